@@ -1,0 +1,32 @@
+# make run   installs what is missing, builds the editor and starts it
+# make test  installs what is missing, builds with sanitizers and runs every test
+JOBS ?= $(shell nproc)
+CMAKE_COMMON = -G Ninja -DCMAKE_CXX_COMPILER=clang++
+
+.PHONY: setup build run test bench format clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	@cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/release -j $(JOBS) --target KelvoEdit
+
+run: build
+	@bash scripts/install-desktop-entry.sh "$(CURDIR)/build/release/KelvoEdit"
+	@./build/release/KelvoEdit
+
+test: setup
+	@cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@bash scripts/check-format.sh
+	@cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@cmake --build build/release -j $(JOBS)
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,3 @@
+#include "GitService.h"
+
+GitService::GitService(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Language.h"
+#include "LessonInfo.h"
+#include "TextFormat.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+// One open text buffer (one tab). Documents are shared between the application
+// state and the views as DocumentPtr; views tell documents apart by id().
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(const QString& content = {}, const QUrl& fileURL = {},
+                      std::optional<Language> explicitLanguage = std::nullopt,
+                      std::optional<LessonInfo> lessonInfo = std::nullopt);
+
+    QUuid id() const { return m_id; }
+
+    const QString& content() const { return m_content; }
+    // Marks the document modified when the text really changes (canonically equivalent
+    // texts are equal). Never clears the mark: only a save does.
+    void setContent(const QString& content);
+
+    QUrl fileURL() const { return m_fileURL; } // empty while untitled
+    void setFileURL(const QUrl& url);
+
+    bool isModified() const { return m_isModified; }
+    void setIsModified(bool modified);
+
+    CursorPosition cursorPosition() const { return m_cursorPosition; }
+    void setCursorPosition(const CursorPosition& position);
+
+    std::optional<TextSelection> selection() const { return m_selection; }
+    void setSelection(const std::optional<TextSelection>& selection);
+
+    std::optional<Language> explicitLanguage() const { return m_explicitLanguage; }
+    void setExplicitLanguage(std::optional<Language> language);
+
+    const std::optional<LessonInfo>& lessonInfo() const { return m_lessonInfo; }
+    void setLessonInfo(const std::optional<LessonInfo>& info);
+
+    TextEncoding encoding() const { return m_encoding; }
+    void setEncoding(TextEncoding encoding);
+
+    LineEnding lineEnding() const { return m_lineEnding; }
+    void setLineEnding(LineEnding ending);
+
+    IndentStyle indentStyle() const { return m_indentStyle; }
+    void setIndentStyle(IndentStyle style);
+
+    // File name or "Untitled", then " *" while modified.
+    QString title() const;
+    // The explicit language, else the file extension's, else plain text.
+    Language language() const;
+
+signals:
+    void contentChanged();
+    void fileURLChanged();
+    void isModifiedChanged();
+    void cursorPositionChanged();
+    void selectionChanged();
+    void explicitLanguageChanged();
+    void lessonInfoChanged();
+    void encodingChanged();
+    void lineEndingChanged();
+    void indentStyleChanged();
+    // Derived: emitted whenever title() or language() may have changed.
+    void titleChanged();
+    void languageChanged();
+
+private:
+    QUuid m_id;
+    QString m_content;
+    QUrl m_fileURL;
+    bool m_isModified = false;
+    CursorPosition m_cursorPosition;
+    std::optional<TextSelection> m_selection;
+    std::optional<Language> m_explicitLanguage;
+    std::optional<LessonInfo> m_lessonInfo;
+    TextEncoding m_encoding = TextEncoding::utf8;
+    LineEnding m_lineEnding = LineEnding::lf;
+    IndentStyle m_indentStyle = IndentStyle::spaces(4);
+};
+
+using DocumentPtr = std::shared_ptr<Document>;

@@ -1,0 +1,69 @@
+#include "ProcessSupport.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <unistd.h>
+
+namespace ProcessSupport {
+
+void prepare(QProcess& process, bool nullStandardInput) {
+    if (nullStandardInput)
+        process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
+QString findExecutable(const QStringList& candidates, const QString& program) {
+    for (const QString& c : candidates) {
+        QFileInfo fi(c);
+        if (fi.isFile() && fi.isExecutable())
+            return fi.absoluteFilePath();
+    }
+    if (program.isEmpty())
+        return {};
+    return QStandardPaths::findExecutable(program);
+}
+
+} // namespace ProcessSupport
+
+namespace {
+QString decodeComplete(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+// Bytes at the end of `b` that begin a sequence still waiting for continuation bytes.
+qsizetype incompleteTail(const QByteArray& b) {
+    const qsizetype n = b.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(b[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        int need = 0;
+        if ((c & 0xE0) == 0xC0)
+            need = 2;
+        else if ((c & 0xF0) == 0xE0)
+            need = 3;
+        else if ((c & 0xF8) == 0xF0)
+            need = 4;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+} // namespace
+
+QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
+    QByteArray all = m_pending.isEmpty() ? bytes : m_pending + bytes;
+    const qsizetype tail = incompleteTail(all);
+    m_pending = all.right(tail);
+    all.chop(tail);
+    return decodeComplete(all);
+}
+
+QString Utf8StreamDecoder::finish() {
+    const QString rest = decodeComplete(m_pending);
+    m_pending.clear();
+    return rest;
+}

@@ -1,0 +1,80 @@
+#include "UserDefaults.h"
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "KelvoEdit",
+                                             "KelvoEdit")) {}
+
+UserDefaults::UserDefaults(const QString& iniFile)
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+// The INI format hands back most scalars as text, so each reader accepts its own
+// type or a text that spells exactly a value of that type.
+QString UserDefaults::string(const QString& key, const QString& fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return fallback;
+}
+
+bool UserDefaults::boolean(const QString& key, bool fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false"))
+            return false;
+    }
+    return fallback;
+}
+
+int UserDefaults::integer(const QString& key, int fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toInt();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int n = v.toString().toInt(&ok);
+        if (ok)
+            return n;
+    }
+    return fallback;
+}
+
+double UserDefaults::number(const QString& key, double fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double n = v.toString().toDouble(&ok);
+        if (ok)
+            return n;
+    }
+    return fallback;
+}
+
+QByteArray UserDefaults::data(const QString& key, const QByteArray& fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return fallback;
+}
+
+bool UserDefaults::contains(const QString& key) const { return m_settings->contains(key); }
+
+void UserDefaults::setString(const QString& key, const QString& value) { m_settings->setValue(key, value); }
+void UserDefaults::setBoolean(const QString& key, bool value) { m_settings->setValue(key, value); }
+void UserDefaults::setInteger(const QString& key, int value) { m_settings->setValue(key, value); }
+void UserDefaults::setNumber(const QString& key, double value) { m_settings->setValue(key, value); }
+void UserDefaults::setData(const QString& key, const QByteArray& value) { m_settings->setValue(key, value); }
+void UserDefaults::remove(const QString& key) { m_settings->remove(key); }
+void UserDefaults::sync() { m_settings->sync(); }
+QString UserDefaults::fileName() const { return m_settings->fileName(); }

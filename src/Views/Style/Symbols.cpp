@@ -1,0 +1,116 @@
+#include "Symbols.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+namespace Symbols {
+
+namespace {
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> map = {
+        {"doc", "text-x-generic"},
+        {"doc.text", "text-x-generic"},
+        {"doc.badge.plus", "document-new"},
+        {"doc.on.doc", "edit-copy"},
+        {"doc.on.clipboard", "edit-paste"},
+        {"folder", "folder"},
+        {"folder.fill", "folder"},
+        {"folder.badge.plus", "folder-new"},
+        {"chevron.right", "go-next"},
+        {"chevron.left", "go-previous"},
+        {"chevron.down", "go-down"},
+        {"chevron.up", "go-up"},
+        {"gear", "emblem-system"},
+        {"gearshape", "emblem-system"},
+        {"play.fill", "media-playback-start"},
+        {"play", "media-playback-start"},
+        {"stop.fill", "media-playback-stop"},
+        {"xmark", "window-close"},
+        {"xmark.circle.fill", "window-close"},
+        {"plus", "list-add"},
+        {"minus", "list-remove"},
+        {"magnifyingglass", "edit-find"},
+        {"arrow.clockwise", "view-refresh"},
+        {"arrow.uturn.backward", "edit-undo"},
+        {"arrow.uturn.forward", "edit-redo"},
+        {"arrow.down.circle", "go-down"},
+        {"arrow.up.circle", "go-up"},
+        {"arrow.down", "go-down"},
+        {"arrow.up", "go-up"},
+        {"trash", "user-trash"},
+        {"terminal", "utilities-terminal"},
+        {"square.and.arrow.down", "document-save"},
+        {"square.and.arrow.up", "document-send"},
+        {"sidebar.left", "view-sidebar-start"}, // falls back to the painted glyph when missing
+        {"checkmark", "object-select"},
+        {"checkmark.circle.fill", "emblem-ok"},
+        {"exclamationmark.triangle", "dialog-warning"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
+        {"info.circle", "dialog-information"},
+        {"book", "accessories-dictionary"},
+        {"key", "dialog-password"},
+        {"lightbulb", "dialog-information"},
+        {"link", "insert-link"},
+        {"tag", "bookmark-new"},
+        {"clock", "document-open-recent"},
+        {"network", "network-workgroup"},
+        {"tray.and.arrow.down", "document-save"},
+        {"arrow.triangle.branch", "media-playlist-shuffle"},
+        {"arrow.triangle.2.circlepath", "view-refresh"},
+        {"puzzlepiece.extension", "application-x-addon"},
+        {"list.bullet", "view-list"},
+        {"ellipsis", "view-more"},
+        {"eye", "view-reveal"},
+    };
+    return map;
+}
+
+QIcon paintedFallback(const QString& symbolName) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::gray, 2));
+    p.drawRoundedRect(QRectF(4, 4, 24, 24), 5, 5);
+    const QString letter = symbolName.isEmpty() ? QStringLiteral("?") : symbolName.left(1).toUpper();
+    QFont f = p.font();
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, letter);
+    return QIcon(pm);
+}
+} // namespace
+
+QString themeIconName(const QString& symbolName) { return table().value(symbolName); }
+
+QIcon icon(const QString& symbolName) {
+    const QString name = themeIconName(symbolName);
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return paintedFallback(symbolName);
+}
+
+void tag(QWidget* widget, const QString& symbolName) {
+    if (widget)
+        widget->setProperty(propertyName, symbolName);
+}
+
+void apply(QAbstractButton* button, const QString& symbolName) {
+    if (!button)
+        return;
+    button->setIcon(icon(symbolName));
+    tag(button, symbolName);
+}
+
+void apply(QAction* action, const QString& symbolName) {
+    if (!action)
+        return;
+    action->setIcon(icon(symbolName));
+    action->setProperty(propertyName, symbolName);
+}
+
+} // namespace Symbols

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The named system colours of the design, each with a light and a dark value.
+enum class SystemColor { red, orange, yellow, green, blue, purple, cyan, gray };
+
+namespace SystemColors {
+
+QColor color(SystemColor c, bool dark);
+// The colour for the application's current appearance (dark when the window colour is dark).
+QColor color(SystemColor c);
+bool isDarkAppearance(const QPalette& palette);
+
+// Text roles: primary is the window text, secondary the same at reduced alpha, accent the highlight.
+QColor primary(const QPalette& palette);
+QColor secondary(const QPalette& palette);
+QColor accent(const QPalette& palette);
+
+} // namespace SystemColors

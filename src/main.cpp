@@ -1,0 +1,3 @@
+#include "App/KelvoEditApp.h"
+
+int main(int argc, char** argv) { return KelvoEditApp::run(argc, argv); }

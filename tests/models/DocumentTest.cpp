@@ -1,0 +1,121 @@
+#include "Models/Document.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+TEST(Document, newUntitledDocumentHasDefaults) {
+    Document doc;
+    EXPECT_EQ(doc.title(), "Untitled");
+    EXPECT_EQ(doc.language(), Language::plainText);
+    EXPECT_EQ(doc.cursorPosition(), (CursorPosition{1, 1, 0}));
+    EXPECT_FALSE(doc.selection().has_value());
+    EXPECT_EQ(doc.encoding(), TextEncoding::utf8);
+    EXPECT_EQ(doc.lineEnding(), LineEnding::lf);
+    EXPECT_EQ(doc.indentStyle(), IndentStyle::spaces(4));
+    EXPECT_FALSE(doc.isModified());
+    doc.setContent("x");
+    EXPECT_EQ(doc.title(), "Untitled *");
+}
+
+TEST(Document, contentChangesMarkModifiedOnlyForRealChanges) {
+    Document doc("hello");
+    EXPECT_FALSE(doc.isModified());
+    doc.setContent("hello");
+    EXPECT_FALSE(doc.isModified());
+    // Canonically equivalent: precomposed é versus e + combining acute.
+    Document accented(QString::fromUtf8("caf\xC3\xA9"));
+    accented.setContent(QString::fromUtf8("cafe\xCC\x81"));
+    EXPECT_FALSE(accented.isModified());
+    EXPECT_EQ(accented.content(), QString::fromUtf8("cafe\xCC\x81"));
+
+    doc.setContent("changed");
+    doc.setContent("hello");
+    EXPECT_TRUE(doc.isModified());
+}
+
+TEST(Document, signalsFireOnlyOnRealChange) {
+    Document doc;
+    QSignalSpy modified(&doc, &Document::isModifiedChanged);
+    QSignalSpy cursor(&doc, &Document::cursorPositionChanged);
+    doc.setCursorPosition({1, 1, 0});
+    EXPECT_EQ(cursor.count(), 0);
+    doc.setCursorPosition({2, 3, 0});
+    EXPECT_EQ(cursor.count(), 1);
+    doc.setContent("a");
+    doc.setContent("ab");
+    EXPECT_EQ(modified.count(), 1);
+}
+
+TEST(Document, languageFromFileNameAndExplicitChoice) {
+    struct Case {
+        const char* file;
+        Language expected;
+    };
+    const Case cases[] = {
+        {"/p/Main.SWIFT", Language::swift}, {"/p/Makefile", Language::plainText}, {"/p/a.h", Language::c},
+        {"/p/a.hpp", Language::cpp},        {"/p/Info.plist", Language::xml},     {"/p/a.tsx", Language::typescript},
+        {"/p/a.yaml", Language::yaml},      {"/p/.bashrc", Language::plainText},
+    };
+    for (const Case& c : cases) {
+        Document doc("", QUrl::fromLocalFile(c.file));
+        EXPECT_EQ(doc.language(), c.expected) << c.file;
+    }
+    Document explicitDoc("", QUrl::fromLocalFile("/p/a.py"), Language::ruby);
+    EXPECT_EQ(explicitDoc.language(), Language::ruby);
+    EXPECT_EQ(Document("", QUrl::fromLocalFile("/p/notes.txt")).title(), "notes.txt");
+}
+
+TEST(Language, rawValuesExtensionsAndOrder) {
+    EXPECT_EQ(Languages::fromRawValue(u"C++"), Language::cpp);
+    EXPECT_FALSE(Languages::fromRawValue(u"swift").has_value());
+    EXPECT_EQ(Languages::fileExtension(Language::yaml), "yml");
+    EXPECT_EQ(Languages::fileExtension(Language::plainText), "txt");
+    EXPECT_EQ(Languages::fromExtension(u""), Language::plainText);
+    EXPECT_EQ(Languages::fromExtension(u"GOLANG"), Language::go);
+    ASSERT_EQ(Languages::allCases().size(), 20u);
+    EXPECT_EQ(Languages::allCases().front(), Language::plainText);
+    EXPECT_EQ(Languages::allCases().back(), Language::sql);
+    for (Language l : Languages::allCases())
+        EXPECT_EQ(Languages::fromRawValue(Languages::displayName(l)), l);
+    int runnable = 0;
+    for (Language l : Languages::allCases())
+        runnable += Languages::canRunUnsavedText(l) ? 1 : 0;
+    EXPECT_EQ(runnable, 8);
+}
+
+TEST(TextFormat, encodingsIndentAndLineEndings) {
+    EXPECT_EQ(FileEncodings::from(TextEncoding::utf16LittleEndian), FileEncoding::utf16);
+    EXPECT_EQ(FileEncodings::from(TextEncoding::isoLatin1), FileEncoding::utf8);
+    EXPECT_EQ(FileEncodings::from(TextEncoding::ascii), FileEncoding::ascii);
+    EXPECT_EQ(FileEncodings::rawValue(FileEncoding::utf16), "UTF-16");
+    EXPECT_EQ(IndentStyle::tabs(), (IndentStyle{IndentStyle::Kind::tabs, 7}));
+    EXPECT_NE(IndentStyle::spaces(2), IndentStyle::spaces(4));
+    EXPECT_EQ(LineEndings::rawValue(LineEnding::crlf), "\r\n");
+}
+
+TEST(LessonInfo, lessonUrlDependsOnSchemeHandler) {
+    LessonInfo info{"intro", std::nullopt, 1, 3, {}, QString("ko")};
+    LessonInfo::setSchemeHandlerQuery([](const QString& s) { return s == "quenlow"; });
+    EXPECT_EQ(info.lessonURL()->toString(), "quenlow://lesson/intro?lang=ko");
+    LessonInfo::setSchemeHandlerQuery([](const QString&) { return false; });
+    EXPECT_EQ(info.lessonURL()->toString(), LessonInfo::webAddress() + "/lesson/intro?lang=ko");
+    info.lang = std::nullopt;
+    EXPECT_EQ(info.lessonURL()->toString(), LessonInfo::webAddress() + "/lesson/intro");
+    info.lang = QString();
+    EXPECT_EQ(info.lessonURL()->toString(), LessonInfo::webAddress() + "/lesson/intro?lang=");
+    LessonInfo::setSchemeHandlerQuery({});
+}
+
+TEST(LessonInfo, desktopSchemeHandlerIsReadFromMimeAppsList) {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(config);
+    QFile f(config + "/mimeapps.list");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Default Applications]\nx-scheme-handler/quenlow=quenlow.desktop;\n");
+    f.close();
+    EXPECT_TRUE(desktopHasSchemeHandler("quenlow"));
+    EXPECT_FALSE(desktopHasSchemeHandler("other"));
+    f.remove();
+}

@@ -1,0 +1,83 @@
+#include "Services/PathUtilities.h"
+#include "Services/ProcessSupport.h"
+#include "Services/TextUtilities.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextUtilities;
+
+TEST(TextUtilities, splitLinesKnowsEveryBreak) {
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a", ""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\n\nc", {"a", "b", "", "c"}},
+        {QString("a") + QChar(0x2028) + "b" + QChar(0x85) + "c" + QChar(0x2029), {"a", "b", "c", ""}},
+        {"a\x0B" "b\x0C" "c", {"a", "b", "c"}},
+        {"\r\r\n", {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (QStringView v : splitLines(c.text))
+            got << v.toString();
+        EXPECT_EQ(got, c.lines) << c.text.toStdString();
+        EXPECT_EQ(lineCount(c.text), c.lines.size());
+    }
+    const auto withBreaks = splitLinesKeepingBreaks(u"x\r\ny\rz");
+    ASSERT_EQ(withBreaks.size(), 3);
+    EXPECT_EQ(withBreaks[0].lineBreak, u"\r\n");
+    EXPECT_EQ(withBreaks[1].lineBreak, u"\r");
+    EXPECT_TRUE(withBreaks[2].lineBreak.isEmpty());
+}
+
+TEST(TextUtilities, strictUtf8) {
+    EXPECT_EQ(decodeUtf8Strict("h\xC3\xA9").value(), QString::fromUtf8("h\xC3\xA9"));
+    EXPECT_FALSE(decodeUtf8Strict("bad \xFF byte").has_value());
+    EXPECT_FALSE(decodeUtf8Strict("cut \xE2\x82").has_value());
+    const auto bom = decodeUtf8Strict("\xEF\xBB\xBFx");
+    ASSERT_TRUE(bom.has_value());
+    EXPECT_EQ(bom->size(), 2); // the byte-order mark is kept, so saving writes it back
+}
+
+TEST(TextUtilities, loneSurrogatesReplacedKeepingLength) {
+    QString s = QString("a") + QChar(0xD800) + "b" + QChar(0xD83D) + QChar(0xDE00) + QChar(0xDC00);
+    const QString r = replaceLoneSurrogates(s);
+    EXPECT_EQ(r.size(), s.size());
+    EXPECT_EQ(r[1], QChar(0xFFFD));
+    EXPECT_EQ(r[3], QChar(0xD83D));
+    EXPECT_EQ(r[5], QChar(0xFFFD));
+}
+
+TEST(PathUtilities, extensionsAndNames) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/a/b.txt", "txt", "b.txt"}, {"/a/.bashrc", "", ".bashrc"},     {"/a/archive.tar.gz", "gz", "archive.tar.gz"},
+        {"/a/Makefile", "", "Makefile"}, {"/a/dir/", "", "dir"},          {"name.", "", "name."},
+        {".config.json", "json", ".config.json"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathUtilities::pathExtension(c.path), c.ext) << c.path;
+        EXPECT_EQ(PathUtilities::lastPathComponent(c.path), c.name) << c.path;
+    }
+}
+
+TEST(Utf8StreamDecoder, keepsSplitCharactersWholeAndReplacesInvalidBytes) {
+    const QByteArray han = QString::fromUtf8("\xED\x95\x9C").toUtf8(); // one Korean syllable
+    Utf8StreamDecoder d;
+    QString out = d.decode(QByteArray("a") + han.left(1));
+    out += d.decode(han.mid(1, 1));
+    out += d.decode(han.mid(2) + "b\xFF" "c");
+    out += d.decode("\xE2\x82");
+    out += d.finish();
+    EXPECT_EQ(out, QString::fromUtf8("a\xED\x95\x9C" "b") + QChar(0xFFFD) + "c" +
+                       QString::fromUtf8("\xE2\x82"));
+}

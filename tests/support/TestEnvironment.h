@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kelvotest {
+
+// Points HOME, the XDG folders and git's global configuration into `root`.
+void isolateEnvironment(const QString& root);
+
+// The temporary home of this test process.
+QString testHome();
+
+// Runs a program (no shell) in `workDir` and returns its exit code; output goes to *out.
+int runProgram(const QString& program, const QStringList& args, const QString& workDir = {},
+               QByteArray* out = nullptr, const QByteArray& input = {});
+
+// Writes bytes to a file (creating folders); returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+} // namespace kelvotest

@@ -1,0 +1,28 @@
+// Runs every test executable isolated: its own HOME, XDG folders and settings,
+// Qt in test mode, widgets offscreen.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home(QDir::tempPath() + "/kelvo-test-XXXXXX");
+    if (!home.isValid()) {
+        fprintf(stderr, "cannot create a temporary home\n");
+        return 2;
+    }
+    kelvotest::isolateEnvironment(home.path());
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("KelvoEdit");
+    QApplication::setApplicationName("KelvoEdit");
+    QStandardPaths::setTestModeEnabled(true);
+    return RUN_ALL_TESTS();
+}
