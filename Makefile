@@ -26,7 +26,7 @@ bench: build
 	@cmake --build build/release -j $(JOBS)
 
 format:
-	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format -i
 
 clean:
 	rm -rf build

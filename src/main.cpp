@@ -1,3 +1,5 @@
 #include "App/KelvoEditApp.h"
 
-int main(int argc, char** argv) { return KelvoEditApp::run(argc, argv); }
+int main(int argc, char** argv) {
+    return KelvoEditApp::run(argc, argv);
+}

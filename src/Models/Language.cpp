@@ -38,7 +38,9 @@ const std::array<LanguageRow, languageCount>& rows() {
     return table;
 }
 
-const LanguageRow& row(Language language) { return rows()[static_cast<size_t>(language)]; }
+const LanguageRow& row(Language language) {
+    return rows()[static_cast<size_t>(language)];
+}
 } // namespace
 
 const std::array<Language, languageCount>& allCases() {
@@ -51,7 +53,9 @@ const std::array<Language, languageCount>& allCases() {
     return cases;
 }
 
-QString displayName(Language language) { return QString::fromUtf8(row(language).displayName); }
+QString displayName(Language language) {
+    return QString::fromUtf8(row(language).displayName);
+}
 
 std::optional<Language> fromRawValue(QStringView rawValue) {
     for (Language l : allCases())
@@ -60,9 +64,13 @@ std::optional<Language> fromRawValue(QStringView rawValue) {
     return std::nullopt;
 }
 
-QString caseName(Language language) { return QString::fromLatin1(row(language).caseName); }
+QString caseName(Language language) {
+    return QString::fromLatin1(row(language).caseName);
+}
 
-QString fileExtension(Language language) { return QString::fromLatin1(row(language).fileExtension); }
+QString fileExtension(Language language) {
+    return QString::fromLatin1(row(language).fileExtension);
+}
 
 Language fromExtension(QStringView extension) {
     const QString lower = extension.toString().toLower();

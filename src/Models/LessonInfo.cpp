@@ -43,14 +43,18 @@ bool desktopHasSchemeHandler(const QString& scheme) {
     return false;
 }
 
-void LessonInfo::setSchemeHandlerQuery(SchemeHandlerQuery query) { schemeQuery() = std::move(query); }
+void LessonInfo::setSchemeHandlerQuery(SchemeHandlerQuery query) {
+    schemeQuery() = std::move(query);
+}
 
 bool LessonInfo::hasHandler(const QString& scheme) {
     const auto& q = schemeQuery();
     return q ? q(scheme) : desktopHasSchemeHandler(scheme);
 }
 
-QString LessonInfo::webAddress() { return QStringLiteral(KELVO_LESSON_WEB_ADDRESS); }
+QString LessonInfo::webAddress() {
+    return QStringLiteral(KELVO_LESSON_WEB_ADDRESS);
+}
 
 std::optional<QUrl> LessonInfo::lessonURL() const {
     const QString query = lang ? QStringLiteral("?lang=") + *lang : QString();

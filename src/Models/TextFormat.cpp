@@ -20,7 +20,8 @@ QString rawValue(LineEnding ending) {
 
 namespace FileEncodings {
 const std::array<FileEncoding, 3>& allCases() {
-    static const std::array<FileEncoding, 3> cases = {FileEncoding::utf8, FileEncoding::utf16, FileEncoding::ascii};
+    static const std::array<FileEncoding, 3> cases = {FileEncoding::utf8, FileEncoding::utf16,
+                                                      FileEncoding::ascii};
     return cases;
 }
 QString rawValue(FileEncoding encoding) {

@@ -14,22 +14,33 @@ QString applicationSupportDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/KelvoEdit";
 }
 
-QString themesDirectory() { return applicationSupportDirectory() + "/Themes"; }
+QString themesDirectory() {
+    return applicationSupportDirectory() + "/Themes";
+}
 
-QString cacheDirectory() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
+QString cacheDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
 
-QString preferencesFile() { return UserDefaults::standard().fileName(); }
+QString preferencesFile() {
+    return UserDefaults::standard().fileName();
+}
 
-QString applicationExecutable() { return QCoreApplication::applicationFilePath(); }
+QString applicationExecutable() {
+    return QCoreApplication::applicationFilePath();
+}
 
-QString homeDirectory() { return QDir::homePath(); }
+QString homeDirectory() {
+    return QDir::homePath();
+}
 
 std::unique_ptr<QTemporaryDir> makePrivateTemporaryDirectory(const QString& purpose) {
     // QTemporaryDir creates its folder with mode 0700 and an unpredictable name.
     auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kelvo-" + purpose + "-XXXXXX");
     if (!dir->isValid())
         return nullptr;
-    QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
 }
 

@@ -39,10 +39,13 @@ void NotificationHub::post(NotificationName name, const QVariant& object, const 
         deliver(n);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, n] { deliver(n); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, n] { deliver(n); }, Qt::QueuedConnection);
 }
 
-void NotificationHub::deliver(const Notification& notification) { emit posted(notification); }
+void NotificationHub::deliver(const Notification& notification) {
+    emit posted(notification);
+}
 
 QMetaObject::Connection NotificationHub::observe(NotificationName name, const QObject* context,
                                                  std::function<void(const Notification&)> handler) {

@@ -53,8 +53,8 @@ qsizetype lineCount(QStringView text) {
 }
 
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes, QString* error) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         if (error)

@@ -68,13 +68,31 @@ QByteArray UserDefaults::data(const QString& key, const QByteArray& fallback) co
     return fallback;
 }
 
-bool UserDefaults::contains(const QString& key) const { return m_settings->contains(key); }
+bool UserDefaults::contains(const QString& key) const {
+    return m_settings->contains(key);
+}
 
-void UserDefaults::setString(const QString& key, const QString& value) { m_settings->setValue(key, value); }
-void UserDefaults::setBoolean(const QString& key, bool value) { m_settings->setValue(key, value); }
-void UserDefaults::setInteger(const QString& key, int value) { m_settings->setValue(key, value); }
-void UserDefaults::setNumber(const QString& key, double value) { m_settings->setValue(key, value); }
-void UserDefaults::setData(const QString& key, const QByteArray& value) { m_settings->setValue(key, value); }
-void UserDefaults::remove(const QString& key) { m_settings->remove(key); }
-void UserDefaults::sync() { m_settings->sync(); }
-QString UserDefaults::fileName() const { return m_settings->fileName(); }
+void UserDefaults::setString(const QString& key, const QString& value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::setBoolean(const QString& key, bool value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::setInteger(const QString& key, int value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::setNumber(const QString& key, double value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::setData(const QString& key, const QByteArray& value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::remove(const QString& key) {
+    m_settings->remove(key);
+}
+void UserDefaults::sync() {
+    m_settings->sync();
+}
+QString UserDefaults::fileName() const {
+    return m_settings->fileName();
+}

@@ -54,9 +54,14 @@ TEST(Document, languageFromFileNameAndExplicitChoice) {
         Language expected;
     };
     const Case cases[] = {
-        {"/p/Main.SWIFT", Language::swift}, {"/p/Makefile", Language::plainText}, {"/p/a.h", Language::c},
-        {"/p/a.hpp", Language::cpp},        {"/p/Info.plist", Language::xml},     {"/p/a.tsx", Language::typescript},
-        {"/p/a.yaml", Language::yaml},      {"/p/.bashrc", Language::plainText},
+        {"/p/Main.SWIFT", Language::swift},
+        {"/p/Makefile", Language::plainText},
+        {"/p/a.h", Language::c},
+        {"/p/a.hpp", Language::cpp},
+        {"/p/Info.plist", Language::xml},
+        {"/p/a.tsx", Language::typescript},
+        {"/p/a.yaml", Language::yaml},
+        {"/p/.bashrc", Language::plainText},
     };
     for (const Case& c : cases) {
         Document doc("", QUrl::fromLocalFile(c.file));

@@ -35,14 +35,14 @@ TEST(UserDefaults, missingOrWrongTypeReadsDefaultWithoutWriting) {
 TEST(NotificationHub, deliversByNameOnTheMainThread) {
     QObject context;
     QStringList got;
-    NotificationHub::shared().observe(NotificationName::codeOutput, &context,
-                                      [&](const Notification& n) {
-                                          EXPECT_EQ(QThread::currentThread(), qApp->thread());
-                                          got << n.object.toString();
-                                      });
+    NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        got << n.object.toString();
+    });
     NotificationHub::shared().post(NotificationName::codeOutput, QString("one"));
     NotificationHub::shared().post(NotificationName::clearOutput);
-    QThread* worker = QThread::create([] { NotificationHub::shared().post(NotificationName::codeOutput, QString("two")); });
+    QThread* worker =
+        QThread::create([] { NotificationHub::shared().post(NotificationName::codeOutput, QString("two")); });
     worker->start();
     worker->wait();
     delete worker;

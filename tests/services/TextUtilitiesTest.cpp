@@ -1,6 +1,6 @@
+#include "Services/TextUtilities.h"
 #include "Services/PathUtilities.h"
 #include "Services/ProcessSupport.h"
-#include "Services/TextUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@ TEST(TextUtilities, splitLinesKnowsEveryBreak) {
         {"a\r\nb", {"a", "b"}},
         {"a\rb\n\nc", {"a", "b", "", "c"}},
         {QString("a") + QChar(0x2028) + "b" + QChar(0x85) + "c" + QChar(0x2029), {"a", "b", "c", ""}},
-        {"a\x0B" "b\x0C" "c", {"a", "b", "c"}},
+        {"a\x0B"
+         "b\x0C"
+         "c",
+         {"a", "b", "c"}},
         {"\r\r\n", {"", "", ""}},
     };
     for (const Case& c : cases) {
@@ -60,8 +63,12 @@ TEST(PathUtilities, extensionsAndNames) {
         const char* name;
     };
     const Case cases[] = {
-        {"/a/b.txt", "txt", "b.txt"}, {"/a/.bashrc", "", ".bashrc"},     {"/a/archive.tar.gz", "gz", "archive.tar.gz"},
-        {"/a/Makefile", "", "Makefile"}, {"/a/dir/", "", "dir"},          {"name.", "", "name."},
+        {"/a/b.txt", "txt", "b.txt"},
+        {"/a/.bashrc", "", ".bashrc"},
+        {"/a/archive.tar.gz", "gz", "archive.tar.gz"},
+        {"/a/Makefile", "", "Makefile"},
+        {"/a/dir/", "", "dir"},
+        {"name.", "", "name."},
         {".config.json", "json", ".config.json"},
     };
     for (const Case& c : cases) {
@@ -75,9 +82,11 @@ TEST(Utf8StreamDecoder, keepsSplitCharactersWholeAndReplacesInvalidBytes) {
     Utf8StreamDecoder d;
     QString out = d.decode(QByteArray("a") + han.left(1));
     out += d.decode(han.mid(1, 1));
-    out += d.decode(han.mid(2) + "b\xFF" "c");
+    out += d.decode(han.mid(2) + "b\xFF"
+                                 "c");
     out += d.decode("\xE2\x82");
     out += d.finish();
-    EXPECT_EQ(out, QString::fromUtf8("a\xED\x95\x9C" "b") + QChar(0xFFFD) + "c" +
-                       QString::fromUtf8("\xE2\x82"));
+    EXPECT_EQ(out, QString::fromUtf8("a\xED\x95\x9C"
+                                     "b") +
+                       QChar(0xFFFD) + "c" + QString::fromUtf8("\xE2\x82"));
 }

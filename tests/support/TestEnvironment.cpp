@@ -19,8 +19,8 @@ void isolateEnvironment(const QString& root) {
     const QStringList dirs = {"config", "data", "cache", "state", "runtime"};
     for (const QString& d : dirs)
         QDir().mkpath(root + "/" + d);
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(root + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
@@ -42,7 +42,9 @@ void isolateEnvironment(const QString& root) {
                   "test@example.invalid\n[advice]\n\tdetachedHead = false\n");
 }
 
-QString testHome() { return homeStorage(); }
+QString testHome() {
+    return homeStorage();
+}
 
 int runProgram(const QString& program, const QStringList& args, const QString& workDir, QByteArray* out,
                const QByteArray& input) {

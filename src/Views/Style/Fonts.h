@@ -3,7 +3,19 @@
 #include <QFont>
 
 // The design's text styles as pixel-size fonts (N points in the design is N pixels).
-enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2
+};
 
 namespace Fonts {
 

@@ -85,7 +85,9 @@ QIcon paintedFallback(const QString& symbolName) {
 }
 } // namespace
 
-QString themeIconName(const QString& symbolName) { return table().value(symbolName); }
+QString themeIconName(const QString& symbolName) {
+    return table().value(symbolName);
+}
 
 QIcon icon(const QString& symbolName) {
     const QString name = themeIconName(symbolName);

@@ -26,11 +26,17 @@ QColor color(SystemColor c, bool dark) {
     return {};
 }
 
-bool isDarkAppearance(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+bool isDarkAppearance(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
 
-QColor color(SystemColor c) { return color(c, isDarkAppearance(QGuiApplication::palette())); }
+QColor color(SystemColor c) {
+    return color(c, isDarkAppearance(QGuiApplication::palette()));
+}
 
-QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+QColor primary(const QPalette& palette) {
+    return palette.color(QPalette::WindowText);
+}
 
 QColor secondary(const QPalette& palette) {
     QColor c = palette.color(QPalette::WindowText);
@@ -38,6 +44,8 @@ QColor secondary(const QPalette& palette) {
     return c;
 }
 
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor accent(const QPalette& palette) {
+    return palette.color(QPalette::Highlight);
+}
 
 } // namespace SystemColors
