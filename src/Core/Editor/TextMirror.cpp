@@ -82,7 +82,7 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     const int overshoot = position + charsAdded - documentLength;
     if (overshoot > 0) {
         charsAdded -= overshoot;
-        charsRemoved -= overshoot;
+        charsRemoved = std::max(charsRemoved - overshoot, 0);
     }
     const int newBlockCount = m_document->blockCount();
     const QTextBlock firstBlock = m_document->findBlock(position);
