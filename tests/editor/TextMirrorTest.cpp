@@ -1,5 +1,5 @@
-#include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/TextMirror.h"
+#include "Core/Editor/LineBreakBridge.h"
 #include "TestEnvironment.h"
 
 #include <QPlainTextDocumentLayout>
@@ -123,8 +123,8 @@ TEST(TextMirror, formatChangesAreNotEdits) {
 // equal the text read back from the whole document, and undoing everything restores it.
 TEST(TextMirror, randomEditsMatchAFullReread) {
     QRandomGenerator random(20240611);
-    const QStringList pieces = {"a", "bc", "\r\n", "\r", "\n", "\u2028", "\u00a0", "\u2029",
-                                "x\r\ny", "\f", "\u0085", "\U0001F600"};
+    const QStringList pieces = {"a",      "bc",     "\r\n",   "\r", "\n",     "\u2028",
+                                "\u00a0", "\u2029", "x\r\ny", "\f", "\u0085", "\U0001F600"};
     auto randomText = [&] {
         QString s;
         const int n = random.bounded(1, 6);

@@ -64,8 +64,11 @@ int lineAt(double y, double height, qsizetype lineCount) {
     const double s = scale(height, lineCount);
     if (s <= 0)
         return 1;
-    const qsizetype line = truncated((y - topMargin) / (s * lineHeight), 0) + 1;
-    return int(std::clamp<qsizetype>(line, 1, lineCount));
+    const double line = std::trunc((y - topMargin) / (s * lineHeight)) + 1;
+    if (std::isnan(line))
+        return 1;
+    return int(
+        std::clamp(line, 1.0, double(std::min<qsizetype>(lineCount, std::numeric_limits<int>::max()))));
 }
 
 LineStyle lineStyle(QStringView line) {
