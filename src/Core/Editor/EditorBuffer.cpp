@@ -33,3 +33,10 @@ void EditorBuffer::takeText(const QString& content) {
     if (!holds(content))
         m_mirror->replaceAll(content);
 }
+
+void EditorBuffer::renewLayout() {
+    m_mirror->setPaused(true);
+    m_textDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_textDocument));
+    m_mirror->setPaused(false);
+    colouredTheme.reset();
+}

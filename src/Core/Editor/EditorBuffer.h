@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Core/Editor/EditorTheme.h"
 #include "Models/Document.h"
 #include "TextMirror.h"
 
 #include <QObject>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
 
 // The editable text of one Document: its own QTextDocument (so its own undo history)
 // and the mirror of the user's exact text. Made on first use and owned by the Document,
@@ -26,15 +28,21 @@ public:
     // Takes `content` from the document: the first time outside the undo history,
     // later as one undoable replacement, so undo can step back over it.
     void takeText(const QString& content);
+    bool isLoaded() const { return m_loaded; }
+
+    // Gives the text a fresh layout (its colours go with the old one).
+    void renewLayout();
 
     // Where the caret and the view stood when the buffer was last shown.
     int cursorPosition = 0;
     int anchorPosition = 0;
     int firstVisibleRow = 0;
 
-    // What the text was last coloured for (empty theme name: never).
-    QString colouredTheme;
+    // What the text was last coloured for as a whole; none: never coloured.
+    std::optional<EditorTheme> colouredTheme;
     Language colouredLanguage = Language::plainText;
+    // Edits since the last whole-text colouring, which only coloured the lines they touched.
+    bool needsWholeColouring = false;
 
 private:
     EditorBuffer(const DocumentPtr& document);

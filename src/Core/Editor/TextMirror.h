@@ -24,6 +24,9 @@ public:
     // Replaces the whole text as one undoable edit.
     void replaceAll(const QString& text);
 
+    // While paused, changes that are no edits (a new layout) pass unseen.
+    void setPaused(bool paused) { m_loading = paused; }
+
     // Position in text() of a document position.
     qsizetype textPosition(int documentPosition) const;
 
