@@ -1,5 +1,7 @@
 #include "Features/SourceControl/DiffParser.h"
 
+#include "git/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

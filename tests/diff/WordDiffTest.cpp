@@ -1,5 +1,7 @@
 #include "Features/SourceControl/WordDiff.h"
 
+#include "git/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

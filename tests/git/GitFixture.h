@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/SourceControl/GitService.h"
+#include "QtPrinters.h"
 
 #include <QByteArray>
 #include <QString>

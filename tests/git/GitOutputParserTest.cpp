@@ -1,5 +1,7 @@
 #include "Features/SourceControl/GitOutputParser.h"
 
+#include "git/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
