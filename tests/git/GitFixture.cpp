@@ -12,25 +12,7 @@ namespace gitfixture {
 
 namespace {
 QChar letter(const std::optional<GitFileChange>& change) {
-    if (!change)
-        return u' ';
-    switch (*change) {
-    case GitFileChange::modified:
-        return u'M';
-    case GitFileChange::added:
-        return u'A';
-    case GitFileChange::deleted:
-        return u'D';
-    case GitFileChange::renamed:
-        return u'R';
-    case GitFileChange::copied:
-        return u'C';
-    case GitFileChange::untracked:
-        return u'?';
-    case GitFileChange::conflicted:
-        return u'U';
-    }
-    return u' ';
+    return change ? gitFileChangeLetter(*change) : QChar(u' ');
 }
 } // namespace
 

@@ -46,6 +46,15 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
     EXPECT_TRUE(parseStatus(u"").isEmpty());
 }
 
+TEST(GitOutputParser, changeLettersAndNames) {
+    EXPECT_EQ(gitFileChange(u'U'), GitFileChange::conflicted);
+    EXPECT_EQ(gitFileChange(u'?'), GitFileChange::untracked);
+    EXPECT_EQ(gitFileChange(u' '), std::nullopt);
+    EXPECT_EQ(gitFileChange(u'T'), std::nullopt);
+    EXPECT_EQ(gitFileChangeName(GitFileChange::copied), "copied");
+    EXPECT_EQ(gitFileChangeLetter(GitFileChange::renamed), u'R');
+}
+
 TEST(GitOutputParser, upstreamAndAheadBehind) {
     EXPECT_EQ(currentUpstream(z(" \0refs/remotes/origin/a\n*\0refs/remotes/origin/main\n")),
               "refs/remotes/origin/main");

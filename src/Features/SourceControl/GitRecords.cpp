@@ -1,44 +1,51 @@
 #include "GitRecords.h"
 
-QString gitFileChangeName(GitFileChange change) {
-    switch (change) {
-    case GitFileChange::modified:
-        return QStringLiteral("modified");
-    case GitFileChange::added:
-        return QStringLiteral("added");
-    case GitFileChange::deleted:
-        return QStringLiteral("deleted");
-    case GitFileChange::renamed:
-        return QStringLiteral("renamed");
-    case GitFileChange::copied:
-        return QStringLiteral("copied");
-    case GitFileChange::untracked:
-        return QStringLiteral("untracked");
-    case GitFileChange::conflicted:
-        return QStringLiteral("conflicted");
+#include <iterator>
+
+namespace {
+
+struct ChangeNaming {
+    GitFileChange change;
+    const char* name;
+    char16_t letter;
+};
+
+constexpr ChangeNaming namings[] = {
+    {GitFileChange::modified, "modified", u'M'},     {GitFileChange::added, "added", u'A'},
+    {GitFileChange::deleted, "deleted", u'D'},       {GitFileChange::renamed, "renamed", u'R'},
+    {GitFileChange::copied, "copied", u'C'},         {GitFileChange::untracked, "untracked", u'?'},
+    {GitFileChange::conflicted, "conflicted", u'U'},
+};
+
+constexpr bool namingsInEnumOrder() {
+    for (int i = 0; i < int(std::size(namings)); ++i) {
+        if (static_cast<int>(namings[i].change) != i)
+            return false;
     }
-    return {};
+    return true;
+}
+static_assert(namingsInEnumOrder());
+
+const ChangeNaming& naming(GitFileChange change) {
+    return namings[static_cast<int>(change)];
+}
+
+} // namespace
+
+QString gitFileChangeName(GitFileChange change) {
+    return QString::fromLatin1(naming(change).name);
+}
+
+QChar gitFileChangeLetter(GitFileChange change) {
+    return naming(change).letter;
 }
 
 std::optional<GitFileChange> gitFileChange(QChar letter) {
-    switch (letter.unicode()) {
-    case 'M':
-        return GitFileChange::modified;
-    case 'A':
-        return GitFileChange::added;
-    case 'D':
-        return GitFileChange::deleted;
-    case 'R':
-        return GitFileChange::renamed;
-    case 'C':
-        return GitFileChange::copied;
-    case '?':
-        return GitFileChange::untracked;
-    case 'U':
-        return GitFileChange::conflicted;
-    default:
-        return std::nullopt;
+    for (const ChangeNaming& n : namings) {
+        if (n.letter == letter.unicode())
+            return n.change;
     }
+    return std::nullopt;
 }
 
 bool GitFileStatus::isConflicted() const {

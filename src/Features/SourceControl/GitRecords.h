@@ -10,7 +10,9 @@ enum class GitFileChange { modified, added, deleted, renamed, copied, untracked,
 
 // The case name ("modified", "added", ...).
 QString gitFileChangeName(GitFileChange change);
-// "M", "A", "D", "R", "C", "?" and "U"; any other letter (a blank among them) is none.
+// git's status letter: "M", "A", "D", "R", "C", "?" or "U".
+QChar gitFileChangeLetter(GitFileChange change);
+// The change a status letter names; any other letter (a blank among them) is none.
 std::optional<GitFileChange> gitFileChange(QChar letter);
 
 // One changed, staged or untracked file of the status list.
