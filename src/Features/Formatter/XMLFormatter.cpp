@@ -1,6 +1,6 @@
 #include "XMLFormatter.h"
 
-#include "Services/TextUtilities.h"
+#include "Whitespace.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -250,30 +250,8 @@ QString write(const ParsedDocument& document, int indent) {
     return out;
 }
 
-// Spaces and tabs (the tab and the Unicode space separators), not line breaks.
-bool isSpaceOrTab(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 QStringView trimSpacesAndTabs(QStringView s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isSpaceOrTab(s[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-QStringView trimSpacesAndLineBreaks(QStringView s) {
-    const auto blank = [](QChar c) { return isSpaceOrTab(c) || TextUtilities::isLineBreak(c); };
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && blank(s[begin]))
-        ++begin;
-    while (end > begin && blank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
+    return Whitespace::trimmed(s, Whitespace::isSpaceOrTab);
 }
 
 } // namespace
@@ -324,7 +302,7 @@ QString basicFormat(const QString& text, int indent) {
     const QStringView rest = trimSpacesAndTabs(pending);
     if (!rest.isEmpty())
         writeLine(rest, false);
-    return trimSpacesAndLineBreaks(output).toString();
+    return Whitespace::trimmed(output, Whitespace::isSpaceTabOrLineBreak).toString();
 }
 
 } // namespace XMLFormatter
