@@ -26,14 +26,8 @@ struct Token {
     bool reindent = false;
 };
 
-struct Prolog {
-    QString version;
-    QString encoding;
-    bool standalone = false;
-};
-
 struct ParsedDocument {
-    std::optional<Prolog> prolog;
+    QString declaration; // the XML declaration as written, empty when there is none
     std::vector<Token> tokens;
 };
 
@@ -127,8 +121,7 @@ std::optional<ParsedDocument> parse(const QString& text) {
         switch (type) {
         case QXmlStreamReader::StartDocument:
             if (!reader.documentVersion().isEmpty())
-                document.prolog = Prolog{reader.documentVersion().toString(),
-                                         reader.documentEncoding().toString(), reader.isStandaloneDocument()};
+                document.declaration = raw.trimmed().toString();
             continue;
         case QXmlStreamReader::EndDocument:
         case QXmlStreamReader::NoToken:
@@ -237,17 +230,9 @@ QString write(const ParsedDocument& document, int indent) {
         }
     }
 
-    QString out;
-    if (document.prolog) {
-        out = QStringLiteral("<?xml version=\"%1\"").arg(document.prolog->version);
-        if (!document.prolog->encoding.isEmpty())
-            out += QStringLiteral(" encoding=\"%1\"").arg(document.prolog->encoding);
-        if (document.prolog->standalone)
-            out += QStringLiteral(" standalone=\"yes\"");
-        out += QStringLiteral("?>\n");
-    }
-    out += QStringView(body).trimmed();
-    return out;
+    if (document.declaration.isEmpty())
+        return QStringView(body).trimmed().toString();
+    return document.declaration + u'\n' + QStringView(body).trimmed().toString();
 }
 
 QStringView trimSpacesAndTabs(QStringView s) {
