@@ -1,6 +1,6 @@
 #include "Features/SourceControl/DiffParser.h"
 
-#include "git/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
