@@ -2,6 +2,7 @@
 
 #include "GitArguments.h"
 #include "GitOutputParser.h"
+#include "GitProcess.h"
 
 #include <QDir>
 #include <QFileInfo>

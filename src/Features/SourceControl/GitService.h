@@ -1,7 +1,6 @@
 #pragma once
 
 #include "GitOpResult.h"
-#include "GitProcess.h"
 #include "GitRecords.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 // The operations of GitService that talk to other repositories (fetch, pull, push,
 // clone) and run git on a worker thread, plus creating a repository.
 #include "GitArguments.h"
+#include "GitProcess.h"
 #include "GitService.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // The operations of GitService that change the repository and run git synchronously.
 #include "GitArguments.h"
+#include "GitProcess.h"
 #include "GitService.h"
 
 namespace {
