@@ -285,6 +285,37 @@ Result parse(QStringView rawLink) {
     return request;
 }
 
+RunPrompt runPrompt(const Request& request) {
+    RunPrompt prompt;
+    prompt.message = QStringLiteral("Run this snippet?");
+    prompt.details =
+        QStringLiteral("The link asks to run this %1 snippet").arg(Languages::displayName(request.language));
+    if (request.lessonInfo) {
+        const LessonInfo& lesson = *request.lessonInfo;
+        const QString name = lesson.title && !lesson.title->isEmpty() ? *lesson.title : lesson.slug;
+        prompt.details += QStringLiteral(" from the lesson \u201C%1\u201D").arg(name);
+    }
+    prompt.details += QStringLiteral(". Run it only if you trust where the link came from.");
+
+    const QList<QStringView> lines = TextUtilities::splitLines(request.code);
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < runPromptPreviewLines; ++i) {
+        const QStringView line = lines[i];
+        if (line.size() <= runPromptPreviewColumns) {
+            shown.append(line.toString());
+            continue;
+        }
+        qsizetype cut = runPromptPreviewColumns;
+        if (line[cut - 1].isHighSurrogate())
+            --cut; // never split a character in two
+        shown.append(line.left(cut).toString() + QChar(0x2026));
+    }
+    if (lines.size() > runPromptPreviewLines)
+        shown.append(QString(QChar(0x2026)));
+    prompt.codePreview = shown.join(u'\n');
+    return prompt;
+}
+
 QString logText(Failure failure, QStringView rawLink) {
     switch (failure) {
     case Failure::invalidLink:

@@ -44,6 +44,17 @@ Result parse(QStringView rawLink);
 // The system-log line for a failure.
 QString logText(Failure failure, QStringView rawLink);
 
+// What the user reads before a link's snippet may run: the language, the lesson, and the
+// first lines of the code. All of it is shown as plain text.
+struct RunPrompt {
+    QString message;
+    QString details;
+    QString codePreview;
+};
+inline constexpr int runPromptPreviewLines = 8;
+inline constexpr int runPromptPreviewColumns = 160;
+RunPrompt runPrompt(const Request& request);
+
 // --- The pieces, exposed for tests ---
 
 // One query item as written: the name, and the value when the item has "=".

@@ -1,4 +1,5 @@
 #include "App/SingleInstance.h"
+#include "EventLoop.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -19,15 +20,7 @@
 namespace {
 
 using HandOver = SingleInstance::HandOver;
-
-// Lets the event loop run until `done` holds, for a generous but bounded number of turns.
-template <typename Predicate> bool spinUntil(Predicate done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return done();
-}
+using linkstest::spinUntil;
 
 // Sends from another thread: the running instance answers on this (the main) thread.
 bool sendAndWait(const QString& path, const HandOver& handOver, QSignalSpy& spy, int expectedCount) {
