@@ -1,0 +1,55 @@
+#include "UpdateDialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// Everything in these boxes may come from the feed or the network: never read it as markup.
+void showPlain(QMessageBox& box, const QString& text, const QString& informative) {
+    box.setWindowTitle(QStringLiteral("KelvoStudio"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(informative);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+void MessageBoxUpdateDialogs::showUpToDate(const QString& currentVersion) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Information);
+    showPlain(
+        box, QStringLiteral("You\u2019re up to date!"),
+        QStringLiteral("KelvoStudio %1 is currently the newest version available.").arg(currentVersion));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void MessageBoxUpdateDialogs::showUpdateAvailable(const QString& newVersion, const QString& currentVersion,
+                                                  const QUrl& downloadPage) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Information);
+    showPlain(box, QStringLiteral("A new version of KelvoStudio is available!"),
+              QStringLiteral("KelvoStudio %1 is now available \u2014 you have %2.\n\nGet it from:\n%3")
+                  .arg(newVersion, currentVersion, downloadPage.toDisplayString()));
+    QPushButton* open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+    QPushButton* later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(open);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == open)
+        QDesktopServices::openUrl(downloadPage);
+}
+
+void MessageBoxUpdateDialogs::showCheckFailed(const QString& reason) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    showPlain(box, QStringLiteral("The update check failed."), reason);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
