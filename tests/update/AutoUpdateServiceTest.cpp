@@ -1,11 +1,15 @@
 #include "Features/AutoUpdate/AutoUpdateService.h"
 #include "Features/AutoUpdate/UpdateFeed.h"
 #include "FeedServer.h"
+#include "links/LinksTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using linkstest::spinBriefly;
+using linkstest::spinUntil;
 
 namespace {
 
@@ -20,21 +24,6 @@ struct RecordedDialogs : UpdateDialogs {
     }
     void showCheckFailed(const QString& reason) override { shown << "failed " + reason; }
 };
-
-template <typename Predicate> bool spinUntil(Predicate done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return done();
-}
-
-void spinBriefly() {
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-}
 
 // Runs one user-started check against `server` and returns what the user was shown.
 QStringList checkAgainst(FeedServer& server, RecordedDialogs& dialogs, const QString& running = "1.0.0") {

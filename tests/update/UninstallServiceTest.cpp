@@ -1,6 +1,7 @@
 #include "Features/AutoUpdate/UninstallService.h"
 #include "Services/AppPaths.h"
 #include "TestEnvironment.h"
+#include "links/LinksTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,14 +153,7 @@ TEST(UninstallService, confirmAndRunFollowsTheAnswer) {
 
 TEST(UninstallService, alertCancelsOnReturnAndShowsPathsAsPlainText) {
     auto answerWith = [](std::function<void(QMessageBox*)> act) {
-        QTimer::singleShot(0, qApp, [act] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                ADD_FAILURE() << "no alert";
-                return;
-            }
-            act(box);
-        });
+        linkstest::whenModalShows<QMessageBox>(std::move(act));
         return standardSeams().ask(alertMessage, "  \u2022 App bundle: /opt/<b>odd</b>");
     };
     EXPECT_EQ(answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }), Choice::cancel);

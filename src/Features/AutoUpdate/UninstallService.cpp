@@ -1,12 +1,12 @@
 #include "UninstallService.h"
 
+#include "PlainMessageBox.h"
 #include "Services/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -27,9 +27,21 @@ bool exists(const std::optional<QUrl>& url) {
     return url && QFileInfo::exists(url->toLocalFile());
 }
 
-void appendIfExists(QList<Item>& items, const QString& label, const std::optional<QUrl>& url) {
-    if (exists(url))
-        items.append({label, *url});
+// The plan's fields in the alert's order; user data is what "Keep User Data" keeps.
+struct Field {
+    const char* label;
+    std::optional<QUrl> Plan::*url;
+    bool userData;
+};
+constexpr Field fields[] = {
+    {"App bundle", &Plan::appBundle, false},          {"Desktop entry", &Plan::desktopEntry, false},
+    {"Application Support", &Plan::supportDir, true}, {"Caches", &Plan::cachesDir, true},
+    {"Preferences", &Plan::preferences, true},        {"Saved state", &Plan::savedState, true},
+};
+
+void appendIfExists(QList<Item>& items, const Plan& plan, const Field& field) {
+    if (exists(plan.*field.url))
+        items.append({QString::fromLatin1(field.label), *(plan.*field.url)});
 }
 
 QString bulletLine(const Item& item) {
@@ -39,14 +51,7 @@ QString bulletLine(const Item& item) {
 Choice askWithMessageBox(const QString& message, const QString& informativeText) {
     QMessageBox box(QApplication::activeWindow());
     box.setObjectName("uninstallAlert");
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("KelvoStudio"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    // Paths come from the file system: never read them as markup.
-    for (QLabel* label : box.findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
+    preparePlainMessageBox(box, QMessageBox::Warning, message, informativeText);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* keep = box.addButton(QStringLiteral("Keep User Data, Remove App"), QMessageBox::ActionRole);
     QPushButton* everything =
@@ -82,13 +87,7 @@ bool moveFileToTrash(const QString& path, QString* error) {
 
 void showFailures(const QString& message, const QString& details) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("KelvoStudio"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(details);
-    for (QLabel* label : box.findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
+    preparePlainMessageBox(box, QMessageBox::Warning, message, details);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -125,12 +124,8 @@ Plan currentPlan() {
 
 QList<Item> existingItems(const Plan& plan) {
     QList<Item> items;
-    appendIfExists(items, QStringLiteral("App bundle"), plan.appBundle);
-    appendIfExists(items, QStringLiteral("Desktop entry"), plan.desktopEntry);
-    appendIfExists(items, QStringLiteral("Application Support"), plan.supportDir);
-    appendIfExists(items, QStringLiteral("Caches"), plan.cachesDir);
-    appendIfExists(items, QStringLiteral("Preferences"), plan.preferences);
-    appendIfExists(items, QStringLiteral("Saved state"), plan.savedState);
+    for (const Field& field : fields)
+        appendIfExists(items, plan, field);
     return items;
 }
 
@@ -143,14 +138,14 @@ QString itemsList(const Plan& plan) {
 
 QList<Item> itemsToMove(const Plan& plan, bool keepUserData) {
     QList<Item> items;
-    if (!keepUserData) {
-        appendIfExists(items, QStringLiteral("Application Support"), plan.supportDir);
-        appendIfExists(items, QStringLiteral("Caches"), plan.cachesDir);
-        appendIfExists(items, QStringLiteral("Preferences"), plan.preferences);
-        appendIfExists(items, QStringLiteral("Saved state"), plan.savedState);
-    }
-    appendIfExists(items, QStringLiteral("Desktop entry"), plan.desktopEntry);
-    appendIfExists(items, QStringLiteral("App bundle"), plan.appBundle);
+    if (!keepUserData)
+        for (const Field& field : fields)
+            if (field.userData)
+                appendIfExists(items, plan, field);
+    // The application itself goes last, its executable at the very end.
+    for (auto field = std::rbegin(fields); field != std::rend(fields); ++field)
+        if (!field->userData)
+            appendIfExists(items, plan, *field);
     return items;
 }
 

@@ -1,30 +1,16 @@
 #include "UpdateDialogs.h"
 
+#include "PlainMessageBox.h"
+
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-
-// Everything in these boxes may come from the feed or the network: never read it as markup.
-void showPlain(QMessageBox& box, const QString& text, const QString& informative) {
-    box.setWindowTitle(QStringLiteral("KelvoStudio"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setInformativeText(informative);
-    for (QLabel* label : box.findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
-}
-
-} // namespace
-
 void MessageBoxUpdateDialogs::showUpToDate(const QString& currentVersion) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Information);
-    showPlain(
-        box, QStringLiteral("You\u2019re up to date!"),
+    preparePlainMessageBox(
+        box, QMessageBox::Information, QStringLiteral("You\u2019re up to date!"),
         QStringLiteral("KelvoStudio %1 is currently the newest version available.").arg(currentVersion));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -33,10 +19,10 @@ void MessageBoxUpdateDialogs::showUpToDate(const QString& currentVersion) {
 void MessageBoxUpdateDialogs::showUpdateAvailable(const QString& newVersion, const QString& currentVersion,
                                                   const QUrl& downloadPage) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Information);
-    showPlain(box, QStringLiteral("A new version of KelvoStudio is available!"),
-              QStringLiteral("KelvoStudio %1 is now available \u2014 you have %2.\n\nGet it from:\n%3")
-                  .arg(newVersion, currentVersion, downloadPage.toDisplayString()));
+    preparePlainMessageBox(
+        box, QMessageBox::Information, QStringLiteral("A new version of KelvoStudio is available!"),
+        QStringLiteral("KelvoStudio %1 is now available \u2014 you have %2.\n\nGet it from:\n%3")
+            .arg(newVersion, currentVersion, downloadPage.toDisplayString()));
     QPushButton* open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
     QPushButton* later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
     box.setDefaultButton(open);
@@ -48,8 +34,7 @@ void MessageBoxUpdateDialogs::showUpdateAvailable(const QString& newVersion, con
 
 void MessageBoxUpdateDialogs::showCheckFailed(const QString& reason) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    showPlain(box, QStringLiteral("The update check failed."), reason);
+    preparePlainMessageBox(box, QMessageBox::Warning, QStringLiteral("The update check failed."), reason);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
