@@ -151,6 +151,10 @@ void LearningModeSidePanel::updateDiagnosis() {
     layout->addWidget(divider(m_diagnosisHolder));
     layout->addWidget(buildDiagnosisSection(*m_diagnosis));
     m_layout->insertWidget(m_diagnosisIndex, m_diagnosisHolder);
+    // A layout shows a widget added to a visible parent only later, from the event loop;
+    // the diagnosis belongs on screen together with the status that caused it.
+    if (isVisible())
+        m_diagnosisHolder->show();
 }
 
 QWidget* LearningModeSidePanel::buildHeader() {
