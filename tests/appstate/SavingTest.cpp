@@ -108,3 +108,14 @@ TEST_F(AppStateTest, saveAllWritesFileBackedDocumentsAndReportsFailures) {
 }
 
 } // namespace
+
+TEST(DialogFilePanels, saveOffersPlainTextSourceCodeJSONAndXML) {
+    const QStringList filters = DialogFilePanels::saveNameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_TRUE(filters[0].startsWith("Plain Text ("));
+    EXPECT_TRUE(filters[1].startsWith("Source Code ("));
+    EXPECT_TRUE(filters[1].contains("*.py") && filters[1].contains("*.cpp") &&
+                !filters[1].contains("*.json"));
+    EXPECT_EQ(filters[2], "JSON (*.json)");
+    EXPECT_EQ(filters[3], "XML (*.xml)");
+}

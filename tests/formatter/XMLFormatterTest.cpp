@@ -123,6 +123,12 @@ TEST(XMLFormatter, neverLoadsAnExternalDTD) {
     EXPECT_TRUE(formatted.contains("&secret;"));
 }
 
+TEST(XMLFormatter, keepsTheDeclarationAsWritten) {
+    EXPECT_EQ(
+        XMLFormatter::format("<?xml version='1.0' encoding='utf-8' standalone='no' ?>\r\n<a><b/></a>", 2),
+        "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<a>\n  <b/>\n</a>");
+}
+
 TEST(XMLFormatter, keepsADoctypeWithoutAnInternalSubset) {
     EXPECT_EQ(XMLFormatter::format("<!DOCTYPE html><html><body/></html>", 2),
               "<!DOCTYPE html>\n<html>\n  <body/>\n</html>");
