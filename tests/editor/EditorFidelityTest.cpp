@@ -1,4 +1,5 @@
 #include "Core/Editor/LineBreakBridge.h"
+#include "EditorFixtures.h"
 #include "EditorMarkup.h"
 #include "EditorTestSupport.h"
 
@@ -42,14 +43,7 @@ TEST_P(EditorFidelity, typingOneCharacterChangesOnlyThatCharacter) {
     EXPECT_EQ(saved(document), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EditorFidelity,
-                         testing::Values("crlf.swift", "lone-cr.txt", "nbsp-ls.txt", "mixed.txt"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, EditorFidelity, editorfixtures::names(), editorfixtures::testName);
 
 TEST_F(EditorViewTest, returnStartsALineWithALineFeedAndLeavesOtherBreaksAlone) {
     const auto document = makeDocument("a\r\n\r\nb\r\n");

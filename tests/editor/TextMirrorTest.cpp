@@ -1,5 +1,6 @@
 #include "Core/Editor/TextMirror.h"
 #include "Core/Editor/LineBreakBridge.h"
+#include "EditorFixtures.h"
 #include "TestEnvironment.h"
 
 #include <QPlainTextDocumentLayout>
@@ -50,14 +51,7 @@ TEST_P(FixtureFidelity, loadingAndTypingKeepEveryOtherByte) {
     EXPECT_EQ(m.mirror.text().toUtf8(), (original + "x").toUtf8());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFidelity,
-                         testing::Values("crlf.swift", "lone-cr.txt", "nbsp-ls.txt", "mixed.txt"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFidelity, editorfixtures::names(), editorfixtures::testName);
 
 TEST(TextMirror, breaksSurviveJoiningSplittingAndUndo) {
     MirroredDocument m;

@@ -1,6 +1,6 @@
 #include "FoldDetectors.h"
 
-#include "BlankCharacters.h"
+#include "Features/Formatter/Whitespace.h"
 #include "Services/TextUtilities.h"
 
 #include <QRegularExpression>
@@ -68,7 +68,7 @@ FoldableRegions detectIndent(QStringView text) {
     int lineNumber = 0;
     for (QStringView line : TextUtilities::splitLines(text)) {
         ++lineNumber;
-        if (trimmedBlanks(line).isEmpty())
+        if (Whitespace::trimmed(line, Whitespace::isSpaceOrTab).isEmpty())
             continue;
         int indent = 0;
         while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))

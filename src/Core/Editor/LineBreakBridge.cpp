@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <iterator>
 
 namespace LineBreakBridge {
 
@@ -42,75 +43,37 @@ QString expandSeparators(const QTextDocument& document, int from, QStringView ra
 
 } // namespace
 
+namespace {
+
+// Each kind and its characters, in the order of LineBreakKind.
+constexpr const char16_t* breakTexts[] = {u"\n",     u"\r\n", u"\r", u"\u2028", u"\u2029",
+                                          u"\u0085", u"\v",   u"\f", u"\uFDD0", u"\uFDD1"};
+static_assert(std::size(breakTexts) == size_t(LineBreakKind::frameEnd) + 1);
+
+} // namespace
+
 QStringView breakText(LineBreakKind kind) {
-    switch (kind) {
-    case LineBreakKind::lf:
-        return u"\n";
-    case LineBreakKind::crlf:
-        return u"\r\n";
-    case LineBreakKind::cr:
-        return u"\r";
-    case LineBreakKind::lineSeparator:
-        return u"\u2028";
-    case LineBreakKind::paragraphSeparator:
-        return u"\u2029";
-    case LineBreakKind::nextLine:
-        return u"\u0085";
-    case LineBreakKind::verticalTab:
-        return u"\v";
-    case LineBreakKind::formFeed:
-        return u"\f";
-    case LineBreakKind::frameStart:
-        return u"\uFDD0";
-    case LineBreakKind::frameEnd:
-        return u"\uFDD1";
-    }
-    return u"\n";
+    return QStringView(breakTexts[size_t(kind)]);
 }
 
 int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind) {
     if (pos < 0 || pos >= text.size())
         return 0;
-    LineBreakKind k;
-    switch (text[pos].unicode()) {
-    case u'\n':
-        k = LineBreakKind::lf;
-        break;
-    case u'\r':
-        if (pos + 1 < text.size() && text[pos + 1] == u'\n') {
-            if (kind)
-                *kind = LineBreakKind::crlf;
-            return 2;
-        }
-        k = LineBreakKind::cr;
-        break;
-    case 0x2028:
-        k = LineBreakKind::lineSeparator;
-        break;
-    case 0x2029:
-        k = LineBreakKind::paragraphSeparator;
-        break;
-    case 0x85:
-        k = LineBreakKind::nextLine;
-        break;
-    case u'\v':
-        k = LineBreakKind::verticalTab;
-        break;
-    case u'\f':
-        k = LineBreakKind::formFeed;
-        break;
-    case 0xFDD0:
-        k = LineBreakKind::frameStart;
-        break;
-    case 0xFDD1:
-        k = LineBreakKind::frameEnd;
-        break;
-    default:
-        return 0;
+    const char16_t c = text[pos].unicode();
+    if (c == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') {
+        if (kind)
+            *kind = LineBreakKind::crlf;
+        return 2;
     }
-    if (kind)
-        *kind = k;
-    return 1;
+    for (size_t k = 0; k < std::size(breakTexts); ++k) {
+        const QStringView candidate(breakTexts[k]);
+        if (candidate.size() == 1 && candidate[0] == c) {
+            if (kind)
+                *kind = LineBreakKind(k);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 QTextCharFormat separatorFormat(LineBreakKind kind) {

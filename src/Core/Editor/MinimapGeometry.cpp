@@ -1,6 +1,6 @@
 #include "MinimapGeometry.h"
 
-#include "BlankCharacters.h"
+#include "Features/Formatter/Whitespace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +72,7 @@ int lineAt(double y, double height, qsizetype lineCount) {
 }
 
 LineStyle lineStyle(QStringView line) {
-    const QStringView trimmed = trimmedBlanks(line);
+    const QStringView trimmed = Whitespace::trimmed(line, Whitespace::isSpaceOrTab);
     if (trimmed.isEmpty())
         return LineStyle::empty;
     if (trimmed.startsWith(u"//") || trimmed.startsWith(u'#') || trimmed.startsWith(u"--"))

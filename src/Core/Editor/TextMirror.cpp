@@ -23,6 +23,10 @@ void TextMirror::load(const QString& text) {
     std::vector<LineBreakKind> kinds;
     LineBreakBridge::load(*m_document, text, &kinds);
     m_loading = false;
+    adopt(text, std::move(kinds));
+}
+
+void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
     m_text = text;
     m_kinds = std::move(kinds);
     m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
@@ -43,12 +47,7 @@ void TextMirror::replaceAll(const QString& text) {
     cursor.endEditBlock();
     m_loading = false;
     const bool changed = text != m_text;
-    m_text = text;
-    m_kinds = std::move(kinds);
-    m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
-    m_blockCount = m_document->blockCount();
-    if (size_t(m_blockCount) != m_kinds.size() + 1)
-        rebuild();
+    adopt(text, std::move(kinds));
     if (changed)
         emit edited(0, 0, m_document->characterCount() - 1);
 }

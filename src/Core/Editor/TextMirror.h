@@ -41,6 +41,8 @@ signals:
 private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void rebuild();
+    // Takes `text` as loaded into the document with breaks of `kinds`.
+    void adopt(const QString& text, std::vector<LineBreakKind> kinds);
     qsizetype extraBefore(size_t blockNumber) const;
 
     QPointer<QTextDocument> m_document;
