@@ -84,3 +84,20 @@ TEST_F(EditorViewTest, aPassOverTakenByAnEditIsDroppedAndTheNextOneApplies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, foldLinesAreTheShownLinesWhenALoneCRMeetsATypedLineFeed) {
+    const auto document = makeDocument("{\rx\r}\r");
+    show(document);
+    textView().setTextCursor(QTextCursor(textDocument().findBlockByNumber(1)));
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    EXPECT_EQ(document->content(), "{\r\nx\r}\r"); // reads as CR LF, yet is two lines here
+    waitForDeferredPass();
+    const auto regions = container().codeFoldingManager()->foldableRegions();
+    ASSERT_EQ(regions.size(), 1);
+    EXPECT_EQ(regions[0].startLine, 1);
+    EXPECT_EQ(regions[0].endLine, 4);
+}
+
+} // namespace

@@ -312,10 +312,8 @@ void EditorContainerView::startDeferredPassNow() {
 void EditorContainerView::debouncedHighlight() {
     if (!m_buffer)
         return;
-    // The rules run over a snapshot on a worker thread. Without CR LF breaks the user's
-    // text has the document's positions (every break is one character) and costs no copy.
-    const QString text =
-        m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : m_buffer->textDocument()->toRawText();
+    // The rules run over a snapshot on a worker thread.
+    const QString text = documentText();
     const Language language = m_language;
     const HighlightSpans before = m_buffer->colouredSpans;
     const qsizetype beforeLength = m_buffer->colouredLength;
@@ -371,7 +369,7 @@ void EditorContainerView::colourWholeText() {
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
-    const QString snapshot = m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : text->toRawText();
+    const QString snapshot = documentText();
     m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
     m_buffer->colouredLength = int(snapshot.size());
     m_highlighter.apply(text, m_buffer->colouredSpans, 0, text->blockCount() - 1);
@@ -379,6 +377,15 @@ void EditorContainerView::colourWholeText() {
     m_buffer->colouredLanguage = m_language;
     m_buffer->clearEdits();
     m_lineNumberView->update();
+}
+
+QString EditorContainerView::documentText() const {
+    // Mostly the user's text itself serves (no copy): it has the document's positions and
+    // lines. CR LF breaks are two characters for one separator; then the document's own
+    // text, with one separator character per break, is read.
+    if (m_buffer->mirror().matchesDocumentLines())
+        return m_buffer->text();
+    return m_buffer->textDocument()->toRawText();
 }
 
 void EditorContainerView::ensureColoured() {
@@ -391,7 +398,7 @@ void EditorContainerView::ensureColoured() {
 void EditorContainerView::detectFoldRegions() {
     if (!m_buffer)
         return;
-    m_folding->detectFoldableRegions(m_language, m_buffer->text());
+    m_folding->detectFoldableRegions(m_language, documentText());
     m_lineNumberView->update();
 }
 

@@ -98,6 +98,8 @@ private:
     void finishDeferredPass(const PassResult& result);
     void colourWholeText();
     void ensureColoured();
+    // The text colouring and folding read: positions and lines those of the document.
+    QString documentText() const;
     void detectFoldRegions();
     void selectionMoved();
     void scrolled();

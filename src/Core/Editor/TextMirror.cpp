@@ -29,7 +29,7 @@ void TextMirror::load(const QString& text) {
 void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
     m_text = text;
     m_kinds = std::move(kinds);
-    m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
+    countBreaks();
     m_blockCount = m_document->blockCount();
     if (size_t(m_blockCount) != m_kinds.size() + 1)
         rebuild();
@@ -52,6 +52,11 @@ void TextMirror::replaceAll(const QString& text) {
         emit edited(0, 0, m_document->characterCount() - 1);
 }
 
+void TextMirror::countBreaks() {
+    m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
+    m_crBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::cr);
+}
+
 qsizetype TextMirror::extraBefore(size_t blockNumber) const {
     if (m_wideBreaks == 0)
         return 0;
@@ -69,7 +74,7 @@ qsizetype TextMirror::textPosition(int documentPosition) const {
 void TextMirror::rebuild() {
     m_text = LineBreakBridge::text(*m_document);
     m_kinds = LineBreakBridge::breakKinds(*m_document);
-    m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
+    countBreaks();
     m_blockCount = m_document->blockCount();
 }
 
@@ -147,6 +152,8 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
 
     m_wideBreaks -= std::count(removedBegin, removedEnd, LineBreakKind::crlf);
     m_wideBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::crlf);
+    m_crBreaks -= std::count(removedBegin, removedEnd, LineBreakKind::cr);
+    m_crBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::cr);
     const auto at = m_kinds.erase(removedBegin, removedEnd);
     m_kinds.insert(at, addedKinds.begin(), addedKinds.end());
     m_text.replace(start, oldLength, replacement);

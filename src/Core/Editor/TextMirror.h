@@ -32,6 +32,9 @@ public:
 
     // Number of separators whose break is CR LF (the only break longer than the separator).
     qsizetype wideBreakCount() const { return m_wideBreaks; }
+    // Whether text() has the document's positions and lines: no CR LF break (two characters
+    // for one separator) and no lone CR (which before an LF break would read as one break).
+    bool matchesDocumentLines() const { return m_wideBreaks == 0 && m_crBreaks == 0; }
     const std::vector<LineBreakKind>& breakKinds() const { return m_kinds; }
 
 signals:
@@ -41,6 +44,7 @@ signals:
 private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void rebuild();
+    void countBreaks();
     // Takes `text` as loaded into the document with breaks of `kinds`.
     void adopt(const QString& text, std::vector<LineBreakKind> kinds);
     qsizetype extraBefore(size_t blockNumber) const;
@@ -49,6 +53,7 @@ private:
     QString m_text;
     std::vector<LineBreakKind> m_kinds; // kind of the break after block i
     qsizetype m_wideBreaks = 0;
+    qsizetype m_crBreaks = 0;
     int m_blockCount = 1;
     bool m_loading = false;
 };
