@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <algorithm>
@@ -120,6 +121,16 @@ void run(ThemeManager& themes, int lines) {
     idle();
     waitForDeferredPass(container);
 
+    // Scrolling repaints the gutter and the minimap (which draws a bar per line).
+    std::vector<double> scrollTimes;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->value() + (i % 2 ? 40 : -40));
+        idle();
+        scrollTimes.push_back(ms(timer));
+    }
+
     std::vector<double> keyTimes;
     std::vector<double> keyCpuTimes;
     std::vector<double> passTimes;
@@ -140,6 +151,7 @@ void run(ThemeManager& themes, int lines) {
         passWall.push_back(ms(timer));
         passTimes.push_back(threadCpuMs() - cpu);
     }
+    std::printf("%7d lines: scroll %6.2f ms\n", lines, median(scrollTimes));
     std::printf("%7d lines: open %7.2f ms | keystroke %6.3f ms (main-thread CPU %6.3f ms) | deferred pass"
                 " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
                 lines, median(openTimes), median(keyTimes), median(keyCpuTimes), median(passTimes),

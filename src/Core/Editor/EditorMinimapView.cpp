@@ -77,8 +77,26 @@ void EditorMinimapView::paintVisibleBox(PaintData& data) {
 }
 
 void EditorMinimapView::paintBars(PaintData& data) {
-    const qsizetype count = MinimapGeometry::barCount(height(), data.lineCount, data.scale);
-    const double barHeight = MinimapGeometry::barHeight(data.scale);
+    // The bars change only with the text, the theme and the size, not with scrolling: they
+    // are drawn into a layer once and that layer is put over the background and the box.
+    const qreal ratio = devicePixelRatioF();
+    const BarsKey key{m_text.constData(), m_text.size(), data.lineCount, size(), ratio, m_theme};
+    if (!(key == m_barsKey) || m_bars.isNull()) {
+        m_bars = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_bars.setDevicePixelRatio(ratio);
+        m_bars.fill(Qt::transparent);
+        QPainter layer(&m_bars);
+        drawBars(layer, data.scale, data.lineCount);
+        m_barsKey = key;
+    }
+    data.painter.drawImage(QPointF(0, 0), m_bars);
+}
+
+void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
+    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
+    const double barHeight = MinimapGeometry::barHeight(scale);
+    const QColor colours[] = {Qt::transparent, lineColor(m_theme, u"//"), lineColor(m_theme, u"\""),
+                              lineColor(m_theme, u"let "), lineColor(m_theme, u"x")};
     const QStringView text(m_text);
     qsizetype start = 0;
     for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
@@ -92,10 +110,10 @@ void EditorMinimapView::paintBars(PaintData& data) {
         const double barWidth = MinimapGeometry::barWidth(line.size(), width());
         if (barWidth <= 0)
             continue;
-        const QColor color = lineColor(m_theme, line);
+        const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
         if (color.alpha() == 0)
             continue;
-        data.painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, data.scale), barWidth, barHeight), color);
+        painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, scale), barWidth, barHeight), color);
     }
 }
 

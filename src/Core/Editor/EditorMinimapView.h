@@ -4,6 +4,7 @@
 #include "MinimapGeometry.h"
 #include "Models/Language.h"
 
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
@@ -48,10 +49,23 @@ private:
     void paintBackground(PaintData& data);
     void paintVisibleBox(PaintData& data);
     void paintBars(PaintData& data);
+    void drawBars(QPainter& painter, double scale, qsizetype lineCount);
     void paintEdges(PaintData& data);
     void selectLineAt(double y);
 
     EditorTheme m_theme;
     QString m_text;
+    // What the cached bars were drawn for.
+    struct BarsKey {
+        const QChar* text = nullptr;
+        qsizetype textLength = -1;
+        qsizetype lineCount = 0;
+        QSize size;
+        qreal ratio = 0;
+        EditorTheme theme;
+        friend bool operator==(const BarsKey&, const BarsKey&) = default;
+    };
+    BarsKey m_barsKey;
+    QImage m_bars;
     MinimapGeometry::VisibleLines m_visibleLines;
 };

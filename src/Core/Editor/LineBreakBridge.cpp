@@ -46,28 +46,30 @@ QString expandSeparators(const QTextDocument& document, int from, QStringView ra
 namespace {
 
 // Each kind and its characters, in the order of LineBreakKind.
-constexpr const char16_t* breakTexts[] = {u"\n",     u"\r\n", u"\r", u"\u2028", u"\u2029",
-                                          u"\u0085", u"\v",   u"\f", u"\uFDD0", u"\uFDD1"};
+constexpr QStringView breakTexts[] = {u"\n",     u"\r\n", u"\r", u"\u2028", u"\u2029",
+                                      u"\u0085", u"\v",   u"\f", u"\uFDD0", u"\uFDD1"};
 static_assert(std::size(breakTexts) == size_t(LineBreakKind::frameEnd) + 1);
 
 } // namespace
 
 QStringView breakText(LineBreakKind kind) {
-    return QStringView(breakTexts[size_t(kind)]);
+    return breakTexts[size_t(kind)];
 }
 
 int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind) {
     if (pos < 0 || pos >= text.size())
         return 0;
     const char16_t c = text[pos].unicode();
+    // Most characters are none of the breaks: let them through at once.
+    if (c > u'\r' && c != 0x85 && c != 0x2028 && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1)
+        return 0;
     if (c == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') {
         if (kind)
             *kind = LineBreakKind::crlf;
         return 2;
     }
     for (size_t k = 0; k < std::size(breakTexts); ++k) {
-        const QStringView candidate(breakTexts[k]);
-        if (candidate.size() == 1 && candidate[0] == c) {
+        if (breakTexts[k].size() == 1 && breakTexts[k][0] == c) {
             if (kind)
                 *kind = LineBreakKind(k);
             return 1;

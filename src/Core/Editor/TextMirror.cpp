@@ -156,9 +156,31 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     m_crBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::cr);
     const auto at = m_kinds.erase(removedBegin, removedEnd);
     m_kinds.insert(at, addedKinds.begin(), addedKinds.end());
-    m_text.replace(start, oldLength, replacement);
+    replaceRange(start, oldLength, replacement);
 
     if (m_text.size() != documentLength + m_wideBreaks || m_kinds.size() + 1 != size_t(m_blockCount))
         rebuild();
     emit edited(position, charsRemoved, charsAdded);
+}
+
+void TextMirror::replaceRange(qsizetype start, qsizetype length, QStringView replacement) {
+    if (m_text.isDetached()) {
+        m_text.replace(start, length, replacement.data(), replacement.size());
+        return;
+    }
+    // The text is shared (the document holds it), so the new text needs storage of its own.
+    // A fresh block of megabytes costs a page fault per page on first touch; the storage of
+    // the text before last is free again by now and is written over instead.
+    const qsizetype newSize = m_text.size() - length + replacement.size();
+    if (!m_spare.isDetached() || m_spare.capacity() < newSize) {
+        m_spare = QString();
+        m_spare.reserve(newSize + newSize / 8 + 64);
+    }
+    m_spare.resize(newSize);
+    QChar* out = m_spare.data();
+    const QChar* in = m_text.constData();
+    std::copy(in, in + start, out);
+    std::copy(replacement.begin(), replacement.end(), out + start);
+    std::copy(in + start + length, in + m_text.size(), out + start + replacement.size());
+    std::swap(m_text, m_spare);
 }

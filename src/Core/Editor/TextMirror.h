@@ -45,12 +45,14 @@ private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void rebuild();
     void countBreaks();
+    void replaceRange(qsizetype start, qsizetype length, QStringView replacement);
     // Takes `text` as loaded into the document with breaks of `kinds`.
     void adopt(const QString& text, std::vector<LineBreakKind> kinds);
     qsizetype extraBefore(size_t blockNumber) const;
 
     QPointer<QTextDocument> m_document;
     QString m_text;
+    QString m_spare;                    // the text before last, whose storage the next edit can reuse
     std::vector<LineBreakKind> m_kinds; // kind of the break after block i
     qsizetype m_wideBreaks = 0;
     qsizetype m_crBreaks = 0;
