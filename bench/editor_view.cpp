@@ -104,7 +104,10 @@ void run(ThemeManager& themes, int lines) {
     std::vector<double> openTimes;
     DocumentPtr document;
     for (int trial = 0; trial < 5; ++trial) {
+        // The previous document goes away first: closing it is not part of opening this one.
+        view.setDocument(nullptr);
         document = std::make_shared<Document>(source, QUrl::fromLocalFile("/tmp/bench.swift"));
+        idle();
         QElapsedTimer timer;
         timer.start();
         view.setDocument(document);
