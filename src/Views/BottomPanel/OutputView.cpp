@@ -1,0 +1,77 @@
+#include "OutputView.h"
+
+#include "Services/NotificationHub.h"
+#include "Views/Style/Fonts.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
+    : QWidget(parent), m_bottomAnchor(bottomAnchor) {
+    setObjectName(QStringLiteral("outputView"));
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(bottomAnchor);
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setUndoRedoEnabled(false);
+    m_text->setPlaceholderText(emptyText());
+    m_text->setFont(Fonts::monospaced(12));
+    m_text->document()->setDocumentMargin(10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+
+    NotificationHub::shared().observe(NotificationName::codeOutput, this, [this](const Notification& n) {
+        // Only text is output; anything else is ignored without scrolling.
+        if (n.object.typeId() == QMetaType::QString)
+            append(n.object.toString());
+    });
+    NotificationHub::shared().observe(NotificationName::clearOutput, this,
+                                      [this](const Notification&) { clear(); });
+}
+
+void OutputView::append(const QString& piece) {
+    m_output += piece;
+    // Insert at the end through a cursor: the cost follows the piece, not the whole output.
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(piece);
+    scheduleScrollToEnd();
+}
+
+void OutputView::clear() {
+    m_output.clear();
+    m_text->clear();
+}
+
+void OutputView::setColors(const QColor& background, const QColor& text) {
+    QPalette p = m_text->palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::PlaceholderText, text);
+    m_text->setPalette(p);
+    setAutoFillBackground(true);
+    QPalette own = palette();
+    own.setColor(QPalette::Window, background);
+    setPalette(own);
+}
+
+void OutputView::scheduleScrollToEnd() {
+    // Scroll once the new text is laid out; a burst of pieces scrolls once.
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollPending = false;
+        QScrollBar* bar = m_text->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+}
