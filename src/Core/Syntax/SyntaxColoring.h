@@ -1,0 +1,39 @@
+#pragma once
+
+#include "HighlightSpan.h"
+#include "Models/Language.h"
+
+#include <QStringView>
+
+// Syntax colouring as a pure function: text and language in, coloured runs out.
+// No window, no document, no theme; safe to call from any thread.
+//
+// Each language has an ordered list of regular-expression rules; every match of
+// a rule paints its whole range, and a later rule repaints what an earlier one
+// painted. The result lists the runs that are not base text, sorted and never
+// overlapping.
+//
+// Two ways to ask:
+// - highlight(): the whole text. This is the exact answer; multi-line matches
+//   (block comments, triple-quoted strings, strings that run over a line break)
+//   are found wherever they are.
+// - highlightLines() / highlightSlice(): best effort for part of the text, meant
+//   for the lines a keystroke touched. The rules run over that part alone, so
+//   the answer equals the whole-text answer for those lines whenever no match of
+//   the whole text crosses the part's edges (the usual case: a line of code not
+//   inside a block comment or long string). An editor colours the touched lines
+//   this way at once and runs a whole-text pass soon after, which restores the
+//   exact colours.
+namespace SyntaxColoring {
+
+HighlightSpans highlight(QStringView text, Language language);
+
+// The text between `from` and `to` (UTF-16 offsets) coloured on its own; spans
+// are in offsets of the whole `text`. Out-of-range bounds are clamped.
+HighlightSpans highlightSlice(QStringView text, Language language, qsizetype from, qsizetype to);
+
+// Lines firstLine..lastLine (0-based, counted at every line break as
+// TextUtilities counts them), their breaks excluded, coloured on their own.
+HighlightSpans highlightLines(QStringView text, Language language, qsizetype firstLine, qsizetype lastLine);
+
+} // namespace SyntaxColoring

@@ -1,0 +1,139 @@
+#include "SyntaxHighlighter.h"
+
+#include "SyntaxColoring.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+SyntaxHighlighter::SyntaxHighlighter() : m_theme(EditorTheme::monokai()) {
+    rebuildFormats();
+}
+
+void SyntaxHighlighter::setTheme(const EditorTheme& theme) {
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    rebuildFormats();
+}
+
+const CodableColor& SyntaxHighlighter::codableColor(const EditorTheme& theme, HighlightRole role) {
+    switch (role) {
+    case HighlightRole::text:
+        return theme.textColor;
+    case HighlightRole::comment:
+        return theme.commentColor;
+    case HighlightRole::string:
+        return theme.stringColor;
+    case HighlightRole::number:
+        return theme.numberColor;
+    case HighlightRole::keyword:
+        return theme.keywordColor;
+    case HighlightRole::type:
+        return theme.typeColor;
+    case HighlightRole::function:
+        return theme.functionColor;
+    case HighlightRole::attribute:
+        return theme.attributeColor;
+    case HighlightRole::operatorSymbol:
+        return theme.operatorColor;
+    case HighlightRole::variable:
+        return theme.variableColor;
+    }
+    return theme.textColor;
+}
+
+QColor SyntaxHighlighter::color(const EditorTheme& theme, HighlightRole role) {
+    return codableColor(theme, role).toQColor();
+}
+
+void SyntaxHighlighter::rebuildFormats() {
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        QTextCharFormat format;
+        format.setForeground(color(m_theme, static_cast<HighlightRole>(i)));
+        m_formats[i] = format;
+    }
+}
+
+int SyntaxHighlighter::highlight(QTextDocument* document, Language language) {
+    if (!document)
+        return 0;
+    // The raw text keeps every character where the document has it: blocks are
+    // separated by U+2029, which the rules know as a line break.
+    const QString text = document->toRawText();
+    return apply(document, SyntaxColoring::highlight(text, language), 0, document->blockCount() - 1);
+}
+
+int SyntaxHighlighter::highlightBlocks(QTextDocument* document, Language language, int firstBlock,
+                                       int lastBlock) {
+    if (!document)
+        return 0;
+    firstBlock = std::max(firstBlock, 0);
+    lastBlock = std::min(lastBlock, document->blockCount() - 1);
+    if (firstBlock > lastBlock)
+        return 0;
+    const QTextBlock first = document->findBlockByNumber(firstBlock);
+    QString text;
+    for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastBlock;
+         block = block.next()) {
+        if (block != first)
+            text += QChar(QChar::ParagraphSeparator);
+        text += block.text();
+    }
+    HighlightSpans spans = SyntaxColoring::highlight(text, language);
+    for (HighlightSpan& span : spans)
+        span.start += first.position();
+    return apply(document, spans, firstBlock, lastBlock);
+}
+
+int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& spans, int firstBlock,
+                             int lastBlock) {
+    if (!document)
+        return 0;
+    firstBlock = std::max(firstBlock, 0);
+    lastBlock = std::min(lastBlock, document->blockCount() - 1);
+    if (firstBlock > lastBlock)
+        return 0;
+    QTextBlock block = document->findBlockByNumber(firstBlock);
+    auto span = std::lower_bound(spans.cbegin(), spans.cend(), block.position(),
+                                 [](const HighlightSpan& s, int position) { return s.end() <= position; });
+    int changed = 0;
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (; block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length() - 1; // without the separator
+        ranges.clear();
+        int at = blockStart;
+        auto addRange = [&](int from, int to, HighlightRole role) {
+            if (to > from)
+                ranges.append({from - blockStart, to - from, m_formats[static_cast<std::size_t>(role)]});
+        };
+        while (span != spans.cend() && span->start < blockEnd) {
+            const int from = std::max<int>(int(span->start), blockStart);
+            const int to = std::min<int>(int(span->end()), blockEnd);
+            addRange(at, from, HighlightRole::text);
+            addRange(from, to, span->role);
+            at = std::max(at, to);
+            if (span->end() > blockEnd)
+                break; // the span goes on into the next block
+            ++span;
+        }
+        addRange(at, blockEnd, HighlightRole::text);
+        QTextLayout* layout = block.layout();
+        if (layout->formats() == ranges)
+            continue;
+        layout->setFormats(ranges);
+        ++changed;
+        if (dirtyFrom < 0)
+            dirtyFrom = blockStart;
+        dirtyTo = blockStart + block.length();
+    }
+    // One notice for all changed blocks: the layout redoes them when they are
+    // next shown. This is no edit: undo history and modified flag stay as they are.
+    if (dirtyFrom >= 0)
+        document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    return changed;
+}

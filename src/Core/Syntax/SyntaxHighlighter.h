@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Core/Editor/EditorTheme.h"
+#include "HighlightSpan.h"
+#include "Models/Language.h"
+
+#include <QColor>
+#include <QTextCharFormat>
+#include <array>
+
+class QTextDocument;
+
+// Puts syntax colours on a QTextDocument: per block, as QTextLayout format
+// ranges. This never edits the text, so the document's undo history, its
+// modified flag and its contentsChanged signal are left alone. Only blocks whose
+// colours differ from what they already show are touched.
+//
+// The editor calls highlight() for the whole text (after loading, on a theme or
+// language change, and in the deferred pass after typing) and highlightBlocks()
+// for the lines a keystroke touched. After highlight() the colours are exactly
+// those the whole-text rules give (see SyntaxColoring).
+class SyntaxHighlighter {
+public:
+    SyntaxHighlighter(); // starts with the Monokai theme
+
+    const EditorTheme& theme() const { return m_theme; }
+    // Colours come from the theme at the next call.
+    void setTheme(const EditorTheme& theme);
+
+    // Whole text. Returns how many blocks changed colour.
+    int highlight(QTextDocument* document, Language language);
+    // Best effort for blocks firstBlock..lastBlock, coloured on their own.
+    int highlightBlocks(QTextDocument* document, Language language, int firstBlock, int lastBlock);
+    // Applies spans already computed for this document (for example on another
+    // thread, from the same text) to blocks firstBlock..lastBlock; spans are in
+    // document positions. Returns how many blocks changed colour.
+    int apply(QTextDocument* document, const HighlightSpans& spans, int firstBlock, int lastBlock);
+
+    // The theme colour of a role.
+    static QColor color(const EditorTheme& theme, HighlightRole role);
+    static const CodableColor& codableColor(const EditorTheme& theme, HighlightRole role);
+
+private:
+    void rebuildFormats();
+
+    EditorTheme m_theme;
+    std::array<QTextCharFormat, 10> m_formats;
+};

@@ -1,0 +1,200 @@
+#include "Core/Editor/ThemeManager.h"
+#include "Core/Editor/ThemeAppearance.h"
+#include "Services/AppPaths.h"
+#include "Services/Console.h"
+#include "Services/UserDefaults.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList names(const QList<EditorTheme>& themes) {
+    QStringList out;
+    for (const EditorTheme& t : themes)
+        out << t.name;
+    return out;
+}
+
+EditorTheme customTheme(const QString& name, bool dark = true) {
+    EditorTheme t = EditorTheme::oneDark();
+    t.name = name;
+    t.isDark = dark;
+    t.keywordColor = {2.0, -1.0, 0.25, 1};
+    return t;
+}
+
+// A themes folder, a preferences file and the lines printed, for one test.
+struct ThemeSetup {
+    QTemporaryDir root{kelvotest::testHome() + "/themes-XXXXXX"};
+    QString folder = root.path() + "/KelvoEdit/Themes";
+    UserDefaults defaults{root.path() + "/prefs.ini"};
+    QStringList printed;
+
+    ThemeSetup() {
+        Console::setSink([this](const QString& line) { printed << line; });
+    }
+    ~ThemeSetup() { Console::setSink({}); }
+
+    void write(const QString& fileName, const QByteArray& bytes) {
+        ASSERT_TRUE(kelvotest::writeFile(folder + "/" + fileName, bytes));
+    }
+    void write(const QString& fileName, const EditorTheme& theme) { write(fileName, theme.toJsonBytes()); }
+    std::unique_ptr<ThemeManager> start() { return std::make_unique<ThemeManager>(defaults, folder); }
+};
+
+bool applicationLooksDark() {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void waitForAppearance(bool dark) {
+    QTRY_COMPARE(applicationLooksDark(), dark);
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+}
+
+} // namespace
+
+TEST(ThemeManager, withoutThemesFolderStartsWithMonokaiAndTheBuiltIns) {
+    ThemeSetup setup;
+    auto manager = setup.start();
+    EXPECT_EQ(manager->currentTheme(), EditorTheme::monokai());
+    EXPECT_EQ(manager->availableThemes(), EditorTheme::allThemes());
+    EXPECT_TRUE(setup.printed.isEmpty());
+    EXPECT_FALSE(setup.defaults.contains("selectedTheme"));
+}
+
+TEST(ThemeManager, setThemeStoresTheNameAndSwitchesAppearance) {
+    ThemeSetup setup;
+    auto manager = setup.start();
+    QSignalSpy changed(manager.get(), &ThemeManager::currentThemeChanged);
+    manager->setTheme(EditorTheme::githubLight());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager->currentTheme(), EditorTheme::githubLight());
+    EXPECT_EQ(setup.defaults.string("selectedTheme"), "GitHub Light");
+    waitForAppearance(false);
+
+    manager->setTheme(EditorTheme::githubLight());
+    EXPECT_EQ(changed.count(), 1); // no change, no signal
+
+    // Any theme value is accepted, listed or not.
+    manager->setTheme(customTheme("Loose"));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(setup.defaults.string("selectedTheme"), "Loose");
+    waitForAppearance(true);
+}
+
+TEST(ThemeManager, storedBuiltInChoiceIsRestoredWithItsAppearance) {
+    ThemeSetup setup;
+    setup.start()->setTheme(EditorTheme::githubLight());
+    waitForAppearance(false);
+    setup.defaults.setString("selectedTheme", "Solarized Dark");
+    auto manager = setup.start();
+    EXPECT_EQ(manager->currentTheme(), EditorTheme::solarizedDark());
+    waitForAppearance(true);
+
+    setup.defaults.setString("selectedTheme", "No Such Theme");
+    EXPECT_EQ(setup.start()->currentTheme(), EditorTheme::monokai());
+    EXPECT_EQ(setup.defaults.string("selectedTheme"), "No Such Theme"); // reading never writes
+}
+
+TEST(ThemeManager, fileThemesAreAppendedAfterTheBuiltIns) {
+    ThemeSetup setup;
+    setup.write("b.json", customTheme("Beta", false));
+    setup.write(".hidden.json", customTheme("Hidden"));
+    setup.write("a.json", customTheme("Alpha"));
+    setup.write("upper.JSON", customTheme("Upper"));
+    setup.write("notes.txt", "not a theme");
+    setup.write("sub.json/inner.json", customTheme("Inner"));
+    auto manager = setup.start();
+    EXPECT_EQ(names(manager->availableThemes()).mid(6), (QStringList{"Hidden", "Alpha", "Beta"}));
+    EXPECT_EQ(manager->availableThemes().at(7), customTheme("Alpha"));
+    // The folder named like a theme file is reported; the others are silently not theme files.
+    EXPECT_EQ(setup.printed, QStringList{"Error loading custom themes: sub.json: not a regular file"});
+}
+
+TEST(ThemeManager, unusableThemeFilesAreSkippedWithAMessage) {
+    ThemeSetup setup;
+    QJsonObject noAlpha = customTheme("NoAlpha").toJson();
+    QJsonObject colour = noAlpha.value("textColor").toObject();
+    colour.remove("alpha");
+    noAlpha.insert("textColor", colour);
+    setup.write("1-broken.json", "{\"name\": ");
+    setup.write("2-noalpha.json", QJsonDocument(noAlpha).toJson());
+    setup.write("3-dracula.json", customTheme("Dracula"));
+    setup.write("4-good.json", customTheme("Good"));
+    setup.write("5-good-again.json", customTheme("Good", false));
+    setup.write("6-empty.json", "");
+    auto manager = setup.start();
+    EXPECT_EQ(names(manager->availableThemes()).mid(6), QStringList{"Good"});
+    EXPECT_TRUE(manager->availableThemes().at(6).isDark); // the first file of a name stays
+    EXPECT_EQ(manager->availableThemes().at(1), EditorTheme::dracula());
+    ASSERT_EQ(setup.printed.size(), 5) << qPrintable(setup.printed.join('\n'));
+    for (const QString& line : setup.printed)
+        EXPECT_TRUE(line.startsWith("Error loading custom themes: ")) << qPrintable(line);
+    EXPECT_TRUE(setup.printed.at(0).contains("1-broken.json: not valid JSON"));
+    EXPECT_TRUE(setup.printed.at(1).contains("2-noalpha.json: \"textColor\": missing key \"alpha\""));
+    EXPECT_TRUE(setup.printed.at(2).contains("6-empty.json"));
+    EXPECT_TRUE(setup.printed.at(3).contains("\"Dracula\" already exists"));
+    EXPECT_TRUE(setup.printed.at(4).contains("\"Good\" already exists"));
+}
+
+TEST(ThemeManager, storedFileThemeIsRestoredAtTheNextStart) {
+    ThemeSetup setup;
+    setup.write("mine.json", customTheme("Mine", false));
+    setup.start()->setTheme(customTheme("Mine", false));
+    auto manager = setup.start();
+    EXPECT_EQ(manager->currentTheme(), customTheme("Mine", false));
+    waitForAppearance(false);
+
+    // Gone from the folder: Monokai, and the stored name is kept for later.
+    QFile::remove(setup.folder + "/mine.json");
+    EXPECT_EQ(setup.start()->currentTheme(), EditorTheme::monokai());
+    EXPECT_EQ(setup.defaults.string("selectedTheme"), "Mine");
+}
+
+TEST(ThemeManager, unlistableThemesFolderIsReported) {
+    ThemeSetup setup;
+    ASSERT_TRUE(kelvotest::writeFile(setup.folder, "a file, not a folder"));
+    auto manager = setup.start();
+    EXPECT_EQ(manager->availableThemes(), EditorTheme::allThemes());
+    ASSERT_EQ(setup.printed.size(), 1);
+    EXPECT_EQ(setup.printed.first(), "Error loading custom themes: " + setup.folder + ": not a folder");
+}
+
+TEST(ThemeManager, unreadableThemesFolderIsReported) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    ThemeSetup setup;
+    setup.write("a.json", customTheme("Alpha"));
+    QFile::setPermissions(setup.folder, QFileDevice::WriteOwner);
+    auto manager = setup.start();
+    QFile::setPermissions(setup.folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(manager->availableThemes(), EditorTheme::allThemes());
+    ASSERT_EQ(setup.printed.size(), 1);
+    EXPECT_TRUE(setup.printed.first().contains("permission denied"));
+}
+
+TEST(ThemeManager, sharedManagerReadsTheApplicationThemesFolder) {
+    Console::setSink([](const QString&) {});
+    kelvotest::writeFile(AppPaths::themesDirectory() + "/shared.json", customTheme("Shared").toJsonBytes());
+    ThemeManager& shared = ThemeManager::shared();
+    EXPECT_EQ(&shared, &ThemeManager::shared());
+    EXPECT_TRUE(names(shared.availableThemes()).contains("Shared"));
+    Console::setSink({});
+}
+
+TEST(ThemeAppearance, palettesAreDarkAndLight) {
+    EXPECT_LT(ThemeAppearance::palette(true).color(QPalette::Window).lightness(), 128);
+    EXPECT_GT(ThemeAppearance::palette(false).color(QPalette::Window).lightness(), 128);
+    EXPECT_GT(ThemeAppearance::palette(true).color(QPalette::Text).lightness(), 128);
+    EXPECT_LT(ThemeAppearance::palette(false).color(QPalette::Text).lightness(), 128);
+}
