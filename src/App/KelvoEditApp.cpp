@@ -1,5 +1,6 @@
 #include "KelvoEditApp.h"
 
+#include "App/AppDelegate.h"
 #include "App/AppState.h"
 #include "Services/Console.h"
 #include "Views/MainWindow.h"
@@ -87,10 +88,14 @@ int run(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (AppDelegate::handOverToRunningInstance(arguments))
+        return 0;
     // Closing the main window leaves the application running; a second launch shows it again.
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     AppState& state = AppState::shared();
+    AppDelegate delegate(state);
     SettingsWindowPlaceholder settings(state);
 
     MainWindow* mainWindow = nullptr;
@@ -100,9 +105,12 @@ int run(int argc, char** argv) {
     MainWindow window(state, services);
     mainWindow = &window;
 
+    delegate.setMainWindowActivator([&window] { window.present(); });
+
     handleTerminationSignals(window);
     quitAfterShowIfAsked(window);
     window.show();
+    delegate.applicationDidFinishLaunching(arguments);
     return app.exec();
 }
 

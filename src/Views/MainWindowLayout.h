@@ -23,7 +23,7 @@ inline constexpr int bottomPanelMinHeight = 200;
 inline constexpr int bottomPanelIdealHeight = 280;
 inline constexpr int bottomPanelMaxHeight = 500;
 
-inline constexpr int lessonPanelWidth = 280;
+inline constexpr int lessonPanelWidth = 280; // the lesson panel's own width
 // What the editor keeps before a side piece gives up its ideal size.
 inline constexpr int editorMinExtent = 200;
 

@@ -1,20 +1,24 @@
 #include "ThemeColors.h"
 
-// Until the theme service is in, the workbench paints with Monokai's colours.
+#include "Core/Editor/ThemeManager.h"
+
 namespace ThemeColors {
 
 QColor background() {
-    return QColor::fromRgbF(0.153f, 0.157f, 0.133f);
+    return ThemeManager::shared().currentTheme().backgroundColor.toQColor();
 }
 
 QColor text() {
-    return QColor::fromRgbF(0.973f, 0.973f, 0.949f);
+    return ThemeManager::shared().currentTheme().textColor.toQColor();
 }
 
 QColor gutter() {
-    return QColor::fromRgbF(0.188f, 0.192f, 0.165f);
+    return ThemeManager::shared().currentTheme().gutterColor.toQColor();
 }
 
-void observe(const QObject*, std::function<void()>) {}
+void observe(const QObject* context, std::function<void()> onChange) {
+    QObject::connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, context,
+                     [onChange = std::move(onChange)] { onChange(); });
+}
 
 } // namespace ThemeColors

@@ -1,6 +1,7 @@
 #include "WorkbenchPieces.h"
 
 #include "App/AppState.h"
+#include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
 
@@ -28,11 +29,10 @@ QWidget* makeTerminal(QWidget* parent) {
     return new PlaceholderPanel(QStringLiteral("terminal"), QStringLiteral("Terminal"), parent);
 }
 
-QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner&, QWidget* parent) {
-    auto* panel = new PlaceholderPanel(QStringLiteral("lessonPanel"),
-                                       lessonInfo.title.value_or(lessonInfo.slug), parent);
-    panel->setFixedWidth(MainWindowLayout::lessonPanelWidth);
-    return panel;
+static_assert(LearningModeSidePanel::panelWidth == MainWindowLayout::lessonPanelWidth);
+
+QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent) {
+    return new LearningModeSidePanel(lessonInfo, runner, parent);
 }
 
 QWidget* makeOverlayPanel(Overlay overlay, AppState& state, QWidget* parent) {
