@@ -10,6 +10,7 @@ OverlayLayer::OverlayLayer(MainWindowLayout::Overlay kind, QWidget* panel, std::
     setAttribute(Qt::WA_NoSystemBackground);
     m_panel->setParent(this);
     m_panel->setAutoFillBackground(true);
+    m_panel->show();
     if (parent)
         parent->installEventFilter(this);
     fitToParent();
@@ -19,8 +20,11 @@ void OverlayLayer::fitToParent() {
     if (!parentWidget())
         return;
     setGeometry(parentWidget()->rect());
-    QSize panelSize = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
-    panelSize = panelSize.boundedTo(size());
+    const QSize panelSize = m_panel->sizeHint()
+                                .expandedTo(m_panel->minimumSizeHint())
+                                .expandedTo(m_panel->minimumSize())
+                                .boundedTo(m_panel->maximumSize())
+                                .boundedTo(size());
     m_panel->setGeometry(MainWindowLayout::panelRect(m_kind, size(), panelSize));
 }
 
