@@ -241,33 +241,22 @@ private:
                 continue;
             }
             const QChar e = inner[++i];
-            switch (e.unicode()) {
-            case u'b':
-                out.append(u'\b');
-                break;
-            case u'f':
-                out.append(u'\f');
-                break;
-            case u'n':
-                out.append(u'\n');
-                break;
-            case u'r':
-                out.append(u'\r');
-                break;
-            case u't':
-                out.append(u'\t');
-                break;
-            case u'u': {
+            if (e == u'u') {
                 char16_t unit = 0;
                 for (int k = 1; k <= 4; ++k)
                     unit = char16_t(unit * 16 + hexValue(inner[i + k]));
                 out.append(QChar(unit));
                 i += 4;
-                break;
+                continue;
             }
-            default: // " \ /
-                out.append(e);
+            static constexpr std::pair<char16_t, char16_t> escapes[] = {
+                {u'b', u'\b'}, {u'f', u'\f'}, {u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'}};
+            QChar decoded = e; // " \ /
+            for (const auto& [letter, character] : escapes) {
+                if (e == letter)
+                    decoded = character;
             }
+            out.append(decoded);
         }
         return out;
     }

@@ -1,6 +1,7 @@
 #include "TextTransformer.h"
 
 #include "Services/TextUtilities.h"
+#include "Whitespace.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -12,14 +13,8 @@ namespace TextTransformer {
 
 namespace {
 
-// Spaces and tabs: the tab and every Unicode space separator, not line breaks.
-bool isSpaceOrTab(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-bool isWordBoundary(QChar c) {
-    return isSpaceOrTab(c) || TextUtilities::isLineBreak(c);
-}
+using Whitespace::isSpaceOrTab;
+using Whitespace::isSpaceTabOrLineBreak;
 
 // Length of the code point at `i` (2 for a surrogate pair).
 qsizetype codePointLength(QStringView s, qsizetype i) {
@@ -34,13 +29,13 @@ QString capitalized(QStringView text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        if (isWordBoundary(text[i])) {
+        if (isSpaceTabOrLineBreak(text[i])) {
             out.append(text[i]);
             ++i;
             continue;
         }
         qsizetype end = i;
-        while (end < n && !isWordBoundary(text[end]))
+        while (end < n && !isSpaceTabOrLineBreak(text[end]))
             ++end;
         const qsizetype first = codePointLength(text, i);
         out.append(text.mid(i, first).toString().toUpper());

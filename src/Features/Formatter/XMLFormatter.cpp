@@ -1,6 +1,6 @@
 #include "XMLFormatter.h"
 
-#include "Services/TextUtilities.h"
+#include "Whitespace.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -26,14 +26,8 @@ struct Token {
     bool reindent = false;
 };
 
-struct Prolog {
-    QString version;
-    QString encoding;
-    bool standalone = false;
-};
-
 struct ParsedDocument {
-    std::optional<Prolog> prolog;
+    QString declaration; // the XML declaration as written, empty when there is none
     std::vector<Token> tokens;
 };
 
@@ -127,8 +121,7 @@ std::optional<ParsedDocument> parse(const QString& text) {
         switch (type) {
         case QXmlStreamReader::StartDocument:
             if (!reader.documentVersion().isEmpty())
-                document.prolog = Prolog{reader.documentVersion().toString(),
-                                         reader.documentEncoding().toString(), reader.isStandaloneDocument()};
+                document.declaration = raw.trimmed().toString();
             continue;
         case QXmlStreamReader::EndDocument:
         case QXmlStreamReader::NoToken:
@@ -237,43 +230,13 @@ QString write(const ParsedDocument& document, int indent) {
         }
     }
 
-    QString out;
-    if (document.prolog) {
-        out = QStringLiteral("<?xml version=\"%1\"").arg(document.prolog->version);
-        if (!document.prolog->encoding.isEmpty())
-            out += QStringLiteral(" encoding=\"%1\"").arg(document.prolog->encoding);
-        if (document.prolog->standalone)
-            out += QStringLiteral(" standalone=\"yes\"");
-        out += QStringLiteral("?>\n");
-    }
-    out += QStringView(body).trimmed();
-    return out;
-}
-
-// Spaces and tabs (the tab and the Unicode space separators), not line breaks.
-bool isSpaceOrTab(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    if (document.declaration.isEmpty())
+        return QStringView(body).trimmed().toString();
+    return document.declaration + u'\n' + QStringView(body).trimmed().toString();
 }
 
 QStringView trimSpacesAndTabs(QStringView s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isSpaceOrTab(s[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-QStringView trimSpacesAndLineBreaks(QStringView s) {
-    const auto blank = [](QChar c) { return isSpaceOrTab(c) || TextUtilities::isLineBreak(c); };
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && blank(s[begin]))
-        ++begin;
-    while (end > begin && blank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
+    return Whitespace::trimmed(s, Whitespace::isSpaceOrTab);
 }
 
 } // namespace
@@ -324,7 +287,7 @@ QString basicFormat(const QString& text, int indent) {
     const QStringView rest = trimSpacesAndTabs(pending);
     if (!rest.isEmpty())
         writeLine(rest, false);
-    return trimSpacesAndLineBreaks(output).toString();
+    return Whitespace::trimmed(output, Whitespace::isSpaceTabOrLineBreak).toString();
 }
 
 } // namespace XMLFormatter
