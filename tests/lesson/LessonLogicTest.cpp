@@ -54,6 +54,7 @@ struct DiagnosisCase {
     std::optional<QString> title; // English; none: no diagnosis
     QString explanation;
     std::optional<QString> hint;
+    friend void PrintTo(const DiagnosisCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DiagnosisRules : public testing::TestWithParam<DiagnosisCase> {};

@@ -21,6 +21,19 @@ bool processGone(int pid) {
 
 class CodeRunnerTest : public testing::Test {
 protected:
+    // A temporary folder of this test alone, so that the runner's private folders can be counted.
+    void SetUp() override {
+        m_oldTemp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(m_temp.path()));
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+    }
+    void TearDown() override {
+        if (m_oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTemp);
+    }
+
     // Writes a program into the test's folder and returns its URL.
     QUrl program(const QString& name, const QByteArray& text) {
         const QString path = folder.filePath(name);
@@ -33,6 +46,8 @@ protected:
         return QDir(QDir::tempPath()).entryList({"kelvo-run-*", "kelvo-build-*"}, QDir::Dirs);
     }
 
+    QTemporaryDir m_temp{kelvotest::testHome() + "/tmp-XXXXXX"};
+    QByteArray m_oldTemp;
     QTemporaryDir folder;
     CodeRunner runner;
     OutputCollector collected;

@@ -20,6 +20,7 @@ struct TableCase {
     QHash<QString, QString> programs;
     QSet<QString> executables;
     std::optional<RunnerConfig> expected;
+    friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InterpreterTableRows : public testing::TestWithParam<TableCase> {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Runner/CodeRunner.h"
+#include "QtPrinters.h"
 #include "Services/NotificationHub.h"
 
 #include <QCoreApplication>

@@ -151,6 +151,10 @@ void LearningModeSidePanel::updateDiagnosis() {
     layout->addWidget(divider(m_diagnosisHolder));
     layout->addWidget(buildDiagnosisSection(*m_diagnosis));
     m_layout->insertWidget(m_diagnosisIndex, m_diagnosisHolder);
+    // A layout shows a widget added to a visible parent only later, from the event loop;
+    // the diagnosis belongs on screen together with the status that caused it.
+    if (isVisible())
+        m_diagnosisHolder->show();
 }
 
 QWidget* LearningModeSidePanel::buildHeader() {
@@ -195,8 +199,7 @@ QWidget* LearningModeSidePanel::buildRequiresSection() {
     auto* section = new QWidget(this);
     section->setObjectName("requiresSection");
     QVBoxLayout* layout = column(section, 8);
-    layout->addWidget(
-        LessonPanelStyle::label(texts.keyHeading, Fonts::system(10, QFont::Bold), secondary, section));
+    layout->addWidget(heading(texts.keyHeading, secondary, section));
 
     if (m_lessonInfo.requiredEnv.isEmpty()) {
         QLabel* none =
@@ -227,8 +230,7 @@ QWidget* LearningModeSidePanel::buildDiagnosisSection(const Diagnosis& diagnosis
     const QColor secondary = SystemColors::secondary(palette());
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 6);
-    layout->addWidget(
-        LessonPanelStyle::label(texts.diagnosisHeading, Fonts::system(10, QFont::Bold), orange, section));
+    layout->addWidget(heading(texts.diagnosisHeading, orange, section));
 
     QHBoxLayout* titleRow = row(6);
     titleRow->addWidget(symbol("exclamationmark.triangle.fill", 11, orange, section));
@@ -271,8 +273,7 @@ QWidget* LearningModeSidePanel::buildRegionSection() {
     const QColor secondary = SystemColors::secondary(palette());
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 4);
-    layout->addWidget(
-        LessonPanelStyle::label(texts.textbookHeading, Fonts::system(10, QFont::Bold), secondary, section));
+    layout->addWidget(heading(texts.textbookHeading, secondary, section));
     QHBoxLayout* rangeRow = row(6);
     rangeRow->addWidget(symbol("book", 11, SystemColors::accent(palette()), section));
     QLabel* range =
@@ -292,8 +293,7 @@ QWidget* LearningModeSidePanel::buildTipsSection() {
     const QColor secondary = SystemColors::secondary(palette());
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 4);
-    layout->addWidget(
-        LessonPanelStyle::label(texts.tipsHeading, Fonts::system(10, QFont::Bold), secondary, section));
+    layout->addWidget(heading(texts.tipsHeading, secondary, section));
     for (const QString& tip : texts.tips)
         layout->addWidget(wrapping(LessonPanelStyle::label(tip, Fonts::system(11), secondary, section)));
     return section;

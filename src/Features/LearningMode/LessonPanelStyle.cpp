@@ -1,5 +1,6 @@
 #include "LessonPanelStyle.h"
 
+#include "Views/Style/Fonts.h"
 #include "Views/Style/Symbols.h"
 
 #include <QFrame>
@@ -36,6 +37,10 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     l->setFont(font);
     setTextColor(l, color);
     return l;
+}
+
+QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
+    return label(text, Fonts::system(10, QFont::Bold), color, parent);
 }
 
 QLabel* symbol(const QString& symbolName, int pixelSize, const QColor& color, QWidget* parent) {

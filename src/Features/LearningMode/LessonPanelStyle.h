@@ -14,6 +14,8 @@ namespace LessonPanelStyle {
 
 // A label that shows `text` as plain text, never as markup.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// A section heading: 10 bold, in `color`.
+QLabel* heading(const QString& text, const QColor& color, QWidget* parent);
 // A label holding a symbol drawn in `color` at `pixelSize`; the symbol name is kept as a property.
 QLabel* symbol(const QString& symbolName, int pixelSize, const QColor& color, QWidget* parent);
 // A borderless button with text (and a symbol when given) in `color`.
