@@ -1,7 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
 #include "App/SingleInstance.h"
-#include "EventLoop.h"
+#include "LinksTestSupport.h"
 #include "Services/Console.h"
 #include "Services/NotificationHub.h"
 #include "Services/UserDefaults.h"
@@ -22,13 +22,9 @@
 
 using linkstest::spinBriefly;
 using linkstest::spinUntil;
+using linkstest::urlSafe;
 
 namespace {
-
-QString urlSafe(const QByteArray& bytes) {
-    return QString::fromLatin1(
-        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
 
 // A delegate on its own application state, with every seam recorded.
 struct Fixture {
@@ -206,14 +202,7 @@ TEST(AppDelegate, runPromptDefaultsToCancel) {
     const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
 
     auto answerWith = [&](std::function<void(QDialog*)> act) {
-        QTimer::singleShot(0, qApp, [act] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "no dialog";
-                return;
-            }
-            act(dialog);
-        });
+        linkstest::whenModalShows<QDialog>(std::move(act));
         return AppDelegate::askToRunSnippet(prompt);
     };
 

@@ -1,5 +1,5 @@
 #include "App/SingleInstance.h"
-#include "EventLoop.h"
+#include "LinksTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,16 +1,13 @@
 #include "App/SnippetLink.h"
+#include "LinksTestSupport.h"
 
 #include <gtest/gtest.h>
 
+using linkstest::urlSafe;
 using SnippetLink::Failure;
 using SnippetLink::Request;
 
 namespace {
-
-QString urlSafe(const QByteArray& bytes) {
-    return QString::fromLatin1(
-        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
 
 Request requestOf(const QString& link) {
     const SnippetLink::Result result = SnippetLink::parse(link);
