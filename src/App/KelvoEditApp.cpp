@@ -2,7 +2,10 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
+#include "Features/AutoUpdate/AutoUpdateService.h"
+#include "Features/AutoUpdate/UninstallService.h"
 #include "Services/Console.h"
+#include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
 #include "Views/Placeholders/SettingsWindowPlaceholder.h"
 
@@ -95,6 +98,7 @@ int run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     AppState& state = AppState::shared();
+    AutoUpdateService& updates = AutoUpdateService::shared(); // starts the updater with the application
     AppDelegate delegate(state);
     SettingsWindowPlaceholder settings(state);
 
@@ -102,8 +106,20 @@ int run(int argc, char** argv) {
     MenuServices services;
     services.openSettings = [&settings] { settings.present(); };
     services.showAbout = [&mainWindow] { showAbout(mainWindow); };
+    services.checkForUpdates = [&updates] { updates.checkForUpdates(); };
+    services.canCheckForUpdates = [&updates] { return updates.canCheckForUpdates(); };
+    services.uninstall = [&mainWindow] {
+        UninstallService::Seams seams = UninstallService::standardSeams();
+        // Quitting after an uninstall still asks about unsaved documents.
+        seams.quit = [&mainWindow] {
+            QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->requestQuit(); });
+        };
+        UninstallService::confirmAndRun(seams);
+    };
     MainWindow window(state, services);
     mainWindow = &window;
+    QObject::connect(&updates, &AutoUpdateService::canCheckForUpdatesChanged, window.mainMenu(),
+                     &MainMenu::refreshEnabled);
 
     delegate.setMainWindowActivator([&window] { window.present(); });
 

@@ -1,11 +1,12 @@
 // The editor area: one editor for whichever document is current, or the welcome page
 // with its buttons and the first five recent files.
+#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
+#include "Core/Editor/KelvoEditorView.h"
 #include "Core/Editor/ThemeManager.h"
 #include "TestState.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainWindow.h"
-#include "Views/Placeholders/EditorPlaceholder.h"
 #include "Views/WorkbenchView.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ TEST(EditorArea, oneEditorTakesOnEachCurrentDocumentAndTheWelcomePageReturns) {
     EditorArea area(t.state);
     area.welcome()->newFileButton()->click();
     ASSERT_EQ(t.state.documents().size(), 1);
-    EditorPlaceholder* editor = area.editor();
+    KelvoEditorView* editor = area.editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->document(), t.state.currentDocument());
 

@@ -1,8 +1,9 @@
 #include "EditorArea.h"
 
 #include "App/AppState.h"
+#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
+#include "Core/Editor/KelvoEditorView.h"
 #include "Views/EditorArea/WelcomeView.h"
-#include "Views/Placeholders/EditorPlaceholder.h"
 #include "Views/WidgetLifetime.h"
 
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ void EditorArea::sync() {
     m_welcome = nullptr;
     retireWidget(welcome);
     if (!m_editor) {
-        m_editor = new EditorPlaceholder(document, this);
+        m_editor = new KelvoEditorView(this);
         layout()->addWidget(m_editor);
         m_editor->show();
     }

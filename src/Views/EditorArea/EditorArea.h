@@ -6,7 +6,7 @@
 
 class AppState;
 class WelcomeView;
-class EditorPlaceholder;
+class KelvoEditorView;
 
 // The editor slot of the main window: one editor view for whichever document is current
 // (the same view takes on the next document), or the welcome page when there is none.
@@ -15,13 +15,13 @@ class EditorArea : public QWidget {
 public:
     explicit EditorArea(AppState& state, QWidget* parent = nullptr);
 
-    EditorPlaceholder* editor() const { return m_editor; }
+    KelvoEditorView* editor() const { return m_editor; }
     WelcomeView* welcome() const { return m_welcome; }
 
 private:
     void sync();
 
     AppState& m_state;
-    EditorPlaceholder* m_editor = nullptr;
+    KelvoEditorView* m_editor = nullptr;
     WelcomeView* m_welcome = nullptr;
 };
