@@ -46,6 +46,7 @@ TEST(OutputView, appendsEveryPieceExactlyAndClears) {
         expected += piece;
     }
     EXPECT_EQ(view.output(), expected);
+    QCoreApplication::processEvents(); // what arrived in one turn goes on screen together
     EXPECT_TRUE(view.textView()->toPlainText().startsWith("Running a.py...\n[ERROR] x"));
 
     // Only text is output.
@@ -58,8 +59,12 @@ TEST(OutputView, appendsEveryPieceExactlyAndClears) {
     EXPECT_TRUE(view.output().isEmpty());
     EXPECT_TRUE(view.textView()->toPlainText().isEmpty()); // "No output" shows again
 
+    // A clear drops what had not reached the screen yet.
+    post(NotificationName::codeOutput, "dropped");
+    post(NotificationName::clearOutput);
     post(NotificationName::codeOutput, "again");
     EXPECT_EQ(view.output(), "again");
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.textView()->toPlainText(), "again");
 }
 
@@ -71,11 +76,13 @@ TEST(OutputView, scrollsToTheEndAfterAppendsEvenWhenScrolledUp) {
     for (int i = 0; i < 200; ++i)
         view.append(QStringLiteral("line %1\n").arg(i));
     QScrollBar* bar = view.textView()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
-    ASSERT_GT(bar->maximum(), 0);
 
     bar->setValue(0);
+    const int before = bar->maximum();
     view.append("one more\n");
+    QTRY_VERIFY(bar->maximum() > before);
     QTRY_COMPARE(bar->value(), bar->maximum());
 
     // Clearing leaves the scroll position alone; a notification that is not text does not scroll.

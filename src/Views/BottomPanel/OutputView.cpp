@@ -39,15 +39,23 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
 
 void OutputView::append(const QString& piece) {
     m_output += piece;
-    // Insert at the end through a cursor: the cost follows the piece, not the whole output.
+    m_pendingText += piece;
+    scheduleScrollToEnd();
+}
+
+void OutputView::flushPendingText() {
+    if (m_pendingText.isEmpty())
+        return;
+    // Insert at the end through a cursor: the cost follows the new text, not the whole output.
     QTextCursor cursor(m_text->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(piece);
-    scheduleScrollToEnd();
+    cursor.insertText(m_pendingText);
+    m_pendingText.clear();
 }
 
 void OutputView::clear() {
     m_output.clear();
+    m_pendingText.clear();
     m_text->clear();
 }
 
@@ -65,12 +73,14 @@ void OutputView::setColors(const QColor& background, const QColor& text) {
 }
 
 void OutputView::scheduleScrollToEnd() {
-    // Scroll once the new text is laid out; a burst of pieces scrolls once.
+    // The pieces that arrive in one turn of the event loop go on screen together, and the
+    // view then scrolls once to the end.
     if (m_scrollPending)
         return;
     m_scrollPending = true;
     QTimer::singleShot(0, this, [this] {
         m_scrollPending = false;
+        flushPendingText();
         QScrollBar* bar = m_text->verticalScrollBar();
         bar->setValue(bar->maximum());
     });

@@ -32,8 +32,10 @@ public:
 
 private:
     void scheduleScrollToEnd();
+    void flushPendingText();
 
     QString m_output;
+    QString m_pendingText; // received, not yet on screen
     QString m_bottomAnchor;
     QPlainTextEdit* m_text = nullptr;
     bool m_scrollPending = false;
