@@ -51,44 +51,37 @@ WorkbenchView::WorkbenchView(AppState& state, QWidget* parent) : QWidget(parent)
 void WorkbenchView::sync() {
     const MainWindowLayout::Presence presence = MainWindowLayout::presence(m_state);
 
-    if (presence.sidebar && !m_sidebar) {
-        m_sidebar = WorkbenchPieces::makeSidebar(m_state, this);
-        m_sidebarDivider = makeDivider(QStringLiteral("sidebarDivider"), this);
-        m_sidebar->show();
-        m_sidebarDivider->show();
-    } else if (!presence.sidebar) {
-        retireWidget(m_sidebar);
-        retireWidget(m_sidebarDivider);
-    }
-
-    if (presence.bottomPanel && !m_bottomPanel) {
-        m_bottomPanel = new BottomPanel(m_state, this);
-        m_bottomDivider = makeDivider(QStringLiteral("bottomDivider"), this);
-        m_bottomPanel->show();
-        m_bottomDivider->show();
-    } else if (!presence.bottomPanel) {
-        retireWidget(m_bottomPanel);
-        retireWidget(m_bottomDivider);
-    }
+    syncPiece(presence.sidebar, m_sidebar, m_sidebarDivider, QStringLiteral("sidebarDivider"),
+              [this] { return WorkbenchPieces::makeSidebar(m_state, this); });
+    syncPiece(presence.bottomPanel, m_bottomPanel, m_bottomDivider, QStringLiteral("bottomDivider"),
+              [this] { return new BottomPanel(m_state, this); });
 
     // The lesson panel belongs to the lesson it was made for; another lesson gets a new one.
     const DocumentPtr document = m_state.currentDocument();
     const std::optional<LessonInfo> lesson =
         presence.lessonPanel ? document->lessonInfo() : std::optional<LessonInfo>();
-    if (lesson != m_lessonShown || (lesson && !m_lessonPanel)) {
-        retireWidget(m_lessonPanel);
-        retireWidget(m_lessonDivider);
-        m_lessonShown = lesson;
-        if (lesson) {
-            m_lessonPanel = WorkbenchPieces::makeLessonPanel(*lesson, m_state.codeRunner(), this);
-            m_lessonDivider = makeDivider(QStringLiteral("lessonDivider"), this);
-            m_lessonPanel->show();
-            m_lessonDivider->show();
-        }
-    }
+    if (lesson != m_lessonShown)
+        syncPiece(false, m_lessonPanel, m_lessonDivider, {}, {});
+    m_lessonShown = lesson;
+    syncPiece(
+        lesson.has_value(), m_lessonPanel, m_lessonDivider, QStringLiteral("lessonDivider"),
+        [this, &lesson] { return WorkbenchPieces::makeLessonPanel(*lesson, m_state.codeRunner(), this); });
 
     syncOverlays();
     relayout();
+}
+
+void WorkbenchView::syncPiece(bool present, QWidget*& piece, QWidget*& divider, const QString& dividerName,
+                              const std::function<QWidget*()>& make) {
+    if (present && !piece) {
+        piece = make();
+        divider = makeDivider(dividerName, this);
+        piece->show();
+        divider->show();
+    } else if (!present) {
+        retireWidget(piece);
+        retireWidget(divider);
+    }
 }
 
 void WorkbenchView::syncOverlays() {

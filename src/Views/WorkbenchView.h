@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -37,6 +38,9 @@ protected:
 
 private:
     void sync();
+    // Creates a piece with its divider when it turns present, retires both when it goes.
+    void syncPiece(bool present, QWidget*& piece, QWidget*& divider, const QString& dividerName,
+                   const std::function<QWidget*()>& make);
     void syncOverlays();
     void relayout();
     void applyTheme();

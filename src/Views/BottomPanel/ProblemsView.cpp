@@ -1,18 +1,15 @@
 #include "ProblemsView.h"
 
-#include "Views/Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 ProblemsView::ProblemsView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("problemsView"));
-    m_message = new QLabel(QStringLiteral("No problems detected"), this);
-    m_message->setTextFormat(Qt::PlainText);
+    m_message = Labels::plain(QStringLiteral("No problems detected"), this);
     m_message->setAlignment(Qt::AlignCenter);
-    QPalette p = m_message->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(palette()));
-    m_message->setPalette(p);
+    Labels::useSecondaryColour(m_message);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

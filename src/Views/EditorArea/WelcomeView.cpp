@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "Services/PathUtilities.h"
+#include "Views/Labels.h"
 #include "Views/Style/Fonts.h"
 #include "Views/Style/Symbols.h"
 #include "Views/Style/SystemColors.h"
@@ -15,17 +16,11 @@
 
 namespace {
 
+// Labels of the page let clicks through to the row buttons they sit in.
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = Labels::plain(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-void useSecondaryColour(QWidget* widget) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    widget->setPalette(p);
 }
 
 QLabel* symbolLabel(const QString& symbolName, int size, QWidget* parent) {
@@ -62,7 +57,7 @@ WelcomeView::WelcomeView(AppState& state, QWidget* parent) : QWidget(parent), m_
     auto* subtitle =
         plainLabel(QStringLiteral("Start editing by creating a new file or opening an existing one"), this);
     subtitle->setAlignment(Qt::AlignCenter);
-    useSecondaryColour(subtitle);
+    Labels::useSecondaryColour(subtitle);
 
     m_newFile = new QPushButton(QStringLiteral("New File"), this);
     m_newFile->setObjectName(QStringLiteral("welcomeNewFile"));
@@ -135,7 +130,7 @@ void WelcomeView::rebuildRecentFiles() {
         auto* folder = plainLabel(parentFolderText(url), row);
         folder->setObjectName(QStringLiteral("folder"));
         folder->setFont(Fonts::font(TextStyle::caption));
-        useSecondaryColour(folder);
+        Labels::useSecondaryColour(folder);
         rowLayout->addWidget(folder);
         row->setMinimumHeight(rowLayout->sizeHint().height());
         connect(row, &QPushButton::clicked, this, [this, url] { m_state.openFile(url); });

@@ -1,6 +1,6 @@
 #include "PlaceholderPanel.h"
 
-#include "Views/Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,12 +10,9 @@ PlaceholderPanel::PlaceholderPanel(const QString& objectName, const QString& cap
     : QWidget(parent) {
     setObjectName(objectName);
     setFocusPolicy(Qt::StrongFocus);
-    m_caption = new QLabel(caption, this);
-    m_caption->setTextFormat(Qt::PlainText);
+    m_caption = Labels::plain(caption, this);
     m_caption->setAlignment(Qt::AlignCenter);
-    QPalette p = m_caption->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(palette()));
-    m_caption->setPalette(p);
+    Labels::useSecondaryColour(m_caption);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addWidget(m_caption);
