@@ -292,6 +292,14 @@ TEST(MenuCommands, openRecentListsFileNamesThenClearMenu) {
 
 TEST(MenuCommands, noTwoActionsInTheWindowShareAKey) {
     Fixture f;
+    // Everything that may bring actions of its own is on screen: an editor, a lesson, panels.
+    LessonInfo lesson;
+    lesson.slug = "intro";
+    f.state.openSnippet("print(1)", Language::python, lesson);
+    f.state.setShowBottomPanel(true);
+    f.state.setShowQuickOpen(true);
+    f.state.setShowSearch(true);
+    f.state.setShowGoToLine(true);
     QMap<QString, QString> owner;
     for (QAction* a : f.window.findChildren<QAction*>()) {
         for (const QKeySequence& keys : a->shortcuts()) {
