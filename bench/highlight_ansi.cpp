@@ -11,15 +11,19 @@
 #include "Core/Syntax/SyntaxHighlighter.h"
 #include "Models/Language.h"
 #include "Services/PathUtilities.h"
-#include "Services/TextUtilities.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringDecoder>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <sys/mman.h>
 
 namespace {
+
+constexpr std::size_t flushSize = 1 << 20;
 
 // Appends UTF-16 text as UTF-8 (the input came from strict UTF-8, so it has no
 // lone surrogates; any that slip through become U+FFFD).
@@ -50,13 +54,91 @@ void appendUtf8(std::string& out, const QChar* begin, const QChar* end) {
     }
 }
 
-constexpr std::size_t flushSize = 1 << 20;
-
 std::string escapeFor(const CodableColor& colour) {
     const QColor c = colour.toQColor();
     return "\x1b[38;2;" + std::to_string(c.red()) + ";" + std::to_string(c.green()) + ";" +
            std::to_string(c.blue()) + "m";
 }
+
+// Writes coloured runs as they arrive; base text between them in the theme's
+// text colour, as every character has a colour.
+class AnsiWriter {
+public:
+    AnsiWriter(QStringView text, const EditorTheme& theme) : m_text(text) {
+        for (std::size_t i = 0; i < m_escapes.size(); ++i)
+            m_escapes[i] = escapeFor(SyntaxHighlighter::codableColor(theme, HighlightRole(i)));
+        m_out.reserve(flushSize + 4096);
+    }
+
+    void add(const HighlightSpan& span) {
+        write(m_at, span.start, HighlightRole::text);
+        write(span.start, span.end(), span.role);
+        m_at = span.end();
+        if (m_out.size() >= flushSize)
+            flush();
+    }
+
+    void finish() {
+        write(m_at, m_text.size(), HighlightRole::text);
+        flush();
+    }
+
+private:
+    void write(qsizetype from, qsizetype to, HighlightRole role) {
+        if (to <= from)
+            return;
+        m_out += m_escapes[std::size_t(role)];
+        appendUtf8(m_out, m_text.data() + from, m_text.data() + to);
+        m_out += "\x1b[0m";
+    }
+    void flush() {
+        std::fwrite(m_out.data(), 1, m_out.size(), stdout);
+        m_out.clear();
+    }
+
+    QStringView m_text;
+    std::array<std::string, 10> m_escapes;
+    std::string m_out;
+    qsizetype m_at = 0;
+};
+
+// Memory for the decoded text. A long text goes into transparent huge pages
+// where the system offers them: the text is written once, and touching millions
+// of fresh small pages one by one costs more than decoding it.
+class TextBuffer {
+public:
+    explicit TextBuffer(std::size_t characters)
+        : m_bytes(std::max<std::size_t>(characters, 1) * sizeof(QChar)) {
+        constexpr std::size_t hugePage = 2 << 20;
+        if (m_bytes >= hugePage) {
+            m_mapped = m_bytes + hugePage;
+            void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                m_base = p;
+                auto aligned = (reinterpret_cast<std::uintptr_t>(p) + hugePage - 1) & ~(hugePage - 1);
+                m_data = reinterpret_cast<QChar*>(aligned);
+                madvise(m_data, m_bytes, MADV_HUGEPAGE);
+                return;
+            }
+        }
+        m_heap = std::make_unique_for_overwrite<QChar[]>(m_bytes / sizeof(QChar));
+        m_data = m_heap.get();
+    }
+    ~TextBuffer() {
+        if (m_base)
+            munmap(m_base, m_mapped);
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    QChar* get() const { return m_data; }
+
+private:
+    std::size_t m_bytes;
+    std::size_t m_mapped = 0;
+    void* m_base = nullptr;
+    std::unique_ptr<QChar[]> m_heap;
+    QChar* m_data = nullptr;
+};
 
 } // namespace
 
@@ -74,55 +156,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    QString error;
-    const auto text = TextUtilities::decodeUtf8Strict(file.readAll(), &error);
-    if (!text) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(error));
+    // Mapped, not read: the bytes are decoded once, straight from the page cache.
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray readBytes;
+    if (size > 0 && !bytes) {
+        readBytes = file.readAll();
+        bytes = reinterpret_cast<const uchar*>(readBytes.constData());
+    }
+    const QByteArrayView input(bytes, bytes ? size : 0);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    TextBuffer buffer(std::size_t(decoder.requiredSpace(input.size())));
+    const QChar* end = decoder.appendToBuffer(buffer.get(), input);
+    if (decoder.hasError()) {
+        std::fprintf(stderr, "%s: the file is not valid UTF-8\n", argv[1]);
         return 1;
     }
+    const QStringView text(buffer.get(), end - buffer.get());
     const Language language = Languages::fromExtension(argc > 2 ? QString::fromLocal8Bit(argv[2])
                                                                 : PathUtilities::pathExtension(path));
     const qint64 readMs = timer.restart();
 
-    const HighlightSpans spans = SyntaxColoring::highlight(*text, language);
-    const qint64 colourMs = timer.restart();
-
-    const EditorTheme& theme = EditorTheme::monokai();
-    std::array<std::string, 10> escapes;
-    for (std::size_t i = 0; i < escapes.size(); ++i)
-        escapes[i] = escapeFor(SyntaxHighlighter::codableColor(theme, HighlightRole(i)));
-    const std::string reset = "\x1b[0m";
-    // Written out in pieces: a buffer the size of the whole output would cost
-    // more in fresh memory than the colouring itself.
-    std::string out;
-    out.reserve(flushSize + 4096);
-    const QChar* data = text->constData();
-    qsizetype at = 0;
-    // Base text is written in the theme's text colour too, as every character has a colour.
-    auto appendBase = [&](qsizetype from, qsizetype to) {
-        if (to <= from)
-            return;
-        out += escapes[std::size_t(HighlightRole::text)];
-        appendUtf8(out, data + from, data + to);
-        out += reset;
-    };
-    for (const HighlightSpan& span : spans) {
-        if (out.size() >= flushSize) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-        appendBase(at, span.start);
-        out += escapes[std::size_t(span.role)];
-        appendUtf8(out, data + span.start, data + span.end());
-        out += reset;
-        at = span.end();
-    }
-    appendBase(at, text->size());
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    AnsiWriter writer(text, EditorTheme::monokai());
+    qsizetype runs = 0;
+    SyntaxColoring::highlight(text, language, [&](const HighlightSpan* spans, qsizetype count) {
+        runs += count;
+        for (qsizetype i = 0; i < count; ++i)
+            writer.add(spans[i]);
+    });
+    writer.finish();
     std::fflush(stdout);
-    const qint64 writeMs = timer.elapsed();
     if (showTimes)
-        std::fprintf(stderr, "read %lld ms, colour %lld ms (%lld runs), write %lld ms\n", (long long)readMs,
-                     (long long)colourMs, (long long)spans.size(), (long long)writeMs);
+        std::fprintf(stderr, "read and decode %lld ms, colour and write %lld ms (%lld runs)\n",
+                     (long long)readMs, (long long)timer.elapsed(), (long long)runs);
     return 0;
 }

@@ -52,7 +52,7 @@ QString mixedText(qsizetype length, quint32 seed) {
         "\"",
         "/*",
         "\u00e9\u0661 ",
-        QString(40'000, u'w') + "\n",
+        QString(20'000, u'w') + "\n",
     };
     QRandomGenerator random(seed);
     QString text;
@@ -65,19 +65,23 @@ QString mixedText(qsizetype length, quint32 seed) {
 } // namespace
 
 TEST(SyntaxColoring, longTextsColourExactlyAsTheRulesDefine) {
-    // Every list on a text below the size at which rules search on threads;
-    // a few lists on a text above it.
-    const QString text = mixedText(100'000, 1);
+    // Every list, with the rules searched on the calling thread and on threads of their own.
+    const QString text = mixedText(70'000, 1);
     for (Language language : {Language::swift, Language::python, Language::javascript, Language::json,
                               Language::xml, Language::css, Language::markdown, Language::shell, Language::go,
                               Language::rust, Language::plainText}) {
-        EXPECT_EQ(SyntaxColoring::highlight(text, language), reference(text, language))
+        const HighlightSpans expected = reference(text, language);
+        EXPECT_EQ(SyntaxColoring::highlight(text, language), expected)
             << qPrintable(Languages::displayName(language));
-    }
-    const QString longText = mixedText(300'000, 2);
-    for (Language language : {Language::python, Language::javascript, Language::markdown}) {
-        EXPECT_EQ(SyntaxColoring::highlight(longText, language), reference(longText, language))
-            << qPrintable(Languages::displayName(language));
+        HighlightSpans threaded;
+        SyntaxColoring::highlight(
+            text, language,
+            [&](const HighlightSpan* spans, qsizetype count) {
+                for (qsizetype i = 0; i < count; ++i)
+                    threaded.append(spans[i]);
+            },
+            SyntaxColoring::Threads::perRule);
+        EXPECT_EQ(threaded, expected) << qPrintable(Languages::displayName(language));
     }
 }
 

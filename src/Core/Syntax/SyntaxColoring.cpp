@@ -29,9 +29,9 @@ bool hasLoneSurrogate(QStringView text) {
     return false;
 }
 
-// Below this many UTF-16 units a text is coloured on the calling thread alone:
-// starting threads would cost more than they save.
-constexpr qsizetype parallelThreshold = 256 * 1024;
+// Below this many UTF-16 units a text is coloured on the calling thread alone
+// unless asked otherwise: starting threads would cost more than they save.
+constexpr qsizetype parallelThreshold = 1024 * 1024;
 
 // The text is painted one window at a time, each window with every rule in
 // rule order, so later rules overwrite earlier ones. A window's roles fit in the
@@ -40,14 +40,16 @@ constexpr qsizetype windowSize = 32 * 1024;
 
 // Every rule's matches are painted into one role per UTF-16 unit, window by
 // window; each window's roles are collapsed into runs and handed to the sink.
-void colour(const QString& subject, Language language, const SpanSink& sink) {
+void colour(const QString& subject, Language language, const SpanSink& sink, Threads threads) {
     const qsizetype n = subject.size();
     if (n == 0)
         return;
     const auto& rules = SyntaxRules::compiled(SyntaxRules::ruleListFor(language));
     // The rules do not depend on each other, so on a long text each one searches
     // on its own thread while this one paints.
-    const bool parallel = n >= parallelThreshold && std::thread::hardware_concurrency() > 1;
+    const bool parallel =
+        threads == Threads::perRule ||
+        (threads == Threads::automatic && n >= parallelThreshold && std::thread::hardware_concurrency() > 1);
     std::vector<std::unique_ptr<RuleMatches>> sources;
     std::vector<RuleMatches::Range> pending(rules.size());
     std::vector<bool> hasPending(rules.size(), false);
@@ -113,8 +115,8 @@ template <typename Run> void withWellFormedText(QStringView text, Run run) {
 
 } // namespace
 
-void highlight(QStringView text, Language language, const SpanSink& sink) {
-    withWellFormedText(text, [&](const QString& subject) { colour(subject, language, sink); });
+void highlight(QStringView text, Language language, const SpanSink& sink, Threads threads) {
+    withWellFormedText(text, [&](const QString& subject) { colour(subject, language, sink, threads); });
 }
 
 HighlightSpans highlight(QStringView text, Language language) {

@@ -33,7 +33,15 @@ HighlightSpans highlight(QStringView text, Language language);
 // coloured; nothing the size of the result is kept. For very long texts that go
 // straight to output.
 using SpanSink = std::function<void(const HighlightSpan* spans, qsizetype count)>;
-void highlight(QStringView text, Language language, const SpanSink& sink);
+
+// Where the rules search. The answer is the same either way.
+enum class Threads {
+    automatic,  // on the calling thread, or one thread per rule for texts of a million characters and more
+    callerOnly, // always on the calling thread
+    perRule,    // always one thread per rule
+};
+void highlight(QStringView text, Language language, const SpanSink& sink,
+               Threads threads = Threads::automatic);
 
 // The text between `from` and `to` (UTF-16 offsets) coloured on its own; spans
 // are in offsets of the whole `text`. Out-of-range bounds are clamped.

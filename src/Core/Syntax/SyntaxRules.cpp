@@ -29,9 +29,15 @@ const QString doubleQuoted = QStringLiteral(R"re("(?:[^"\\]++|\\.)*+")re");
 // '(?:[^'\\]|\\.)*'
 const QString singleQuoted = QStringLiteral(R"re('(?:[^'\\]++|\\.)*+')re");
 const QString backtickQuoted = QStringLiteral(R"re(`[^`]*`)re");
-// \b\d+\.?\d*\b: before a digit (a word character) a word boundary is exactly
-// "no word character before", which the engine finds faster.
-const QString number = QStringLiteral(R"re((?<!\w)\d+\.?\d*\b)re");
+// \b\d+\.?\d*\b, in a form that never backtracks. Before a digit (a word
+// character) a word boundary is "no word character before". After the digits
+// the plain form ends, by backtracking, at the first of: the second run of
+// digits when no word character follows it; the dot when a word character
+// follows the dot; the first run of digits when no word character follows it.
+// A run of digits followed by a letter gives no match. Spelling out these three
+// ends keeps a long run of digits from exhausting the engine's match limit,
+// which would silently end the rule for the rest of the text.
+const QString number = QStringLiteral(R"re((?<!\w)\d++(?:\.\d++(?!\w)|\.(?=\w)|(?!\w)))re");
 
 // \b([start][start0-9]*)\s*(?=\(): a name before an opening parenthesis. Taking
 // the name and the blanks whole changes no match (a shorter name would be
