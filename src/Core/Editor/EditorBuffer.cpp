@@ -1,6 +1,7 @@
 #include "EditorBuffer.h"
 
 #include <QPlainTextDocumentLayout>
+#include <algorithm>
 
 EditorBuffer* EditorBuffer::of(const DocumentPtr& document) {
     if (!document)
@@ -39,4 +40,18 @@ void EditorBuffer::renewLayout() {
     m_textDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_textDocument));
     m_mirror->setPaused(false);
     colouredTheme.reset();
+    colouredSpans.clear();
+}
+
+void EditorBuffer::noteEdit(int position, int charsRemoved, int charsAdded) {
+    const int delta = charsAdded - charsRemoved;
+    const int end = position + charsAdded;
+    if (editedFrom < 0) {
+        editedFrom = position;
+        editedTo = end;
+        return;
+    }
+    auto moved = [&](int at) { return at <= position ? at : std::max(position, at + delta); };
+    editedFrom = std::min(moved(editedFrom), position);
+    editedTo = std::max(moved(editedTo), end);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Editor/EditorTheme.h"
+#include "Core/Syntax/HighlightSpan.h"
 #include "Models/Document.h"
 #include "TextMirror.h"
 
@@ -41,8 +42,17 @@ public:
     // What the text was last coloured for as a whole; none: never coloured.
     std::optional<EditorTheme> colouredTheme;
     Language colouredLanguage = Language::plainText;
-    // Edits since the last whole-text colouring, which only coloured the lines they touched.
-    bool needsWholeColouring = false;
+    // The whole-text colours last applied (document positions) and the length they were for.
+    HighlightSpans colouredSpans;
+    int colouredLength = 0;
+    // Edits since the last whole-text colouring, which only coloured the lines they touched:
+    // the document range they cover (in today's positions), none when from < 0.
+    int editedFrom = -1;
+    int editedTo = -1;
+    bool needsWholeColouring() const { return editedFrom >= 0; }
+    // Moves the edited range along with an edit and adds the edit to it.
+    void noteEdit(int position, int charsRemoved, int charsAdded);
+    void clearEdits() { editedFrom = editedTo = -1; }
 
 private:
     EditorBuffer(const DocumentPtr& document);

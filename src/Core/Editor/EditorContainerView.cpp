@@ -10,9 +10,14 @@
 #include "SimpleLineNumberView.h"
 #include "Views/Style/Fonts.h"
 
+#include "ColourDiff.h"
+#include "Core/Syntax/SyntaxColoring.h"
+
+#include <QApplication>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThreadPool>
 
 EditorContainerView::EditorContainerView(QWidget* parent)
     : QWidget(parent), m_textView(new EditorTextView(this)), m_lineNumberView(new SimpleLineNumberView(this)),
@@ -104,9 +109,9 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     };
     ensureColoured();
     detectFoldRegions();
-    if (m_buffer->needsWholeColouring)
+    if (m_buffer->needsWholeColouring())
         m_deferredPass.start();
-    m_minimapView->update();
+    m_minimapView->setText(m_buffer->text());
     scrolled();
     selectionMoved();
 }
@@ -116,6 +121,7 @@ void EditorContainerView::leaveBuffer() {
         disconnect(connection);
     m_bufferConnections.clear();
     m_deferredPass.stop();
+    ++m_passGeneration;
     m_touchedFrom = m_touchedTo = -1;
     if (!m_buffer)
         return;
@@ -168,7 +174,7 @@ void EditorContainerView::setText(const QString& text) {
     m_textView->setTextCursor(cursor);
     m_touchedFrom = m_touchedTo = -1;
     m_lineNumberView->update();
-    m_minimapView->update();
+    m_minimapView->setText(m_buffer->text());
     colourWholeText();
     detectFoldRegions();
     relayout();
@@ -248,14 +254,16 @@ void EditorContainerView::relayout() {
     }
 }
 
-void EditorContainerView::textEdited(int position, int, int charsAdded) {
+void EditorContainerView::textEdited(int position, int charsRemoved, int charsAdded) {
     if (m_replacing || !m_buffer)
         return;
     if (m_delegate)
         m_delegate->textDidChange(m_buffer->document(), m_buffer->text());
     m_touchedFrom = m_touchedFrom < 0 ? position : std::min(m_touchedFrom, position);
     m_touchedTo = std::max(m_touchedTo, position + charsAdded);
-    m_buffer->needsWholeColouring = true;
+    m_buffer->noteEdit(position, charsRemoved, charsAdded);
+    m_minimapView->setText(m_buffer->text());
+    ++m_passGeneration;
     m_lineNumberView->update();
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
@@ -271,9 +279,73 @@ void EditorContainerView::colourTouchedLines() {
     m_highlighter.highlightBlocks(text, m_language, first, end);
 }
 
+struct EditorContainerView::PassResult {
+    quint64 generation = 0;
+    qsizetype length = 0;
+    HighlightSpans spans;
+    FoldableRegions regions;
+    ColourDiff::Range changed;
+};
+
+void EditorContainerView::startDeferredPassNow() {
+    if (!m_deferredPass.isActive())
+        return;
+    m_deferredPass.stop();
+    debouncedHighlight();
+}
+
 void EditorContainerView::debouncedHighlight() {
-    colourWholeText();
-    detectFoldRegions();
+    if (!m_buffer)
+        return;
+    // The rules run over a snapshot on a worker thread. Without CR LF breaks the user's
+    // text has the document's positions (every break is one character) and costs no copy.
+    const QString text =
+        m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : m_buffer->textDocument()->toRawText();
+    const Language language = m_language;
+    const HighlightSpans before = m_buffer->colouredSpans;
+    const qsizetype beforeLength = m_buffer->colouredLength;
+    const quint64 generation = m_passGeneration;
+    const QPointer<EditorContainerView> self(this);
+    m_passInFlight = true;
+    QThreadPool::globalInstance()->start([=] {
+        auto result = std::make_shared<PassResult>();
+        result->generation = generation;
+        result->length = text.size();
+        result->spans = SyntaxColoring::highlight(text, language);
+        result->regions = FoldDetectors::detect(text, language);
+        result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result] {
+                if (self)
+                    self->finishDeferredPass(*result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditorContainerView::finishDeferredPass(const PassResult& result) {
+    m_passInFlight = false;
+    // A change since the snapshot makes the result stale; that change asked for a new pass.
+    if (!m_buffer || result.generation != m_passGeneration)
+        return;
+    QTextDocument* text = m_buffer->textDocument();
+    auto apply = [&](qsizetype from, qsizetype to) {
+        if (from < 0 || to < from)
+            return;
+        const int first = text->findBlock(int(from)).blockNumber();
+        const int last = text->findBlock(int(std::max(from, to - 1))).blockNumber();
+        m_highlighter.apply(text, result.spans, std::max(first, 0), last < 0 ? text->blockCount() - 1 : last);
+    };
+    // Only where the whole-text colours moved, and where edits coloured line by line.
+    if (!result.changed.isEmpty())
+        apply(result.changed.from, result.changed.to);
+    if (m_buffer->needsWholeColouring())
+        apply(m_buffer->editedFrom, m_buffer->editedTo);
+    m_buffer->colouredSpans = result.spans;
+    m_buffer->colouredLength = int(result.length);
+    m_buffer->clearEdits();
+    m_folding->setFoldableRegions(result.regions);
     m_lineNumberView->update();
 }
 
@@ -281,10 +353,16 @@ void EditorContainerView::colourWholeText() {
     if (!m_buffer)
         return;
     m_touchedFrom = m_touchedTo = -1;
-    m_highlighter.highlight(m_buffer->textDocument(), m_language);
+    ++m_passGeneration;
+    m_deferredPass.stop();
+    QTextDocument* text = m_buffer->textDocument();
+    const QString snapshot = m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : text->toRawText();
+    m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
+    m_buffer->colouredLength = int(snapshot.size());
+    m_highlighter.apply(text, m_buffer->colouredSpans, 0, text->blockCount() - 1);
     m_buffer->colouredTheme = m_highlighter.theme();
     m_buffer->colouredLanguage = m_language;
-    m_buffer->needsWholeColouring = false;
+    m_buffer->clearEdits();
     m_lineNumberView->update();
 }
 
@@ -298,7 +376,7 @@ void EditorContainerView::ensureColoured() {
 void EditorContainerView::detectFoldRegions() {
     if (!m_buffer)
         return;
-    m_folding->detectFoldableRegions(m_language, m_buffer->textDocument()->toRawText());
+    m_folding->detectFoldableRegions(m_language, m_buffer->text());
     m_lineNumberView->update();
 }
 

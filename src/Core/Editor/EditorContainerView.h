@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CodeFoldingManager.h"
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Syntax/SyntaxHighlighter.h"
+#include "EditorBuffer.h"
 #include "GutterGeometry.h"
 #include "Models/Document.h"
 
@@ -10,8 +12,6 @@
 #include <QWidget>
 #include <optional>
 
-class CodeFoldingManager;
-class EditorBuffer;
 class EditorMinimapView;
 class EditorTextView;
 class SimpleLineNumberView;
@@ -79,7 +79,11 @@ public:
 
     // The re-colouring and fold detection that follows a pause in typing.
     static constexpr int deferredPassDelay = 150;
-    bool isDeferredPassPending() const { return m_deferredPass.isActive(); }
+    // The pass colours on a worker thread and applies on this one; it is pending from the
+    // edit until its colours are applied.
+    bool isDeferredPassPending() const { return m_deferredPass.isActive() || m_passInFlight; }
+    // Starts a waiting deferred pass at once instead of after the delay.
+    void startDeferredPassNow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,7 +93,9 @@ private:
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
     void colourTouchedLines();
+    struct PassResult;
     void debouncedHighlight();
+    void finishDeferredPass(const PassResult& result);
     void colourWholeText();
     void ensureColoured();
     void detectFoldRegions();
@@ -116,6 +122,8 @@ private:
     bool m_switching = false;
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     QTimer m_deferredPass;
-    int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured
+    bool m_passInFlight = false;
+    quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
+    int m_touchedFrom = -1;       // document positions the last edits touched, not yet coloured
     int m_touchedTo = -1;
 };

@@ -1,5 +1,6 @@
 #include "EditorMinimapView.h"
 
+#include "LineBreakBridge.h"
 #include "Views/Style/SystemColors.h"
 
 #include <QMouseEvent>
@@ -54,7 +55,7 @@ void EditorMinimapView::paintEvent(QPaintEvent*) {
     const qsizetype lineCount = textView && textView->document() ? textView->document()->blockCount() : 1;
     PaintData data{painter, MinimapGeometry::scale(height(), lineCount), lineCount};
     paintBackground(data);
-    if (textView && textView->document()) {
+    if (textView) {
         paintVisibleBox(data);
         paintBars(data);
     }
@@ -78,13 +79,20 @@ void EditorMinimapView::paintVisibleBox(PaintData& data) {
 void EditorMinimapView::paintBars(PaintData& data) {
     const qsizetype count = MinimapGeometry::barCount(height(), data.lineCount, data.scale);
     const double barHeight = MinimapGeometry::barHeight(data.scale);
-    QTextBlock block = textView->document()->firstBlock();
-    for (qsizetype i = 0; i < count && block.isValid(); ++i, block = block.next()) {
-        const QString text = block.text();
-        const double barWidth = MinimapGeometry::barWidth(text.size(), width());
+    const QStringView text(m_text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
+        // The line runs to the next break of the user's text (the lines the editor shows).
+        qsizetype end = start;
+        int breakLength = 0;
+        while (end < text.size() && (breakLength = LineBreakBridge::breakAt(text, end)) == 0)
+            ++end;
+        const QStringView line = text.mid(start, end - start);
+        start = end + std::max(breakLength, 1);
+        const double barWidth = MinimapGeometry::barWidth(line.size(), width());
         if (barWidth <= 0)
             continue;
-        const QColor color = lineColor(m_theme, text);
+        const QColor color = lineColor(m_theme, line);
         if (color.alpha() == 0)
             continue;
         data.painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, data.scale), barWidth, barHeight), color);

@@ -4,11 +4,10 @@
 #include "MinimapGeometry.h"
 #include "Models/Language.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-
-class QPlainTextEdit;
 
 // The minimap right of the text: one thin bar per line, coloured by what the line looks
 // like, and a box over the lines that are visible. A click or drag picks a line.
@@ -20,6 +19,10 @@ public:
     QPointer<QPlainTextEdit> textView;
     Language language = Language::plainText; // kept for the container; bars do not depend on it
     std::function<void(int line)> onLineSelected;
+
+    // The text drawn: the user's text, one bar per line (no copy: strings share their data).
+    void setText(const QString& text) { m_text = text; }
+    const QString& text() const { return m_text; }
 
     const EditorTheme& theme() const { return m_theme; }
     void setTheme(const EditorTheme& theme);
@@ -49,5 +52,6 @@ private:
     void selectLineAt(double y);
 
     EditorTheme m_theme;
+    QString m_text;
     MinimapGeometry::VisibleLines m_visibleLines;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CodeFoldingManager.h"
+
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPointer>
-
-class CodeFoldingManager;
 
 // The editing surface: a plain-text edit that keeps the user's line breaks on Return,
 // paste and copy, and paints itself (background, text with its syntax colours, a selection

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CodeFoldingManager.h"
+#include "EditorTextView.h"
 #include "GutterGeometry.h"
 
 #include <QColor>
@@ -7,9 +9,6 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class CodeFoldingManager;
-class EditorTextView;
 
 // The gutter left of the text: the numbers of the visible lines, a fold arrow where a
 // fold region starts, and a tinted band over the lesson's lines.
