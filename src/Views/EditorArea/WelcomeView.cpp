@@ -106,6 +106,7 @@ void WelcomeView::rebuildRecentFiles() {
     backing.setAlphaF(0.1f);
     m_recentBox->setStyleSheet(QStringLiteral("QFrame#recentFiles { background: %1; border-radius: 8px; }")
                                    .arg(backing.name(QColor::HexArgb)));
+    m_recentBox->setMinimumWidth(360);
     m_recentBox->setMaximumWidth(560);
     auto* box = new QVBoxLayout(m_recentBox);
     box->setSpacing(8);
@@ -132,7 +133,8 @@ void WelcomeView::rebuildRecentFiles() {
         folder->setFont(Fonts::font(TextStyle::caption));
         Labels::useSecondaryColour(folder);
         rowLayout->addWidget(folder);
-        row->setMinimumHeight(rowLayout->sizeHint().height());
+        // The button's own size hint knows nothing of the labels laid inside it.
+        row->setMinimumSize(rowLayout->sizeHint());
         connect(row, &QPushButton::clicked, this, [this, url] { m_state.openFile(url); });
         box->addWidget(row);
         m_recentRows.append(row);
