@@ -1,6 +1,55 @@
 #include "CodeRunner.h"
 
-CodeRunner::CodeRunner(QObject* parent) : QObject(parent) {}
+#include "Services/AppPaths.h"
+#include "Services/NotificationHub.h"
+#include "Services/PathUtilities.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+void postOutput(const QString& text) {
+    NotificationHub::shared().post(NotificationName::codeOutput, text);
+}
+
+// Output can grow to many megabytes piece by piece: grow the buffer geometrically so
+// appending stays linear overall.
+void appendAmortised(QString& buffer, const QString& piece) {
+    const qsizetype needed = buffer.size() + piece.size();
+    if (needed > buffer.capacity())
+        buffer.reserve(std::max(needed, buffer.capacity() * 2));
+    buffer.append(piece);
+}
+
+// The child leads its own session, so its process group has its pid.
+void signalGroup(qint64 group, int signal) {
+    if (group > 0)
+        ::kill(static_cast<pid_t>(-group), signal);
+}
+
+const QString alreadyRunningText =
+    QStringLiteral("A program is still running. Wait for it to end or stop it, then run again.\n");
+
+} // namespace
+
+CodeRunner::CodeRunner(QObject* parent) : QObject(parent), m_lookup(ProgramLookup::system()) {}
+
+CodeRunner::~CodeRunner() {
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        signalGroup(m_process->processId(), SIGKILL);
+        m_process->waitForFinished(2000);
+    }
+}
 
 void CodeRunner::setOutput(const QString& output) {
     if (output == m_output)
@@ -9,12 +58,228 @@ void CodeRunner::setOutput(const QString& output) {
     emit outputChanged();
 }
 
-void CodeRunner::run(const QUrl&, Completion completion) {
-    if (completion)
-        completion(false);
+void CodeRunner::setProgramLookup(ProgramLookup lookup) {
+    m_lookup = std::move(lookup);
 }
 
-void CodeRunner::runCode(const QString&, Language, Completion completion) {
+void CodeRunner::setInterruptGracePeriod(int milliseconds) {
+    m_gracePeriod = milliseconds;
+}
+
+void CodeRunner::run(const QUrl& file, Completion completion) {
+    start(file.toLocalFile(), std::move(completion), nullptr);
+}
+
+void CodeRunner::runCode(const QString& code, Language language, Completion completion) {
+    if (m_isRunning) {
+        postOutput(alreadyRunningText);
+        if (completion)
+            completion(false);
+        return;
+    }
+    // A private folder per run: nobody else can read the code or swap the file before it runs.
+    auto folder = AppPaths::makePrivateTemporaryDirectory("run");
+    if (!folder) {
+        reportError("Error creating temp file: could not create a private temporary folder", true);
+        if (completion)
+            completion(false);
+        return;
+    }
+    const QString name = "temp_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." +
+                         Languages::fileExtension(language);
+    QFile file(folder->filePath(name));
+    const QByteArray bytes = code.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        reportError("Error creating temp file: " + file.errorString(), true);
+        if (completion)
+            completion(false);
+        return;
+    }
+    file.close();
+    start(file.fileName(), std::move(completion), std::move(folder));
+}
+
+void CodeRunner::interrupt() {
+    if (!m_isRunning || !m_process)
+        return;
+    const qint64 group = m_process->processId();
+    signalGroup(group, SIGINT);
+    // Whatever of the group is left after the grace period is killed, also what the
+    // program started and left behind when it ended itself.
+    QTimer::singleShot(m_gracePeriod, this, [group] {
+        if (::kill(static_cast<pid_t>(-group), 0) == 0)
+            signalGroup(group, SIGKILL);
+    });
+}
+
+void CodeRunner::start(const QString& path, Completion completion,
+                       std::unique_ptr<QTemporaryDir> sourceFolder) {
+    if (m_isRunning) {
+        // The running program goes on; the request is refused and says why.
+        postOutput(alreadyRunningText);
+        if (completion)
+            completion(false);
+        return;
+    }
+    const QString extension = PathUtilities::pathExtension(path).toLower();
+    const std::optional<RunnerConfig> config = InterpreterTable::runnerFor(extension, m_lookup);
+    if (!config) {
+        reportError("Error: Unsupported file type '." + extension + "'", true);
+        if (completion)
+            completion(false);
+        return;
+    }
+
+    ++m_runNumber;
+    m_completion = std::move(completion);
+    m_sourceFolder = std::move(sourceFolder);
+    setIsRunning(true);
+    setOutput("Running " + PathUtilities::lastPathComponent(path) + "...\n");
+    setStderrBuffer(QString());
+    setLastExitCode(std::nullopt);
+
+    QString buildOutput;
+    if (config->needsBuildOutput) {
+        m_buildFolder = AppPaths::makePrivateTemporaryDirectory("build");
+        if (!m_buildFolder) {
+            launchFailed("could not create a private folder for the compiled program");
+            return;
+        }
+        buildOutput = m_buildFolder->filePath("program");
+    }
+    launch(*config, path, buildOutput);
+}
+
+void CodeRunner::launch(const RunnerConfig& config, const QString& path, const QString& buildOutput) {
+    if (m_process) {
+        // Possibly called from within the old process's own signal (a completion that runs again).
+        m_process->disconnect(this);
+        m_process->deleteLater();
+    }
+    m_process = new QProcess(this);
+    m_outputDecoder = Utf8StreamDecoder();
+    m_errorDecoder = Utf8StreamDecoder();
+
+    QStringList arguments = config.arguments;
+    arguments << path;
+    if (config.needsBuildOutput)
+        arguments << buildOutput;
+    m_process->setProgram(config.executable);
+    m_process->setArguments(arguments);
+    m_process->setWorkingDirectory(QFileInfo(path).absolutePath());
+    ProcessSupport::prepare(*m_process);
+
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &CodeRunner::readStandardOutput);
+    connect(m_process, &QProcess::readyReadStandardError, this, &CodeRunner::readStandardError);
+    connect(m_process, &QProcess::finished, this, [this](int status) { processFinished(status); });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            launchFailed(m_process->errorString());
+    });
+    m_process->start();
+}
+
+void CodeRunner::readStandardOutput() {
+    forwardStandardOutput(m_outputDecoder.decode(m_process->readAllStandardOutput()));
+}
+
+void CodeRunner::readStandardError() {
+    forwardStandardError(m_errorDecoder.decode(m_process->readAllStandardError()));
+}
+
+void CodeRunner::forwardStandardOutput(const QString& text) {
+    if (text.isEmpty())
+        return;
+    appendOutput(text);
+    postOutput(text);
+}
+
+void CodeRunner::forwardStandardError(const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QString marked = "[ERROR] " + text;
+    appendOutput(marked);
+    appendStderr(text);
+    postOutput(marked);
+}
+
+void CodeRunner::processFinished(int status) {
+    // Whatever is still buffered belongs before the exit line, and so does an
+    // incomplete character at the very end of a stream.
+    readStandardOutput();
+    readStandardError();
+    forwardStandardOutput(m_outputDecoder.finish());
+    forwardStandardError(m_errorDecoder.finish());
+    m_process->disconnect(this);
+
+    setIsRunning(false);
+    setLastExitCode(status);
+    const QString exitLine = "\n\nProcess exited with code " + QString::number(status) + "\n";
+    appendOutput(exitLine);
+    postOutput(exitLine);
+    endRun(status == 0);
+}
+
+void CodeRunner::launchFailed(const QString& description) {
+    if (m_process)
+        m_process->disconnect(this);
+    setIsRunning(false);
+    reportError("Error: " + description, false);
+    endRun(false);
+}
+
+void CodeRunner::endRun(bool success) {
+    m_sourceFolder.reset();
+    m_buildFolder.reset();
+    // Taken out first: the completion may start the next run.
+    Completion completion = std::move(m_completion);
+    m_completion = nullptr;
     if (completion)
-        completion(false);
+        completion(success);
+}
+
+void CodeRunner::reportError(const QString& text, bool replaceOutput) {
+    if (replaceOutput)
+        setOutput(text);
+    else
+        appendOutput(text);
+    // Posted as well, so the Output tab says why nothing ran.
+    postOutput(text);
+}
+
+void CodeRunner::setIsRunning(bool running) {
+    if (running == m_isRunning)
+        return;
+    m_isRunning = running;
+    emit isRunningChanged();
+}
+
+void CodeRunner::appendOutput(const QString& text) {
+    if (text.isEmpty())
+        return;
+    appendAmortised(m_output, text);
+    emit outputChanged();
+}
+
+void CodeRunner::setStderrBuffer(const QString& text) {
+    if (text == m_stderrBuffer)
+        return;
+    m_stderrBuffer = text;
+    emit stderrBufferChanged();
+}
+
+void CodeRunner::appendStderr(const QString& text) {
+    if (text.isEmpty())
+        return;
+    appendAmortised(m_stderrBuffer, text);
+    emit stderrBufferChanged();
+}
+
+void CodeRunner::setLastExitCode(std::optional<int> status) {
+    if (status == m_lastExitCode)
+        return;
+    m_lastExitCode = status;
+    emit lastExitCodeChanged();
 }

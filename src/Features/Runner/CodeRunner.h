@@ -1,31 +1,54 @@
 #pragma once
 
+#include "Features/Runner/InterpreterTable.h"
 #include "Models/Language.h"
+#include "Services/ProcessSupport.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The application's one runner of documents' code. (Minimal interface; the full runner replaces it.)
+class QProcess;
+class QTemporaryDir;
+
+// The application's one runner of documents' code. It starts the interpreter that the
+// file's extension calls for, posts every piece of output as codeOutput (standard error
+// with "[ERROR] " before it) and ends with an exit line. One run at a time.
 class CodeRunner : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(bool success)>;
 
     explicit CodeRunner(QObject* parent = nullptr);
+    ~CodeRunner() override;
 
+    // True from the start of a run until its program has ended or failed to launch.
     bool isRunning() const { return m_isRunning; }
+    // The runner's own transcript of the current run.
     QString output() const { return m_output; }
     void setOutput(const QString& output);
+    // What the current or last run wrote to standard error, without any prefix.
     QString stderrBuffer() const { return m_stderrBuffer; }
+    // The status of the last run that ended; none while a run goes on and after a failed launch.
     std::optional<int> lastExitCode() const { return m_lastExitCode; }
 
     // Runs a saved file with the program its extension calls for; returns at once.
+    // The completion receives true exactly when the program exited with status 0.
     void run(const QUrl& file, Completion completion);
     // Runs unsaved text through a temporary file with the language's extension.
     void runCode(const QString& code, Language language, Completion completion);
+
+    // Interrupts the running program and everything it started (SIGINT to its process
+    // group); whatever still runs after the grace period is killed. Nothing when idle.
+    void interrupt();
+
+    // Where interpreters are looked for (tests replace it).
+    void setProgramLookup(ProgramLookup lookup);
+    // How long interrupt() waits before it kills; 3 seconds unless changed.
+    void setInterruptGracePeriod(int milliseconds);
 
 signals:
     void isRunningChanged();
@@ -34,8 +57,38 @@ signals:
     void lastExitCodeChanged();
 
 private:
+    void start(const QString& path, Completion completion, std::unique_ptr<QTemporaryDir> sourceFolder);
+    void launch(const RunnerConfig& config, const QString& path, const QString& buildOutput);
+    void readStandardOutput();
+    void readStandardError();
+    void forwardStandardOutput(const QString& text);
+    void forwardStandardError(const QString& text);
+    void processFinished(int status);
+    void launchFailed(const QString& description);
+    // Ends the run: forgets its folders and hands the outcome to its completion.
+    void endRun(bool success);
+    void reportError(const QString& text, bool replaceOutput);
+
+    void setIsRunning(bool running);
+    void appendOutput(const QString& text);
+    void setStderrBuffer(const QString& text);
+    void appendStderr(const QString& text);
+    void setLastExitCode(std::optional<int> status);
+
     bool m_isRunning = false;
     QString m_output;
     QString m_stderrBuffer;
     std::optional<int> m_lastExitCode;
+
+    // The last run's process: kept after it ended until the next launch replaces it.
+    QProcess* m_process = nullptr;
+    Utf8StreamDecoder m_outputDecoder;
+    Utf8StreamDecoder m_errorDecoder;
+    Completion m_completion;
+    std::unique_ptr<QTemporaryDir> m_sourceFolder; // the temporary file of an unsaved run
+    std::unique_ptr<QTemporaryDir> m_buildFolder;  // the compiled program of a Rust run
+    quint64 m_runNumber = 0;
+
+    ProgramLookup m_lookup;
+    int m_gracePeriod = 3000;
 };

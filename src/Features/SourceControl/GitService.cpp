@@ -1,3 +1,348 @@
 #include "GitService.h"
 
+#include "GitArguments.h"
+#include "GitOutputParser.h"
+#include "GitProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace {
+
+// How many folders open() looks at: the given one and up to nine above it.
+constexpr int repositorySearchDepth = 10;
+
+QString parentFolder(const QString& folder) {
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    if (slash <= 0)
+        return QStringLiteral("/");
+    return folder.left(slash);
+}
+
+} // namespace
+
 GitService::GitService(QObject* parent) : QObject(parent) {}
+
+GitService::~GitService() {
+    m_alive->store(false);
+}
+
+// MARK: published state
+
+void GitService::setLastError(const std::optional<QString>& error) {
+    if (m_lastError == error)
+        return;
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+void GitService::setBranch(const QString& branch) {
+    if (m_branch == branch)
+        return;
+    m_branch = branch;
+    emit branchChanged();
+}
+
+void GitService::setStatus(const QList<GitFileStatus>& status) {
+    // A refresh that reads back the same files keeps the old records (and their ids).
+    if (sameContent(m_status, status))
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void GitService::setAhead(int ahead) {
+    if (m_ahead == ahead)
+        return;
+    m_ahead = ahead;
+    emit aheadChanged();
+}
+
+void GitService::setBehind(int behind) {
+    if (m_behind == behind)
+        return;
+    m_behind = behind;
+    emit behindChanged();
+}
+
+void GitService::setIsBusy(bool busy) {
+    if (m_isBusy == busy)
+        return;
+    m_isBusy = busy;
+    emit isBusyChanged();
+}
+
+void GitService::setBranches(const QList<GitBranch>& branches) {
+    if (sameContent(m_branches, branches))
+        return;
+    m_branches = branches;
+    emit branchesChanged();
+}
+
+void GitService::setRemotes(const QList<GitRemote>& remotes) {
+    if (sameContent(m_remotes, remotes))
+        return;
+    m_remotes = remotes;
+    emit remotesChanged();
+}
+
+void GitService::setStashes(const QList<GitStash>& stashes) {
+    if (m_stashes == stashes)
+        return;
+    m_stashes = stashes;
+    emit stashesChanged();
+}
+
+void GitService::setTags(const QList<GitTag>& tags) {
+    if (sameContent(m_tags, tags))
+        return;
+    m_tags = tags;
+    emit tagsChanged();
+}
+
+// MARK: runners
+
+void GitService::publishError(const QString& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { setLastError(message); }, Qt::QueuedConnection);
+}
+
+std::optional<QString> GitService::run(const QStringList& args) {
+    if (!m_repoURL)
+        return std::nullopt;
+    const GitProcessResult result = GitProcess::run(args, *m_repoURL);
+    if (result.succeeded())
+        return QString::fromUtf8(result.standardOutput);
+    publishError(result.failureMessage());
+    return std::nullopt;
+}
+
+GitOpResult GitService::runChange(const QStringList& args, const QString& workingFolder,
+                                  StartFailure startFailure) {
+    const GitProcessResult result = GitProcess::run(args, workingFolder);
+    if (result.succeeded())
+        return GitOpResult::success();
+    if (!result.started && startFailure == StartFailure::returned)
+        return GitOpResult::failure(result.startError);
+    const QString message = result.failureMessage();
+    publishError(message);
+    return GitOpResult::failure(message);
+}
+
+GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure) {
+    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure)
+                                         : GitOpResult::failure(QStringLiteral("no repo open"));
+    refresh(refreshes);
+    return result;
+}
+
+GitOpResult GitService::refuse(const QString& message) {
+    publishError(message);
+    return GitOpResult::failure(message);
+}
+
+void GitService::refresh(Refresh what) {
+    switch (what) {
+    case Refresh::all:
+        refreshAll();
+        break;
+    case Refresh::status:
+        refreshStatus();
+        break;
+    case Refresh::branches:
+        refreshBranches();
+        break;
+    case Refresh::remotes:
+        refreshRemotes();
+        break;
+    case Refresh::stashes:
+        refreshStashes();
+        break;
+    case Refresh::tags:
+        refreshTags();
+        break;
+    case Refresh::aheadBehindAndBranches:
+        refreshAheadBehind();
+        refreshBranches();
+        break;
+    case Refresh::none:
+        break;
+    }
+}
+
+// MARK: opening
+
+bool GitService::open(const QString& folder) {
+    if (!folder.isEmpty()) {
+        QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        for (int level = 0; level < repositorySearchDepth; ++level) {
+            if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
+                m_repoURL = candidate;
+                refreshAll();
+                return true;
+            }
+            const QString parent = parentFolder(candidate);
+            if (parent == candidate)
+                break;
+            candidate = parent;
+        }
+    }
+    clearState();
+    return false;
+}
+
+void GitService::clearState() {
+    m_repoURL.reset();
+    setBranch({});
+    setStatus({});
+    setAhead(0);
+    setBehind(0);
+    setBranches({});
+    setRemotes({});
+    setStashes({});
+    setTags({});
+}
+
+// MARK: refreshes
+
+void GitService::refreshAll() {
+    refreshBranch();
+    refreshStatus();
+    refreshAheadBehind();
+    refreshBranches();
+    refreshRemotes();
+    refreshStashes();
+    refreshTags();
+}
+
+void GitService::refreshBranch() {
+    if (!m_repoURL) {
+        setBranch({});
+        return;
+    }
+    // symbolic-ref also names an unborn branch, where "rev-parse --abbrev-ref HEAD" fails.
+    const GitProcessResult result =
+        GitProcess::run({QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("-q"),
+                         QStringLiteral("HEAD")},
+                        *m_repoURL);
+    if (result.succeeded()) {
+        setBranch(QString::fromUtf8(result.standardOutput).trimmed());
+    } else if (result.started && !result.crashed && result.exitCode == 1 && result.standardError.isEmpty()) {
+        setBranch(QStringLiteral("HEAD")); // detached: what "rev-parse --abbrev-ref HEAD" answers
+    } else {
+        publishError(result.failureMessage());
+        setBranch({});
+    }
+}
+
+void GitService::refreshStatus() {
+    const std::optional<QString> out =
+        run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z")});
+    setStatus(out ? GitOutput::parseStatus(*out) : QList<GitFileStatus>());
+}
+
+void GitService::refreshAheadBehind() {
+    const auto setZero = [this] {
+        setAhead(0);
+        setBehind(0);
+    };
+    // A branch without an upstream (or a detached or unborn HEAD) is 0 and 0, not an error.
+    const std::optional<QString> refs =
+        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(HEAD)%00%(upstream)"),
+             QStringLiteral("refs/heads")});
+    const QString upstream = refs ? GitOutput::currentUpstream(*refs) : QString();
+    if (upstream.isEmpty() || upstream.startsWith(u'-')) {
+        setZero();
+        return;
+    }
+    // --ignore-missing: an upstream that is gone from the remote counts as none.
+    const std::optional<QString> out =
+        run({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
+             QStringLiteral("--ignore-missing"), QStringLiteral("--end-of-options"),
+             upstream + QStringLiteral("...HEAD"), QStringLiteral("--")});
+    if (!out) {
+        setZero();
+        return;
+    }
+    if (const auto counts = GitOutput::parseAheadBehind(*out)) {
+        setBehind(counts->behind);
+        setAhead(counts->ahead);
+    }
+}
+
+void GitService::refreshBranches() {
+    const std::optional<QString> local =
+        run({QStringLiteral("for-each-ref"),
+             QStringLiteral("--format=%(refname:short)%00%(HEAD)%00%(upstream:short)"),
+             QStringLiteral("refs/heads")});
+    if (!local) {
+        setBranches({});
+        return;
+    }
+    QList<GitBranch> branches = GitOutput::parseLocalBranches(*local);
+    const std::optional<QString> remote =
+        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+             QStringLiteral("refs/remotes")});
+    if (remote)
+        branches.append(GitOutput::parseRemoteBranches(*remote));
+    setBranches(branches);
+}
+
+void GitService::refreshRemotes() {
+    const std::optional<QString> out = run({QStringLiteral("remote"), QStringLiteral("-v")});
+    setRemotes(out ? GitOutput::parseRemotes(*out) : QList<GitRemote>());
+}
+
+void GitService::refreshStashes() {
+    const std::optional<QString> out =
+        run({QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--pretty=format:%gd%x1f%s")});
+    setStashes(out ? GitOutput::parseStashes(*out) : QList<GitStash>());
+}
+
+void GitService::refreshTags() {
+    const std::optional<QString> out =
+        run({QStringLiteral("for-each-ref"),
+             QStringLiteral("--format=%(refname:short)%00%(objecttype)%00%(*objectname)%00%(objectname)%00%("
+                            "contents:subject)"),
+             QStringLiteral("refs/tags")});
+    setTags(out ? GitOutput::parseTags(*out) : QList<GitTag>());
+}
+
+// MARK: questions
+
+QString GitService::diff(const QString& file, bool staged) {
+    QStringList args = {GitArguments::literalPathspecs, QStringLiteral("diff")};
+    args += GitArguments::diffOptions();
+    if (staged)
+        args << QStringLiteral("--cached");
+    args << QStringLiteral("--") << file;
+    return run(args).value_or(QString());
+}
+
+QList<GitCommit> GitService::log(int limit) {
+    const std::optional<QString> out =
+        run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
+             QStringLiteral("--date=short"), QStringLiteral("--pretty=format:%H%x1f%an%x1f%ad%x1f%s")});
+    return out ? GitOutput::parseLog(*out) : QList<GitCommit>();
+}
+
+QString GitService::showCommit(const QString& sha) {
+    if (const auto refusal = GitArguments::refuseOptionLike(sha, QStringLiteral("commit"))) {
+        refuse(*refusal);
+        return {};
+    }
+    QStringList args = {QStringLiteral("show")};
+    args += GitArguments::diffOptions();
+    args << QStringLiteral("--end-of-options") << sha << QStringLiteral("--");
+    return run(args).value_or(QString());
+}
+
+QList<GitFileStatus> GitService::conflictedFiles() const {
+    QList<GitFileStatus> conflicted;
+    for (const GitFileStatus& entry : m_status) {
+        if (entry.isConflicted())
+            conflicted.append(entry);
+    }
+    return conflicted;
+}

@@ -1,18 +1,160 @@
 #pragma once
 
+#include "GitOpResult.h"
+#include "GitRecords.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
 #include <optional>
 
-// The application's one git service. (Minimal interface; the full service replaces it.)
+// The application's one git service: holds the root of at most one open repository,
+// runs git there for every question and change, and publishes what it learns.
+// Everything is called on the main thread; fetch, pull, push and clone run git on a
+// worker thread and report back on the main thread.
 class GitService : public QObject {
     Q_OBJECT
 public:
     explicit GitService(QObject* parent = nullptr);
+    ~GitService() override;
+
+    // Published state (one change signal each).
+    const QString& branch() const { return m_branch; }
+    const QList<GitFileStatus>& status() const { return m_status; }
+    int ahead() const { return m_ahead; }
+    int behind() const { return m_behind; }
+    bool isBusy() const { return m_isBusy; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    // The panel clears the error and stores failures of its own here.
+    void setLastError(const std::optional<QString>& error);
+    const QList<GitBranch>& branches() const { return m_branches; } // local first, then remote-tracking
+    const QList<GitRemote>& remotes() const { return m_remotes; }
+    const QList<GitStash>& stashes() const { return m_stashes; }
+    const QList<GitTag>& tags() const { return m_tags; }
 
     // Root folder of the open repository; none while no repository is open.
     std::optional<QString> repoURL() const { return m_repoURL; }
 
+    // Opens the repository at `folder` or at the nearest of up to nine folders above it
+    // that holds ".git", and refreshes everything; false (and a cleared state) when none.
+    bool open(const QString& folder);
+
+    void refreshAll();
+    void refreshBranch();
+    void refreshStatus();
+    void refreshAheadBehind();
+    void refreshBranches();
+    void refreshRemotes();
+    void refreshStashes();
+    void refreshTags();
+
+    // Questions.
+    // Unified diff of one file: work tree against index, or index against HEAD.
+    QString diff(const QString& file, bool staged);
+    QList<GitCommit> log(int limit);
+    QString showCommit(const QString& sha);
+    QList<GitFileStatus> conflictedFiles() const;
+    bool hasConflicts() const { return !conflictedFiles().isEmpty(); }
+
+    // Changes run synchronously. Errors reach the user through lastError.
+    void stage(const QStringList& paths);
+    void unstage(const QStringList& paths);
+    void stageAll();
+    void discardChanges(const QStringList& paths);
+    void markResolved(const QStringList& paths) { stage(paths); }
+    GitOpResult applyPartialPatch(const QString& patch, bool reverse);
+    bool commit(const QString& message);
+    bool amendCommit(const std::optional<QString>& message);
+
+    GitOpResult createBranch(const QString& name, bool checkout);
+    GitOpResult checkoutBranch(const QString& name);
+    GitOpResult deleteBranch(const QString& name, bool force);
+    GitOpResult renameBranch(const QString& from, const QString& to);
+    GitOpResult mergeBranch(const QString& name);
+    GitOpResult abortMerge();
+
+    GitOpResult addRemote(const QString& name, const QString& url);
+    GitOpResult removeRemote(const QString& name);
+    GitOpResult setRemoteURL(const QString& name, const QString& url);
+
+    GitOpResult stashPush(const std::optional<QString>& message, bool includeUntracked);
+    GitOpResult stashPop(const QString& stash);
+    GitOpResult stashApply(const QString& stash);
+    GitOpResult stashDrop(const QString& stash);
+
+    GitOpResult createTag(const QString& name, const std::optional<QString>& message);
+    GitOpResult deleteTag(const QString& name);
+    GitOpResult pushTag(const QString& name, const QString& remote);
+
+    GitOpResult initRepo(const QString& folder, const QString& defaultBranch);
+
+    // Background work; `onDone` runs on the main thread after the refreshes.
+    void fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone = {});
+    void pull(bool rebase, GitCompletion onDone = {});
+    void push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone = {});
+    void cloneRepo(const QString& url, const QString& destination, GitCompletion onDone = {});
+
+signals:
+    void branchChanged();
+    void statusChanged();
+    void aheadChanged();
+    void behindChanged();
+    void isBusyChanged();
+    void lastErrorChanged();
+    void branchesChanged();
+    void remotesChanged();
+    void stashesChanged();
+    void tagsChanged();
+
 private:
+    enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };
+
+    void clearState();
+    void setBranch(const QString& branch);
+    void setStatus(const QList<GitFileStatus>& status);
+    void setAhead(int ahead);
+    void setBehind(int behind);
+    void setIsBusy(bool busy);
+    void setBranches(const QList<GitBranch>& branches);
+    void setRemotes(const QList<GitRemote>& remotes);
+    void setStashes(const QList<GitStash>& stashes);
+    void setTags(const QList<GitTag>& tags);
+    void refresh(Refresh what);
+
+    // Queues `message` for lastError on the main thread (dropped if the service is gone).
+    void publishError(const QString& message);
+    // The runner of questions: git's standard output after exit status 0, else none
+    // (after publishing the failure). None without a message when no repository is open.
+    std::optional<QString> run(const QStringList& args);
+    // Whether a git that cannot be started is published too. Operations that return no
+    // result publish it; the others only return it.
+    enum class StartFailure { returned, published };
+    // The runner of changes: success only on exit status 0; a failure is published.
+    GitOpResult runChange(const QStringList& args, const QString& workingFolder,
+                          StartFailure startFailure = StartFailure::returned);
+    // A change in the open repository followed by `refreshes` (also when git fails or
+    // no repository is open).
+    GitOpResult change(const QStringList& args, Refresh refreshes,
+                       StartFailure startFailure = StartFailure::returned);
+    // A refusal of outside text that git could misread; published and returned.
+    GitOpResult refuse(const QString& message);
+    // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,
+    // `onDone`.
+    void runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone);
+
+    QString m_branch;
+    QList<GitFileStatus> m_status;
+    int m_ahead = 0;
+    int m_behind = 0;
+    bool m_isBusy = false;
+    std::optional<QString> m_lastError;
+    QList<GitBranch> m_branches;
+    QList<GitRemote> m_remotes;
+    QList<GitStash> m_stashes;
+    QList<GitTag> m_tags;
     std::optional<QString> m_repoURL;
+    // Cleared when the service is destroyed; worker threads hold a copy.
+    std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
 };

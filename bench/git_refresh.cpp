@@ -1,0 +1,221 @@
+// Cost of GitService::refreshAll() against the same git commands run directly
+// (posix_spawn, both pipes read with poll) on a repository with 20,000 tracked files
+// and 2,000 changed files. Goal: at most 1.15x.
+//
+// Usage: bench_git_refresh [rounds]
+#include "Features/SourceControl/GitProcess.h"
+#include "Features/SourceControl/GitService.h"
+#include "Services/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int trackedFiles = 20000;
+constexpr int filesPerFolder = 100;
+
+bool git(const QString& repo, const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(repo);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(GitProcess::findGit(), args);
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) {
+        fprintf(stderr, "git %s failed: %s\n", qPrintable(args.join(' ')), p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        exit(1);
+    }
+    f.write(bytes);
+}
+
+QString fileName(int i) {
+    return QStringLiteral("dir%1/file%2.txt").arg(i / filesPerFolder, 3, 10, QChar('0')).arg(i);
+}
+
+bool buildRepository(const QString& repo) {
+    for (int d = 0; d < trackedFiles / filesPerFolder; ++d)
+        QDir(repo).mkpath(QStringLiteral("dir%1").arg(d, 3, 10, QChar('0')));
+    for (int i = 0; i < trackedFiles; ++i)
+        write(repo + "/" + fileName(i), "line one of " + QByteArray::number(i) + "\nline two\n");
+    if (!git(repo, {"init", "-q", "-b", "main"}) || !git(repo, {"add", "-A"}) ||
+        !git(repo, {"commit", "-q", "-m", "tracked files"}))
+        return false;
+    // An upstream, so the ahead/behind count runs its full path; tags and a stash to list.
+    git(repo, {"remote", "add", "origin", "https://example.invalid/r.git"});
+    git(repo, {"update-ref", "refs/remotes/origin/main", "HEAD"});
+    git(repo, {"config", "branch.main.remote", "origin"});
+    git(repo, {"config", "branch.main.merge", "refs/heads/main"});
+    git(repo, {"tag", "v1"});
+    git(repo, {"tag", "-a", "v2", "-m", "two"});
+    git(repo, {"branch", "feature"});
+    write(repo + "/" + fileName(0), "stashed\n");
+    git(repo, {"stash", "-q"});
+    // 2,000 changed files: 1,000 modified, 500 modified and staged, 500 untracked.
+    for (int i = 0; i < 1500; ++i)
+        write(repo + "/" + fileName(i * 13 % trackedFiles), "changed\n");
+    QStringList staged = {"add", "--"};
+    for (int i = 1000; i < 1500; ++i)
+        staged << fileName(i * 13 % trackedFiles);
+    git(repo, staged);
+    for (int i = 0; i < 500; ++i)
+        write(repo + QStringLiteral("/dir%1/new%2.txt").arg(i % 200, 3, 10, QChar('0')).arg(i), "new\n");
+    return true;
+}
+
+// The argument lists refreshAll() runs, in its order.
+QList<QStringList> refreshCommands() {
+    return {
+        {"symbolic-ref", "--short", "-q", "HEAD"},
+        {"status", "--porcelain=v1", "-z"},
+        {"for-each-ref", "--format=%(HEAD)%00%(upstream)", "refs/heads"},
+        {"rev-list", "--left-right", "--count", "--ignore-missing", "--end-of-options",
+         "refs/remotes/origin/main...HEAD", "--"},
+        {"for-each-ref", "--format=%(refname:short)%00%(HEAD)%00%(upstream:short)", "refs/heads"},
+        {"for-each-ref", "--format=%(refname)", "refs/remotes"},
+        {"remote", "-v"},
+        {"stash", "list", "--pretty=format:%gd%x1f%s"},
+        {"for-each-ref",
+         "--format=%(refname:short)%00%(objecttype)%00%(*objectname)%00%(objectname)%00%(contents:subject)",
+         "refs/tags"},
+    };
+}
+
+// One git command run without Qt: posix_spawn, both pipes drained with poll.
+size_t runDirect(const QByteArray& gitPath, const QString& repo, const QStringList& args) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    std::vector<QByteArray> storage = {gitPath, "-C", repo.toUtf8()};
+    for (const QString& a : args)
+        storage.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, gitPath.constData(), &actions, nullptr, argv.data(), environ) != 0)
+        exit(1);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    size_t total = 0;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0) {
+        poll(fds, 2, -1);
+        for (pollfd& fd : fds) {
+            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t n = read(fd.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                total += size_t(n);
+            } else {
+                close(fd.fd);
+                fd.fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return total;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
+    auto temp = AppPaths::makePrivateTemporaryDirectory(QStringLiteral("bench-git-refresh"));
+    if (!temp || !temp->isValid()) {
+        fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    // A configuration of our own: the user's settings must not change what is measured.
+    qputenv("HOME", temp->path().toUtf8());
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_AUTHOR_NAME", "Bench");
+    qputenv("GIT_AUTHOR_EMAIL", "bench@example.invalid");
+    qputenv("GIT_COMMITTER_NAME", "Bench");
+    qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
+    qputenv("GIT_TERMINAL_PROMPT", "0");
+    QCoreApplication app(argc, argv);
+
+    const QString repo = temp->path() + "/repo";
+    QDir().mkpath(repo);
+    printf("building a repository with %d tracked files and 2000 changed files...\n", trackedFiles);
+    fflush(stdout);
+    if (!buildRepository(repo))
+        return 1;
+
+    GitService service;
+    if (!service.open(repo)) {
+        fprintf(stderr, "open failed\n");
+        return 1;
+    }
+    printf("status entries: %lld, branch %s, ahead %d, tags %lld, stashes %lld\n",
+           (long long)service.status().size(), qPrintable(service.branch()), service.ahead(),
+           (long long)service.tags().size(), (long long)service.stashes().size());
+
+    const QByteArray gitPath = GitProcess::findGit().toUtf8();
+    const QList<QStringList> commands = refreshCommands();
+    for (int warm = 0; warm < 2; ++warm) {
+        service.refreshAll();
+        for (const QStringList& c : commands)
+            runDirect(gitPath, repo, c);
+    }
+
+    std::vector<double> serviceTimes, directTimes;
+    QElapsedTimer timer;
+    for (int r = 0; r < rounds; ++r) {
+        timer.start();
+        service.refreshAll();
+        serviceTimes.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        for (const QStringList& c : commands)
+            runDirect(gitPath, repo, c);
+        directTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double s = median(serviceTimes);
+    const double d = median(directTimes);
+    printf("rounds: %d\n", rounds);
+    printf("refreshAll (median):          %8.2f ms\n", s);
+    printf("same git commands, direct:    %8.2f ms\n", d);
+    printf("ratio: %.3fx (goal: at most 1.15x)\n", s / d);
+    return 0;
+}

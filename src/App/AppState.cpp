@@ -1,0 +1,451 @@
+#include "AppState.h"
+
+#include "Features/Formatter/JSONFormatter.h"
+#include "Features/Formatter/XMLFormatter.h"
+#include "Features/Runner/CodeRunner.h"
+#include "Features/SourceControl/GitService.h"
+#include "Services/Console.h"
+#include "Services/NotificationHub.h"
+#include "Services/PathUtilities.h"
+#include "Services/TextUtilities.h"
+#include "Services/UserDefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+const QString recentFilesKey = QStringLiteral("recentFiles");
+constexpr int maxRecentFiles = 10;
+constexpr int focusEditorDelayMs = 50;
+
+// The stored form of a URL: its absolute, fully percent-encoded text.
+QString absoluteString(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// Reads a document's file as strict UTF-8; on failure *error says why.
+std::optional<QString> readTextFile(const QUrl& url, QString* error) {
+    if (!url.isLocalFile()) {
+        *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
+        return std::nullopt;
+    }
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("The file “%1” doesn’t exist.").arg(path);
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        *error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("The file “%1” couldn’t be read: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QString decodeError;
+    auto text = TextUtilities::decodeUtf8Strict(bytes, &decodeError);
+    if (!text)
+        *error = QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(path, decodeError);
+    return text;
+}
+
+// Writes `text` as UTF-8 through a temporary file that replaces the target only
+// when everything was written, so the file on disk is the old or the new one.
+bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
+    if (!url.isLocalFile()) {
+        *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
+        return false;
+    }
+    QSaveFile file(url.toLocalFile());
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The platform encoder's compact form: a JSON array of strings with "/" written as "\/".
+QByteArray encodeURLList(const QList<QUrl>& urls) {
+    QJsonArray array;
+    for (const QUrl& url : urls)
+        array.append(absoluteString(url));
+    QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    json.replace("/", "\\/");
+    return json;
+}
+
+// Any JSON array of URL strings; nothing when the data is not one.
+std::optional<QList<QUrl>> decodeURLList(const QByteArray& data) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<QUrl> urls;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        if (!url.isValid() || url.isEmpty() || url.isRelative())
+            return std::nullopt;
+        urls.append(url);
+    }
+    return urls;
+}
+
+// Setters emit only on a real change.
+template <typename T> bool assign(T& member, const T& value) {
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+AppState& AppState::shared() {
+    // Never destroyed: views and the application delegate may reach it until the process ends.
+    static AppState* instance = new AppState(UserDefaults::standard());
+    return *instance;
+}
+
+AppState::AppState(UserDefaults& defaults, FilePanels* panels, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {
+    if (panels) {
+        m_panels = panels;
+    } else {
+        m_ownPanels = std::make_unique<DialogFilePanels>();
+        m_panels = m_ownPanels.get();
+    }
+    m_codeRunner = new CodeRunner(this);
+    m_git = new GitService(this);
+    loadRecentFiles();
+}
+
+AppState::~AppState() = default;
+
+// MARK: - Documents
+
+void AppState::setCurrentDocumentIndex(int index) {
+    if (index == m_currentDocumentIndex)
+        return;
+    m_currentDocumentIndex = index;
+    emit currentDocumentIndexChanged();
+    emit currentDocumentChanged();
+}
+
+DocumentPtr AppState::currentDocument() const {
+    if (m_currentDocumentIndex < 0 || m_currentDocumentIndex >= m_documents.size())
+        return nullptr;
+    return m_documents[m_currentDocumentIndex];
+}
+
+void AppState::setDocuments(QList<DocumentPtr> documents, int currentIndex) {
+    const DocumentPtr before = currentDocument();
+    const bool indexChanged = currentIndex != m_currentDocumentIndex;
+    m_documents = std::move(documents);
+    m_currentDocumentIndex = currentIndex;
+    emit documentsChanged();
+    if (indexChanged)
+        emit currentDocumentIndexChanged();
+    if (currentDocument() != before)
+        emit currentDocumentChanged();
+}
+
+void AppState::appendDocument(const DocumentPtr& document) {
+    QList<DocumentPtr> documents = m_documents;
+    documents.append(document);
+    const int index = int(documents.size()) - 1;
+    setDocuments(std::move(documents), index);
+}
+
+void AppState::createNewTab() {
+    appendDocument(std::make_shared<Document>());
+}
+
+void AppState::openSnippet(const QString& code, Language language, std::optional<LessonInfo> lessonInfo) {
+    appendDocument(std::make_shared<Document>(code, QUrl(), language, std::move(lessonInfo)));
+    QTimer::singleShot(focusEditorDelayMs, this,
+                       [] { NotificationHub::shared().post(NotificationName::focusEditor); });
+}
+
+void AppState::openFile(const QUrl& url) {
+    SystemLog::log(QStringLiteral("📂 openFile called with: ") + absoluteString(url));
+    SystemLog::log(QStringLiteral("  📄 Extension: ") + PathUtilities::pathExtension(url.path()));
+
+    for (int i = 0; i < m_documents.size(); ++i) {
+        if (m_documents[i]->fileURL() == url) {
+            SystemLog::log(QStringLiteral("  ♻️ File already open at index ") + QString::number(i));
+            setCurrentDocumentIndex(i);
+            return;
+        }
+    }
+
+    QString error;
+    const std::optional<QString> text = readTextFile(url, &error);
+    if (!text) {
+        SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + error);
+        return;
+    }
+    auto document = std::make_shared<Document>(*text, url);
+    SystemLog::log(QStringLiteral("  ✅ Document created with language: ") +
+                   Languages::caseName(document->language()));
+    appendDocument(document);
+    addToRecentFiles(url);
+}
+
+void AppState::closeTab(int index) {
+    if (index < 0 || index >= m_documents.size())
+        return;
+    QList<DocumentPtr> documents = m_documents;
+    documents.removeAt(index);
+    int current = m_currentDocumentIndex;
+    if (current >= documents.size())
+        current = std::max(0, int(documents.size()) - 1);
+    setDocuments(std::move(documents), current);
+}
+
+void AppState::closeOtherTabs(int index) {
+    if (index < 0 || index >= m_documents.size())
+        return;
+    setDocuments({m_documents[index]}, 0);
+}
+
+void AppState::closeAllTabs() {
+    setDocuments({}, 0);
+}
+
+void AppState::showOpenPanel() {
+    const QList<QUrl> chosen = m_panels->chooseFilesAndFolders();
+    for (const QUrl& url : chosen) {
+        // Ask the file system: a folder becomes the project, anything else is opened.
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            setCurrentProject(url);
+        else
+            openFile(url);
+    }
+}
+
+// MARK: - Saving
+
+bool AppState::saveDocument(const DocumentPtr& document) {
+    if (!document)
+        return false;
+    if (document->fileURL().isEmpty())
+        return saveDocumentAs(document);
+    QString error;
+    if (!writeTextFile(document->fileURL(), document->content(), &error)) {
+        Console::print(QStringLiteral("Error saving: ") + error);
+        return false;
+    }
+    document->setIsModified(false);
+    return true;
+}
+
+bool AppState::saveDocumentAs(const DocumentPtr& document) {
+    if (!document)
+        return false;
+    const std::optional<QUrl> url = m_panels->chooseSaveLocation();
+    if (!url || url->isEmpty())
+        return false;
+    QString error;
+    if (!writeTextFile(*url, document->content(), &error)) {
+        Console::print(QStringLiteral("Error saving: ") + error);
+        return false;
+    }
+    document->setFileURL(*url);
+    document->setIsModified(false);
+    addToRecentFiles(*url);
+    return true;
+}
+
+void AppState::saveCurrentDocument() {
+    saveDocument(currentDocument());
+}
+
+void AppState::saveCurrentDocumentAs() {
+    saveDocumentAs(currentDocument());
+}
+
+void AppState::saveAllDocuments() {
+    // Untitled documents are skipped: Save All never shows a panel.
+    const QList<DocumentPtr> documents = m_documents;
+    for (const DocumentPtr& document : documents) {
+        if (!document->fileURL().isEmpty())
+            saveDocument(document);
+    }
+}
+
+// MARK: - Whole-text commands
+
+void AppState::replaceCurrentContent(const std::function<QString(const QString&)>& transform) {
+    const DocumentPtr document = currentDocument();
+    if (!document)
+        return;
+    document->setContent(transform(document->content()));
+}
+
+void AppState::formatCurrentDocument(FormatType type) {
+    replaceCurrentContent([type](const QString& text) {
+        return type == FormatType::json ? JSONFormatter::format(text, 2) : XMLFormatter::format(text, 2);
+    });
+}
+
+void AppState::sortLines(bool ascending) {
+    replaceCurrentContent(
+        [ascending](const QString& text) { return TextTransformer::sortLines(text, ascending); });
+}
+
+void AppState::transformText(TextTransform transform) {
+    replaceCurrentContent(
+        [transform](const QString& text) { return TextTransformer::apply(transform, text); });
+}
+
+// MARK: - Running
+
+void AppState::runCurrentFile() {
+    const DocumentPtr document = currentDocument();
+    if (!document)
+        return;
+    setShowBottomPanel(true);
+    setBottomPanelTab(BottomPanelTab::output);
+    // A run in progress keeps its output; the runner takes no second run meanwhile.
+    if (m_codeRunner->isRunning())
+        return;
+    NotificationHub::shared().post(NotificationName::clearOutput);
+
+    if (!document->fileURL().isEmpty()) {
+        m_codeRunner->run(document->fileURL(), [](bool) {});
+        return;
+    }
+    const Language language = document->language();
+    if (Languages::canRunUnsavedText(language)) {
+        m_codeRunner->runCode(document->content(), language, [](bool) {});
+        return;
+    }
+    const QString message = QStringLiteral("Error: language '") + Languages::displayName(language) +
+                            QStringLiteral("' is not runnable.");
+    m_codeRunner->setOutput(message);
+    NotificationHub::shared().post(NotificationName::codeOutput, message);
+}
+
+void AppState::runInTerminal() {
+    setShowBottomPanel(true);
+}
+
+// MARK: - Recent files
+
+void AppState::setRecentFiles(const QList<QUrl>& files) {
+    if (files == m_recentFiles)
+        return;
+    m_recentFiles = files;
+    emit recentFilesChanged();
+}
+
+void AppState::addToRecentFiles(const QUrl& url) {
+    QList<QUrl> files = m_recentFiles;
+    files.removeAll(url);
+    files.prepend(url);
+    if (files.size() > maxRecentFiles)
+        files.resize(maxRecentFiles);
+    setRecentFiles(files);
+    saveRecentFiles();
+}
+
+void AppState::clearRecentFiles() {
+    setRecentFiles({});
+    saveRecentFiles();
+}
+
+void AppState::saveRecentFiles() {
+    m_defaults.setData(recentFilesKey, encodeURLList(m_recentFiles));
+}
+
+void AppState::loadRecentFiles() {
+    if (!m_defaults.contains(recentFilesKey))
+        return;
+    // Reading never writes back: an undecodable value or a vanished file stays stored
+    // until the list next changes.
+    const std::optional<QList<QUrl>> stored = decodeURLList(m_defaults.data(recentFilesKey));
+    if (!stored)
+        return;
+    QList<QUrl> existing;
+    for (const QUrl& url : *stored) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            existing.append(url);
+    }
+    setRecentFiles(existing);
+}
+
+// MARK: - Flags
+
+void AppState::setShowSidebar(bool show) {
+    if (assign(m_showSidebar, show))
+        emit showSidebarChanged();
+}
+
+void AppState::setShowBottomPanel(bool show) {
+    if (assign(m_showBottomPanel, show))
+        emit showBottomPanelChanged();
+}
+
+void AppState::setShowMinimap(bool show) {
+    if (assign(m_showMinimap, show))
+        emit showMinimapChanged();
+}
+
+void AppState::setShowSearch(bool show) {
+    if (assign(m_showSearch, show))
+        emit showSearchChanged();
+}
+
+void AppState::setShowQuickOpen(bool show) {
+    if (assign(m_showQuickOpen, show))
+        emit showQuickOpenChanged();
+}
+
+void AppState::setShowGoToLine(bool show) {
+    if (assign(m_showGoToLine, show))
+        emit showGoToLineChanged();
+}
+
+void AppState::setShowCloneDialog(bool show) {
+    if (assign(m_showCloneDialog, show))
+        emit showCloneDialogChanged();
+}
+
+void AppState::setSearchMode(SearchMode mode) {
+    if (assign(m_searchMode, mode))
+        emit searchModeChanged();
+}
+
+void AppState::setCurrentProject(std::optional<QUrl> project) {
+    if (assign(m_currentProject, project))
+        emit currentProjectChanged();
+}
+
+void AppState::setBottomPanelTab(BottomPanelTab tab) {
+    if (assign(m_bottomPanelTab, tab))
+        emit bottomPanelTabChanged();
+}

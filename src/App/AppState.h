@@ -1,0 +1,146 @@
+#pragma once
+
+#include "App/FilePanels.h"
+#include "Features/Formatter/TextTransformer.h"
+#include "Models/Document.h"
+#include "Models/Language.h"
+#include "Models/LessonInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class CodeRunner;
+class GitService;
+class UserDefaults;
+
+enum class SearchMode { find, replace, project };
+enum class BottomPanelTab { terminal, output, problems };
+// What the Format menu and the toolbar can format a document as.
+enum class FormatType { json, xml };
+
+// The one observable state of the application: open documents, recent files,
+// panel flags, the project folder, the code runner and the git service, and the
+// document operations the menus, toolbar and views ask for.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // Created on first use, with the application's preferences and the real dialogs.
+    static AppState& shared();
+    // Own preferences file and picker seam (nullptr = the real Qt dialogs).
+    explicit AppState(UserDefaults& defaults, FilePanels* panels = nullptr, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Documents in tab order and the current one.
+    const QList<DocumentPtr>& documents() const { return m_documents; }
+    int currentDocumentIndex() const { return m_currentDocumentIndex; }
+    void setCurrentDocumentIndex(int index);
+    // The document at the current index; nullptr when the index is outside the list.
+    DocumentPtr currentDocument() const;
+
+    // Recently opened or saved-as files, newest first, at most 10.
+    QList<QUrl> recentFiles() const { return m_recentFiles; }
+    void clearRecentFiles();
+
+    bool showSidebar() const { return m_showSidebar; }
+    void setShowSidebar(bool show);
+    bool showBottomPanel() const { return m_showBottomPanel; }
+    void setShowBottomPanel(bool show);
+    bool showMinimap() const { return m_showMinimap; }
+    void setShowMinimap(bool show);
+    bool showSearch() const { return m_showSearch; }
+    void setShowSearch(bool show);
+    bool showQuickOpen() const { return m_showQuickOpen; }
+    void setShowQuickOpen(bool show);
+    bool showGoToLine() const { return m_showGoToLine; }
+    void setShowGoToLine(bool show);
+    bool showCloneDialog() const { return m_showCloneDialog; }
+    void setShowCloneDialog(bool show);
+    SearchMode searchMode() const { return m_searchMode; }
+    void setSearchMode(SearchMode mode);
+    std::optional<QUrl> currentProject() const { return m_currentProject; }
+    void setCurrentProject(std::optional<QUrl> project);
+    BottomPanelTab bottomPanelTab() const { return m_bottomPanelTab; }
+    void setBottomPanelTab(BottomPanelTab tab);
+
+    CodeRunner& codeRunner() { return *m_codeRunner; }
+    GitService& git() { return *m_git; }
+    // The pickers and the unsaved-changes question (the views' prompts use them too).
+    FilePanels& filePanels() { return *m_panels; }
+
+    // Document operations.
+    void createNewTab();
+    void openFile(const QUrl& url);
+    void openSnippet(const QString& code, Language language, std::optional<LessonInfo> lessonInfo);
+    // Close operations never ask; the views ask first (see UnsavedChangesPrompt).
+    void closeTab(int index);
+    void closeOtherTabs(int index);
+    void closeAllTabs();
+    void showOpenPanel(); // files and folders
+    void saveCurrentDocument();
+    void saveCurrentDocumentAs();
+    void saveAllDocuments();
+    // Save and Save As of any open document; true when the file was written.
+    bool saveDocument(const DocumentPtr& document);
+    bool saveDocumentAs(const DocumentPtr& document);
+    void formatCurrentDocument(FormatType type);
+    void sortLines(bool ascending = true);
+    void transformText(TextTransform transform);
+    void runCurrentFile();
+    void runInTerminal();
+
+    // Short names the views use.
+    void newTab() { createNewTab(); }
+    void closeOthers(int index) { closeOtherTabs(index); }
+    void closeAll() { closeAllTabs(); }
+    void save() { saveCurrentDocument(); }
+    void saveAs() { saveCurrentDocumentAs(); }
+    void saveAll() { saveAllDocuments(); }
+
+signals:
+    void documentsChanged();
+    void currentDocumentIndexChanged();
+    void currentDocumentChanged();
+    void recentFilesChanged();
+    void showSidebarChanged();
+    void showBottomPanelChanged();
+    void showMinimapChanged();
+    void showSearchChanged();
+    void showQuickOpenChanged();
+    void showGoToLineChanged();
+    void showCloneDialogChanged();
+    void searchModeChanged();
+    void currentProjectChanged();
+    void bottomPanelTabChanged();
+
+private:
+    void appendDocument(const DocumentPtr& document);
+    void setDocuments(QList<DocumentPtr> documents, int currentIndex);
+    void setRecentFiles(const QList<QUrl>& files);
+    void addToRecentFiles(const QUrl& url);
+    void loadRecentFiles();
+    void saveRecentFiles();
+    void replaceCurrentContent(const std::function<QString(const QString&)>& transform);
+
+    UserDefaults& m_defaults;
+    std::unique_ptr<FilePanels> m_ownPanels;
+    FilePanels* m_panels = nullptr;
+
+    QList<DocumentPtr> m_documents;
+    int m_currentDocumentIndex = 0;
+    QList<QUrl> m_recentFiles;
+    bool m_showSidebar = true;
+    bool m_showBottomPanel = false;
+    bool m_showMinimap = true;
+    bool m_showSearch = false;
+    bool m_showQuickOpen = false;
+    bool m_showGoToLine = false;
+    SearchMode m_searchMode = SearchMode::find;
+    std::optional<QUrl> m_currentProject;
+    CodeRunner* m_codeRunner = nullptr; // child objects
+    BottomPanelTab m_bottomPanelTab = BottomPanelTab::terminal;
+    GitService* m_git = nullptr;
+    bool m_showCloneDialog = false;
+};

@@ -1,0 +1,186 @@
+#include "UninstallService.h"
+
+#include "PlainMessageBox.h"
+#include "Services/AppPaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+namespace UninstallService {
+
+namespace {
+
+std::optional<QUrl> fileUrl(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(path);
+}
+
+bool exists(const std::optional<QUrl>& url) {
+    return url && QFileInfo::exists(url->toLocalFile());
+}
+
+// The plan's fields in the alert's order; user data is what "Keep User Data" keeps.
+struct Field {
+    const char* label;
+    std::optional<QUrl> Plan::*url;
+    bool userData;
+};
+constexpr Field fields[] = {
+    {"App bundle", &Plan::appBundle, false},          {"Desktop entry", &Plan::desktopEntry, false},
+    {"Application Support", &Plan::supportDir, true}, {"Caches", &Plan::cachesDir, true},
+    {"Preferences", &Plan::preferences, true},        {"Saved state", &Plan::savedState, true},
+};
+
+void appendIfExists(QList<Item>& items, const Plan& plan, const Field& field) {
+    if (exists(plan.*field.url))
+        items.append({QString::fromLatin1(field.label), *(plan.*field.url)});
+}
+
+QString bulletLine(const Item& item) {
+    return QStringLiteral("  \u2022 ") + item.label + QStringLiteral(": ") + item.url.toLocalFile();
+}
+
+Choice askWithMessageBox(const QString& message, const QString& informativeText) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setObjectName("uninstallAlert");
+    preparePlainMessageBox(box, QMessageBox::Warning, message, informativeText);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* keep = box.addButton(QStringLiteral("Keep User Data, Remove App"), QMessageBox::ActionRole);
+    QPushButton* everything =
+        box.addButton(QStringLiteral("Remove Everything"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return Choice::keepUserData;
+    if (box.clickedButton() == everything)
+        return Choice::removeEverything;
+    return Choice::cancel;
+}
+
+bool moveFileToTrash(const QString& path, QString* error) {
+    // Qt 6.4 finds the user's Trash only when the data folder exists; without it, it files the
+    // item under the working directory and still reports success.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (QFileInfo(file.fileName()).isRelative()) {
+        if (error)
+            *error = QStringLiteral("moved to %1 instead of the Trash")
+                         .arg(QFileInfo(file.fileName()).absoluteFilePath());
+        return false;
+    }
+    return true;
+}
+
+void showFailures(const QString& message, const QString& details) {
+    QMessageBox box(QApplication::activeWindow());
+    preparePlainMessageBox(box, QMessageBox::Warning, message, details);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void quitApplication() {
+    QTimer::singleShot(0, qApp, [] {
+        // Closing the windows first lets the main window ask about unsaved documents; when the
+        // user keeps one open, the application keeps running.
+        QApplication::closeAllWindows();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                return;
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace
+
+Seams standardSeams() {
+    return {askWithMessageBox, moveFileToTrash, showFailures, quitApplication};
+}
+
+Plan currentPlan() {
+    Plan plan;
+    plan.appBundle = fileUrl(AppPaths::applicationExecutable());
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (!applications.isEmpty())
+        plan.desktopEntry = fileUrl(applications + QStringLiteral("/kelvoedit.desktop"));
+    plan.supportDir = fileUrl(AppPaths::applicationSupportDirectory());
+    plan.cachesDir = fileUrl(AppPaths::cacheDirectory());
+    plan.preferences = fileUrl(AppPaths::preferencesFile());
+    return plan;
+}
+
+QList<Item> existingItems(const Plan& plan) {
+    QList<Item> items;
+    for (const Field& field : fields)
+        appendIfExists(items, plan, field);
+    return items;
+}
+
+QString itemsList(const Plan& plan) {
+    QStringList lines;
+    for (const Item& item : existingItems(plan))
+        lines.append(bulletLine(item));
+    return lines.join(u'\n');
+}
+
+QList<Item> itemsToMove(const Plan& plan, bool keepUserData) {
+    QList<Item> items;
+    if (!keepUserData)
+        for (const Field& field : fields)
+            if (field.userData)
+                appendIfExists(items, plan, field);
+    // The application itself goes last, its executable at the very end.
+    for (auto field = std::rbegin(fields); field != std::rend(fields); ++field)
+        if (!field->userData)
+            appendIfExists(items, plan, *field);
+    return items;
+}
+
+QString alertInformativeText(const Plan& plan) {
+    return QStringLiteral("This will move the KelvoStudio app and its user data to the Trash. You can drag "
+                          "them back out if you change your mind.\n\nThe following will be moved:\n") +
+           itemsList(plan);
+}
+
+void confirmAndRun(const Seams& seams) {
+    const Plan plan = currentPlan();
+    switch (seams.ask(alertMessage, alertInformativeText(plan))) {
+    case Choice::keepUserData:
+        performAndQuit(plan, true, seams);
+        break;
+    case Choice::removeEverything:
+        performAndQuit(plan, false, seams);
+        break;
+    case Choice::cancel:
+        break;
+    }
+}
+
+void performAndQuit(const Plan& plan, bool keepUserData, const Seams& seams) {
+    QStringList failures;
+    for (const Item& item : itemsToMove(plan, keepUserData)) {
+        QString error;
+        if (!seams.moveToTrash(item.url.toLocalFile(), &error))
+            failures.append(bulletLine(item) +
+                            (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    }
+    if (!failures.isEmpty())
+        seams.reportFailures(QStringLiteral("Some items could not be moved to the Trash."),
+                             failures.join(u'\n'));
+    seams.quit();
+}
+
+} // namespace UninstallService

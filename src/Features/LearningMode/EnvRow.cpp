@@ -1,0 +1,89 @@
+#include "EnvRow.h"
+
+#include "LessonPanelStyle.h"
+#include "LessonTexts.h"
+#include "Views/Style/Fonts.h"
+#include "Views/Style/SystemColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+constexpr int copiedMarkMilliseconds = 1500;
+}
+
+EnvRow::EnvRow(const QString& key, bool isSet, bool isKo, ClipboardWriter clipboard, QWidget* parent)
+    : QWidget(parent), m_key(key), m_isSet(isSet), m_isKo(isKo), m_clipboard(std::move(clipboard)),
+      m_layout(new QVBoxLayout(this)) {
+    setObjectName("envRow");
+    m_layout->setContentsMargins(0, 2, 0, 2);
+    m_layout->setSpacing(4);
+    rebuild();
+}
+
+void EnvRow::setIsSet(bool isSet) {
+    if (isSet == m_isSet)
+        return;
+    m_isSet = isSet;
+    rebuild();
+}
+
+void EnvRow::copyExport() {
+    if (m_clipboard)
+        m_clipboard(LessonTexts::exportLine(m_key));
+    setCopied(true);
+    // Each press schedules its own reset, so the mark goes 1.5 s after the first press.
+    QTimer::singleShot(copiedMarkMilliseconds, this, [this] { setCopied(false); });
+}
+
+void EnvRow::setCopied(bool copied) {
+    if (copied == m_copied)
+        return;
+    m_copied = copied;
+    if (m_copyButton) {
+        const auto& texts = LessonTexts::panelTexts(m_isKo);
+        LessonPanelStyle::setButtonLabel(m_copyButton, m_copied ? texts.copied : texts.copyExport);
+    }
+}
+
+void EnvRow::rebuild() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_copyButton = nullptr;
+
+    const auto& texts = LessonTexts::panelTexts(m_isKo);
+    const QPalette& pal = palette();
+    auto* line = new QWidget(this);
+    auto* lineLayout = new QHBoxLayout(line);
+    lineLayout->setContentsMargins(0, 0, 0, 0);
+    lineLayout->setSpacing(6);
+    QLabel* mark =
+        LessonPanelStyle::symbol(m_isSet ? "checkmark.circle.fill" : "xmark.circle.fill", 12,
+                                 SystemColors::color(m_isSet ? SystemColor::green : SystemColor::red), line);
+    mark->setObjectName("envStatus");
+    lineLayout->addWidget(mark);
+    QLabel* name = LessonPanelStyle::label(m_key, Fonts::monospaced(11), SystemColors::primary(pal), line);
+    name->setObjectName("envKey");
+    lineLayout->addWidget(name);
+    lineLayout->addStretch(1);
+    // Only a real variable name can go into a shell "export" line.
+    if (!m_isSet && LessonTexts::isValidEnvironmentName(m_key)) {
+        m_copyButton = LessonPanelStyle::plainButton(m_copied ? texts.copied : texts.copyExport, QString(),
+                                                     10, SystemColors::accent(pal), line);
+        m_copyButton->setObjectName("copyExportButton");
+        connect(m_copyButton, &QToolButton::clicked, this, &EnvRow::copyExport);
+        lineLayout->addWidget(m_copyButton);
+    }
+    m_layout->addWidget(line);
+
+    if (!m_isSet) {
+        QLabel* hint = LessonPanelStyle::label(texts.getKey + LessonTexts::consoleName(m_key, m_isKo),
+                                               Fonts::system(10), SystemColors::secondary(pal), this);
+        hint->setObjectName("keyHint");
+        m_layout->addWidget(hint);
+    }
+}

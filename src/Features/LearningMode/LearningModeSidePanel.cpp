@@ -1,0 +1,300 @@
+#include "LearningModeSidePanel.h"
+
+#include "EnvRow.h"
+#include "EnvironmentCheck.h"
+#include "Features/Runner/CodeRunner.h"
+#include "LessonPanelStyle.h"
+#include "LessonTexts.h"
+#include "Views/Style/Fonts.h"
+#include "Views/Style/SystemColors.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShowEvent>
+#include <QToolButton>
+
+using namespace LessonPanelStyle;
+
+namespace {
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* row(int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QLabel* wrapping(QLabel* label) {
+    label->setWordWrap(true);
+    return label;
+}
+
+QColor withOpacity(QColor color, float opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+} // namespace
+
+LearningModeSidePanel::LearningModeSidePanel(const LessonInfo& lessonInfo, CodeRunner& runner,
+                                             QWidget* parent)
+    : QWidget(parent), m_lessonInfo(lessonInfo), m_runner(runner), m_layout(new QVBoxLayout(this)) {
+    setObjectName("learningModeSidePanel");
+    setFixedWidth(panelWidth);
+    m_layout->setContentsMargins(12, 12, 12, 12);
+    m_layout->setSpacing(14);
+
+    m_urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_clipboard = [](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    };
+    m_environment = [] { return QProcessEnvironment::systemEnvironment(); };
+
+    connect(&m_runner, &CodeRunner::stderrBufferChanged, this, &LearningModeSidePanel::updateDiagnosis);
+    connect(&m_runner, &CodeRunner::lastExitCodeChanged, this, &LearningModeSidePanel::updateDiagnosis);
+    rebuild();
+}
+
+void LearningModeSidePanel::setLessonInfo(const LessonInfo& lessonInfo) {
+    if (lessonInfo == m_lessonInfo)
+        return;
+    m_lessonInfo = lessonInfo;
+    rebuild();
+}
+
+void LearningModeSidePanel::setUrlOpener(UrlOpener opener) {
+    m_urlOpener = std::move(opener);
+}
+
+void LearningModeSidePanel::setClipboardWriter(ClipboardWriter writer) {
+    m_clipboard = std::move(writer);
+}
+
+void LearningModeSidePanel::setEnvironmentSource(EnvironmentSource source) {
+    m_environment = std::move(source);
+}
+
+bool LearningModeSidePanel::isKo() const {
+    return LessonTexts::isKorean(m_lessonInfo.lang);
+}
+
+void LearningModeSidePanel::recheckEnv() {
+    m_envCache = EnvironmentCheck::check(m_lessonInfo.requiredEnv, m_environment());
+    ++m_refreshTick;
+    for (EnvRow* envRow : std::as_const(m_rows))
+        envRow->setIsSet(m_envCache.value(envRow->key(), false));
+}
+
+void LearningModeSidePanel::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        recheckEnv();
+    QWidget::showEvent(event);
+}
+
+void LearningModeSidePanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), withOpacity(SystemColors::secondary(palette()), 0.04f));
+}
+
+void LearningModeSidePanel::copyText(const QString& text) {
+    if (m_clipboard)
+        m_clipboard(text);
+}
+
+void LearningModeSidePanel::rebuild() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_rows.clear();
+    m_diagnosisHolder = nullptr;
+    m_diagnosis.reset();
+
+    m_layout->addWidget(buildHeader());
+    m_layout->addWidget(divider(this));
+    m_layout->addWidget(buildRequiresSection());
+    m_diagnosisIndex = m_layout->count();
+    m_layout->addWidget(divider(this));
+    m_layout->addWidget(buildRegionSection());
+    m_layout->addWidget(divider(this));
+    m_layout->addWidget(buildTipsSection());
+    m_layout->addStretch(1);
+    updateDiagnosis();
+}
+
+void LearningModeSidePanel::updateDiagnosis() {
+    std::optional<Diagnosis> diagnosis =
+        RunDiagnosis::diagnoseRun(m_runner.stderrBuffer(), m_runner.lastExitCode(), isKo());
+    if (diagnosis == m_diagnosis)
+        return;
+    m_diagnosis = std::move(diagnosis);
+    delete m_diagnosisHolder;
+    m_diagnosisHolder = nullptr;
+    if (!m_diagnosis)
+        return;
+    m_diagnosisHolder = new QWidget(this);
+    m_diagnosisHolder->setObjectName("diagnosis");
+    QVBoxLayout* layout = column(m_diagnosisHolder, m_layout->spacing());
+    layout->addWidget(divider(m_diagnosisHolder));
+    layout->addWidget(buildDiagnosisSection(*m_diagnosis));
+    m_layout->insertWidget(m_diagnosisIndex, m_diagnosisHolder);
+    // A layout shows a widget added to a visible parent only later, from the event loop;
+    // the diagnosis belongs on screen together with the status that caused it.
+    if (isVisible())
+        m_diagnosisHolder->show();
+}
+
+QWidget* LearningModeSidePanel::buildHeader() {
+    const auto& texts = LessonTexts::panelTexts(isKo());
+    const QColor accent = SystemColors::accent(palette());
+    auto* header = new QWidget(this);
+    QVBoxLayout* layout = column(header, 4);
+
+    QHBoxLayout* label = row(4);
+    label->addWidget(symbol("graduationcap.fill", 12, accent, header));
+    QLabel* mode =
+        LessonPanelStyle::label(texts.headerLabel, Fonts::system(12, QFont::DemiBold), accent, header);
+    mode->setObjectName("headerLabel");
+    label->addWidget(mode);
+    label->addStretch(1);
+    layout->addLayout(label);
+
+    QLabel* title = wrapping(LessonPanelStyle::label(m_lessonInfo.title.value_or(m_lessonInfo.slug),
+                                                     Fonts::system(13, QFont::DemiBold),
+                                                     SystemColors::primary(palette()), header));
+    title->setObjectName("lessonTitle");
+    title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
+    layout->addWidget(title);
+
+    if (const std::optional<QUrl> url = m_lessonInfo.lessonURL()) {
+        QToolButton* link = plainButton(texts.openLesson, "arrow.up.right.square", 11, accent, header);
+        link->setObjectName("openLessonLink");
+        link->setToolTip(QString::fromUtf8(url->toEncoded()));
+        connect(link, &QToolButton::clicked, this, [this, address = *url] {
+            if (m_urlOpener)
+                m_urlOpener(address);
+        });
+        layout->addWidget(link, 0, Qt::AlignLeft);
+    }
+    return header;
+}
+
+QWidget* LearningModeSidePanel::buildRequiresSection() {
+    const bool ko = isKo();
+    const auto& texts = LessonTexts::panelTexts(ko);
+    const QColor secondary = SystemColors::secondary(palette());
+    auto* section = new QWidget(this);
+    section->setObjectName("requiresSection");
+    QVBoxLayout* layout = column(section, 8);
+    layout->addWidget(heading(texts.keyHeading, secondary, section));
+
+    if (m_lessonInfo.requiredEnv.isEmpty()) {
+        QLabel* none =
+            wrapping(LessonPanelStyle::label(texts.noKeysNeeded, Fonts::system(11), secondary, section));
+        none->setObjectName("noKeysNeeded");
+        layout->addWidget(none);
+        return section;
+    }
+    QStringList names = m_lessonInfo.requiredEnv;
+    names.removeDuplicates();
+    for (const QString& name : std::as_const(names)) {
+        auto* envRow = new EnvRow(
+            name, m_envCache.value(name, false), ko, [this](const QString& text) { copyText(text); },
+            section);
+        m_rows << envRow;
+        layout->addWidget(envRow);
+    }
+    QToolButton* recheck = plainButton(texts.recheck, "arrow.clockwise", 10, secondary, section);
+    recheck->setObjectName("recheckButton");
+    connect(recheck, &QToolButton::clicked, this, &LearningModeSidePanel::recheckEnv);
+    layout->addWidget(recheck, 0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget* LearningModeSidePanel::buildDiagnosisSection(const Diagnosis& diagnosis) {
+    const auto& texts = LessonTexts::panelTexts(isKo());
+    const QColor orange = SystemColors::color(SystemColor::orange);
+    const QColor secondary = SystemColors::secondary(palette());
+    auto* section = new QWidget(this);
+    QVBoxLayout* layout = column(section, 6);
+    layout->addWidget(heading(texts.diagnosisHeading, orange, section));
+
+    QHBoxLayout* titleRow = row(6);
+    titleRow->addWidget(symbol("exclamationmark.triangle.fill", 11, orange, section));
+    QLabel* title = LessonPanelStyle::label(diagnosis.title, Fonts::system(12, QFont::DemiBold),
+                                            SystemColors::primary(palette()), section);
+    title->setObjectName("diagnosisTitle");
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
+
+    QLabel* explanation =
+        wrapping(LessonPanelStyle::label(diagnosis.explanation, Fonts::system(11), secondary, section));
+    explanation->setObjectName("diagnosisExplanation");
+    layout->addWidget(explanation);
+
+    if (diagnosis.hint) {
+        QHBoxLayout* hintRow = row(6);
+        QLabel* hint = LessonPanelStyle::label(*diagnosis.hint, Fonts::monospaced(11),
+                                               SystemColors::primary(palette()), section);
+        hint->setObjectName("diagnosisHint");
+        hint->setContentsMargins(6, 3, 6, 3);
+        hint->setAutoFillBackground(false);
+        hint->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 4px; }")
+                                .arg(withOpacity(secondary, 0.15f).name(QColor::HexArgb)));
+        hintRow->addWidget(hint);
+        QToolButton* copy =
+            plainButton(QString(), "doc.on.doc", 10, SystemColors::accent(palette()), section);
+        copy->setObjectName("copyHintButton");
+        connect(copy, &QToolButton::clicked, this, [this, text = *diagnosis.hint] { copyText(text); });
+        hintRow->addWidget(copy);
+        hintRow->addStretch(1);
+        layout->addLayout(hintRow);
+    }
+    return section;
+}
+
+QWidget* LearningModeSidePanel::buildRegionSection() {
+    const bool ko = isKo();
+    const auto& texts = LessonTexts::panelTexts(ko);
+    const QColor secondary = SystemColors::secondary(palette());
+    auto* section = new QWidget(this);
+    QVBoxLayout* layout = column(section, 4);
+    layout->addWidget(heading(texts.textbookHeading, secondary, section));
+    QHBoxLayout* rangeRow = row(6);
+    rangeRow->addWidget(symbol("book", 11, SystemColors::accent(palette()), section));
+    QLabel* range =
+        LessonPanelStyle::label(LessonTexts::regionText(m_lessonInfo.regionStart, m_lessonInfo.regionEnd, ko),
+                                Fonts::monospaced(11), SystemColors::primary(palette()), section);
+    range->setObjectName("regionRange");
+    rangeRow->addWidget(range);
+    rangeRow->addStretch(1);
+    layout->addLayout(rangeRow);
+    layout->addWidget(
+        wrapping(LessonPanelStyle::label(texts.textbookNote, Fonts::system(10), secondary, section)));
+    return section;
+}
+
+QWidget* LearningModeSidePanel::buildTipsSection() {
+    const auto& texts = LessonTexts::panelTexts(isKo());
+    const QColor secondary = SystemColors::secondary(palette());
+    auto* section = new QWidget(this);
+    QVBoxLayout* layout = column(section, 4);
+    layout->addWidget(heading(texts.tipsHeading, secondary, section));
+    for (const QString& tip : texts.tips)
+        layout->addWidget(wrapping(LessonPanelStyle::label(tip, Fonts::system(11), secondary, section)));
+    return section;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// How a file of one extension is run: the program to start and the arguments that
+// go before the file's path.
+struct RunnerConfig {
+    QString executable;
+    QStringList arguments;
+    // The file compiles into a program first: the path of that program (in a private
+    // folder made for the run) follows the file's path as one more argument.
+    bool needsBuildOutput = false;
+
+    friend bool operator==(const RunnerConfig&, const RunnerConfig&) = default;
+};
+
+// Where interpreters are looked for. Tests replace both functions.
+struct ProgramLookup {
+    // The path of an executable of that name, or empty.
+    std::function<QString(const QString& name)> find;
+    // Whether a fixed path is an executable file.
+    std::function<bool(const QString& path)> isExecutable;
+
+    // The folders below, then PATH; real file checks.
+    static ProgramLookup system();
+};
+
+namespace InterpreterTable {
+
+// "/usr/local/bin/", "/usr/bin/", "/opt/homebrew/bin/", "/opt/local/bin/" and
+// "~/.local/bin/", each followed by `name`, in the order they are tried.
+QStringList candidatePaths(const QString& name);
+
+// The first executable of `name` in candidatePaths(), else through PATH, else empty.
+QString findExecutable(const QString& name);
+
+// The shell for command lines: /bin/zsh where it exists, else /bin/bash, else /bin/sh.
+QString commandShell(const ProgramLookup& lookup);
+
+// The runner for a lower-cased extension without its dot; none when nothing runs it.
+// Lookups are made on every call, so a program installed meanwhile is found.
+std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLookup& lookup);
+
+} // namespace InterpreterTable

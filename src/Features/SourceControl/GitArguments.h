@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Rules that keep outside text (names, URLs, paths) from changing what a git command does.
+namespace GitArguments {
+
+// Every command that takes paths starts with this, so "*.c" or ":!z" name files, not patterns.
+inline const QString literalPathspecs = QStringLiteral("--literal-pathspecs");
+
+// Fixed options of every diff: no colours, external diff tools or text conversion, and
+// the "a/" and "b/" prefixes that the diff parser and `git apply` expect.
+QStringList diffOptions();
+
+// A refusal message when `value` (a name or URL; `what` says which, e.g. "branch name")
+// starts with "-", which git could take for an option; none when it may be used.
+std::optional<QString> refuseOptionLike(const QString& value, const QString& what);
+
+// A refusal message for an empty or blank remote URL, or for one that starts with "-".
+std::optional<QString> refuseRemoteURL(const QString& url);
+
+} // namespace GitArguments

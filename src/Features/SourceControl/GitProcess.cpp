@@ -1,0 +1,64 @@
+#include "GitProcess.h"
+
+#include "Services/ProcessSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+QString GitProcessResult::failureMessage() const {
+    if (!started)
+        return startError;
+    const QString err = QString::fromUtf8(standardError);
+    if (!err.isEmpty())
+        return err;
+    const QString out = QString::fromUtf8(standardOutput);
+    if (!out.isEmpty())
+        return out;
+    if (crashed)
+        return QStringLiteral("git crashed");
+    return QStringLiteral("git exited ") + QString::number(exitCode);
+}
+
+namespace GitProcess {
+
+QString findGit() {
+    static const QStringList candidates = {QStringLiteral("/usr/bin/git"),
+                                           QStringLiteral("/opt/homebrew/bin/git"),
+                                           QStringLiteral("/usr/local/bin/git")};
+    const QString found = ProcessSupport::findExecutable(candidates, QStringLiteral("git"));
+    return found.isEmpty() ? QStringLiteral("/usr/bin/git") : found;
+}
+
+GitProcessResult run(const QStringList& args, const QString& workingFolder,
+                     const std::optional<QByteArray>& input) {
+    GitProcessResult result;
+    QProcess process;
+    process.setProgram(findGit());
+    process.setArguments(args);
+    process.setWorkingDirectory(workingFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A git that wants a password fails with its message instead of waiting for a terminal.
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    process.setProcessEnvironment(env);
+    ProcessSupport::prepare(process, !input.has_value());
+
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.startError = process.errorString();
+        return result;
+    }
+    result.started = true;
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
+    // QProcess keeps reading both pipes (and writing standard input) while it waits.
+    process.waitForFinished(-1);
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    return result;
+}
+
+} // namespace GitProcess

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What one finished (or unstartable) git process left behind.
+struct GitProcessResult {
+    bool started = false;
+    QString startError; // why git could not be started
+    bool crashed = false;
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+
+    bool succeeded() const { return started && !crashed && exitCode == 0; }
+    // Standard error, else standard output, else "git exited " and the status; for a
+    // process that never started, the start error.
+    QString failureMessage() const;
+};
+
+// Runs the git executable as a child process and waits for it without a time limit.
+// Usable on any thread: the process lives only for the call.
+namespace GitProcess {
+
+// The first executable of the usual install places, else "git" found through PATH,
+// else "/usr/bin/git". Looked up for every process.
+QString findGit();
+
+// Runs git with `args` in `workingFolder`. Both pipes are drained while git runs, so
+// large output cannot stall it. Standard input is the null device unless `input` is
+// given, in which case it is written to git and then closed.
+GitProcessResult run(const QStringList& args, const QString& workingFolder,
+                     const std::optional<QByteArray>& input = std::nullopt);
+
+} // namespace GitProcess

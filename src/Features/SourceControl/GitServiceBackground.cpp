@@ -1,0 +1,141 @@
+// The operations of GitService that talk to other repositories (fetch, pull, push,
+// clone) and run git on a worker thread, plus creating a repository.
+#include "GitArguments.h"
+#include "GitProcess.h"
+#include "GitService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+// Runs `work` on a worker thread, then `done` with its result on the main thread.
+// Neither holds the service: `alive` tells the worker whether it still exists.
+void runInBackground(const std::shared_ptr<std::atomic_bool>& alive, const QStringList& args,
+                     const QString& workingFolder, std::function<void(const GitProcessResult*)> done) {
+    QThreadPool::globalInstance()->start([alive, args, workingFolder, done = std::move(done)] {
+        // The process is made here, on the worker thread, and only while the service lives.
+        std::optional<GitProcessResult> result;
+        if (alive->load())
+            result = GitProcess::run(args, workingFolder);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [result, done] { done(result ? &*result : nullptr); },
+            Qt::QueuedConnection);
+    });
+}
+
+GitOpResult resultOf(const GitProcessResult* process) {
+    if (!process)
+        return GitOpResult::failure(QStringLiteral("service deallocated"));
+    if (process->succeeded())
+        return GitOpResult::success();
+    return GitOpResult::failure(process->failureMessage());
+}
+
+} // namespace
+
+void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone) {
+    if (!m_repoURL) {
+        refresh(refreshes);
+        if (onDone)
+            onDone(GitOpResult::failure(QStringLiteral("no repo open")));
+        return;
+    }
+    setIsBusy(true);
+    QPointer<GitService> self(this);
+    runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
+        const GitOpResult result = resultOf(process);
+        if (self) {
+            // A failure to start git is only returned, as for every change.
+            if (result.isFailure() && process && process->started)
+                self->setLastError(result.message());
+            self->setIsBusy(false);
+            self->refresh(refreshes);
+        }
+        if (onDone)
+            onDone(result);
+    });
+}
+
+void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
+    QStringList args = {QStringLiteral("fetch")};
+    if (prune)
+        args << QStringLiteral("--prune");
+    if (remote && !remote->isEmpty()) {
+        if (const auto refused = GitArguments::refuseOptionLike(*remote, QStringLiteral("remote name"))) {
+            const GitOpResult result = refuse(*refused);
+            if (onDone)
+                onDone(result);
+            return;
+        }
+        args << endOfOptions << *remote;
+    }
+    runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
+}
+
+void GitService::pull(bool rebase, GitCompletion onDone) {
+    QStringList args = {QStringLiteral("pull")};
+    if (rebase)
+        args << QStringLiteral("--rebase");
+    runAsync(args, Refresh::all, std::move(onDone));
+}
+
+void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone) {
+    QStringList args = {QStringLiteral("push")};
+    if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
+        if (const auto refused =
+                GitArguments::refuseOptionLike(*setUpstreamFor, QStringLiteral("branch name"))) {
+            const GitOpResult result = refuse(*refused);
+            if (onDone)
+                onDone(result);
+            return;
+        }
+        args << QStringLiteral("-u") << endOfOptions << QStringLiteral("origin") << *setUpstreamFor;
+    }
+    runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
+}
+
+void GitService::cloneRepo(const QString& url, const QString& destination, GitCompletion onDone) {
+    const QString target = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    const QString name = QFileInfo(target).fileName();
+    std::optional<QString> refused = GitArguments::refuseRemoteURL(url);
+    if (!refused)
+        refused = GitArguments::refuseOptionLike(name, QStringLiteral("folder name"));
+    if (refused) {
+        const GitOpResult result = refuse(*refused);
+        if (onDone)
+            onDone(result);
+        return;
+    }
+    const QStringList args = {QStringLiteral("clone"), endOfOptions, url, name};
+    QPointer<GitService> self(this);
+    runInBackground(m_alive, args, QFileInfo(target).path(),
+                    [self, target, onDone](const GitProcessResult* process) {
+                        const GitOpResult result = resultOf(process);
+                        if (self) {
+                            if (result.isFailure() && process && process->started)
+                                self->setLastError(result.message());
+                            if (result.isSuccess())
+                                self->open(target);
+                        }
+                        if (onDone)
+                            onDone(result);
+                    });
+}
+
+GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBranch) {
+    if (const auto refused = GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
+        return refuse(*refused);
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        return GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
+    const GitOpResult result =
+        runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
+    if (result.isSuccess())
+        open(folder);
+    return result;
+}

@@ -1,0 +1,223 @@
+// The operations of GitService that change the repository and run git synchronously.
+#include "GitArguments.h"
+#include "GitProcess.h"
+#include "GitService.h"
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+std::optional<QString> refusal(const QString& value, const char* what) {
+    return GitArguments::refuseOptionLike(value, QString::fromLatin1(what));
+}
+
+} // namespace
+
+// MARK: files
+
+void GitService::stage(const QStringList& paths) {
+    // An empty list would stage nothing; keep git from being asked at all.
+    if (!paths.isEmpty())
+        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("add"), QStringLiteral("--")} +
+                   paths,
+               Refresh::none, StartFailure::published);
+    refreshStatus();
+}
+
+void GitService::unstage(const QStringList& paths) {
+    // An empty path list would make "reset" unstage every file.
+    if (!paths.isEmpty()) {
+        QStringList all = paths;
+        // A staged rename is unstaged whole only when the path it came from is reset too.
+        for (const GitFileStatus& entry : m_status) {
+            if (entry.staged == GitFileChange::renamed && entry.originalPath && paths.contains(entry.path) &&
+                !all.contains(*entry.originalPath))
+                all.append(*entry.originalPath);
+        }
+        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("reset"), QStringLiteral("HEAD"),
+                           QStringLiteral("--")} +
+                   all,
+               Refresh::none, StartFailure::published);
+    }
+    refreshStatus();
+}
+
+void GitService::stageAll() {
+    change({QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status, StartFailure::published);
+}
+
+void GitService::discardChanges(const QStringList& paths) {
+    if (!paths.isEmpty())
+        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("checkout"), QStringLiteral("--")} +
+                   paths,
+               Refresh::none, StartFailure::published);
+    refreshStatus();
+}
+
+GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
+    if (!m_repoURL)
+        return GitOpResult::failure(QStringLiteral("no repo open"));
+    QStringList args = {QStringLiteral("apply"), QStringLiteral("--cached"),
+                        QStringLiteral("--whitespace=nowarn"), QStringLiteral("--unidiff-zero")};
+    if (reverse)
+        args << QStringLiteral("--reverse");
+    args << QStringLiteral("-");
+    const GitProcessResult result = GitProcess::run(args, *m_repoURL, patch.toUtf8());
+    if (!result.started)
+        return GitOpResult::failure(result.startError);
+    if (!result.succeeded()) {
+        const QString message = result.failureMessage();
+        publishError(message);
+        return GitOpResult::failure(message);
+    }
+    refreshStatus();
+    return GitOpResult::success();
+}
+
+// MARK: commits
+
+bool GitService::commit(const QString& message) {
+    if (message.isEmpty())
+        return false;
+    return change({QStringLiteral("commit"), QStringLiteral("-m"), message}, Refresh::all,
+                  StartFailure::published)
+        .isSuccess();
+}
+
+bool GitService::amendCommit(const std::optional<QString>& message) {
+    QStringList args = {QStringLiteral("commit"), QStringLiteral("--amend")};
+    if (message && !message->isEmpty())
+        args << QStringLiteral("-m") << *message;
+    else
+        args << QStringLiteral("--no-edit");
+    return change(args, Refresh::all, StartFailure::published).isSuccess();
+}
+
+// MARK: branches
+
+GitOpResult GitService::createBranch(const QString& name, bool checkout) {
+    if (name.isEmpty())
+        return GitOpResult::failure(QStringLiteral("branch name is empty"));
+    if (const auto refused = refusal(name, "branch name"))
+        return refuse(*refused);
+    if (checkout)
+        return change({QStringLiteral("checkout"), QStringLiteral("-b"), name, QStringLiteral("--")},
+                      Refresh::all);
+    return change({QStringLiteral("branch"), endOfOptions, name}, Refresh::branches);
+}
+
+GitOpResult GitService::checkoutBranch(const QString& name) {
+    if (const auto refused = refusal(name, "branch name"))
+        return refuse(*refused);
+    return change({QStringLiteral("checkout"), name, QStringLiteral("--")}, Refresh::all);
+}
+
+GitOpResult GitService::deleteBranch(const QString& name, bool force) {
+    if (const auto refused = refusal(name, "branch name"))
+        return refuse(*refused);
+    return change(
+        {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name},
+        Refresh::branches);
+}
+
+GitOpResult GitService::renameBranch(const QString& from, const QString& to) {
+    for (const QString& name : {from, to}) {
+        if (const auto refused = refusal(name, "branch name"))
+            return refuse(*refused);
+    }
+    return change({QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, from, to}, Refresh::all);
+}
+
+GitOpResult GitService::mergeBranch(const QString& name) {
+    if (const auto refused = refusal(name, "branch name"))
+        return refuse(*refused);
+    return change({QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name}, Refresh::all);
+}
+
+GitOpResult GitService::abortMerge() {
+    return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
+}
+
+// MARK: remotes
+
+GitOpResult GitService::addRemote(const QString& name, const QString& url) {
+    if (const auto refused = refusal(name, "remote name"))
+        return refuse(*refused);
+    if (const auto refused = GitArguments::refuseRemoteURL(url))
+        return refuse(*refused);
+    return change({QStringLiteral("remote"), QStringLiteral("add"), endOfOptions, name, url},
+                  Refresh::remotes);
+}
+
+GitOpResult GitService::removeRemote(const QString& name) {
+    if (const auto refused = refusal(name, "remote name"))
+        return refuse(*refused);
+    return change({QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name}, Refresh::remotes);
+}
+
+GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
+    if (const auto refused = refusal(name, "remote name"))
+        return refuse(*refused);
+    if (const auto refused = GitArguments::refuseRemoteURL(url))
+        return refuse(*refused);
+    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, url},
+                  Refresh::remotes);
+}
+
+// MARK: stashes
+
+GitOpResult GitService::stashPush(const std::optional<QString>& message, bool includeUntracked) {
+    QStringList args = {QStringLiteral("stash"), QStringLiteral("push")};
+    if (includeUntracked)
+        args << QStringLiteral("-u");
+    if (message && !message->isEmpty())
+        args << QStringLiteral("-m") << *message;
+    return change(args, Refresh::all);
+}
+
+GitOpResult GitService::stashPop(const QString& stash) {
+    if (const auto refused = refusal(stash, "stash"))
+        return refuse(*refused);
+    return change({QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash}, Refresh::all);
+}
+
+GitOpResult GitService::stashApply(const QString& stash) {
+    if (const auto refused = refusal(stash, "stash"))
+        return refuse(*refused);
+    return change({QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash}, Refresh::status);
+}
+
+GitOpResult GitService::stashDrop(const QString& stash) {
+    if (const auto refused = refusal(stash, "stash"))
+        return refuse(*refused);
+    return change({QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash}, Refresh::stashes);
+}
+
+// MARK: tags
+
+GitOpResult GitService::createTag(const QString& name, const std::optional<QString>& message) {
+    if (name.isEmpty())
+        return GitOpResult::failure(QStringLiteral("tag name is empty"));
+    if (const auto refused = refusal(name, "tag name"))
+        return refuse(*refused);
+    QStringList args = {QStringLiteral("tag")};
+    if (message && !message->isEmpty())
+        args << QStringLiteral("-a") << QStringLiteral("-m") << *message;
+    args << endOfOptions << name;
+    return change(args, Refresh::tags);
+}
+
+GitOpResult GitService::deleteTag(const QString& name) {
+    if (const auto refused = refusal(name, "tag name"))
+        return refuse(*refused);
+    return change({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name}, Refresh::tags);
+}
+
+GitOpResult GitService::pushTag(const QString& name, const QString& remote) {
+    if (const auto refused = refusal(name, "tag name"))
+        return refuse(*refused);
+    if (const auto refused = refusal(remote, "remote name"))
+        return refuse(*refused);
+    return change({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
+                  Refresh::none);
+}

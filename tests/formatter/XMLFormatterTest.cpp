@@ -1,0 +1,137 @@
+#include "Features/Formatter/XMLFormatter.h"
+#include "TestEnvironment.h"
+
+#include "QtPrinters.h"
+#include <QDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* input;
+    const char* expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QString name(const testing::TestParamInfo<FormatCase>& info) {
+    return info.param.name;
+}
+
+class BasicFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(BasicFormat, reindentsAsExpected) {
+    EXPECT_EQ(XMLFormatter::basicFormat(QString::fromUtf8(GetParam().input), 2),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BasicFormat,
+    testing::Values(FormatCase{"oneLineNested", "<a><b>x</b></a>", "<a>\n  <b>\n    x\n  </b>\n</a>"},
+                    FormatCase{"declarationCommentAndSelfClosingKeepDepth",
+                               "<?xml version=\"1.0\"?><!-- c --><a><e/><b/></a>",
+                               "<?xml version=\"1.0\"?>\n<!-- c -->\n<a>\n  <e/>\n  <b/>\n</a>"},
+                    FormatCase{"blankRunsDisappear", "<a> \t <b/>  </a>", "<a>\n  <b/>\n</a>"},
+                    FormatCase{"textOverTwoLinesIsJoinedWithoutASpace", "<a>one\ntwo</a>",
+                               "<a>\n  onetwo\n</a>"},
+                    FormatCase{"closingTagBeforeAnyOpeningStaysAtDepthZero", "</x><a/>", "</x>\n<a/>"},
+                    FormatCase{"carriageReturnsActLikeLineFeeds", "<a>\r\n<b>x</b>\r</a>",
+                               "<a>\n  <b>\n    x\n  </b>\n</a>"},
+                    FormatCase{"greaterThanInTextRaisesTheDepth", "<a>1 > 0<b/></a>",
+                               "<a>\n  1 >\n    0\n    <b/>\n  </a>"},
+                    FormatCase{"trailingTextHasNoLineFeed", "<a/>tail", "<a/>\ntail"},
+                    FormatCase{"empty", "", ""}),
+    [](const auto& info) { return name(info).toStdString(); });
+
+TEST(XMLFormatter, reindentsElementOnlyContentWithTheGivenIndent) {
+    const QString input =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\n<b><c>text</c></b>\n    <d/></a>";
+    EXPECT_EQ(XMLFormatter::format(input, 2), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\n  "
+                                              "<b>\n    <c>text</c>\n  </b>\n  <d/>\n</a>");
+    EXPECT_EQ(XMLFormatter::format(input, 4), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\n    "
+                                              "<b>\n        <c>text</c>\n    </b>\n    "
+                                              "<d/>\n</a>");
+}
+
+TEST(XMLFormatter, keepsTextCommentsInstructionsAndCDATAAsWritten) {
+    const QString input =
+        QString::fromUtf8("<r xmlns:p=\"urn:p\"><!-- note --><?app run fast?>"
+                          "<t>say \"hi\" &amp; &#65; &gt; é 😀</t><p:c><![CDATA[ <raw> & ]]></p:c>"
+                          "<m>Hello <i>big</i> world</m><s xml:space=\"preserve\">  <k/>  </s>"
+                          "<w>   </w></r>");
+    const QString expected = QString::fromUtf8("<r xmlns:p=\"urn:p\">\n  <!-- note -->\n  <?app run fast?>\n"
+                                               "  <t>say \"hi\" &amp; &#65; &gt; é 😀</t>\n"
+                                               "  <p:c><![CDATA[ <raw> & ]]></p:c>\n"
+                                               "  <m>Hello <i>big</i> world</m>\n"
+                                               "  <s xml:space=\"preserve\">  <k/>  </s>\n"
+                                               "  <w>   </w>\n</r>");
+    EXPECT_EQ(XMLFormatter::format(input, 2), expected);
+}
+
+// The characters of every text run, in document order, as a reader sees them.
+QString textContent(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    QString text;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isCharacters() && !reader.isWhitespace())
+            text += reader.text().toString() + u'|';
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return text;
+}
+
+TEST(XMLFormatter, keepsEveryTextRunWhenReindenting) {
+    const QString inputs[] = {
+        "<a><b>x\ny</b>\n<c a='&lt;&quot;'>one <d>two</d> three</c></a>",
+        "<doc>\r\n  <line>first\r\nsecond</line>\r\n</doc>\r\n",
+        "<a><![CDATA[x]]><b>  padded  </b></a>",
+    };
+    for (const QString& input : inputs) {
+        const QString formatted = XMLFormatter::format(input, 2);
+        EXPECT_EQ(textContent(formatted), textContent(input)) << formatted.toStdString();
+        EXPECT_EQ(XMLFormatter::format(formatted, 2), formatted);
+    }
+}
+
+TEST(XMLFormatter, usesTheFallbackWhenTheReaderWouldDropOrCannotReadEntities) {
+    const QString inputs[] = {
+        "<!DOCTYPE a [<!ENTITY e \"expanded\">]><a><b>&e;</b></a>", // internal subset
+        "<a><b>&nbsp;</b></a>",                                     // undeclared entity
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html><p>&nbsp;</p></html>", // external entity
+        "<a><b></a>",                                                                       // not well-formed
+        "<a/><b/>",                                                                         // two roots
+        "just text",
+    };
+    for (const QString& input : inputs)
+        EXPECT_EQ(XMLFormatter::format(input, 2), XMLFormatter::basicFormat(input, 2)) << input.toStdString();
+}
+
+TEST(XMLFormatter, neverLoadsAnExternalDTD) {
+    const QString dtd = kelvotest::testHome() + "/xml-formatter-entities.dtd";
+    ASSERT_TRUE(kelvotest::writeFile(dtd, "<!ENTITY secret \"loaded from disk\">"));
+    const QString input =
+        "<!DOCTYPE a SYSTEM \"" + QUrl::fromLocalFile(dtd).toString() + "\"><a><b>&secret;</b></a>";
+    const QString formatted = XMLFormatter::format(input, 2);
+    EXPECT_FALSE(formatted.contains("loaded from disk"));
+    EXPECT_TRUE(formatted.contains("&secret;"));
+}
+
+TEST(XMLFormatter, keepsTheDeclarationAsWritten) {
+    EXPECT_EQ(
+        XMLFormatter::format("<?xml version='1.0' encoding='utf-8' standalone='no' ?>\r\n<a><b/></a>", 2),
+        "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<a>\n  <b/>\n</a>");
+}
+
+TEST(XMLFormatter, keepsADoctypeWithoutAnInternalSubset) {
+    EXPECT_EQ(XMLFormatter::format("<!DOCTYPE html><html><body/></html>", 2),
+              "<!DOCTYPE html>\n<html>\n  <body/>\n</html>");
+}
+
+} // namespace

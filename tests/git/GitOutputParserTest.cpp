@@ -1,0 +1,143 @@
+#include "Features/SourceControl/GitOutputParser.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace GitOutput;
+
+// Text with embedded NUL characters.
+template <size_t N> QString z(const char (&text)[N]) {
+    return QString::fromUtf8(text, N - 1);
+}
+
+TEST(GitOutputParser, statusEntriesWithRealPaths) {
+    // "-z" output: NUL-terminated entries; a rename is followed by the path it came from.
+    const char raw[] = "?? new file.txt\0 M \xC3\xA4.txt\0R  to name\0from name\0UU both\0AA added\0DD gone\0"
+                       "M  \"quoted\".txt\0ab\0 D x -> y\0";
+    const QList<GitFileStatus> status = parseStatus(z(raw));
+    ASSERT_EQ(status.size(), 8);
+
+    EXPECT_EQ(status[0].path, "new file.txt");
+    EXPECT_EQ(status[0].staged, std::nullopt);
+    EXPECT_EQ(status[0].unstaged, GitFileChange::untracked);
+
+    EXPECT_EQ(status[1].path, QString::fromUtf8("\xC3\xA4.txt"));
+    EXPECT_EQ(status[1].staged, std::nullopt);
+    EXPECT_EQ(status[1].unstaged, GitFileChange::modified);
+
+    EXPECT_EQ(status[2].path, "to name");
+    EXPECT_EQ(status[2].originalPath, "from name");
+    EXPECT_EQ(status[2].staged, GitFileChange::renamed);
+    EXPECT_EQ(status[2].unstaged, std::nullopt);
+
+    EXPECT_TRUE(status[3].isConflicted());
+    EXPECT_EQ(status[3].staged, GitFileChange::conflicted);
+    EXPECT_TRUE(status[4].isConflicted()); // both added
+    EXPECT_TRUE(status[5].isConflicted()); // both deleted
+    EXPECT_FALSE(status[1].isConflicted());
+    EXPECT_FALSE(status[2].isConflicted());
+
+    EXPECT_EQ(status[6].path, "\"quoted\".txt"); // "ab" (too short) is skipped
+    EXPECT_EQ(status[7].path, "x -> y");         // an arrow in a real name is just text
+    EXPECT_NE(status[0].id, status[1].id);
+    EXPECT_TRUE(parseStatus(u"").isEmpty());
+}
+
+TEST(GitOutputParser, changeLettersAndNames) {
+    EXPECT_EQ(gitFileChange(u'U'), GitFileChange::conflicted);
+    EXPECT_EQ(gitFileChange(u'?'), GitFileChange::untracked);
+    EXPECT_EQ(gitFileChange(u' '), std::nullopt);
+    EXPECT_EQ(gitFileChange(u'T'), std::nullopt);
+    EXPECT_EQ(gitFileChangeName(GitFileChange::copied), "copied");
+    EXPECT_EQ(gitFileChangeLetter(GitFileChange::renamed), u'R');
+}
+
+TEST(GitOutputParser, upstreamAndAheadBehind) {
+    EXPECT_EQ(currentUpstream(z(" \0refs/remotes/origin/a\n*\0refs/remotes/origin/main\n")),
+              "refs/remotes/origin/main");
+    EXPECT_EQ(currentUpstream(z("*\0\n")), "");
+    EXPECT_EQ(currentUpstream(u""), "");
+
+    EXPECT_EQ(parseAheadBehind(u"2\t5\n"), (AheadBehind{5, 2}));
+    EXPECT_EQ(parseAheadBehind(u" \n"), (AheadBehind{0, 0}));
+    EXPECT_EQ(parseAheadBehind(u"7\n"), std::nullopt);
+    EXPECT_EQ(parseAheadBehind(u"x\t3"), (AheadBehind{3, 0}));
+}
+
+TEST(GitOutputParser, branchesRemotesStashesTagsAndLog) {
+    const QList<GitBranch> local = parseLocalBranches(z("main\0*\0origin/main\nfeature\0 \0\nbad\0x\n"));
+    ASSERT_EQ(local.size(), 2);
+    EXPECT_TRUE(local[0].isCurrent);
+    EXPECT_EQ(local[0].upstream, "origin/main");
+    EXPECT_FALSE(local[1].isCurrent);
+    EXPECT_EQ(local[1].upstream, std::nullopt);
+
+    const QList<GitBranch> remote =
+        parseRemoteBranches(u"refs/remotes/origin/HEAD\nrefs/remotes/origin/main\n");
+    ASSERT_EQ(remote.size(), 1);
+    EXPECT_EQ(remote[0].name, "origin/main");
+    EXPECT_TRUE(remote[0].isRemote);
+
+    const QList<GitRemote> remotes =
+        parseRemotes(u"origin\thttps://me:secret@host/r.git (fetch)\norigin\thttps://other (push)\n"
+                     u"up\tgit@host:r.git (fetch)\nbroken line\n");
+    ASSERT_EQ(remotes.size(), 2);
+    EXPECT_EQ(remotes[0].name, "origin");
+    EXPECT_EQ(remotes[0].url, "https://me@host/r.git");
+    EXPECT_EQ(remotes[1].url, "git@host:r.git");
+
+    const QList<GitStash> stashes = parseStashes(QStringLiteral("stash@{0}\x1f"
+                                                                "WIP one\nstash@{1}\x1f"
+                                                                "bad\x1f"
+                                                                "message\nstash@{2}\x1f"
+                                                                "three\n"));
+    ASSERT_EQ(stashes.size(), 2);
+    EXPECT_EQ(stashes[0], (GitStash{0, "stash@{0}", "WIP one"}));
+    EXPECT_EQ(stashes[1], (GitStash{2, "stash@{2}", "three"}));
+
+    const QList<GitTag> tags =
+        parseTags(z("v1\0tag\0c0ffee\0abc\0Release one\nlight\0commit\0\0def\0subject\n"
+                    "empty\0tag\0\0\0\nshort\0tag\n"));
+    ASSERT_EQ(tags.size(), 3);
+    EXPECT_EQ(tags[0].annotation, "Release one");
+    EXPECT_EQ(tags[0].sha, "c0ffee");
+    EXPECT_EQ(tags[1].annotation, std::nullopt);
+    EXPECT_EQ(tags[1].sha, "def");
+    EXPECT_EQ(tags[2].annotation, "");
+    EXPECT_EQ(tags[2].sha, std::nullopt);
+
+    const QList<GitCommit> log = parseLog(QStringLiteral("h1\x1f"
+                                                         "Ann\x1f"
+                                                         "2024-01-02\x1f"
+                                                         "summary\nh2\x1f"
+                                                         "Bob\x1f"
+                                                         "2024-01-01\x1f"
+                                                         "odd\x1f"
+                                                         "subject\n"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], (GitCommit{"h1", "Ann", "2024-01-02", "summary"}));
+}
+
+TEST(GitOutputParser, urlsLoseTheirPassword) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://user:p%40ss@example.com/r.git", "https://user@example.com/r.git"},
+        {"https://user:pw@example.com", "https://user@example.com"},
+        {"https://token@example.com/r.git", "https://token@example.com/r.git"},
+        {"https://example.com:8443/r.git", "https://example.com:8443/r.git"},
+        {"ssh://git@example.com:22/r.git", "ssh://git@example.com:22/r.git"},
+        {"git@example.com:r.git", "git@example.com:r.git"},
+        {"file:///srv/r.git", "file:///srv/r.git"},
+        {"https://a:b@host/path@x", "https://a@host/path@x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(urlWithoutPassword(c.url), c.shown) << c.url;
+}
+
+} // namespace

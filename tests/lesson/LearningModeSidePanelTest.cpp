@@ -1,0 +1,248 @@
+#include "Features/LearningMode/LearningModeSidePanel.h"
+#include "Features/LearningMode/EnvRow.h"
+#include "Features/Runner/CodeRunner.h"
+#include "TestEnvironment.h"
+#include "Views/Style/Symbols.h"
+#include "runner/RunnerTestSupport.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using runnertest::waitUntil;
+
+namespace {
+
+LessonInfo lesson(std::optional<QString> lang, QStringList requiredEnv = {}) {
+    LessonInfo info;
+    info.slug = "first-call";
+    info.title = QString("Your first API call");
+    info.regionStart = 12;
+    info.regionEnd = 30;
+    info.requiredEnv = std::move(requiredEnv);
+    info.lang = std::move(lang);
+    return info;
+}
+
+// Every text the panel shows, labels and buttons alike.
+QStringList shownTexts(const QWidget* root) {
+    QStringList texts;
+    for (const QLabel* l : root->findChildren<QLabel*>())
+        if (!l->text().isEmpty() && l->isVisibleTo(root))
+            texts << l->text();
+    for (const QToolButton* b : root->findChildren<QToolButton*>())
+        if (!b->text().isEmpty() && b->isVisibleTo(root))
+            texts << b->text().replace("&&", "&");
+    return texts;
+}
+
+EnvRow* rowFor(const QWidget* panel, const QString& key) {
+    for (EnvRow* row : panel->findChildren<EnvRow*>())
+        if (row->key() == key)
+            return row;
+    return nullptr;
+}
+
+QString statusSymbol(const EnvRow* row) {
+    const auto* mark = row->findChild<QLabel*>("envStatus");
+    return mark ? mark->property(Symbols::propertyName).toString() : QString();
+}
+
+class LearningModeSidePanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        LessonInfo::setSchemeHandlerQuery([](const QString&) { return false; });
+    }
+    void TearDown() override { LessonInfo::setSchemeHandlerQuery({}); }
+
+    // A panel whose environment, clipboard and URL opener are the test's.
+    std::unique_ptr<LearningModeSidePanel> makePanel(const LessonInfo& info) {
+        auto panel = std::make_unique<LearningModeSidePanel>(info, runner);
+        panel->setEnvironmentSource([this] { return environment; });
+        panel->setClipboardWriter([this](const QString& text) { clipboard << text; });
+        panel->setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        panel->show();
+        return panel;
+    }
+
+    CodeRunner runner;
+    QProcessEnvironment environment;
+    QStringList clipboard;
+    QList<QUrl> opened;
+};
+
+TEST_F(LearningModeSidePanelTest, showsEveryTextInTheLessonsLanguage) {
+    struct Case {
+        std::optional<QString> lang;
+        QStringList expected;
+        QString absent;
+    } cases[] = {
+        {std::nullopt,
+         {"Learning Mode", "Your first API call", "Open lesson", "API KEYS NEEDED",
+          "This snippet doesn't require any API keys.", "FROM TEXTBOOK", QString::fromUtf8("Lines 12–30"),
+          "Lines outside this range were auto-added so the snippet runs end-to-end (imports, sample inputs, "
+          "auto-print).",
+          "TIPS", "• Edit any line. Ctrl+R runs the whole file.",
+          "• Output appears in the bottom Output panel.",
+          "• Replace sample inputs near the top to test other cases."},
+         QString::fromUtf8("학습 모드")},
+        {QString("ko-kr"),
+         QString::fromUtf8(
+             "학습 모드|Your first API call|레슨 열기|필요한 API 키|이 스니펫은 API 키가 필요하지 않습니다.|"
+             "교재 발췌 구간|12–30 행|팁|• 아무 줄이나 수정하세요. Ctrl+R 로 전체 파일 실행.|"
+             "• 결과는 아래쪽 Output 패널에 표시됩니다.|"
+             "• 상단의 샘플 입력값을 바꿔서 다른 케이스도 시험해 보세요.")
+             .split('|'),
+         "Learning Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.value_or("<none>").toStdString());
+        auto panel = makePanel(lesson(c.lang));
+        const QStringList texts = shownTexts(panel.get());
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+        EXPECT_FALSE(texts.contains(c.absent));
+        EXPECT_EQ(panel->findChild<QToolButton*>("recheckButton"), nullptr); // nothing to recheck
+        EXPECT_EQ(panel->width(), 280);
+    }
+}
+
+TEST_F(LearningModeSidePanelTest, headerFallsBackToSlugAndLinksToTheLessonPage) {
+    LessonInfo info = lesson(QString("ko"));
+    info.title.reset();
+    auto panel = makePanel(info);
+    EXPECT_EQ(panel->findChild<QLabel*>("lessonTitle")->text(), "first-call");
+    auto* link = panel->findChild<QToolButton*>("openLessonLink");
+    ASSERT_NE(link, nullptr);
+    link->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(LessonInfo::webAddress() + "/lesson/first-call?lang=ko")});
+
+    // Text from the link is shown as it is, never as markup; a slug that makes no URL has no link.
+    info.slug = "<b>bold</b> lesson";
+    ASSERT_FALSE(info.lessonURL().has_value());
+    auto plain = makePanel(info);
+    EXPECT_EQ(plain->findChild<QLabel*>("lessonTitle")->text(), "<b>bold</b> lesson");
+    EXPECT_EQ(plain->findChild<QLabel*>("lessonTitle")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain->findChild<QToolButton*>("openLessonLink"), nullptr);
+}
+
+TEST_F(LearningModeSidePanelTest, marksEachRequiredKeyAndNeverShowsItsValue) {
+    environment.insert("SET_KEY", "sk-secret-value");
+    environment.insert("SPACE_KEY", " ");
+    environment.insert("EMPTY_KEY", "");
+    auto panel =
+        makePanel(lesson(std::nullopt, {"SET_KEY", "SPACE_KEY", "EMPTY_KEY", "OPENAI_API_KEY", "BAD-NAME"}));
+
+    struct Expect {
+        const char* key;
+        bool set;
+        bool copyOffered;
+        QString hint;
+    } rows[] = {
+        {"SET_KEY", true, false, {}},
+        {"SPACE_KEY", true, false, {}},
+        {"EMPTY_KEY", false, true, "Get a key: your vendor console"},
+        {"OPENAI_API_KEY", false, true, "Get a key: platform.openai.com"},
+        {"BAD-NAME", false, false, "Get a key: your vendor console"},
+    };
+    for (const Expect& e : rows) {
+        SCOPED_TRACE(e.key);
+        EnvRow* row = rowFor(panel.get(), e.key);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(statusSymbol(row), e.set ? "checkmark.circle.fill" : "xmark.circle.fill");
+        EXPECT_EQ(row->findChild<QToolButton*>("copyExportButton") != nullptr, e.copyOffered);
+        const auto* hint = row->findChild<QLabel*>("keyHint");
+        EXPECT_EQ(hint ? hint->text() : QString(), e.hint);
+    }
+    EXPECT_FALSE(shownTexts(panel.get()).join('\n').contains("sk-secret-value"));
+    EXPECT_NE(panel->findChild<QToolButton*>("recheckButton"), nullptr);
+}
+
+TEST_F(LearningModeSidePanelTest, copyExportPutsTheLineOnTheClipboardAndMarksItForAMoment) {
+    auto panel = makePanel(lesson(QString("ko"), {"OPENAI_API_KEY"}));
+    auto* button = rowFor(panel.get(), "OPENAI_API_KEY")->findChild<QToolButton*>("copyExportButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8("export 복사"));
+    button->click();
+    EXPECT_EQ(clipboard, QStringList{"export OPENAI_API_KEY=..."});
+    EXPECT_EQ(button->text(), QString::fromUtf8("복사됨!"));
+    EXPECT_TRUE(waitUntil([&] { return button->text() == QString::fromUtf8("export 복사"); }));
+}
+
+TEST_F(LearningModeSidePanelTest, recheckReadsTheEnvironmentAgain) {
+    auto panel = makePanel(lesson(std::nullopt, {"LATE_KEY"}));
+    const int ticks = panel->refreshTick();
+    EXPECT_EQ(statusSymbol(rowFor(panel.get(), "LATE_KEY")), "xmark.circle.fill");
+
+    environment.insert("LATE_KEY", "now-set");
+    runner.setOutput("any change of the runner redraws, but does not read the environment");
+    EXPECT_EQ(statusSymbol(rowFor(panel.get(), "LATE_KEY")), "xmark.circle.fill");
+
+    panel->findChild<QToolButton*>("recheckButton")->click();
+    EXPECT_EQ(panel->refreshTick(), ticks + 1);
+    EXPECT_EQ(panel->envCache(), (QHash<QString, bool>{{"LATE_KEY", true}}));
+    EXPECT_EQ(statusSymbol(rowFor(panel.get(), "LATE_KEY")), "checkmark.circle.fill");
+    EXPECT_EQ(rowFor(panel.get(), "LATE_KEY")->findChild<QLabel*>("keyHint"), nullptr);
+}
+
+TEST_F(LearningModeSidePanelTest, anotherLessonKeepsTheMarksOfTheLastRecheck) {
+    environment.insert("A_KEY", "1");
+    environment.insert("B_KEY", "1");
+    auto panel = makePanel(lesson(std::nullopt, {"A_KEY"}));
+    panel->setLessonInfo(lesson(std::nullopt, {"A_KEY", "B_KEY"}));
+    EXPECT_EQ(statusSymbol(rowFor(panel.get(), "A_KEY")), "checkmark.circle.fill");
+    EXPECT_EQ(statusSymbol(rowFor(panel.get(), "B_KEY")), "xmark.circle.fill"); // not rechecked yet
+}
+
+TEST_F(LearningModeSidePanelTest, explainsAFailedRunUntilTheNextRunStarts) {
+    QTemporaryDir folder;
+    const QString failing = folder.filePath("fail.py");
+    const QString waiting = folder.filePath("wait.sh");
+    ASSERT_TRUE(kelvotest::writeFile(failing, "import sys\nsys.stderr.write(\"ModuleNotFoundError: No module "
+                                              "named 'requests'\\n\")\nsys.exit(1)\n"));
+    ASSERT_TRUE(kelvotest::writeFile(waiting, "while [ ! -e go ]; do sleep 0.01; done\n"
+                                              "echo \"No module named 'x'\" >&2\n"));
+    auto panel = makePanel(lesson(std::nullopt));
+    EXPECT_EQ(panel->findChild<QWidget*>("diagnosis"), nullptr);
+
+    runnertest::CompletionProbe first;
+    runner.run(QUrl::fromLocalFile(failing), first.completion());
+    ASSERT_TRUE(first.wait());
+    auto* title = panel->findChild<QLabel*>("diagnosisTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Missing module");
+    EXPECT_EQ(panel->findChild<QLabel*>("diagnosisExplanation")->text(),
+              "Module 'requests' is not installed.");
+    EXPECT_EQ(panel->findChild<QLabel*>("diagnosisHint")->text(), "pip install requests");
+    panel->findChild<QToolButton*>("copyHintButton")->click();
+    EXPECT_EQ(clipboard, QStringList{"pip install requests"});
+
+    // The next run clears the status, and with it the diagnosis; exiting with 0 shows none.
+    runnertest::CompletionProbe second;
+    runner.run(QUrl::fromLocalFile(waiting), second.completion());
+    EXPECT_EQ(panel->findChild<QWidget*>("diagnosis"), nullptr);
+    kelvotest::writeFile(folder.filePath("go"), {});
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(runner.lastExitCode(), 0);
+    EXPECT_EQ(panel->findChild<QWidget*>("diagnosis"), nullptr);
+}
+
+TEST_F(LearningModeSidePanelTest, koreanDiagnosis) {
+    QTemporaryDir folder;
+    const QString failing = folder.filePath("net.sh");
+    ASSERT_TRUE(kelvotest::writeFile(failing, "echo 'getaddrinfo failed' >&2\nexit 2\n"));
+    auto panel = makePanel(lesson(QString("ko")));
+    runnertest::CompletionProbe done;
+    runner.run(QUrl::fromLocalFile(failing), done.completion());
+    ASSERT_TRUE(done.wait());
+    const QStringList texts = shownTexts(panel.get());
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("문제 진단")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("네트워크 연결 실패")));
+    EXPECT_EQ(panel->findChild<QLabel*>("diagnosisHint"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "App/AppDelegate.h"
+#include "App/AppState.h"
+#include "App/SingleInstance.h"
+#include "LinksTestSupport.h"
+#include "Services/Console.h"
+#include "Services/NotificationHub.h"
+#include "Services/UserDefaults.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using linkstest::spinBriefly;
+using linkstest::spinUntil;
+using linkstest::urlSafe;
+
+namespace {
+
+// A delegate on its own application state, with every seam recorded.
+struct Fixture {
+    QTemporaryDir dir{kelvotest::testHome() + "/delegate-XXXXXX"};
+    UserDefaults defaults{dir.path() + "/defaults.ini"};
+    AppState state{defaults};
+    AppDelegate delegate{state};
+    int activations = 0;
+    QStringList logLines;
+    QList<SnippetLink::RunPrompt> prompts;
+    std::function<bool(const SnippetLink::RunPrompt&)> answer = [](const SnippetLink::RunPrompt&) {
+        return false;
+    };
+    QList<QUuid> runDocuments; // the current document each time a run starts
+    QObject context;
+
+    Fixture() {
+        delegate.setMainWindowActivator([this] { ++activations; });
+        delegate.setRunConfirmation([this](const SnippetLink::RunPrompt& prompt) {
+            prompts.append(prompt);
+            return answer(prompt);
+        });
+        delegate.setThemeAppearanceHook([] {});
+        delegate.setSingleInstanceServerPath(dir.path() + "/kelvoedit.socket");
+        SystemLog::setSink([this](const QString& line) { logLines.append(line); });
+        NotificationHub::shared().observe(
+            NotificationName::clearOutput, &context, [this](const Notification&) {
+                runDocuments.append(state.currentDocument() ? state.currentDocument()->id() : QUuid());
+            });
+    }
+    ~Fixture() { SystemLog::setSink({}); }
+
+    QString path(const QString& name) const { return dir.path() + "/" + name; }
+    QStringList titles() const {
+        QStringList t;
+        for (const DocumentPtr& d : state.documents())
+            t << d->title();
+        return t;
+    }
+};
+
+} // namespace
+
+TEST(AppDelegate, opensFoldersFilesAndLinksAsTheFileSystemSays) {
+    Fixture f;
+    ASSERT_TRUE(QDir().mkpath(f.path("project")));
+    ASSERT_TRUE(kelvotest::writeFile(f.path("notes.txt"), "hello\n"));
+    ASSERT_TRUE(kelvotest::writeFile(f.path("project/main.py"), "print(1)\n"));
+
+    f.delegate.open({"project", // a folder named without its final "/" is still a folder
+                     "notes.txt", QUrl::fromLocalFile(f.path("project/main.py")).toString(),
+                     "kelvoedit://open?code=" + urlSafe("snippet") + "&lang=rb", "missing.txt"},
+                    f.dir.path());
+
+    EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(f.path("project")));
+    EXPECT_EQ(f.titles(), (QStringList{"notes.txt", "main.py"})) << "the link opens in a later turn";
+    EXPECT_TRUE(f.logLines.join('\n').contains("Error opening file")) << f.logLines.join('\n').toStdString();
+
+    ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 3; }));
+    const DocumentPtr snippet = f.state.documents().last();
+    EXPECT_EQ(snippet->content(), "snippet");
+    EXPECT_EQ(snippet->language(), Language::ruby);
+    EXPECT_TRUE(snippet->fileURL().isEmpty());
+    EXPECT_EQ(f.state.currentDocument(), snippet);
+    EXPECT_EQ(f.activations, 1);
+    EXPECT_TRUE(f.prompts.isEmpty());
+}
+
+TEST(AppDelegate, targetsOfArguments) {
+    QTemporaryDir dir(kelvotest::testHome() + "/targets-XXXXXX");
+    QDir().mkpath(dir.path() + "/folder");
+    using D = AppDelegate;
+    const QString link = "kelvoedit://open?code=YQ";
+    EXPECT_TRUE(std::holds_alternative<D::SnippetLinkTarget>(D::targetOf(link, dir.path())));
+    // A scheme that differs only in case is not a link: it is looked up as a path.
+    EXPECT_TRUE(std::holds_alternative<D::FileTarget>(D::targetOf("KelvoEdit://open?code=YQ", dir.path())));
+
+    const auto folder = D::targetOf("folder/", dir.path());
+    ASSERT_TRUE(std::holds_alternative<D::FolderTarget>(folder));
+    EXPECT_EQ(std::get<D::FolderTarget>(folder).url, QUrl::fromLocalFile(dir.path() + "/folder"));
+    EXPECT_TRUE(std::holds_alternative<D::FolderTarget>(
+        D::targetOf(QUrl::fromLocalFile(dir.path() + "/folder").toString(), "/elsewhere")));
+
+    const auto file = D::targetOf("../x/./a b.txt", dir.path() + "/folder");
+    ASSERT_TRUE(std::holds_alternative<D::FileTarget>(file));
+    EXPECT_EQ(std::get<D::FileTarget>(file).url, QUrl::fromLocalFile(dir.path() + "/x/a b.txt"));
+
+    const auto remote = D::targetOf("sftp://host/file.txt", dir.path());
+    ASSERT_TRUE(std::holds_alternative<D::FileTarget>(remote));
+    EXPECT_EQ(std::get<D::FileTarget>(remote).url, QUrl("sftp://host/file.txt"));
+}
+
+TEST(AppDelegate, badLinksAreOnlyLogged) {
+    Fixture f;
+    const QString invalid = "kelvoedit://Open?code=YQ&run=1";
+    f.delegate.open({invalid, "kelvoedit://open?code=YWJjZ&run=1", "kelvoedit://open?run=1"});
+    spinBriefly();
+    EXPECT_EQ(f.logLines,
+              (QStringList{"kelvoedit:// invalid URL: " + invalid, "kelvoedit:// failed to decode code",
+                           "kelvoedit:// invalid URL: kelvoedit://open?run=1"}));
+    EXPECT_TRUE(f.state.documents().isEmpty());
+    EXPECT_EQ(f.activations, 0);
+    EXPECT_TRUE(f.prompts.isEmpty());
+    EXPECT_TRUE(f.runDocuments.isEmpty());
+}
+
+TEST(AppDelegate, snippetCarriesItsLesson) {
+    Fixture f;
+    f.delegate.open(
+        {"kelvoedit://open?code=" + urlSafe("x = 1\n") +
+         "&lang=py&learnSlug=intro&learnTitle=Variables&learnRegion=2-4&learnRequires=OPENAI_API_KEY"});
+    ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 1; }));
+    const auto& lesson = f.state.documents().first()->lessonInfo();
+    ASSERT_TRUE(lesson);
+    EXPECT_EQ(lesson->slug, "intro");
+    EXPECT_EQ(lesson->title, "Variables");
+    EXPECT_EQ(lesson->regionStart, 2);
+    EXPECT_EQ(lesson->regionEnd, 4);
+    EXPECT_EQ(lesson->requiredEnv, QStringList{"OPENAI_API_KEY"});
+    EXPECT_EQ(f.state.documents().first()->language(), Language::python);
+}
+
+TEST(AppDelegate, runAsksFirstAndRunsOnlyTheLinksOwnDocument) {
+    Fixture f;
+    ASSERT_TRUE(kelvotest::writeFile(f.path("other.txt"), "other\n"));
+    // Plain text: the run stops at "not runnable", so nothing is executed in the test.
+    const QString first = "kelvoedit://open?code=" + urlSafe("first") + "&run=1&learnSlug=s1&learnTitle=One";
+    const QString second = "kelvoedit://open?code=" + urlSafe("second") + "&run=true";
+    f.answer = [](const SnippetLink::RunPrompt& p) { return p.codePreview == "first"; };
+    f.delegate.open({first, second});
+    ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 2; }));
+    const QUuid firstId = f.state.documents()[0]->id();
+    // Something else becomes current before the runs are offered.
+    f.delegate.open({f.path("other.txt")});
+    ASSERT_EQ(f.state.currentDocumentIndex(), 2);
+
+    ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 2; }));
+    spinBriefly(20);
+    EXPECT_EQ(f.prompts[0].codePreview, "first");
+    EXPECT_TRUE(f.prompts[0].details.contains("Plain Text"));
+    EXPECT_TRUE(f.prompts[0].details.contains("One"));
+    EXPECT_EQ(f.prompts[1].codePreview, "second");
+    EXPECT_EQ(f.runDocuments, QList<QUuid>{firstId}) << "only the confirmed link's document runs, once";
+    EXPECT_EQ(f.state.currentDocument()->id(), firstId);
+}
+
+TEST(AppDelegate, runIsDroppedWhenItsDocumentClosed) {
+    Fixture f;
+    const QString link = "kelvoedit://open?code=" + urlSafe("x") + "&run=1";
+
+    // Closed before the run is offered: the user is never asked.
+    f.delegate.open({link});
+    ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 1; }));
+    f.state.closeTab(0);
+    spinBriefly();
+    EXPECT_TRUE(f.prompts.isEmpty());
+
+    // Closed while the question is open: "Run" then runs nothing, not even the current document.
+    ASSERT_TRUE(kelvotest::writeFile(f.path("keep.txt"), "keep\n"));
+    f.delegate.open({f.path("keep.txt"), link});
+    f.answer = [&f](const SnippetLink::RunPrompt&) {
+        f.state.closeTab(1);
+        return true;
+    };
+    ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 1; }));
+    spinBriefly(20);
+    EXPECT_TRUE(f.runDocuments.isEmpty());
+    EXPECT_EQ(f.titles(), QStringList{"keep.txt"});
+}
+
+TEST(AppDelegate, runPromptDefaultsToCancel) {
+    SnippetLink::Request request;
+    request.code = "<b>rm</b> -rf ~\n";
+    request.language = Language::shell;
+    const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
+
+    auto answerWith = [&](std::function<void(QDialog*)> act) {
+        linkstest::whenModalShows<QDialog>(std::move(act));
+        return AppDelegate::askToRunSnippet(prompt);
+    };
+
+    EXPECT_FALSE(answerWith([](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); })) << "Return means Cancel";
+    EXPECT_FALSE(answerWith([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }));
+    EXPECT_TRUE(answerWith([](QDialog* d) {
+        const auto texts = d->findChildren<QLabel*>();
+        for (QLabel* label : texts)
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(d->findChild<QPlainTextEdit*>("codePreview")->toPlainText(), "<b>rm</b> -rf ~\n");
+        for (QPushButton* button : d->findChildren<QPushButton*>())
+            if (button->text() == "Run")
+                button->click();
+    }));
+}
+
+TEST(AppDelegate, runPromptText) {
+    SnippetLink::Request request;
+    request.language = Language::python;
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QString("line %1").arg(i);
+    lines[1] = QString(200, u'x') + "tail";
+    request.code = lines.join("\r\n");
+    request.lessonInfo = LessonInfo{"slug-only", std::nullopt, 1, 1, {}, std::nullopt};
+
+    const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
+    EXPECT_EQ(prompt.message, "Run this snippet?");
+    EXPECT_TRUE(prompt.details.contains("Python")) << prompt.details.toStdString();
+    EXPECT_TRUE(prompt.details.contains(u"\u201Cslug-only\u201D")) << prompt.details.toStdString();
+    const QStringList shown = prompt.codePreview.split('\n');
+    ASSERT_EQ(shown.size(), SnippetLink::runPromptPreviewLines + 1);
+    EXPECT_EQ(shown[0], "line 1");
+    EXPECT_EQ(shown[1], QString(SnippetLink::runPromptPreviewColumns, u'x') + QChar(0x2026));
+    EXPECT_EQ(shown.last(), QString(QChar(0x2026)));
+}
+
+TEST(AppDelegate, launchAppliesAppearanceAndTakesHandOvers) {
+    Fixture f;
+    int appearance = 0;
+    f.delegate.setThemeAppearanceHook([&] { ++appearance; });
+    ASSERT_TRUE(kelvotest::writeFile(f.path("launch.txt"), "a\n"));
+    ASSERT_TRUE(kelvotest::writeFile(f.path("later.txt"), "b\n"));
+
+    f.delegate.applicationDidFinishLaunching({f.path("launch.txt")});
+    EXPECT_EQ(appearance, 1);
+    EXPECT_TRUE(f.delegate.isTakingHandOvers());
+    EXPECT_EQ(f.titles(), QStringList{"launch.txt"});
+    EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    // A second launch in another folder passes a relative path and a link.
+    std::atomic<bool> sent = false;
+    std::thread second([&] {
+        sent = SingleInstance::send(f.path("kelvoedit.socket"),
+                                    {f.dir.path(), {"later.txt", "kelvoedit://open?code=" + urlSafe("s")}});
+    });
+    const bool opened = spinUntil([&] { return f.state.documents().size() == 3; });
+    second.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(f.titles(), (QStringList{"launch.txt", "later.txt", "Untitled"}));
+    EXPECT_EQ(f.activations, 2) << "the hand-over and the snippet both bring the window forward";
+
+    // A launch without arguments only brings the window forward.
+    EXPECT_TRUE(AppDelegate::handOverToRunningInstance({}, f.path("kelvoedit.socket")));
+    EXPECT_TRUE(spinUntil([&] { return f.activations == 3; }));
+    EXPECT_EQ(f.state.documents().size(), 3);
+    EXPECT_FALSE(AppDelegate::handOverToRunningInstance({}, f.path("nobody-here.socket")));
+}

@@ -1,0 +1,325 @@
+#include "Features/Runner/CodeRunner.h"
+#include "RunnerTestSupport.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace runnertest;
+
+namespace {
+
+// No such process, or only its zombie waiting to be reaped.
+bool processGone(int pid) {
+    const QByteArray stat = kelvotest::readFile("/proc/" + QString::number(pid) + "/stat");
+    return stat.isEmpty() || stat.contains(") Z ");
+}
+
+class CodeRunnerTest : public testing::Test {
+protected:
+    // A temporary folder of this test alone, so that the runner's private folders can be counted.
+    void SetUp() override {
+        m_oldTemp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(m_temp.path()));
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+    }
+    void TearDown() override {
+        if (m_oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTemp);
+    }
+
+    // Writes a program into the test's folder and returns its URL.
+    QUrl program(const QString& name, const QByteArray& text) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(kelvotest::writeFile(path, text));
+        return QUrl::fromLocalFile(path);
+    }
+    void touch(const QString& name) { kelvotest::writeFile(folder.filePath(name), {}); }
+    // Private folders the runner has made for unsaved runs and builds.
+    static QStringList runFolders() {
+        return QDir(QDir::tempPath()).entryList({"kelvo-run-*", "kelvo-build-*"}, QDir::Dirs);
+    }
+
+    QTemporaryDir m_temp{kelvotest::testHome() + "/tmp-XXXXXX"};
+    QByteArray m_oldTemp;
+    QTemporaryDir folder;
+    CodeRunner runner;
+    OutputCollector collected;
+    CompletionProbe done;
+};
+
+TEST_F(CodeRunnerTest, streamsPiecesInTheOrderTheyWereWrittenWhileTheProgramRuns) {
+    // The program waits for the test to have seen each piece before it writes the next,
+    // so the order across the two streams is fixed and each piece arrives during the run.
+    const QUrl file = program("steps.sh", "echo one\n"
+                                          "while [ ! -e go1 ]; do sleep 0.01; done\n"
+                                          "echo two >&2\n"
+                                          "while [ ! -e go2 ]; do sleep 0.01; done\n"
+                                          "echo three\n");
+    QList<bool> runningWhenSeen;
+    collected.onPiece = [&](const QString& text) {
+        runningWhenSeen << runner.isRunning();
+        if (text == "one\n")
+            touch("go1");
+        if (text == "[ERROR] two\n")
+            touch("go2");
+    };
+    runner.run(file, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.pieces, (QStringList{"one\n", "[ERROR] two\n", "three\n", exitLine(0)}));
+    EXPECT_EQ(runningWhenSeen, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(runner.output(), "Running steps.sh...\none\n[ERROR] two\nthree\n" + exitLine(0));
+    EXPECT_EQ(runner.stderrBuffer(), "two\n");
+    EXPECT_EQ(done.result, true);
+    EXPECT_EQ(runner.lastExitCode(), 0);
+    EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(CodeRunnerTest, reportsExitStatusAndStandardErrorOfEachRun) {
+    struct Case {
+        const char* code;
+        int status;
+        QString stderrText;
+        QString posted;
+    } cases[] = {
+        {"import sys\nsys.stderr.write('bad input\\n')\nsys.exit(4)\n", 4, "bad input\n",
+         "[ERROR] bad input\n" + exitLine(4)},
+        {"print('fine')\n", 0, "", "fine\n" + exitLine(0)},
+        {"pass\n", 0, "", exitLine(0)}, // nothing written: the exit line alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        collected.pieces.clear();
+        done = {};
+        QSignalSpy exitChanges(&runner, &CodeRunner::lastExitCodeChanged);
+        runner.run(program("case.py", c.code), done.completion());
+        EXPECT_EQ(runner.lastExitCode(), std::nullopt); // none while it runs
+        EXPECT_EQ(runner.stderrBuffer(), "");           // emptied by the start of every run
+        ASSERT_TRUE(done.wait());
+        EXPECT_EQ(done.result, c.status == 0);
+        EXPECT_EQ(runner.lastExitCode(), c.status);
+        EXPECT_EQ(runner.stderrBuffer(), c.stderrText);
+        EXPECT_EQ(collected.joined(), c.posted);
+        EXPECT_GE(exitChanges.count(), 1);
+    }
+    EXPECT_EQ(collected.pieces, QStringList{exitLine(0)});
+}
+
+TEST_F(CodeRunnerTest, programThatReadsStandardInputGetsEndOfFileInsteadOfWaiting) {
+    runner.run(program("ask.py", "name = input('Name? ')\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(runner.lastExitCode(), 1);
+    EXPECT_TRUE(runner.stderrBuffer().contains("EOFError")) << runner.stderrBuffer().toStdString();
+
+    done = {};
+    collected.pieces.clear();
+    runner.run(program("ask.sh", "read line\necho \"read status $?\"\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.joined(), "read status 1\n" + exitLine(0));
+}
+
+TEST_F(CodeRunnerTest, keepsACharacterSplitBetweenReadsWholeAndMarksInvalidBytes) {
+    // "한" is ED 95 9C: the first two bytes come, then the program waits until the test has
+    // received the text before them, then sends the last byte. Standard error ends inside a character.
+    const QUrl file = program("split.py", "import os, sys, time\n"
+                                          "out = sys.stdout.buffer\n"
+                                          "out.write(b'A\\xed\\x95'); out.flush()\n"
+                                          "while not os.path.exists('go'): time.sleep(0.01)\n"
+                                          "out.write(b'\\x9cB\\xff\\n'); out.flush()\n"
+                                          "sys.stderr.buffer.write(b'E\\xed\\x95'); sys.stderr.flush()\n");
+    collected.onPiece = [&](const QString& text) {
+        if (text == "A")
+            touch("go");
+    };
+    runner.run(file, done.completion());
+    ASSERT_TRUE(done.wait());
+    ASSERT_GE(collected.pieces.size(), 3);
+    EXPECT_EQ(collected.pieces[0], "A");
+    EXPECT_EQ(collected.pieces[1], QString::fromUtf8("한B") + QChar(0xFFFD) + "\n");
+    EXPECT_EQ(collected.pieces.last(), exitLine(0));
+    // The unfinished character at the end of standard error is not dropped.
+    EXPECT_TRUE(runner.stderrBuffer().startsWith("E"));
+    EXPECT_TRUE(runner.stderrBuffer().contains(QChar(0xFFFD)));
+}
+
+TEST_F(CodeRunnerTest, extensionInCapitalsRunsLikeLowerCase) {
+    runner.run(program("LOUD.SH", "echo loud\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.joined(), "loud\n" + exitLine(0));
+}
+
+TEST_F(CodeRunnerTest, explainsOnScreenWhyNothingRan) {
+    struct Case {
+        const char* fileName;
+        QString expected;
+    } cases[] = {
+        {"notes.xyz", "Error: Unsupported file type '.xyz'"},
+        {"Makefile", "Error: Unsupported file type '.'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        collected.pieces.clear();
+        done = {};
+        runner.run(program(c.fileName, "x\n"), done.completion());
+        EXPECT_EQ(done.result, false); // at once
+        EXPECT_EQ(runner.output(), c.expected);
+        EXPECT_EQ(collected.pieces, QStringList{c.expected});
+        EXPECT_FALSE(runner.isRunning());
+    }
+}
+
+TEST_F(CodeRunnerTest, rustWithoutCompilerIsUnsupported) {
+    runner.setProgramLookup({[](const QString&) { return QString(); }, [](const QString&) { return false; }});
+    runner.run(program("main.rs", "fn main() {}\n"), done.completion());
+    EXPECT_EQ(done.result, false);
+    EXPECT_EQ(collected.pieces, QStringList{"Error: Unsupported file type '.rs'"});
+}
+
+TEST_F(CodeRunnerTest, missingInterpreterIsALaunchFailureShownToTheUser) {
+    runner.setProgramLookup({[](const QString&) { return QStringLiteral("/nonexistent/kelvo/python3"); },
+                             [](const QString&) { return false; }});
+    QSignalSpy running(&runner, &CodeRunner::isRunningChanged);
+    const QStringList before = runFolders();
+    runner.runCode("print(1)\n", Language::python, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(running.count(), 2); // on, then off again
+    EXPECT_EQ(runner.lastExitCode(), std::nullopt);
+    EXPECT_EQ(runner.stderrBuffer(), "");
+    ASSERT_EQ(collected.pieces.size(), 1);
+    EXPECT_TRUE(collected.pieces[0].startsWith("Error: ")) << collected.pieces[0].toStdString();
+    EXPECT_TRUE(runner.output().startsWith("Running temp_"));
+    EXPECT_TRUE(runner.output().endsWith(collected.pieces[0]));
+    EXPECT_EQ(runFolders(), before); // the temporary file went with the failed launch
+}
+
+TEST_F(CodeRunnerTest, secondRunWhileOneGoesIsRefusedAndTheFirstCarriesOn) {
+    runner.run(program("slow.sh", "echo started\nwhile [ ! -e go ]; do sleep 0.01; done\necho finished\n"),
+               done.completion());
+    ASSERT_TRUE(waitUntil([&] { return collected.pieces.contains("started\n"); }));
+    const QStringList foldersBefore = runFolders();
+
+    CompletionProbe refused, refusedCode;
+    runner.run(program("other.sh", "echo other\n"), refused.completion());
+    runner.runCode("echo other\n", Language::shell, refusedCode.completion());
+    EXPECT_EQ(refused.result, false);
+    EXPECT_EQ(refusedCode.result, false);
+    EXPECT_EQ(runFolders(), foldersBefore); // no temporary file was written
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(runner.output(), "Running slow.sh...\nstarted\n");
+    ASSERT_EQ(collected.pieces.size(), 3);
+    EXPECT_TRUE(collected.pieces[1].startsWith("A program is still running."));
+
+    touch("go");
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, true);
+    EXPECT_EQ(collected.pieces.mid(3), (QStringList{"finished\n", exitLine(0)}));
+}
+
+TEST_F(CodeRunnerTest, unsavedTextRunsFromAPrivateFileThatIsRemovedAfterwards) {
+    const QStringList before = runFolders();
+    runner.runCode(
+        "import os, stat\n"
+        "p = os.path.abspath(__file__)\n"
+        "print(p)\n"
+        "print(oct(os.stat(p).st_mode & 0o777), oct(os.stat(os.path.dirname(p)).st_mode & 0o777))\n"
+        "print(os.getcwd() == os.path.dirname(p))\n",
+        Language::python, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, true);
+    const QStringList lines = collected.joined().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    const QFileInfo file(lines[0]);
+    EXPECT_TRUE(file.fileName().startsWith("temp_"));
+    EXPECT_EQ(file.suffix(), "py");
+    EXPECT_EQ(lines[1], "0o600 0o700");
+    EXPECT_EQ(lines[2], "True");
+    EXPECT_TRUE(runner.output().startsWith("Running " + file.fileName() + "...\n"));
+    EXPECT_FALSE(QFileInfo::exists(file.absoluteFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(file.absolutePath()));
+    EXPECT_EQ(runFolders(), before);
+}
+
+TEST_F(CodeRunnerTest, completionMayStartTheNextRun) {
+    CompletionProbe second;
+    runner.run(program("first.sh", "echo first\n"),
+               [&](bool) { runner.runCode("echo second\n", Language::shell, second.completion()); });
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(second.result, true);
+    EXPECT_EQ(collected.pieces, (QStringList{"first\n", exitLine(0), "second\n", exitLine(0)}));
+}
+
+TEST_F(CodeRunnerTest, rustCompilesIntoAPrivateFolderWithPathsPassedAsArguments) {
+    // A stand-in compiler that "builds" a shell script at the -o path.
+    const QString compiler = folder.filePath("rustc");
+    ASSERT_TRUE(kelvotest::writeFile(compiler,
+                                     "#!/bin/bash\n"
+                                     "[ \"$1 $2 $3\" = \"--edition 2021 -o\" ] || exit 9\n"
+                                     "grep -q fail \"$5\" && { echo 'error: nope' >&2; exit 1; }\n"
+                                     "printf '#!/bin/sh\\necho built from %s\\n' \"${5##*/}\" > \"$4\"\n"
+                                     "chmod 700 \"$4\"; echo \"$4\" > \"$(dirname \"$5\")/out-path\"\n"));
+    QFile::setPermissions(compiler, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    runner.setProgramLookup({[&](const QString& name) { return name == "rustc" ? compiler : QString(); },
+                             [](const QString& path) { return QFileInfo(path).isExecutable(); }});
+
+    // A folder whose name would run a command if it were pasted into the shell's text.
+    const QString tricky = folder.filePath("a b $(touch pwned) 'q'");
+    ASSERT_TRUE(QDir().mkpath(tricky));
+    const QString source = tricky + "/main.rs";
+    ASSERT_TRUE(kelvotest::writeFile(source, "fn main() {}\n"));
+    runner.run(QUrl::fromLocalFile(source), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.joined(), "built from main.rs\n" + exitLine(0));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(tricky + "/pwned"));
+    const QString built = QString::fromUtf8(kelvotest::readFile(tricky + "/out-path")).trimmed();
+    EXPECT_TRUE(QFileInfo(built).fileName() == "program");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(built).absolutePath())); // the build folder is gone
+
+    // A failed compile does not run anything and reports the compiler's status.
+    collected.pieces.clear();
+    done = {};
+    runner.run(program("fail.rs", "fail\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.joined(), "[ERROR] error: nope\n" + exitLine(1));
+}
+
+TEST_F(CodeRunnerTest, interruptStopsTheProgramAndWhatItLeftBehind) {
+    // A background job of a script ignores SIGINT; it goes when the grace period is over.
+    runner.setInterruptGracePeriod(50);
+    runner.run(program("endless.sh", "sleep 600 &\necho $!\nwait\n"), done.completion());
+    ASSERT_TRUE(waitUntil([&] { return !collected.pieces.isEmpty(); }));
+    const int sleeper = collected.pieces[0].trimmed().toInt();
+    ASSERT_GT(sleeper, 0);
+    runner.interrupt();
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_FALSE(runner.isRunning());
+    ASSERT_TRUE(runner.lastExitCode().has_value());
+    EXPECT_NE(*runner.lastExitCode(), 0);
+    EXPECT_TRUE(collected.pieces.last().startsWith("\n\nProcess exited with code "));
+    EXPECT_TRUE(waitUntil([&] { return processGone(sleeper); }));
+}
+
+TEST_F(CodeRunnerTest, interruptKillsAProgramThatIgnoresIt) {
+    runner.setInterruptGracePeriod(50);
+    runner.run(program("stubborn.py", "import signal, time\n"
+                                      "signal.signal(signal.SIGINT, signal.SIG_IGN)\n"
+                                      "print('ignoring', flush=True)\n"
+                                      "time.sleep(600)\n"),
+               done.completion());
+    ASSERT_TRUE(waitUntil([&] { return collected.pieces.contains("ignoring\n"); }));
+    runner.interrupt();
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_FALSE(runner.isRunning());
+}
+
+} // namespace
