@@ -335,3 +335,37 @@ TEST_F(EditorViewTest, theSelectionKeepsTheSyntaxColours) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, aPointingHandShowsOverFoldArrowsOnly) {
+    show(makeDocument("{\n1\n}\nplain\n"));
+    auto& gutter = *container().lineNumberView();
+    const auto rows = gutter.visibleRows();
+    ASSERT_GE(rows.size(), 4);
+    QTest::mouseMove(&gutter, QPoint(10, int(rows[0].top + 2)));
+    EXPECT_EQ(gutter.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&gutter, QPoint(30, int(rows[0].top + 2)));
+    EXPECT_NE(gutter.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&gutter, QPoint(10, int(rows[3].top + 2)));
+    EXPECT_NE(gutter.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(EditorViewTest, documentsOutliveTheirViewAndShowInTheNextOne) {
+    const auto a = makeDocument("let a = 1\n");
+    const auto b = makeDocument("let b = 2\n");
+    show(a);
+    markup::place(textView(), "let a = 1|\n");
+    QTest::keyClicks(&textView(), "0");
+    view->setDocument(b);
+    view.reset();
+    show(a);
+    EXPECT_EQ(textDocument().toPlainText(), "let a = 10\n");
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor));
+    textView().undo(); // the history came along
+    EXPECT_EQ(a->content(), "let a = 1\n");
+    view->setDocument(b);
+    EXPECT_EQ(textDocument().toPlainText(), "let b = 2\n");
+}
+
+} // namespace

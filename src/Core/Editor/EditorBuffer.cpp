@@ -1,6 +1,6 @@
 #include "EditorBuffer.h"
 
-#include <QPlainTextDocumentLayout>
+#include "EditorDocumentLayout.h"
 #include <algorithm>
 
 EditorBuffer* EditorBuffer::of(const DocumentPtr& document) {
@@ -13,7 +13,7 @@ EditorBuffer* EditorBuffer::of(const DocumentPtr& document) {
 
 EditorBuffer::EditorBuffer(const DocumentPtr& document)
     : QObject(document.get()), m_document(document), m_textDocument(new QTextDocument(this)) {
-    m_textDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_textDocument));
+    m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
     m_textDocument->setUndoRedoEnabled(true);
     m_mirror = new TextMirror(m_textDocument, this);
 }
@@ -37,7 +37,7 @@ void EditorBuffer::takeText(const QString& content) {
 
 void EditorBuffer::renewLayout() {
     m_mirror->setPaused(true);
-    m_textDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_textDocument));
+    m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
     m_mirror->setPaused(false);
     colouredTheme.reset();
     colouredSpans.clear();

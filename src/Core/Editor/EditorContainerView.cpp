@@ -48,7 +48,16 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &EditorContainerView::selectionMoved);
     connect(m_textView, &QPlainTextEdit::selectionChanged, this, &EditorContainerView::selectionMoved);
     connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, &EditorContainerView::scrolled);
-    connect(m_textView, &QPlainTextEdit::updateRequest, m_lineNumberView, qOverload<>(&QWidget::update));
+    // The gutter repaints the rows the text view repaints, and everything when it scrolls.
+    connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
+            m_lineNumberView->update();
+            return;
+        }
+        const int top =
+            m_lineNumberView->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
+        m_lineNumberView->update(QRect(0, top, m_lineNumberView->width(), rect.height()));
+    });
     connect(m_folding, &CodeFoldingManager::foldStateChanged, this, [this] {
         m_lineNumberView->update();
         m_textView->viewport()->update();
@@ -104,9 +113,8 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
 
     m_bufferConnections = {
         connect(&m_buffer->mirror(), &TextMirror::edited, this, &EditorContainerView::textEdited),
-        // Lines are coloured once the document has finished the edit and its layout caught up.
-        connect(text, &QTextDocument::contentsChanged, this, &EditorContainerView::colourTouchedLines),
     };
+    m_lineCount = text->blockCount();
     ensureColoured();
     detectFoldRegions();
     if (m_buffer->needsWholeColouring())
@@ -261,10 +269,17 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
         m_delegate->textDidChange(m_buffer->document(), m_buffer->text());
     m_touchedFrom = m_touchedFrom < 0 ? position : std::min(m_touchedFrom, position);
     m_touchedTo = std::max(m_touchedTo, position + charsAdded);
+    // Colouring the touched lines now, while the document still reports this change, lets
+    // the layout lay them out once with their colours.
+    colourTouchedLines();
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     m_minimapView->setText(m_buffer->text());
     ++m_passGeneration;
-    m_lineNumberView->update();
+    const int lineCount = m_buffer->textDocument()->blockCount();
+    if (lineCount != m_lineCount) {
+        m_lineCount = lineCount;
+        m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
+    }
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
 

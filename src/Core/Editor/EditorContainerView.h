@@ -124,6 +124,7 @@ private:
     QTimer m_deferredPass;
     bool m_passInFlight = false;
     quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
-    int m_touchedFrom = -1;       // document positions the last edits touched, not yet coloured
+    int m_lineCount = 1;
+    int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured
     int m_touchedTo = -1;
 };

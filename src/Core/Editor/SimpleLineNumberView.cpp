@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -64,14 +65,15 @@ bool SimpleLineNumberView::startsFoldRegion(int line) const {
     return codeFoldingManager && codeFoldingManager->regionAt(line).has_value();
 }
 
-void SimpleLineNumberView::paintEvent(QPaintEvent*) {
+void SimpleLineNumberView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     PaintData data{painter, Fonts::monospaced(int(GutterGeometry::numberFontSize))};
     paintBackground(data);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(data.numberFont);
+    const QRect exposed = event->rect();
     for (const GutterGeometry::Row& row : visibleRows()) {
-        if (row.height <= 0)
+        if (row.height <= 0 || row.top + row.height < exposed.top() || row.top > exposed.bottom() + 1)
             continue;
         paintLessonBand(data, row);
         paintFoldIndicator(data, row);
@@ -80,7 +82,7 @@ void SimpleLineNumberView::paintEvent(QPaintEvent*) {
 }
 
 void SimpleLineNumberView::paintBackground(PaintData& data) {
-    data.painter.fillRect(rect(), backgroundColor);
+    data.painter.fillRect(rect(), backgroundColor); // clipped to what is exposed
 }
 
 void SimpleLineNumberView::paintLessonBand(PaintData& data, const GutterGeometry::Row& row) {
