@@ -22,10 +22,6 @@ Result underXvfb(const QString& program, const QStringList& args, const QProcess
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM"); // the real X11 platform, not offscreen
     env.remove("DISPLAY");
-    // The program keeps a few allocations of system libraries until it exits.
-    env.insert("LSAN_OPTIONS",
-               "suppressions=" + QDir::cleanPath(KELVO_TEST_DATA_DIR "/../support/lsan.supp") +
-                   ":print_suppressions=0");
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     QProcess process;
