@@ -132,6 +132,30 @@ TEST(SyntaxColoring, longStringsAndUnclosedQuotesDoNotStopARule) {
     EXPECT_TRUE(colourMarks("'''open\n" + longRun + " 5", Language::python).endsWith("n"));
 }
 
+// A run of 100,000 characters of one kind, then a number: the number is still
+// coloured, whatever the run did to the rules before it.
+TEST(SyntaxColoring, longRunsOfOneCharacterDoNotStopARule) {
+    const qsizetype n = 100'000;
+    const QString runs[] = {QString(n, u'1') + "x",
+                            QString(n, u'a'),
+                            QString(n, u' '),
+                            QString(n, u'\n'),
+                            QString(n, u'\\'),
+                            QString(n, u'$'),
+                            QString(".5").repeated(n / 2),
+                            QString(n, u'_')};
+    for (Language language : {Language::python, Language::javascript, Language::rust, Language::c}) {
+        for (const QString& run : runs) {
+            const QString text = run + " 7";
+            const HighlightSpans spans = SyntaxColoring::highlight(text, language);
+            ASSERT_FALSE(spans.isEmpty());
+            EXPECT_EQ(spans.last(), (HighlightSpan{text.size() - 1, 1, HighlightRole::number}))
+                << qPrintable(Languages::displayName(language)) << " after a run of "
+                << qPrintable(run.left(2));
+        }
+    }
+}
+
 TEST(SyntaxColoring, loneSurrogatesDoNotStopColouring) {
     QString text = "let";
     text.prepend(QChar(0xD800));

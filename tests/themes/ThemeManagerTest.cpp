@@ -1,5 +1,6 @@
 #include "Core/Editor/ThemeManager.h"
 #include "Core/Editor/ThemeAppearance.h"
+#include "Core/Editor/ThemeFolder.h"
 #include "Services/AppPaths.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
@@ -132,18 +133,20 @@ TEST(ThemeManager, unusableThemeFilesAreSkippedWithAMessage) {
     setup.write("4-good.json", customTheme("Good"));
     setup.write("5-good-again.json", customTheme("Good", false));
     setup.write("6-empty.json", "");
+    setup.write("7-huge.json", QByteArray(ThemeFolder::maximumFileSize + 1, ' '));
     auto manager = setup.start();
     EXPECT_EQ(names(manager->availableThemes()).mid(6), QStringList{"Good"});
     EXPECT_TRUE(manager->availableThemes().at(6).isDark); // the first file of a name stays
     EXPECT_EQ(manager->availableThemes().at(1), EditorTheme::dracula());
-    ASSERT_EQ(setup.printed.size(), 5) << qPrintable(setup.printed.join('\n'));
+    ASSERT_EQ(setup.printed.size(), 6) << qPrintable(setup.printed.join('\n'));
     for (const QString& line : setup.printed)
         EXPECT_TRUE(line.startsWith("Error loading custom themes: ")) << qPrintable(line);
     EXPECT_TRUE(setup.printed.at(0).contains("1-broken.json: not valid JSON"));
     EXPECT_TRUE(setup.printed.at(1).contains("2-noalpha.json: \"textColor\": missing key \"alpha\""));
     EXPECT_TRUE(setup.printed.at(2).contains("6-empty.json"));
-    EXPECT_TRUE(setup.printed.at(3).contains("\"Dracula\" already exists"));
-    EXPECT_TRUE(setup.printed.at(4).contains("\"Good\" already exists"));
+    EXPECT_TRUE(setup.printed.at(3).contains("7-huge.json: the file is larger than"));
+    EXPECT_TRUE(setup.printed.at(4).contains("\"Dracula\" already exists"));
+    EXPECT_TRUE(setup.printed.at(5).contains("\"Good\" already exists"));
 }
 
 TEST(ThemeManager, storedFileThemeIsRestoredAtTheNextStart) {

@@ -24,8 +24,21 @@ std::optional<EditorTheme> readFile(const QFileInfo& info, QString* error) {
         *error = file.errorString();
         return std::nullopt;
     }
-    // Read at most one byte past the limit: the file may have grown since it was listed.
-    const QByteArray bytes = file.read(maximumFileSize + 1);
+    // Read what the file holds now, up to one byte past the limit: it may have
+    // changed since it was listed.
+    QByteArray bytes;
+    qint64 want = std::min(info.size(), maximumFileSize) + 1; // all of it in one read, normally
+    while (bytes.size() <= maximumFileSize) {
+        const QByteArray chunk = file.read(std::min(want, maximumFileSize + 1 - bytes.size()));
+        want = 64 * 1024;
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
     if (bytes.size() > maximumFileSize) {
         *error = QStringLiteral("the file is larger than %1 bytes").arg(maximumFileSize);
         return std::nullopt;

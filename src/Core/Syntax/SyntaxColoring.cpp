@@ -1,10 +1,13 @@
 #include "SyntaxColoring.h"
 
+#include "RuleMatches.h"
 #include "Services/TextUtilities.h"
 #include "SyntaxRules.h"
 
-#include <QRegularExpressionMatchIterator>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace SyntaxColoring {
@@ -26,44 +29,103 @@ bool hasLoneSurrogate(QStringView text) {
     return false;
 }
 
-// Paints every match of every rule into one role per UTF-16 unit, in rule order,
-// so later rules overwrite earlier ones; then collapses the roles into runs.
-HighlightSpans colour(const QString& subject, Language language) {
+// Below this many UTF-16 units a text is coloured on the calling thread alone
+// unless asked otherwise: starting threads would cost more than they save.
+constexpr qsizetype parallelThreshold = 1024 * 1024;
+
+// The text is painted one window at a time, each window with every rule in
+// rule order, so later rules overwrite earlier ones. A window's roles fit in the
+// processor's cache, and nothing the size of the text is allocated but the result.
+constexpr qsizetype windowSize = 32 * 1024;
+
+// Every rule's matches are painted into one role per UTF-16 unit, window by
+// window; each window's roles are collapsed into runs and handed to the sink.
+void colour(const QString& subject, Language language, const SpanSink& sink, Threads threads) {
     const qsizetype n = subject.size();
-    HighlightSpans spans;
     if (n == 0)
-        return spans;
-    std::vector<HighlightRole> roles(static_cast<std::size_t>(n), HighlightRole::text);
-    for (const SyntaxRules::CompiledRule& rule : SyntaxRules::compiled(SyntaxRules::ruleListFor(language))) {
-        QRegularExpressionMatchIterator it = rule.expression.globalMatch(subject);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const qsizetype start = match.capturedStart();
-            const qsizetype end = match.capturedEnd();
-            std::fill(roles.begin() + start, roles.begin() + end, rule.role);
+        return;
+    const auto& rules = SyntaxRules::compiled(SyntaxRules::ruleListFor(language));
+    // The rules do not depend on each other, so on a long text each one searches
+    // on its own thread while this one paints.
+    const bool parallel =
+        threads == Threads::perRule ||
+        (threads == Threads::automatic && n >= parallelThreshold && std::thread::hardware_concurrency() > 1);
+    std::vector<std::unique_ptr<RuleMatches>> sources;
+    std::vector<RuleMatches::Range> pending(rules.size());
+    std::vector<bool> hasPending(rules.size(), false);
+    sources.reserve(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        sources.push_back(std::make_unique<RuleMatches>(rules[i], subject, parallel));
+        hasPending[i] = sources[i]->next(pending[i]);
+    }
+
+    std::vector<HighlightRole> roles(static_cast<std::size_t>(std::min(n, windowSize)));
+    std::vector<HighlightSpan> runs;
+    // The last run of a window may go on in the next one; it is handed out once it ends.
+    std::optional<HighlightSpan> open;
+    for (qsizetype windowStart = 0; windowStart < n; windowStart += windowSize) {
+        const qsizetype windowEnd = std::min(n, windowStart + windowSize);
+        HighlightRole* window = roles.data();
+        std::fill(window, window + (windowEnd - windowStart), HighlightRole::text);
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            RuleMatches::Range& m = pending[i];
+            while (hasPending[i] && m.start < windowEnd) {
+                const qsizetype from = std::max(m.start, windowStart);
+                const qsizetype to = std::min(m.end, windowEnd);
+                std::fill(window + (from - windowStart), window + (to - windowStart), rules[i].role);
+                if (m.end > windowEnd)
+                    break; // the rest of this match belongs to later windows
+                hasPending[i] = sources[i]->next(m);
+            }
         }
+        runs.clear();
+        for (qsizetype i = windowStart; i < windowEnd;) {
+            const HighlightRole role = window[i - windowStart];
+            qsizetype j = i + 1;
+            while (j < windowEnd && window[j - windowStart] == role)
+                ++j;
+            if (open && open->end() == i && open->role == role) {
+                open->length += j - i;
+            } else if (role != HighlightRole::text) {
+                if (open)
+                    runs.push_back(*open);
+                open = HighlightSpan{i, j - i, role};
+            }
+            i = j;
+        }
+        if (open && open->end() < windowEnd) {
+            runs.push_back(*open);
+            open.reset();
+        }
+        if (!runs.empty())
+            sink(runs.data(), qsizetype(runs.size()));
     }
-    for (qsizetype i = 0; i < n;) {
-        const HighlightRole role = roles[static_cast<std::size_t>(i)];
-        qsizetype j = i + 1;
-        while (j < n && roles[static_cast<std::size_t>(j)] == role)
-            ++j;
-        if (role != HighlightRole::text)
-            spans.append({i, j - i, role});
-        i = j;
-    }
-    return spans;
+    if (open)
+        sink(&*open, 1);
+}
+
+template <typename Run> void withWellFormedText(QStringView text, Run run) {
+    // The engine rejects ill-formed UTF-16 outright; a lone surrogate becomes
+    // U+FFFD (same length, so offsets stay valid) before any rule runs.
+    if (hasLoneSurrogate(text))
+        run(TextUtilities::replaceLoneSurrogates(text.toString()));
+    else // no copy: the rules read the caller's text for the length of the call
+        run(QString::fromRawData(text.data(), text.size()));
 }
 
 } // namespace
 
+void highlight(QStringView text, Language language, const SpanSink& sink, Threads threads) {
+    withWellFormedText(text, [&](const QString& subject) { colour(subject, language, sink, threads); });
+}
+
 HighlightSpans highlight(QStringView text, Language language) {
-    // The engine rejects ill-formed UTF-16 outright; a lone surrogate becomes
-    // U+FFFD (same length, so offsets stay valid) before any rule runs.
-    if (hasLoneSurrogate(text))
-        return colour(TextUtilities::replaceLoneSurrogates(text.toString()), language);
-    // No copy: the rules read the caller's text for the length of this call.
-    return colour(QString::fromRawData(text.data(), text.size()), language);
+    HighlightSpans spans;
+    highlight(text, language, [&](const HighlightSpan* runs, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            spans.append(runs[i]);
+    });
+    return spans;
 }
 
 HighlightSpans highlightSlice(QStringView text, Language language, qsizetype from, qsizetype to) {

@@ -4,6 +4,7 @@
 #include "Models/Language.h"
 
 #include <QStringView>
+#include <functional>
 
 // Syntax colouring as a pure function: text and language in, coloured runs out.
 // No window, no document, no theme; safe to call from any thread.
@@ -27,6 +28,20 @@
 namespace SyntaxColoring {
 
 HighlightSpans highlight(QStringView text, Language language);
+
+// The same runs handed out in text order, a few at a time, as the text is
+// coloured; nothing the size of the result is kept. For very long texts that go
+// straight to output.
+using SpanSink = std::function<void(const HighlightSpan* spans, qsizetype count)>;
+
+// Where the rules search. The answer is the same either way.
+enum class Threads {
+    automatic,  // on the calling thread, or one thread per rule for texts of a million characters and more
+    callerOnly, // always on the calling thread
+    perRule,    // always one thread per rule
+};
+void highlight(QStringView text, Language language, const SpanSink& sink,
+               Threads threads = Threads::automatic);
 
 // The text between `from` and `to` (UTF-16 offsets) coloured on its own; spans
 // are in offsets of the whole `text`. Out-of-range bounds are clamped.

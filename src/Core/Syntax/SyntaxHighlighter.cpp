@@ -87,6 +87,22 @@ int SyntaxHighlighter::highlightBlocks(QTextDocument* document, Language languag
     return apply(document, spans, firstBlock, lastBlock);
 }
 
+// Whether a block already shows these pieces, checked without building the
+// format list it would get.
+bool SyntaxHighlighter::sameFormats(const QList<QTextLayout::FormatRange>& current,
+                                    const std::vector<Piece>& pieces) const {
+    if (current.size() != qsizetype(pieces.size()))
+        return false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const QTextLayout::FormatRange& range = current[qsizetype(i)];
+        const Piece& piece = pieces[i];
+        if (range.start != piece.start || range.length != piece.length ||
+            range.format != m_formats[static_cast<std::size_t>(piece.role)])
+            return false;
+    }
+    return true;
+}
+
 int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& spans, int firstBlock,
                              int lastBlock) {
     if (!document)
@@ -96,40 +112,48 @@ int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& span
     if (firstBlock > lastBlock)
         return 0;
     QTextBlock block = document->findBlockByNumber(firstBlock);
-    auto span = std::lower_bound(spans.cbegin(), spans.cend(), block.position(),
+    // Positions are counted along instead of asked of each block: asking costs a
+    // search through the document every time.
+    int blockStart = block.position();
+    auto span = std::lower_bound(spans.cbegin(), spans.cend(), blockStart,
                                  [](const HighlightSpan& s, int position) { return s.end() <= position; });
     int changed = 0;
     int dirtyFrom = -1;
     int dirtyTo = -1;
-    QList<QTextLayout::FormatRange> ranges;
-    for (; block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
-        const int blockStart = block.position();
-        const int blockEnd = blockStart + block.length() - 1; // without the separator
-        ranges.clear();
+    std::vector<Piece> pieces;
+    for (int number = firstBlock; number <= lastBlock && block.isValid(); ++number, block = block.next()) {
+        const int blockLength = block.length();
+        const int blockEnd = blockStart + blockLength - 1; // without the separator
+        pieces.clear();
         int at = blockStart;
-        auto addRange = [&](int from, int to, HighlightRole role) {
+        auto addPiece = [&](int from, int to, HighlightRole role) {
             if (to > from)
-                ranges.append({from - blockStart, to - from, m_formats[static_cast<std::size_t>(role)]});
+                pieces.push_back({from - blockStart, to - from, role});
         };
         while (span != spans.cend() && span->start < blockEnd) {
             const int from = std::max<int>(int(span->start), blockStart);
             const int to = std::min<int>(int(span->end()), blockEnd);
-            addRange(at, from, HighlightRole::text);
-            addRange(from, to, span->role);
+            addPiece(at, from, HighlightRole::text);
+            addPiece(from, to, span->role);
             at = std::max(at, to);
             if (span->end() > blockEnd)
                 break; // the span goes on into the next block
             ++span;
         }
-        addRange(at, blockEnd, HighlightRole::text);
+        addPiece(at, blockEnd, HighlightRole::text);
         QTextLayout* layout = block.layout();
-        if (layout->formats() == ranges)
-            continue;
-        layout->setFormats(ranges);
-        ++changed;
-        if (dirtyFrom < 0)
-            dirtyFrom = blockStart;
-        dirtyTo = blockStart + block.length();
+        if (!sameFormats(layout->formats(), pieces)) {
+            QList<QTextLayout::FormatRange> ranges;
+            ranges.reserve(qsizetype(pieces.size()));
+            for (const Piece& piece : pieces)
+                ranges.append({piece.start, piece.length, m_formats[static_cast<std::size_t>(piece.role)]});
+            layout->setFormats(ranges);
+            ++changed;
+            if (dirtyFrom < 0)
+                dirtyFrom = blockStart;
+            dirtyTo = blockStart + blockLength;
+        }
+        blockStart += blockLength;
     }
     // One notice for all changed blocks: the layout redoes them when they are
     // next shown. This is no edit: undo history and modified flag stay as they are.

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QTextCharFormat>
+#include <QTextLayout>
 #include <array>
+#include <vector>
 
 class QTextDocument;
 
@@ -41,7 +43,13 @@ public:
     static const CodableColor& codableColor(const EditorTheme& theme, HighlightRole role);
 
 private:
+    struct Piece {
+        int start; // in the block
+        int length;
+        HighlightRole role;
+    };
     void rebuildFormats();
+    bool sameFormats(const QList<QTextLayout::FormatRange>& current, const std::vector<Piece>& pieces) const;
 
     EditorTheme m_theme;
     std::array<QTextCharFormat, 10> m_formats;

@@ -29,7 +29,24 @@ const QString doubleQuoted = QStringLiteral(R"re("(?:[^"\\]++|\\.)*+")re");
 // '(?:[^'\\]|\\.)*'
 const QString singleQuoted = QStringLiteral(R"re('(?:[^'\\]++|\\.)*+')re");
 const QString backtickQuoted = QStringLiteral(R"re(`[^`]*`)re");
-const QString number = QStringLiteral(R"re(\b\d+\.?\d*\b)re");
+// \b\d+\.?\d*\b, in a form that never backtracks. Before a digit (a word
+// character) a word boundary is "no word character before". After the digits
+// the plain form ends, by backtracking, at the first of: the second run of
+// digits when no word character follows it; the dot when a word character
+// follows the dot; the first run of digits when no word character follows it.
+// A run of digits followed by a letter gives no match. Spelling out these three
+// ends keeps a long run of digits from exhausting the engine's match limit,
+// which would silently end the rule for the rest of the text.
+const QString number = QStringLiteral(R"re((?<!\w)\d++(?:\.\d++(?!\w)|\.(?=\w)|(?!\w)))re");
+
+// \b([start][start0-9]*)\s*(?=\(): a name before an opening parenthesis. Taking
+// the name and the blanks whole changes no match (a shorter name would be
+// followed by a name character, never by a blank or "("), and saves the engine
+// from retrying every shorter name.
+QString callBefore(const QString& startCharacters) {
+    return QStringLiteral(R"re(\b[)re") + startCharacters + QStringLiteral(R"re(][)re") + startCharacters +
+           QStringLiteral(R"re(0-9]*+\s*+(?=\())re");
+}
 
 std::vector<RuleDefinition> swiftRules() {
     return {
@@ -40,7 +57,7 @@ std::vector<RuleDefinition> swiftRules() {
         {R::number, number},
         {R::keyword, wordListPattern(SyntaxWords::swiftKeywords())},
         {R::type, wordListPattern(SyntaxWords::swiftTypes())},
-        {R::function, QStringLiteral(R"re(\b(?:[a-zA-Z_][a-zA-Z0-9_]*)\s*(?=\())re")},
+        {R::function, callBefore(QStringLiteral("a-zA-Z_"))},
         {R::attribute, QStringLiteral(R"re(@[a-zA-Z_][a-zA-Z0-9_]*)re")},
     };
 }
@@ -70,7 +87,7 @@ std::vector<RuleDefinition> javaScriptRules() {
         {R::string, singleQuoted},
         {R::number, number},
         {R::keyword, wordListPattern(SyntaxWords::javascriptKeywords())},
-        {R::function, QStringLiteral(R"re(\b(?:[a-zA-Z_$][a-zA-Z0-9_$]*)\s*(?=\())re")},
+        {R::function, callBefore(QStringLiteral("a-zA-Z_$"))},
         {R::operatorSymbol, QStringLiteral(R"re(=>)re")},
     };
 }
