@@ -1,6 +1,5 @@
 // The editor area: one editor for whichever document is current, or the welcome page
 // with its buttons and the first five recent files.
-#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
 #include "Core/Editor/KelvoEditorView.h"
 #include "Core/Editor/ThemeManager.h"
 #include "TestState.h"

@@ -1,7 +1,6 @@
 #include "EditorArea.h"
 
 #include "App/AppState.h"
-#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
 #include "Core/Editor/KelvoEditorView.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/WidgetLifetime.h"
