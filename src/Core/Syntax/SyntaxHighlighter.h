@@ -51,6 +51,13 @@ private:
     void rebuildFormats();
     bool sameFormats(const QList<QTextLayout::FormatRange>& current, const std::vector<Piece>& pieces) const;
 
+    void adoptDocumentFormats(const QTextDocument* document, const QTextLayout& layout,
+                              const std::vector<Piece>& pieces);
+
     EditorTheme m_theme;
     std::array<QTextCharFormat, 10> m_formats;
+    // A document keeps its own shared copy of every format it is given. Using
+    // those copies from then on makes comparing and setting formats cheap.
+    const QTextDocument* m_formatsDocument = nullptr;
+    std::array<bool, 10> m_formatAdopted{};
 };
