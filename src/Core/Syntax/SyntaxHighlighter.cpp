@@ -167,7 +167,8 @@ int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& span
             for (const Piece& piece : pieces)
                 ranges.append({piece.start, piece.length, m_formats[static_cast<std::size_t>(piece.role)]});
             layout->setFormats(ranges);
-            if (document != m_formatsDocument || !std::all_of(pieces.cbegin(), pieces.cend(), [&](const Piece& p) {
+            if (document != m_formatsDocument ||
+                !std::all_of(pieces.cbegin(), pieces.cend(), [&](const Piece& p) {
                     return m_formatAdopted[static_cast<std::size_t>(p.role)];
                 }))
                 adoptDocumentFormats(document, *layout, pieces);
