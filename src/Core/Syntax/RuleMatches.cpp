@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -54,6 +55,11 @@ bool RuleMatches::nextHere(Range& range) {
 }
 
 void RuleMatches::produce() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
+    }
     std::vector<Range> batch;
     batch.reserve(batchSize);
     auto handOver = [&] {
@@ -90,16 +96,20 @@ bool RuleMatches::next(Range& range) {
         return nextHere(range);
     if (m_read == m_current.size()) {
         std::unique_lock lock(m_mutex);
-        if (m_waiting.empty() && !m_finished) {
-            lock.unlock();
-            if (searchPool().tryTake(&m_search)) {
-                // No worker got to it yet: search here from now on.
-                m_searchAhead = false;
-                return nextHere(range);
+        if (m_waiting.empty() && !m_finished && !m_started) {
+            // A worker woken for this search needs a moment to begin; past that,
+            // no worker is coming soon, and the search is done here instead.
+            m_changed.wait_for(lock, std::chrono::microseconds(200), [&] { return m_started; });
+            if (!m_started) {
+                lock.unlock();
+                if (searchPool().tryTake(&m_search)) {
+                    m_searchAhead = false;
+                    return nextHere(range);
+                }
+                lock.lock();
             }
-            lock.lock();
-            m_changed.wait(lock, [&] { return !m_waiting.empty() || m_finished; });
         }
+        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_finished; });
         if (m_waiting.empty())
             return false;
         m_current = std::move(m_waiting.front());

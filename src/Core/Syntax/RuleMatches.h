@@ -59,6 +59,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::vector<Range>> m_waiting;
+    bool m_started = false;
     bool m_finished = false;
     bool m_cancelled = false;
     std::vector<Range> m_current;
