@@ -30,7 +30,7 @@ bool hasLoneSurrogate(QStringView text) {
 }
 
 // Below this many UTF-16 units a text is coloured on the calling thread alone
-// unless asked otherwise: starting threads would cost more than they save.
+// unless asked otherwise: handing work over would cost more than it saves.
 constexpr qsizetype parallelThreshold = 128 * 1024;
 
 // The text is painted one window at a time, each window with every rule in
@@ -45,8 +45,8 @@ void colour(const QString& subject, Language language, const SpanSink& sink, Thr
     if (n == 0)
         return;
     const auto& rules = SyntaxRules::compiled(SyntaxRules::ruleListFor(language));
-    // The rules do not depend on each other, so on a long text each one searches
-    // on its own thread while this one paints.
+    // The rules do not depend on each other, so on a long text workers search
+    // while this thread paints.
     const bool parallel =
         threads == Threads::perRule ||
         (threads == Threads::automatic && n >= parallelThreshold && QThread::idealThreadCount() > 1);
