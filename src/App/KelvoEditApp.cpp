@@ -1,11 +1,85 @@
 #include "KelvoEditApp.h"
 
+#include "App/AppDelegate.h"
+#include "App/AppState.h"
+#include "Features/AutoUpdate/AutoUpdateService.h"
+#include "Features/AutoUpdate/UninstallService.h"
+#include "Services/Console.h"
+#include "Views/MainMenu.h"
+#include "Views/MainWindow.h"
+#include "Views/Placeholders/SettingsWindowPlaceholder.h"
+
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QWindow>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace KelvoEditApp {
+
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop picks the byte up.
+    [[maybe_unused]] ssize_t written = ::write(terminationPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the application the way Quit does, without asking: nobody is
+// there to answer, and leaving the event loop lets everything close properly.
+void handleTerminationSignals(MainWindow& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char byte;
+        [[maybe_unused]] ssize_t read = ::read(terminationPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        window.quitWithoutAsking();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// KELVO_QUIT_AFTER_SHOW=1: once the main window is on screen, say so on standard output
+// and quit through the Quit command. End-to-end tests start the real program this way.
+void quitAfterShowIfAsked(MainWindow& window) {
+    if (qEnvironmentVariable("KELVO_QUIT_AFTER_SHOW") != QLatin1String("1"))
+        return;
+    auto* poll = new QTimer(&window);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed())
+            return;
+        poll->stop();
+        Console::print(
+            QStringLiteral("main window shown: %1 \"%2\"").arg(window.objectName(), window.windowTitle()));
+        window.requestQuit();
+    });
+    poll->start();
+}
+
+void showAbout(QWidget* parent) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("About KelvoStudio"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("KelvoStudio ") + QStringLiteral(KELVO_VERSION));
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.exec();
+}
+
+} // namespace
 
 int run(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,12 +91,42 @@ int run(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (AppDelegate::handOverToRunningInstance(arguments))
+        return 0;
+    // Closing the main window leaves the application running; a second launch shows it again.
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    QMainWindow window;
-    window.setObjectName("main");
-    window.setWindowTitle("KelvoStudio");
-    window.resize(1200, 800);
+    AppState& state = AppState::shared();
+    AutoUpdateService& updates = AutoUpdateService::shared(); // starts the updater with the application
+    AppDelegate delegate(state);
+    SettingsWindowPlaceholder settings(state);
+
+    MainWindow* mainWindow = nullptr;
+    MenuServices services;
+    services.openSettings = [&settings] { settings.present(); };
+    services.showAbout = [&mainWindow] { showAbout(mainWindow); };
+    services.checkForUpdates = [&updates] { updates.checkForUpdates(); };
+    services.canCheckForUpdates = [&updates] { return updates.canCheckForUpdates(); };
+    services.uninstall = [&mainWindow] {
+        UninstallService::Seams seams = UninstallService::standardSeams();
+        // Quitting after an uninstall still asks about unsaved documents.
+        seams.quit = [&mainWindow] {
+            QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->requestQuit(); });
+        };
+        UninstallService::confirmAndRun(seams);
+    };
+    MainWindow window(state, services);
+    mainWindow = &window;
+    QObject::connect(&updates, &AutoUpdateService::canCheckForUpdatesChanged, window.mainMenu(),
+                     &MainMenu::refreshEnabled);
+
+    delegate.setMainWindowActivator([&window] { window.present(); });
+
+    handleTerminationSignals(window);
+    quitAfterShowIfAsked(window);
     window.show();
+    delegate.applicationDidFinishLaunching(arguments);
     return app.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "App/SanitizerDefaults.h"
 #include "TestEnvironment.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,168 @@
+// Drives the real editor view offscreen with a 10,000-line and a 100,000-line Swift file
+// and prints the median main-thread time of opening the file, of one typed character until
+// the event loop is idle, and of the deferred re-colouring pass, plus the peak memory.
+#include "Core/Editor/EditorContainerView.h"
+#include "Core/Editor/EditorTextView.h"
+#include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/ThemeManager.h"
+#include "Services/UserDefaults.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+QString swiftSource(int lines) {
+    QString text;
+    text.reserve(lines * 40);
+    int line = 0; // every add() counts a line
+    auto add = [&](const QString& s) {
+        if (line < lines) {
+            text += s;
+            text += u'\n';
+            ++line;
+        }
+    };
+    for (int n = 0; n < lines; ++n) {
+        add(QStringLiteral("// MARK: - Section %1").arg(n));
+        add(QStringLiteral("/// Computes the value of item %1.").arg(n));
+        add(QStringLiteral("func compute%1(_ input: Int, name: String) -> Double {").arg(n));
+        add(QStringLiteral("    let message = \"Processing \\(name) number %1\"").arg(n));
+        add(QStringLiteral("    var total: Double = 0.0"));
+        add(QStringLiteral("    for index in 0..<input {"));
+        add(QStringLiteral("        total += Double(index) * 1.5 // accumulate"));
+        add(QStringLiteral("    }"));
+        add(QStringLiteral("    print(message)"));
+        add(QStringLiteral("    return total"));
+        add(QStringLiteral("}"));
+        add(QString());
+    }
+    return text;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double ms(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+long peakMemoryKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+void idle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void waitForDeferredPass(EditorContainerView& container) {
+    container.startDeferredPassNow();
+    while (container.isDeferredPassPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    idle();
+}
+
+void typeCharacter(QWidget* target, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void run(ThemeManager& themes, int lines) {
+    const QString source = swiftSource(lines);
+    KelvoEditorView view(themes);
+    view.resize(1200, 900);
+    view.show();
+    idle();
+
+    std::vector<double> openTimes;
+    DocumentPtr document;
+    for (int trial = 0; trial < 5; ++trial) {
+        document = std::make_shared<Document>(source, QUrl::fromLocalFile("/tmp/bench.swift"));
+        QElapsedTimer timer;
+        timer.start();
+        view.setDocument(document);
+        idle(); // the first paint happens here
+        openTimes.push_back(ms(timer));
+    }
+
+    EditorContainerView& container = *view.container();
+    EditorTextView* text = container.textView();
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(text->document()->findBlockByNumber(lines / 2).position() + 8);
+    text->setTextCursor(cursor);
+    text->centerCursor();
+    idle();
+    waitForDeferredPass(container);
+
+    std::vector<double> keyTimes;
+    std::vector<double> keyCpuTimes;
+    std::vector<double> passTimes;
+    std::vector<double> passWall;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        const double keyCpu = threadCpuMs();
+        timer.start();
+        typeCharacter(text, QChar(u'a' + i % 26));
+        idle();
+        keyTimes.push_back(ms(timer));
+        keyCpuTimes.push_back(threadCpuMs() - keyCpu);
+        // The pass colours on a worker thread: count the main thread's own time.
+        const double cpu = threadCpuMs();
+        timer.restart();
+        container.startDeferredPassNow();
+        waitForDeferredPass(container);
+        passWall.push_back(ms(timer));
+        passTimes.push_back(threadCpuMs() - cpu);
+    }
+    std::printf("%7d lines: open %7.2f ms | keystroke %6.3f ms (main-thread CPU %6.3f ms) | deferred pass"
+                " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
+                lines, median(openTimes), median(keyTimes), median(keyCpuTimes), median(passTimes),
+                median(passWall), peakMemoryKiB() / 1024);
+    std::fflush(stdout);
+    view.setDocument(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    UserDefaults defaults(root.path() + "/prefs.ini");
+    ThemeManager themes(defaults, root.path() + "/Themes");
+    std::printf("editor view, median of 5 opens and 21 keystrokes (goals: 10k lines open < 150 ms,"
+                " keystroke < 2 ms, pass < 16 ms; 100k lines keystroke < 5 ms, pass < 100 ms)\n");
+    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    for (int lines : {10000, 100000}) {
+        if (only == 0 || only == lines)
+            run(themes, lines);
+    }
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "CodeFoldingManager.h"
+
+#include "FoldDetectors.h"
+#include "Services/NotificationHub.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+
+CodeFoldingManager::CodeFoldingManager(QTextDocument* document, QObject* parent)
+    : QObject(parent), m_document(document) {}
+
+void CodeFoldingManager::setDocument(QTextDocument* document) {
+    if (document == m_document)
+        return;
+    clearFoldState();
+    m_regions.clear();
+    m_document = document;
+}
+
+void CodeFoldingManager::detectFoldableRegions(Language language, QStringView text) {
+    if (!m_document)
+        return;
+    setFoldableRegions(FoldDetectors::detect(text, language));
+}
+
+void CodeFoldingManager::setFoldableRegions(FoldableRegions regions) {
+    m_regions = std::move(regions);
+    if (m_folds.isEmpty())
+        return;
+    const QList<Span> before = hiddenSpans();
+    QList<Fold> kept;
+    for (Fold& fold : m_folds) {
+        const auto region = regionAt(fold.startLine());
+        const bool duplicate = std::any_of(kept.begin(), kept.end(),
+                                           [&](const Fold& k) { return k.startLine() == fold.startLine(); });
+        if (!region || duplicate)
+            continue;
+        const QTextBlock endBlock = m_document->findBlockByNumber(region->endLine - 1);
+        if (!endBlock.isValid())
+            continue;
+        fold.end = QTextCursor(endBlock);
+        kept.append(fold);
+    }
+    const bool changed = kept.size() != m_folds.size();
+    m_folds = kept;
+    applyVisibility(before);
+    if (changed)
+        announce();
+}
+
+void CodeFoldingManager::toggleFold(int line) {
+    const auto region = regionAt(line);
+    if (!region)
+        return;
+    if (isFolded(*region))
+        unfold(*region);
+    else
+        fold(*region);
+}
+
+void CodeFoldingManager::fold(const FoldableRegion& region) {
+    if (!m_document || isFolded(region) || region.startLine < 1 || region.endLine - region.startLine < 2)
+        return;
+    const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
+    const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
+    if (!startBlock.isValid() || !endBlock.isValid())
+        return;
+    const QList<Span> before = hiddenSpans();
+    m_folds.append({QTextCursor(startBlock), QTextCursor(endBlock)});
+    applyVisibility(before);
+    announce();
+}
+
+void CodeFoldingManager::unfold(const FoldableRegion& region) {
+    if (!m_document)
+        return;
+    for (qsizetype i = 0; i < m_folds.size(); ++i) {
+        if (m_folds[i].startLine() != region.startLine)
+            continue;
+        const QList<Span> before = hiddenSpans();
+        m_folds.removeAt(i);
+        applyVisibility(before);
+        announce();
+        return;
+    }
+}
+
+void CodeFoldingManager::foldAll() {
+    if (!m_document)
+        return;
+    const QList<Span> before = hiddenSpans();
+    bool changed = false;
+    for (const FoldableRegion& region : std::as_const(m_regions)) {
+        if (isFolded(region))
+            continue;
+        const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
+        const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
+        if (!startBlock.isValid() || !endBlock.isValid())
+            continue;
+        m_folds.append({QTextCursor(startBlock), QTextCursor(endBlock)});
+        changed = true;
+    }
+    applyVisibility(before);
+    if (changed)
+        announce();
+}
+
+void CodeFoldingManager::unfoldAll() {
+    if (m_folds.isEmpty())
+        return;
+    clearFoldState();
+    announce();
+}
+
+void CodeFoldingManager::clearFoldState() {
+    if (m_folds.isEmpty())
+        return;
+    const QList<Span> before = hiddenSpans();
+    m_folds.clear();
+    applyVisibility(before);
+    emit foldStateChanged();
+}
+
+std::optional<FoldableRegion> CodeFoldingManager::regionAt(int line) const {
+    for (const FoldableRegion& region : m_regions) {
+        if (region.startLine == line)
+            return region;
+    }
+    return std::nullopt;
+}
+
+bool CodeFoldingManager::isFolded(const FoldableRegion& region) const {
+    for (const Fold& fold : m_folds) {
+        if (fold.startLine() == region.startLine)
+            return true;
+    }
+    return false;
+}
+
+bool CodeFoldingManager::isLineFolded(int line) const {
+    for (const Span& span : hiddenSpans()) {
+        if (line >= span.first && line <= span.second)
+            return true;
+    }
+    return false;
+}
+
+QSet<int> CodeFoldingManager::foldedLines() const {
+    QSet<int> lines;
+    for (const Span& span : hiddenSpans()) {
+        for (int line = span.first; line <= span.second; ++line)
+            lines.insert(line);
+    }
+    return lines;
+}
+
+QSet<int> CodeFoldingManager::foldedRegionStartLines() const {
+    QSet<int> lines;
+    for (const Fold& fold : m_folds)
+        lines.insert(fold.startLine());
+    return lines;
+}
+
+std::optional<FoldableRegion> CodeFoldingManager::foldHiding(int line) const {
+    for (const Fold& fold : m_folds) {
+        if (line > fold.startLine() && line < fold.endLine())
+            return FoldableRegion{0, fold.startLine(), fold.endLine(), FoldableRegion::FoldType::braces};
+    }
+    return std::nullopt;
+}
+
+QList<CodeFoldingManager::Span> CodeFoldingManager::hiddenSpans() const {
+    QList<Span> spans;
+    for (const Fold& fold : m_folds) {
+        if (fold.endLine() - fold.startLine() >= 2)
+            spans.append({fold.startLine() + 1, fold.endLine() - 1});
+    }
+    return spans;
+}
+
+namespace {
+
+// Sorted, disjoint spans covering the same lines.
+QList<std::pair<int, int>> merged(QList<std::pair<int, int>> spans) {
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<int, int>> out;
+    for (const auto& span : spans) {
+        if (!out.isEmpty() && span.first <= out.last().second + 1)
+            out.last().second = std::max(out.last().second, span.second);
+        else
+            out.append(span);
+    }
+    return out;
+}
+
+} // namespace
+
+void CodeFoldingManager::applyVisibility(const QList<Span>& before) {
+    if (!m_document)
+        return;
+    const QList<Span> hidden = merged(hiddenSpans());
+    auto isHidden = [&hidden](int line) {
+        auto it = std::upper_bound(hidden.begin(), hidden.end(), Span{line, INT_MAX});
+        return it != hidden.begin() && line <= std::prev(it)->second;
+    };
+    bool changed = false;
+    // Only lines that were or are now hidden can change.
+    for (const Span& span : merged(before + hiddenSpans())) {
+        QTextBlock block = m_document->findBlockByNumber(span.first - 1);
+        for (int line = span.first; line <= span.second && block.isValid(); ++line, block = block.next()) {
+            const bool visible = !isHidden(line);
+            if (block.isVisible() == visible)
+                continue;
+            block.setVisible(visible);
+            block.setLineCount(visible ? qMax(1, block.layout()->lineCount()) : 0);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(m_document->documentLayout())) {
+        layout->requestUpdate();
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
+}
+
+void CodeFoldingManager::announce() {
+    emit foldStateChanged();
+    NotificationHub::shared().post(NotificationName::codeFoldingChanged);
+}

@@ -1,0 +1,57 @@
+#include "EditorBuffer.h"
+
+#include "EditorDocumentLayout.h"
+#include <algorithm>
+
+EditorBuffer* EditorBuffer::of(const DocumentPtr& document) {
+    if (!document)
+        return nullptr;
+    if (auto* existing = document->findChild<EditorBuffer*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new EditorBuffer(document);
+}
+
+EditorBuffer::EditorBuffer(const DocumentPtr& document)
+    : QObject(document.get()), m_document(document), m_textDocument(new QTextDocument(this)) {
+    m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
+    m_textDocument->setUndoRedoEnabled(true);
+    m_mirror = new TextMirror(m_textDocument, this);
+}
+
+bool EditorBuffer::holds(const QString& content) const {
+    const QString& mine = text();
+    if (mine.constData() == content.constData() && mine.size() == content.size())
+        return true;
+    return mine == content;
+}
+
+void EditorBuffer::takeText(const QString& content) {
+    if (!m_loaded) {
+        m_loaded = true;
+        m_mirror->load(content);
+        return;
+    }
+    if (!holds(content))
+        m_mirror->replaceAll(content);
+}
+
+void EditorBuffer::renewLayout() {
+    m_mirror->setPaused(true);
+    m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
+    m_mirror->setPaused(false);
+    colouredTheme.reset();
+    colouredSpans.clear();
+}
+
+void EditorBuffer::noteEdit(int position, int charsRemoved, int charsAdded) {
+    const int delta = charsAdded - charsRemoved;
+    const int end = position + charsAdded;
+    if (editedFrom < 0) {
+        editedFrom = position;
+        editedTo = end;
+        return;
+    }
+    auto moved = [&](int at) { return at <= position ? at : std::max(position, at + delta); };
+    editedFrom = std::min(moved(editedFrom), position);
+    editedTo = std::max(moved(editedTo), end);
+}

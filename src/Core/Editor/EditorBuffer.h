@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Core/Editor/EditorTheme.h"
+#include "Core/Syntax/HighlightSpan.h"
+#include "Models/Document.h"
+#include "TextMirror.h"
+
+#include <QObject>
+#include <QTextDocument>
+#include <memory>
+#include <optional>
+
+// The editable text of one Document: its own QTextDocument (so its own undo history)
+// and the mirror of the user's exact text. Made on first use and owned by the Document,
+// so it goes away with it; the editor view swaps buffers as documents become current.
+class EditorBuffer : public QObject {
+    Q_OBJECT
+public:
+    static EditorBuffer* of(const DocumentPtr& document);
+
+    DocumentPtr document() const { return m_document.lock(); }
+    QTextDocument* textDocument() const { return m_textDocument; }
+    TextMirror& mirror() { return *m_mirror; }
+    const QString& text() const { return m_mirror->text(); }
+
+    // Whether the buffer holds `content`; cheap when both share one string.
+    bool holds(const QString& content) const;
+
+    // Takes `content` from the document: the first time outside the undo history,
+    // later as one undoable replacement, so undo can step back over it.
+    void takeText(const QString& content);
+    bool isLoaded() const { return m_loaded; }
+
+    // Gives the text a fresh layout (its colours go with the old one).
+    void renewLayout();
+
+    // Where the caret and the view stood when the buffer was last shown.
+    int cursorPosition = 0;
+    int anchorPosition = 0;
+    int firstVisibleRow = 0;
+
+    // What the text was last coloured for as a whole; none: never coloured.
+    std::optional<EditorTheme> colouredTheme;
+    Language colouredLanguage = Language::plainText;
+    // The whole-text colours last applied (document positions) and the length they were for.
+    HighlightSpans colouredSpans;
+    int colouredLength = 0;
+    // Edits since the last whole-text colouring, which only coloured the lines they touched:
+    // the document range they cover (in today's positions), none when from < 0.
+    int editedFrom = -1;
+    int editedTo = -1;
+    bool needsWholeColouring() const { return editedFrom >= 0; }
+    // Moves the edited range along with an edit and adds the edit to it.
+    void noteEdit(int position, int charsRemoved, int charsAdded);
+    void clearEdits() { editedFrom = editedTo = -1; }
+
+private:
+    EditorBuffer(const DocumentPtr& document);
+
+    std::weak_ptr<Document> m_document;
+    QTextDocument* m_textDocument;
+    TextMirror* m_mirror;
+    bool m_loaded = false;
+};

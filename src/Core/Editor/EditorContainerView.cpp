@@ -1,0 +1,437 @@
+#include "EditorContainerView.h"
+
+#include "CodeFoldingManager.h"
+#include "EditorBuffer.h"
+#include "EditorGeometry.h"
+#include "EditorMinimapView.h"
+#include "EditorTextView.h"
+#include "FoldDetectors.h"
+#include "Services/NotificationHub.h"
+#include "SimpleLineNumberView.h"
+#include "Views/Style/Fonts.h"
+
+#include "ColourDiff.h"
+#include "Core/Syntax/SyntaxColoring.h"
+
+#include <QApplication>
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QThreadPool>
+
+EditorContainerView::EditorContainerView(QWidget* parent)
+    : QWidget(parent), m_textView(new EditorTextView(this)), m_lineNumberView(new SimpleLineNumberView(this)),
+      m_minimapView(new EditorMinimapView(this)), m_folding(new CodeFoldingManager(nullptr, this)) {
+    // The gutter, the text and the minimap, left to right; the container lays them out.
+    m_lineNumberView->lower();
+    m_textView->setFont(Fonts::monospaced(14));
+    m_textView->setCodeFoldingManager(m_folding);
+    m_lineNumberView->textView = m_textView;
+    m_lineNumberView->codeFoldingManager = m_folding;
+    m_minimapView->textView = m_textView;
+    m_minimapView->setVisible(m_showMinimap);
+
+    const QPointer<EditorContainerView> self(this);
+    m_lineNumberView->onFoldToggle = [self](int line) {
+        if (self)
+            self->toggleFold(line);
+    };
+    m_minimapView->onLineSelected = [self](int line) {
+        if (self)
+            self->scrollToLine(line);
+    };
+
+    m_deferredPass.setSingleShot(true);
+    m_deferredPass.setInterval(deferredPassDelay);
+    connect(&m_deferredPass, &QTimer::timeout, this, &EditorContainerView::debouncedHighlight);
+
+    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &EditorContainerView::selectionMoved);
+    connect(m_textView, &QPlainTextEdit::selectionChanged, this, &EditorContainerView::selectionMoved);
+    connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, &EditorContainerView::scrolled);
+    // The gutter repaints the rows the text view repaints, and everything when it scrolls.
+    connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
+            m_lineNumberView->update();
+            return;
+        }
+        const int top =
+            m_lineNumberView->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
+        m_lineNumberView->update(QRect(0, top, m_lineNumberView->width(), rect.height()));
+    });
+    connect(m_folding, &CodeFoldingManager::foldStateChanged, this, [this] {
+        m_lineNumberView->update();
+        m_textView->viewport()->update();
+        scrolled();
+    });
+    NotificationHub::shared().observe(NotificationName::focusEditor, this,
+                                      [this](const Notification&) { focusEditorRequested(); });
+    applyThemeColours();
+}
+
+EditorContainerView::~EditorContainerView() {
+    leaveBuffer();
+    m_switching = true;
+    m_textView->setDocument(nullptr);
+    // A text layout remembers the first view that showed it; buffers outlive this view.
+    for (const QPointer<EditorBuffer>& buffer : std::as_const(m_shownBuffers)) {
+        if (buffer)
+            buffer->renewLayout();
+    }
+}
+
+void EditorContainerView::showDocument(const DocumentPtr& document, Language language) {
+    EditorBuffer* next = EditorBuffer::of(document);
+    if (next == m_buffer && document == m_document)
+        return;
+    leaveBuffer();
+    // The document shown until now (and with it its text) lives on until the view let go of it.
+    const DocumentPtr previous = m_document;
+    m_language = language;
+    m_minimapView->language = language;
+    m_document = document;
+    m_buffer = next;
+    m_switching = true;
+    if (!m_buffer) {
+        m_textView->setDocument(nullptr);
+        m_folding->setDocument(nullptr);
+        m_switching = false;
+        return;
+    }
+    if (!m_shownBuffers.contains(m_buffer))
+        m_shownBuffers.append(m_buffer);
+    QTextDocument* text = m_buffer->textDocument();
+    text->setDefaultFont(m_textView->font());
+    m_textView->setDocument(text);
+    m_folding->setDocument(text);
+    QTextCursor cursor(text);
+    const int last = text->characterCount() - 1;
+    cursor.setPosition(std::clamp(m_buffer->anchorPosition, 0, last));
+    cursor.setPosition(std::clamp(m_buffer->cursorPosition, 0, last), QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(cursor);
+    m_textView->verticalScrollBar()->setValue(m_buffer->firstVisibleRow);
+    m_switching = false;
+
+    m_bufferConnections = {
+        connect(&m_buffer->mirror(), &TextMirror::edited, this, &EditorContainerView::textEdited),
+    };
+    m_lineCount = text->blockCount();
+    ensureColoured();
+    detectFoldRegions();
+    if (m_buffer->needsWholeColouring())
+        m_deferredPass.start();
+    m_minimapView->setText(m_buffer->text());
+    scrolled();
+    selectionMoved();
+}
+
+void EditorContainerView::leaveBuffer() {
+    for (const auto& connection : std::as_const(m_bufferConnections))
+        disconnect(connection);
+    m_bufferConnections.clear();
+    m_deferredPass.stop();
+    ++m_passGeneration;
+    m_touchedFrom = m_touchedTo = -1;
+    if (!m_buffer)
+        return;
+    m_folding->clearFoldState();
+    const QTextCursor cursor = m_textView->textCursor();
+    m_buffer->cursorPosition = cursor.position();
+    m_buffer->anchorPosition = cursor.anchor();
+    m_buffer->firstVisibleRow = m_textView->verticalScrollBar()->value();
+}
+
+void EditorContainerView::setCurrentLanguage(Language language) {
+    m_language = language;
+    m_minimapView->language = language;
+    colourWholeText();
+    detectFoldRegions();
+    m_lineNumberView->update();
+    m_minimapView->update();
+}
+
+void EditorContainerView::setShowLineNumbers(bool show) {
+    if (show == m_showLineNumbers)
+        return;
+    m_showLineNumbers = show;
+    relayout();
+}
+
+void EditorContainerView::setShowMinimap(bool show) {
+    if (show == m_showMinimap)
+        return;
+    m_showMinimap = show;
+    relayout();
+}
+
+void EditorContainerView::setLessonRegion(std::optional<GutterGeometry::LineRange> region) {
+    m_lessonRegion = region;
+    m_lineNumberView->setLessonRegion(region);
+}
+
+void EditorContainerView::setText(const QString& text) {
+    if (!m_buffer)
+        return;
+    m_folding->clearFoldState();
+    const int caret = m_buffer->isLoaded() ? m_textView->textCursor().position() : 0;
+    m_replacing = true;
+    m_buffer->takeText(text);
+    m_replacing = false;
+    // A new text starts with the caret at its top; a replaced one keeps it where it was.
+    QTextCursor cursor(m_buffer->textDocument());
+    cursor.setPosition(std::clamp(caret, 0, m_buffer->textDocument()->characterCount() - 1));
+    m_textView->setTextCursor(cursor);
+    m_touchedFrom = m_touchedTo = -1;
+    m_lineNumberView->update();
+    m_minimapView->setText(m_buffer->text());
+    colourWholeText();
+    detectFoldRegions();
+    relayout();
+}
+
+QString EditorContainerView::getText() const {
+    return m_buffer ? m_buffer->text() : QString();
+}
+
+void EditorContainerView::setTheme(const EditorTheme& theme) {
+    if (theme != m_highlighter.theme()) {
+        m_highlighter.setTheme(theme);
+        applyThemeColours();
+    }
+    ensureColoured();
+}
+
+void EditorContainerView::applyThemeColours() {
+    const EditorTheme& theme = m_highlighter.theme();
+    m_textView->setBackgroundColor(theme.backgroundColor.toQColor());
+    m_textView->setCaretColor(theme.cursorColor.toQColor());
+    QColor placeholder = theme.textColor.toQColor();
+    placeholder.setAlphaF(0.6f);
+    m_textView->setPlaceholderColor(placeholder);
+    QPalette palette = m_textView->palette();
+    palette.setColor(QPalette::Base, theme.backgroundColor.toQColor());
+    palette.setColor(QPalette::Text, theme.textColor.toQColor());
+    m_textView->setPalette(palette);
+    m_lineNumberView->backgroundColor = theme.gutterColor.toQColor();
+    m_lineNumberView->textColor = theme.lineNumberColor.toQColor();
+    m_lineNumberView->update();
+    m_minimapView->setTheme(theme);
+}
+
+void EditorContainerView::toggleFold(int line) {
+    if (const auto region = m_folding->regionAt(line)) {
+        if (m_folding->isFolded(*region))
+            m_folding->unfold(*region);
+        else
+            m_folding->fold(*region);
+    }
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::foldAll() {
+    m_folding->foldAll();
+}
+
+void EditorContainerView::unfoldAll() {
+    m_folding->unfoldAll();
+}
+
+void EditorContainerView::scrollToLine(int line) {
+    const QTextBlock block = m_textView->document()->findBlockByNumber(std::max(line, 1) - 1);
+    if (!block.isValid())
+        return;
+    const double rowHeight = QFontMetricsF(m_textView->document()->defaultFont()).lineSpacing();
+    const int row = EditorGeometry::scrollRowForLine(block.firstLineNumber(),
+                                                     m_textView->viewport()->height(), rowHeight);
+    m_textView->verticalScrollBar()->setValue(row);
+}
+
+void EditorContainerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void EditorContainerView::relayout() {
+    const EditorGeometry::Frames frames = EditorGeometry::frames(size(), m_showLineNumbers, m_showMinimap);
+    m_lineNumberView->setVisible(m_showLineNumbers);
+    m_lineNumberView->setGeometry(frames.gutter);
+    m_textView->setGeometry(frames.text);
+    m_minimapView->setVisible(m_showMinimap);
+    if (m_showMinimap) {
+        m_minimapView->setGeometry(frames.minimap);
+        m_minimapView->update();
+    }
+}
+
+void EditorContainerView::textEdited(int position, int charsRemoved, int charsAdded) {
+    if (m_replacing || !m_buffer)
+        return;
+    if (m_delegate)
+        m_delegate->textDidChange(m_buffer->document(), m_buffer->text());
+    m_touchedFrom = m_touchedFrom < 0 ? position : std::min(m_touchedFrom, position);
+    m_touchedTo = std::max(m_touchedTo, position + charsAdded);
+    // Colouring the touched lines now, while the document still reports this change, lets
+    // the layout lay them out once with their colours.
+    colourTouchedLines();
+    m_buffer->noteEdit(position, charsRemoved, charsAdded);
+    m_minimapView->setText(m_buffer->text());
+    ++m_passGeneration;
+    const int lineCount = m_buffer->textDocument()->blockCount();
+    if (lineCount != m_lineCount) {
+        m_lineCount = lineCount;
+        m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
+    }
+    m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
+}
+
+void EditorContainerView::colourTouchedLines() {
+    if (m_touchedFrom < 0 || !m_buffer)
+        return;
+    QTextDocument* text = m_buffer->textDocument();
+    const int last = text->characterCount() - 1;
+    const int first = text->findBlock(std::clamp(m_touchedFrom, 0, last)).blockNumber();
+    const int end = text->findBlock(std::clamp(m_touchedTo, 0, last)).blockNumber();
+    m_touchedFrom = m_touchedTo = -1;
+    m_highlighter.highlightBlocks(text, m_language, first, end);
+}
+
+struct EditorContainerView::PassResult {
+    quint64 generation = 0;
+    qsizetype length = 0;
+    HighlightSpans spans;
+    FoldableRegions regions;
+    ColourDiff::Range changed;
+};
+
+void EditorContainerView::startDeferredPassNow() {
+    if (!m_deferredPass.isActive())
+        return;
+    m_deferredPass.stop();
+    debouncedHighlight();
+}
+
+void EditorContainerView::debouncedHighlight() {
+    if (!m_buffer)
+        return;
+    // The rules run over a snapshot on a worker thread. Without CR LF breaks the user's
+    // text has the document's positions (every break is one character) and costs no copy.
+    const QString text =
+        m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : m_buffer->textDocument()->toRawText();
+    const Language language = m_language;
+    const HighlightSpans before = m_buffer->colouredSpans;
+    const qsizetype beforeLength = m_buffer->colouredLength;
+    const quint64 generation = m_passGeneration;
+    const QPointer<EditorContainerView> self(this);
+    m_passInFlight = true;
+    QThreadPool::globalInstance()->start([=] {
+        auto result = std::make_shared<PassResult>();
+        result->generation = generation;
+        result->length = text.size();
+        result->spans = SyntaxColoring::highlight(text, language);
+        result->regions = FoldDetectors::detect(text, language);
+        result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result] {
+                if (self)
+                    self->finishDeferredPass(*result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditorContainerView::finishDeferredPass(const PassResult& result) {
+    m_passInFlight = false;
+    // A change since the snapshot makes the result stale; that change asked for a new pass.
+    if (!m_buffer || result.generation != m_passGeneration)
+        return;
+    QTextDocument* text = m_buffer->textDocument();
+    auto apply = [&](qsizetype from, qsizetype to) {
+        if (from < 0 || to < from)
+            return;
+        const int first = text->findBlock(int(from)).blockNumber();
+        const int last = text->findBlock(int(std::max(from, to - 1))).blockNumber();
+        m_highlighter.apply(text, result.spans, std::max(first, 0), last < 0 ? text->blockCount() - 1 : last);
+    };
+    // Only where the whole-text colours moved, and where edits coloured line by line.
+    if (!result.changed.isEmpty())
+        apply(result.changed.from, result.changed.to);
+    if (m_buffer->needsWholeColouring())
+        apply(m_buffer->editedFrom, m_buffer->editedTo);
+    m_buffer->colouredSpans = result.spans;
+    m_buffer->colouredLength = int(result.length);
+    m_buffer->clearEdits();
+    m_folding->setFoldableRegions(result.regions);
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::colourWholeText() {
+    if (!m_buffer)
+        return;
+    m_touchedFrom = m_touchedTo = -1;
+    ++m_passGeneration;
+    m_deferredPass.stop();
+    QTextDocument* text = m_buffer->textDocument();
+    const QString snapshot = m_buffer->mirror().wideBreakCount() == 0 ? m_buffer->text() : text->toRawText();
+    m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
+    m_buffer->colouredLength = int(snapshot.size());
+    m_highlighter.apply(text, m_buffer->colouredSpans, 0, text->blockCount() - 1);
+    m_buffer->colouredTheme = m_highlighter.theme();
+    m_buffer->colouredLanguage = m_language;
+    m_buffer->clearEdits();
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::ensureColoured() {
+    if (!m_buffer)
+        return;
+    if (m_buffer->colouredTheme != m_highlighter.theme() || m_buffer->colouredLanguage != m_language)
+        colourWholeText();
+}
+
+void EditorContainerView::detectFoldRegions() {
+    if (!m_buffer)
+        return;
+    m_folding->detectFoldableRegions(m_language, m_buffer->text());
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::selectionMoved() {
+    if (!m_buffer || m_switching)
+        return;
+    const QTextCursor cursor = m_textView->textCursor();
+    // A caret that lands on a hidden line opens the fold hiding it.
+    while (!cursor.block().isVisible()) {
+        const auto hiding = m_folding->foldHiding(cursor.blockNumber() + 1);
+        if (!hiding)
+            break;
+        m_folding->unfold(*hiding);
+    }
+    QTextCursor start(m_textView->document());
+    start.setPosition(cursor.selectionStart());
+    const int line = start.blockNumber() + 1;
+    const int column = start.positionInBlock() + 1;
+    if (m_delegate)
+        m_delegate->cursorPositionChanged(m_buffer->document(), line, column);
+}
+
+void EditorContainerView::scrolled() {
+    m_lineNumberView->update();
+    const QTextBlock first = m_textView->firstVisibleBlock();
+    const QTextCursor bottom = m_textView->cursorForPosition(QPoint(0, m_textView->viewport()->height() - 1));
+    m_minimapView->setVisibleLines({first.blockNumber(), bottom.blockNumber()});
+    m_minimapView->update();
+}
+
+void EditorContainerView::focusEditorRequested() {
+    const QPointer<EditorContainerView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QTextCursor cursor = self->m_textView->textCursor();
+        cursor.setPosition(0);
+        self->m_textView->setTextCursor(cursor);
+        self->m_textView->ensureCursorVisible();
+        if (self->window() && self->window()->isVisible())
+            self->m_textView->setFocus(Qt::OtherFocusReason);
+    });
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "CodeFoldingManager.h"
+#include "Core/Editor/EditorTheme.h"
+#include "Core/Syntax/SyntaxHighlighter.h"
+#include "EditorBuffer.h"
+#include "GutterGeometry.h"
+#include "Models/Document.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class EditorMinimapView;
+class EditorTextView;
+class SimpleLineNumberView;
+
+// Receives what the user does in the editor. Each call names the document the edit or
+// caret move happened in, which is the one shown at that moment.
+class EditorContainerDelegate {
+public:
+    virtual ~EditorContainerDelegate() = default;
+    virtual void textDidChange(const DocumentPtr& document, const QString& text) = 0;
+    virtual void cursorPositionChanged(const DocumentPtr& document, int line, int column) = 0;
+};
+
+// The editor of one document at a time: the text view between its gutter and its
+// minimap, with one syntax highlighter and one folding manager. Every document keeps its
+// own text buffer (and so its own undo history); showing another document swaps buffers.
+class EditorContainerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorContainerView(QWidget* parent = nullptr);
+    ~EditorContainerView() override;
+
+    EditorTextView* textView() const { return m_textView; }
+    SimpleLineNumberView* lineNumberView() const { return m_lineNumberView; }
+    EditorMinimapView* minimapView() const { return m_minimapView; }
+    CodeFoldingManager* codeFoldingManager() const { return m_folding; }
+    const SyntaxHighlighter& syntaxHighlighter() const { return m_highlighter; }
+
+    EditorContainerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(EditorContainerDelegate* delegate) { m_delegate = delegate; }
+
+    // Shows `document`'s buffer with its caret and scroll position (nullptr: nothing),
+    // coloured and folded for `language`.
+    void showDocument(const DocumentPtr& document, Language language = Language::plainText);
+    DocumentPtr shownDocument() const { return m_document; }
+    EditorBuffer* buffer() const { return m_buffer; }
+
+    Language currentLanguage() const { return m_language; }
+    // Every assignment re-colours the whole text and detects the fold regions again.
+    void setCurrentLanguage(Language language);
+
+    bool showLineNumbers() const { return m_showLineNumbers; }
+    void setShowLineNumbers(bool show);
+    bool showMinimap() const { return m_showMinimap; }
+    void setShowMinimap(bool show);
+
+    std::optional<GutterGeometry::LineRange> lessonRegion() const { return m_lessonRegion; }
+    void setLessonRegion(std::optional<GutterGeometry::LineRange> region);
+
+    // Replaces the whole text (not a user edit: the delegate hears nothing). The fold
+    // state is cleared; undo can step back over the replacement.
+    void setText(const QString& text);
+    QString getText() const;
+
+    // Applies a theme; re-colours only when it differs from the one the text shows.
+    void setTheme(const EditorTheme& theme);
+    const EditorTheme& theme() const { return m_highlighter.theme(); }
+
+    void toggleFold(int line);
+    void foldAll();
+    void unfoldAll();
+
+    // Puts a 1-based line in the middle of the view.
+    void scrollToLine(int line);
+
+    // The re-colouring and fold detection that follows a pause in typing.
+    static constexpr int deferredPassDelay = 150;
+    // The pass colours on a worker thread and applies on this one; it is pending from the
+    // edit until its colours are applied.
+    bool isDeferredPassPending() const { return m_deferredPass.isActive() || m_passInFlight; }
+    // Starts a waiting deferred pass at once instead of after the delay.
+    void startDeferredPassNow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void applyThemeColours();
+    void textEdited(int position, int charsRemoved, int charsAdded);
+    void colourTouchedLines();
+    struct PassResult;
+    void debouncedHighlight();
+    void finishDeferredPass(const PassResult& result);
+    void colourWholeText();
+    void ensureColoured();
+    void detectFoldRegions();
+    void selectionMoved();
+    void scrolled();
+    void focusEditorRequested();
+    void leaveBuffer();
+
+    EditorTextView* m_textView;
+    SimpleLineNumberView* m_lineNumberView;
+    EditorMinimapView* m_minimapView;
+    SyntaxHighlighter m_highlighter;
+    CodeFoldingManager* m_folding;
+    EditorContainerDelegate* m_delegate = nullptr;
+
+    DocumentPtr m_document;
+    QPointer<EditorBuffer> m_buffer;
+    QList<QMetaObject::Connection> m_bufferConnections;
+    Language m_language = Language::plainText;
+    bool m_showLineNumbers = true;
+    bool m_showMinimap = true;
+    std::optional<GutterGeometry::LineRange> m_lessonRegion;
+    bool m_replacing = false;
+    bool m_switching = false;
+    QList<QPointer<EditorBuffer>> m_shownBuffers;
+    QTimer m_deferredPass;
+    bool m_passInFlight = false;
+    quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
+    int m_lineCount = 1;
+    int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured
+    int m_touchedTo = -1;
+};

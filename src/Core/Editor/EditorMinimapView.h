@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Core/Editor/EditorTheme.h"
+#include "MinimapGeometry.h"
+#include "Models/Language.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The minimap right of the text: one thin bar per line, coloured by what the line looks
+// like, and a box over the lines that are visible. A click or drag picks a line.
+class EditorMinimapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorMinimapView(QWidget* parent = nullptr);
+
+    QPointer<QPlainTextEdit> textView;
+    Language language = Language::plainText; // kept for the container; bars do not depend on it
+    std::function<void(int line)> onLineSelected;
+
+    // The text drawn: the user's text, one bar per line (no copy: strings share their data).
+    void setText(const QString& text) { m_text = text; }
+    const QString& text() const { return m_text; }
+
+    const EditorTheme& theme() const { return m_theme; }
+    void setTheme(const EditorTheme& theme);
+
+    // The lines the text view shows (0-based first and last).
+    MinimapGeometry::VisibleLines visibleLines() const { return m_visibleLines; }
+    void setVisibleLines(MinimapGeometry::VisibleLines lines);
+
+    // The colour of a line's bar (transparent: no bar).
+    static QColor lineColor(const EditorTheme& theme, QStringView line);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct PaintData {
+        QPainter& painter;
+        double scale;
+        qsizetype lineCount;
+    };
+    void paintBackground(PaintData& data);
+    void paintVisibleBox(PaintData& data);
+    void paintBars(PaintData& data);
+    void paintEdges(PaintData& data);
+    void selectLineAt(double y);
+
+    EditorTheme m_theme;
+    QString m_text;
+    MinimapGeometry::VisibleLines m_visibleLines;
+};

@@ -1,0 +1,181 @@
+#include "EditorTextView.h"
+
+#include "CodeFoldingManager.h"
+#include "LineBreakBridge.h"
+#include "Views/Style/SystemColors.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+EditorTextView::EditorTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setUndoRedoEnabled(true);
+    setReadOnly(false);
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    setCursorWidth(1);
+}
+
+void EditorTextView::setBackgroundColor(const QColor& color) {
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    viewport()->update();
+}
+
+void EditorTextView::setCaretColor(const QColor& color) {
+    if (color == m_caretColor)
+        return;
+    m_caretColor = color;
+    viewport()->update();
+}
+
+void EditorTextView::setPlaceholderColor(const QColor& color) {
+    if (color == m_placeholderColor)
+        return;
+    m_placeholderColor = color;
+    viewport()->update();
+}
+
+QColor EditorTextView::selectionColor() {
+    QColor blue = SystemColors::color(SystemColor::blue);
+    blue.setAlphaF(0.4f);
+    return blue;
+}
+
+QString EditorTextView::foldPlaceholder() {
+    return QStringLiteral(" \u22EF ");
+}
+
+QRectF EditorTextView::caretRect() const {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextLayout* layout = block.layout();
+    if (!block.isVisible() || !layout || layout->lineCount() == 0)
+        return {};
+    const int relative = cursor.position() - block.position();
+    const QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid())
+        return {};
+    const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    const qreal x = line.cursorToX(relative) + origin.x() + layout->position().x();
+    return {x, origin.y() + layout->position().y() + line.y(), qreal(cursorWidth()), line.height()};
+}
+
+void EditorTextView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    PaintData data{painter, event->rect(), contentOffset(), context.cursorPosition};
+    paintBackground(data);
+    painter.setPen(m_caretColor);
+    const int viewportHeight = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue; // a folded line takes no room
+        const QRectF blockRect = blockBoundingRect(block).translated(data.offset);
+        if (blockRect.bottom() >= data.exposed.top() && blockRect.top() <= data.exposed.bottom()) {
+            paintBlock(data, block, blockRect);
+            paintFoldPlaceholder(data, block);
+            paintCaret(data, block);
+        }
+        data.offset.ry() += blockRect.height();
+        if (data.offset.y() > viewportHeight)
+            break;
+    }
+}
+
+void EditorTextView::paintBackground(PaintData& data) {
+    data.painter.fillRect(data.exposed, m_backgroundColor);
+}
+
+void EditorTextView::paintBlock(PaintData& data, const QTextBlock& block, const QRectF&) {
+    QList<QTextLayout::FormatRange> selections;
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart() - block.position();
+        const int end = cursor.selectionEnd() - block.position();
+        if (start < block.length() && end > 0) {
+            QTextLayout::FormatRange range;
+            range.start = std::max(start, 0);
+            range.length = std::min(end, block.length()) - range.start;
+            range.format.setBackground(selectionColor());
+            selections.append(range);
+        }
+    }
+    block.layout()->draw(&data.painter, data.offset, selections, data.exposed);
+}
+
+void EditorTextView::paintFoldPlaceholder(PaintData& data, const QTextBlock& block) {
+    if (!m_folding || !m_folding->foldedRegionStartLines().contains(block.blockNumber() + 1))
+        return;
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0)
+        return;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const QPointF origin = data.offset + layout->position();
+    const QPointF baseline(origin.x() + last.x() + last.naturalTextWidth(),
+                           origin.y() + last.y() + last.ascent());
+    data.painter.save();
+    data.painter.setFont(document()->defaultFont());
+    data.painter.setPen(m_placeholderColor);
+    data.painter.drawText(baseline, foldPlaceholder());
+    data.painter.restore();
+}
+
+void EditorTextView::paintCaret(PaintData& data, const QTextBlock& block) {
+    if (isReadOnly())
+        return;
+    const QTextLayout* layout = block.layout();
+    int relative;
+    if (data.caretPosition < -1) {
+        // Composing input: the caret stands inside the pre-edit text of its block.
+        if (layout->preeditAreaText().isEmpty())
+            return;
+        relative = layout->preeditAreaPosition() - (data.caretPosition + 2);
+    } else {
+        if (data.caretPosition < 0 || !block.contains(data.caretPosition))
+            return;
+        relative = data.caretPosition - block.position();
+    }
+    const QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid())
+        return;
+    const QPointF origin = data.offset + layout->position();
+    const qreal x = origin.x() + line.cursorToX(relative);
+    data.painter.fillRect(QRectF(x, origin.y() + line.y(), cursorWidth(), line.height()), m_caretColor);
+}
+
+void EditorTextView::keyPressEvent(QKeyEvent* event) {
+    // Return (with or without Shift) starts a new line with a plain line feed: left to
+    // itself the view would copy the break kind of the line it is on, or insert U+2028.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void EditorTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText() || isReadOnly())
+        return;
+    QTextCursor cursor = textCursor();
+    LineBreakBridge::insert(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* EditorTextView::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(LineBreakBridge::text(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CodeFoldingManager.h"
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+// The editing surface: a plain-text edit that keeps the user's line breaks on Return,
+// paste and copy, and paints itself (background, text with its syntax colours, a selection
+// that leaves those colours alone, fold placeholders and the caret) in small steps.
+class EditorTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit EditorTextView(QWidget* parent = nullptr);
+
+    void setCodeFoldingManager(CodeFoldingManager* manager) { m_folding = manager; }
+
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+    QColor caretColor() const { return m_caretColor; }
+    void setCaretColor(const QColor& color);
+    QColor placeholderColor() const { return m_placeholderColor; }
+    void setPlaceholderColor(const QColor& color);
+    // The selection's background; the selected text keeps its own colours.
+    static QColor selectionColor();
+
+    // The rectangle of the caret in viewport coordinates (also while it blinks off).
+    QRectF caretRect() const;
+    // " ⋯ ", drawn after the first line of a folded region.
+    static QString foldPlaceholder();
+
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::blockBoundingRect;
+    using QPlainTextEdit::contentOffset;
+    using QPlainTextEdit::firstVisibleBlock;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    struct PaintData {
+        QPainter& painter;
+        QRect exposed;
+        QPointF offset;
+        int caretPosition; // -1 while the caret blinks off or the view has no focus
+    };
+
+    void paintBackground(PaintData& data);
+    void paintBlock(PaintData& data, const QTextBlock& block, const QRectF& blockRect);
+    void paintFoldPlaceholder(PaintData& data, const QTextBlock& block);
+    void paintCaret(PaintData& data, const QTextBlock& block);
+
+    QPointer<CodeFoldingManager> m_folding;
+    QColor m_backgroundColor{QColor::fromRgbF(0.12f, 0.12f, 0.14f)};
+    QColor m_caretColor{Qt::white};
+    QColor m_placeholderColor{QColor::fromRgbF(1, 1, 1, 0.5f)};
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QStringView>
+#include <QTextCharFormat>
+#include <vector>
+
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+
+// The characters a line ended with in the user's text. A QTextDocument keeps every line
+// as a block and forgets what broke it (CR LF, CR, U+2028 ... all become one separator),
+// so each separator carries its kind in its character format; undo restores that format
+// together with the separator, so the kinds survive undo and redo too.
+enum class LineBreakKind : quint8 {
+    lf, // also what a typed Return inserts
+    crlf,
+    cr,
+    lineSeparator,      // U+2028
+    paragraphSeparator, // U+2029
+    nextLine,           // U+0085
+    verticalTab,
+    formFeed,
+    frameStart, // U+FDD0 and U+FDD1 are separators to QTextDocument too
+    frameEnd,
+};
+
+namespace LineBreakBridge {
+
+QStringView breakText(LineBreakKind kind);
+
+// The line break starting at text[pos] and its length (0 when there is none there).
+// Covers every break of the line-break set plus the two QTextDocument frame characters.
+int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind = nullptr);
+
+// The character format of a separator of this kind (an empty format for lf).
+QTextCharFormat separatorFormat(LineBreakKind kind);
+
+// The kind of the break that ends `block` (lf for the last block, which has none).
+LineBreakKind breakAfter(const QTextBlock& block);
+
+// Inserts `text` at the cursor with a plain format, every line break becoming a block
+// separator of its own kind. Appends the kinds of the inserted breaks to *kinds when given.
+void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds = nullptr);
+
+// Replaces the whole text outside the undo history (which is cleared).
+void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds = nullptr);
+
+// The user's text: every block's raw text (no-break spaces and all) and its own break.
+QString text(const QTextDocument& document);
+// The same for the document positions [from, to).
+QString text(const QTextDocument& document, int from, int to);
+
+// Every separator's kind, in block order (one fewer than there are blocks).
+std::vector<LineBreakKind> breakKinds(const QTextDocument& document);
+
+} // namespace LineBreakBridge

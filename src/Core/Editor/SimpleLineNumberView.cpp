@@ -1,0 +1,138 @@
+#include "SimpleLineNumberView.h"
+
+#include "CodeFoldingManager.h"
+#include "EditorTextView.h"
+#include "Views/Style/Fonts.h"
+#include "Views/Style/SystemColors.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+SimpleLineNumberView::SimpleLineNumberView(QWidget* parent) : QWidget(parent) {
+    textColor = SystemColors::color(SystemColor::gray);
+    foldIndicatorColor = SystemColors::color(SystemColor::gray);
+    lessonNumberColor = SystemColors::color(SystemColor::blue);
+    lessonHighlightColor = lessonNumberColor;
+    lessonHighlightColor.setAlphaF(0.1f);
+    setMouseTracking(true);
+}
+
+void SimpleLineNumberView::setLessonRegion(std::optional<GutterGeometry::LineRange> region) {
+    if (region == m_lessonRegion)
+        return;
+    m_lessonRegion = region;
+    update();
+}
+
+QList<GutterGeometry::Row> SimpleLineNumberView::visibleRows() const {
+    QList<GutterGeometry::Row> rows;
+    if (!textView || !textView->document())
+        return rows;
+    const EditorTextView& view = *textView;
+    // Rows are placed where the text view shows their lines.
+    const int viewportTop = mapFromGlobal(view.viewport()->mapToGlobal(QPoint(0, 0))).y();
+    const int height = view.viewport()->height();
+    QPointF offset = view.contentOffset();
+    for (QTextBlock block = view.firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF rect = view.blockBoundingRect(block).translated(offset);
+        if (rect.top() > height)
+            break;
+        offset.ry() += rect.height();
+        // A line without characters at the very end (an empty text, or after a final
+        // line break) gets no number, as it has nothing to show.
+        if (block.length() <= 1 && !block.next().isValid())
+            continue;
+        const QTextLayout* layout = block.layout();
+        double rowHeight = rect.height();
+        double rowTop = rect.top();
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine first = layout->lineAt(0);
+            rowTop = rect.top() + layout->position().y() + first.y();
+            rowHeight = first.height();
+        }
+        rows.append({block.blockNumber() + 1, rowTop + viewportTop, rowHeight});
+    }
+    return rows;
+}
+
+bool SimpleLineNumberView::startsFoldRegion(int line) const {
+    return codeFoldingManager && codeFoldingManager->regionAt(line).has_value();
+}
+
+void SimpleLineNumberView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    PaintData data{painter, Fonts::monospaced(int(GutterGeometry::numberFontSize))};
+    paintBackground(data);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(data.numberFont);
+    const QRect exposed = event->rect();
+    for (const GutterGeometry::Row& row : visibleRows()) {
+        if (row.height <= 0 || row.top + row.height < exposed.top() || row.top > exposed.bottom() + 1)
+            continue;
+        paintLessonBand(data, row);
+        paintFoldIndicator(data, row);
+        paintLineNumber(data, row);
+    }
+}
+
+void SimpleLineNumberView::paintBackground(PaintData& data) {
+    data.painter.fillRect(rect(), backgroundColor); // clipped to what is exposed
+}
+
+void SimpleLineNumberView::paintLessonBand(PaintData& data, const GutterGeometry::Row& row) {
+    if (m_lessonRegion && m_lessonRegion->contains(row.line))
+        data.painter.fillRect(GutterGeometry::lessonBandRect(width(), row), lessonHighlightColor);
+}
+
+void SimpleLineNumberView::paintFoldIndicator(PaintData& data, const GutterGeometry::Row& row) {
+    if (!codeFoldingManager)
+        return;
+    const auto region = codeFoldingManager->regionAt(row.line);
+    if (!region)
+        return;
+    const bool folded = codeFoldingManager->isFolded(*region);
+    data.painter.setPen(Qt::NoPen);
+    data.painter.setBrush(folded ? SystemColors::color(SystemColor::orange) : foldIndicatorColor);
+    data.painter.drawPolygon(GutterGeometry::foldTriangle(row, folded));
+}
+
+void SimpleLineNumberView::paintLineNumber(PaintData& data, const GutterGeometry::Row& row) {
+    const QString number = QString::number(row.line);
+    const QFontMetricsF metrics(data.numberFont);
+    const QSizeF size(metrics.horizontalAdvance(number), metrics.height());
+    const QPointF origin = GutterGeometry::numberOrigin(width(), row, size);
+    const bool inLesson = m_lessonRegion && m_lessonRegion->contains(row.line);
+    data.painter.setPen(inLesson ? lessonNumberColor : textColor);
+    data.painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()), number);
+}
+
+void SimpleLineNumberView::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (!GutterGeometry::isInFoldHitArea(at.x()) || !textView)
+        return;
+    const auto row = GutterGeometry::rowAt(visibleRows(), at.y());
+    if (!row || !startsFoldRegion(row->line))
+        return;
+    if (onFoldToggle)
+        onFoldToggle(row->line);
+    update();
+}
+
+void SimpleLineNumberView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    bool overArrow = false;
+    if (GutterGeometry::isInFoldHitArea(at.x())) {
+        const auto row = GutterGeometry::rowAt(visibleRows(), at.y());
+        overArrow = row && startsFoldRegion(row->line);
+    }
+    if (overArrow)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}

@@ -1,0 +1,146 @@
+#include "BottomPanel.h"
+
+#include "Views/BottomPanel/OutputView.h"
+#include "Views/BottomPanel/ProblemsView.h"
+#include "Views/Style/Symbols.h"
+#include "Views/Style/SystemColors.h"
+#include "Views/ThemeColors.h"
+#include "Views/WidgetLifetime.h"
+#include "Views/WorkbenchPieces.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QList<BottomPanelTab> BottomPanel::allTabs() {
+    return {BottomPanelTab::terminal, BottomPanelTab::output, BottomPanelTab::problems};
+}
+
+QString BottomPanel::title(BottomPanelTab tab) {
+    switch (tab) {
+    case BottomPanelTab::terminal:
+        return QStringLiteral("Terminal");
+    case BottomPanelTab::output:
+        return QStringLiteral("Output");
+    case BottomPanelTab::problems:
+        return QStringLiteral("Problems");
+    }
+    return {};
+}
+
+QString BottomPanel::symbol(BottomPanelTab tab) {
+    switch (tab) {
+    case BottomPanelTab::terminal:
+        return QStringLiteral("terminal");
+    case BottomPanelTab::output:
+        return QStringLiteral("doc.text");
+    case BottomPanelTab::problems:
+        return QStringLiteral("exclamationmark.triangle");
+    }
+    return {};
+}
+
+BottomPanel::BottomPanel(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("bottomPanel"));
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("bottomPanelTabs"));
+    strip->setAutoFillBackground(true);
+    QPalette stripPalette = strip->palette();
+    QColor backing = SystemColors::secondary(palette());
+    backing.setAlphaF(0.1f);
+    stripPalette.setColor(QPalette::Window, backing);
+    strip->setPalette(stripPalette);
+
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(0);
+    for (BottomPanelTab tab : allTabs()) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QStringLiteral("bottomTab_") + title(tab));
+        button->setText(title(tab));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        Symbols::apply(button, symbol(tab));
+        connect(button, &QToolButton::clicked, this, [this, tab] { m_state.setBottomPanelTab(tab); });
+        stripLayout->addWidget(button);
+        m_tabButtons.append(button);
+    }
+    stripLayout->addStretch(1);
+    m_close = new QToolButton(strip);
+    m_close->setObjectName(QStringLiteral("bottomPanelClose"));
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setToolTip(QStringLiteral("Close"));
+    Symbols::apply(m_close, QStringLiteral("xmark"));
+    connect(m_close, &QToolButton::clicked, this, [this] { m_state.setShowBottomPanel(false); });
+    stripLayout->addWidget(m_close);
+    stripLayout->addSpacing(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+
+    // Synchronously: a run opens the panel on Output and posts its first message in the
+    // same turn, so the output view must be listening before that turn goes on.
+    connect(&m_state, &AppState::bottomPanelTabChanged, this, [this] {
+        syncTabButtons();
+        syncContent();
+    });
+    ThemeColors::observe(this, [this] { applyTheme(); });
+    syncTabButtons();
+    syncContent();
+}
+
+QToolButton* BottomPanel::tabButton(BottomPanelTab tab) const {
+    return m_tabButtons.value(int(allTabs().indexOf(tab)));
+}
+
+void BottomPanel::syncTabButtons() {
+    QColor selected = SystemColors::accent(palette());
+    selected.setAlphaF(0.2f);
+    const QString selectedStyle =
+        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: %1; }")
+            .arg(selected.name(QColor::HexArgb));
+    const QString plainStyle =
+        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: transparent; }");
+    for (BottomPanelTab tab : allTabs()) {
+        QToolButton* button = tabButton(tab);
+        const bool isSelected = tab == m_state.bottomPanelTab();
+        button->setProperty("selected", isSelected);
+        button->setStyleSheet(isSelected ? selectedStyle : plainStyle);
+    }
+}
+
+void BottomPanel::syncContent() {
+    const BottomPanelTab tab = m_state.bottomPanelTab();
+    if (m_content && tab == m_contentTab)
+        return;
+    retireWidget(m_content);
+    m_contentTab = tab;
+    m_content = makeContent(tab);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
+    applyTheme();
+    m_content->show();
+}
+
+QWidget* BottomPanel::makeContent(BottomPanelTab tab) {
+    switch (tab) {
+    case BottomPanelTab::terminal:
+        return WorkbenchPieces::makeTerminal(this);
+    case BottomPanelTab::output:
+        return new OutputView(QStringLiteral("outputBottom"), this);
+    case BottomPanelTab::problems:
+        return new ProblemsView(this);
+    }
+    return nullptr;
+}
+
+void BottomPanel::applyTheme() {
+    if (auto* output = qobject_cast<OutputView*>(m_content))
+        output->setColors(ThemeColors::background(), ThemeColors::text());
+    else if (auto* problems = qobject_cast<ProblemsView*>(m_content))
+        problems->setBackground(ThemeColors::background());
+}

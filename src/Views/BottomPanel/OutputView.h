@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// The Output tab: its own copy of what runs print, built from the codeOutput and
+// clearOutput notifications received while it exists. It starts empty each time it is
+// created and forgets everything when destroyed.
+class OutputView : public QWidget {
+    Q_OBJECT
+public:
+    // Starts observing at once, so a notification posted right after the Output tab
+    // comes on screen (in the same turn) is not missed.
+    explicit OutputView(const QString& bottomAnchor = QStringLiteral("outputBottom"),
+                        QWidget* parent = nullptr);
+
+    // Exactly the pieces received since creation or the last clear, concatenated.
+    const QString& output() const { return m_output; }
+    QString bottomAnchor() const { return m_bottomAnchor; }
+
+    void append(const QString& piece);
+    void clear();
+
+    void setColors(const QColor& background, const QColor& text);
+
+    QPlainTextEdit* textView() const { return m_text; }
+
+    static QString emptyText() { return QStringLiteral("No output"); }
+
+private:
+    void scheduleScrollToEnd();
+    void flushPendingText();
+
+    QString m_output;
+    QString m_pendingText; // received, not yet on screen
+    QString m_bottomAnchor;
+    QPlainTextEdit* m_text = nullptr;
+    bool m_scrollPending = false;
+};

@@ -1,0 +1,47 @@
+#include "EditorArea.h"
+
+#include "App/AppState.h"
+#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
+#include "Core/Editor/KelvoEditorView.h"
+#include "Views/EditorArea/WelcomeView.h"
+#include "Views/WidgetLifetime.h"
+
+#include <QVBoxLayout>
+
+EditorArea::EditorArea(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("editorArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&m_state, &AppState::currentDocumentChanged, this, [this] { sync(); });
+    connect(&m_state, &AppState::documentsChanged, this, [this] { sync(); });
+    connect(&m_state, &AppState::currentDocumentIndexChanged, this, [this] { sync(); });
+    connect(&m_state, &AppState::showMinimapChanged, this, [this] { sync(); });
+    sync();
+}
+
+void EditorArea::sync() {
+    const DocumentPtr document = m_state.currentDocument();
+    if (!document) {
+        QWidget* editor = m_editor;
+        m_editor = nullptr;
+        retireWidget(editor);
+        if (!m_welcome) {
+            m_welcome = new WelcomeView(m_state, this);
+            layout()->addWidget(m_welcome);
+            m_welcome->show();
+        }
+        return;
+    }
+    QWidget* welcome = m_welcome;
+    m_welcome = nullptr;
+    retireWidget(welcome);
+    if (!m_editor) {
+        m_editor = new KelvoEditorView(this);
+        layout()->addWidget(m_editor);
+        m_editor->show();
+    }
+    m_editor->setDocument(document);
+    m_editor->setShowLineNumbers(true);
+    m_editor->setShowMinimap(m_state.showMinimap());
+}

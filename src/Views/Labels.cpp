@@ -1,0 +1,21 @@
+#include "Labels.h"
+
+#include "Views/Style/SystemColors.h"
+
+#include <QLabel>
+
+namespace Labels {
+
+QLabel* plain(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void useSecondaryColour(QWidget* widget) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
+    widget->setPalette(p);
+}
+
+} // namespace Labels

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Models/LessonInfo.h"
+#include "Views/MainWindowLayout.h"
+#include "Views/Placeholders/CloneDialogPlaceholder.h"
+
+class AppState;
+class CodeRunner;
+class GitService;
+class QWidget;
+
+// The pieces that the main window hosts but other parts of the workbench provide. Each
+// is made here, in one place, so that a finished view replaces its stand-in by changing
+// one line.
+namespace WorkbenchPieces {
+
+QWidget* makeToolbar(AppState& state, QWidget* parent);
+QWidget* makeSidebar(AppState& state, QWidget* parent);
+QWidget* makeTabBar(AppState& state, QWidget* parent);
+QWidget* makeStatusBar(AppState& state, QWidget* parent);
+QWidget* makeTerminal(QWidget* parent);
+QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent);
+// The panel of an overlay, fresh each time (nothing typed into one survives its closing).
+QWidget* makeOverlayPanel(MainWindowLayout::Overlay overlay, AppState& state, QWidget* parent);
+QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent);
+
+} // namespace WorkbenchPieces

@@ -1,0 +1,5 @@
+import Foundation
+
+func greet() {
+    print("hi")
+}

@@ -1,0 +1,371 @@
+#include "Core/Editor/CodeFoldingManager.h"
+#include "Core/Editor/EditorMinimapView.h"
+#include "Core/Editor/SimpleLineNumberView.h"
+#include "Core/Syntax/SyntaxColoring.h"
+#include "EditorMarkup.h"
+#include "EditorTestSupport.h"
+#include "Services/NotificationHub.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+const QString swiftSource = "import Foundation\n"
+                            "\n"
+                            "func greet() {\n"
+                            "    let name = \"World\"\n"
+                            "    print(name)\n"
+                            "}\n";
+
+TEST_F(EditorViewTest, aDocumentIsColouredAsSoonAsItIsShown) {
+    show(makeDocument(swiftSource));
+    EXPECT_EQ(textDocument().toPlainText(), swiftSource);
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor)); // import
+    EXPECT_EQ(colourAt(7), themeColour(&EditorTheme::textColor));    // Foundation
+    EXPECT_EQ(colourAt(swiftSource.indexOf("\"World\"")), themeColour(&EditorTheme::stringColor));
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
+    EXPECT_FALSE(textDocument().isUndoAvailable());
+}
+
+TEST_F(EditorViewTest, typingWritesTheDocumentAndColoursTheLineAtOnce) {
+    const auto document = makeDocument(swiftSource);
+    show(document);
+    markup::place(textView(), "import Foundation\n|\n");
+    QTest::keyClicks(&textView(), "var");
+    EXPECT_EQ(document->content(), "import Foundation\nvar\nfunc greet() {\n    let name = \"World\"\n"
+                                   "    print(name)\n}\n");
+    EXPECT_TRUE(document->isModified());
+    // The keystroke coloured its own line; the whole-text pass is still to come.
+    EXPECT_EQ(colourAt(18), themeColour(&EditorTheme::keywordColor));
+    EXPECT_TRUE(container().isDeferredPassPending());
+    settle();
+    EXPECT_EQ(document->cursorPosition(), (CursorPosition{2, 4, 0}));
+}
+
+TEST_F(EditorViewTest, theDeferredPassGivesExactlyTheWholeTextColours) {
+    const auto document = makeDocument("x = 1\ny = 2\n*/\n");
+    show(document);
+    // Opening a block comment on the first line changes the lines below it too.
+    markup::place(textView(), "|x = 1\n");
+    QTest::keyClicks(&textView(), "/*");
+    EXPECT_EQ(colourAt(8), themeColour(&EditorTheme::textColor)); // "y" of line 2, for now
+    waitForDeferredPass();
+    const QString text = textDocument().toRawText();
+    const HighlightSpans spans = SyntaxColoring::highlight(text, Language::swift);
+    for (const HighlightSpan& span : spans) {
+        for (qsizetype i = span.start; i < span.end(); ++i) {
+            if (text[i] != QChar::ParagraphSeparator)
+                ASSERT_EQ(colourAt(int(i)), SyntaxHighlighter::color(themes.currentTheme(), span.role)) << i;
+        }
+    }
+    EXPECT_EQ(colourAt(8), themeColour(&EditorTheme::commentColor));
+}
+
+TEST_F(EditorViewTest, aBurstOfEditsLeadsToOnePassAfterTheLast) {
+    const auto document = makeDocument("");
+    show(document);
+    QSignalSpy folding(container().codeFoldingManager(), &CodeFoldingManager::foldStateChanged);
+    for (const char* key : {"{", "\n", "\n", "}"}) {
+        if (key[0] == '\n')
+            QTest::keyClick(&textView(), Qt::Key_Return);
+        else
+            QTest::keyClicks(&textView(), key);
+        EXPECT_TRUE(container().isDeferredPassPending());
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(container().codeFoldingManager()->foldableRegions().isEmpty());
+    waitForDeferredPass();
+    EXPECT_EQ(document->content(), "{\n\n}");
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
+}
+
+TEST_F(EditorViewTest, caretPositionsCountLinesAndColumns) {
+    const auto document = makeDocument("a\nbc\nab\U0001F600x");
+    show(document);
+    const std::pair<const char*, CursorPosition> cases[] = {
+        {"|a\nbc\nab", {1, 1, 0}},
+        {"a\n|bc\nab", {2, 1, 0}},
+        {"a\nbc\nab|", {3, 3, 0}},
+        {"a\nb[c\na]b", {2, 2, 0}}, // a selection reports its start
+    };
+    for (const auto& [marked, expected] : cases) {
+        markup::place(textView(), QString::fromUtf8(marked));
+        settle();
+        EXPECT_EQ(document->cursorPosition(), expected) << marked;
+    }
+    markup::place(textView(), QString::fromUtf8("a\nbc\nab\U0001F600|x"));
+    settle();
+    EXPECT_EQ(document->cursorPosition().column, 5); // the emoji counts two units
+}
+
+TEST_F(EditorViewTest, anOutsideChangeReplacesTheTextAtTheNextUpdateAndCanBeUndone) {
+    const auto document = makeDocument("b\na\n");
+    show(document);
+    document->setContent("a\nb\n{\n\n}\n"); // a menu command sorted and extended it
+    EXPECT_EQ(textDocument().toPlainText(), "b\na\n");
+    settle();
+    EXPECT_EQ(textDocument().toPlainText(), "a\nb\n{\n\n}\n");
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
+    textView().undo();
+    EXPECT_EQ(document->content(), "b\na\n");
+}
+
+TEST_F(EditorViewTest, publishedChangesInARowAreHandledOnce) {
+    const auto document = makeDocument("one");
+    show(document);
+    QSignalSpy replaced(&textDocument(), &QTextDocument::contentsChanged);
+    document->setContent("two");
+    document->setContent("three");
+    document->setLessonInfo(LessonInfo{"slug", {}, 1, 1, {}, {}});
+    document->setExplicitLanguage(Language::python);
+    settle();
+    EXPECT_EQ(textDocument().toPlainText(), "three");
+    EXPECT_EQ(container().currentLanguage(), Language::python);
+    EXPECT_EQ(container().lessonRegion(), (GutterGeometry::LineRange{1, 1}));
+    // One replacement of the text (and one colouring notice), not one per change.
+    EXPECT_LE(replaced.count(), 2);
+    textView().undo();
+    EXPECT_EQ(textDocument().toPlainText(), "one");
+}
+
+TEST_F(EditorViewTest, editsAndUndoStayWithTheirOwnDocument) {
+    const auto a = makeDocument("alpha\n");
+    const auto b = makeDocument("beta\n");
+    show(a);
+    markup::place(textView(), "alpha|\n");
+    QTest::keyClicks(&textView(), "A");
+    view->setDocument(b);
+    EXPECT_EQ(textDocument().toPlainText(), "beta\n");
+    EXPECT_FALSE(textDocument().isUndoAvailable());
+    markup::place(textView(), "|beta\n");
+    QTest::keyClicks(&textView(), "B");
+    settle();
+    EXPECT_EQ(a->content(), "alphaA\n");
+    EXPECT_EQ(b->content(), "Bbeta\n");
+    EXPECT_TRUE(b->isModified());
+    EXPECT_EQ(b->cursorPosition(), (CursorPosition{1, 2, 0}));
+    EXPECT_EQ(a->cursorPosition(), (CursorPosition{1, 7, 0}));
+    textView().undo();
+    EXPECT_EQ(b->content(), "beta\n");
+    EXPECT_EQ(a->content(), "alphaA\n");
+    view->setDocument(a);
+    EXPECT_EQ(markup::render(textView(), a->content()), "alphaA|\n"); // its caret came back
+    textView().undo();
+    EXPECT_EQ(a->content(), "alpha\n");
+    EXPECT_EQ(b->content(), "beta\n");
+}
+
+TEST_F(EditorViewTest, aQueuedCaretWriteGoesToTheDocumentItHappenedIn) {
+    const auto a = makeDocument("one\ntwo\n");
+    const auto b = makeDocument("x\n");
+    show(a);
+    markup::place(textView(), "one\ntw|o\n");
+    view->setDocument(b); // before the queued write has run
+    settle();
+    EXPECT_EQ(a->cursorPosition(), (CursorPosition{2, 3, 0}));
+    EXPECT_EQ(b->cursorPosition(), (CursorPosition{1, 1, 0}));
+}
+
+TEST_F(EditorViewTest, foldingHidesLinesWithoutTouchingTheText) {
+    const auto document = makeDocument(swiftSource);
+    show(document);
+    auto& gutter = *container().lineNumberView();
+    const auto rows = gutter.visibleRows();
+    ASSERT_GE(rows.size(), 3);
+    const GutterGeometry::Row funcRow = rows[2];
+    ASSERT_EQ(funcRow.line, 3);
+    QTest::mouseClick(&gutter, Qt::LeftButton, {}, QPoint(30, int(funcRow.top + 2)));
+    EXPECT_TRUE(container().codeFoldingManager()->foldedRegionStartLines().isEmpty());
+    QTest::mouseClick(&gutter, Qt::LeftButton, {}, QPoint(10, int(funcRow.top + 2)));
+    EXPECT_EQ(container().codeFoldingManager()->foldedRegionStartLines(), QSet<int>{3});
+    EXPECT_FALSE(textDocument().findBlockByNumber(3).isVisible());
+    EXPECT_TRUE(textDocument().findBlockByNumber(5).isVisible());
+    EXPECT_FALSE(textDocument().isUndoAvailable());
+
+    // Typing on the visible start line keeps the hidden lines in the document.
+    markup::place(textView(), "import Foundation\n\nfunc greet()| {\n");
+    QTest::keyClicks(&textView(), "x");
+    EXPECT_EQ(document->content(), QString(swiftSource).replace("greet()", "greet()x"));
+    EXPECT_FALSE(document->content().contains(EditorTextView::foldPlaceholder()));
+    EXPECT_EQ(container().codeFoldingManager()->foldedRegionStartLines(), QSet<int>{3});
+
+    // A caret that lands on a hidden line opens the fold.
+    markup::place(textView(), "import Foundation\n\nfunc greetx() {\n    let| name");
+    EXPECT_TRUE(container().codeFoldingManager()->foldedRegionStartLines().isEmpty());
+    EXPECT_TRUE(textDocument().findBlockByNumber(3).isVisible());
+}
+
+TEST_F(EditorViewTest, anotherTextOrDocumentClearsTheFoldState) {
+    const auto a = makeDocument("{\n1\n2\n}\n");
+    const auto b = makeDocument("{\nb\n}\n");
+    show(a);
+    container().toggleFold(1);
+    ASSERT_FALSE(textDocument().findBlockByNumber(1).isVisible());
+    view->setDocument(b);
+    view->setDocument(a);
+    EXPECT_TRUE(container().codeFoldingManager()->foldedRegionStartLines().isEmpty());
+    EXPECT_TRUE(textDocument().findBlockByNumber(1).isVisible());
+    container().toggleFold(1);
+    a->setContent("{\nx\ny\n}\n");
+    settle();
+    EXPECT_TRUE(container().codeFoldingManager()->foldedRegionStartLines().isEmpty());
+    EXPECT_TRUE(textDocument().findBlockByNumber(1).isVisible());
+}
+
+TEST_F(EditorViewTest, lessonBandFollowsTheDocument) {
+    const auto lesson = makeDocument("1\n2\n3\n4\n5\n6\n7\n8\n");
+    lesson->setLessonInfo(LessonInfo{"intro", {}, 3, 7, {}, {}});
+    const auto plain = makeDocument("x\n");
+    show(lesson);
+    EXPECT_EQ(container().lineNumberView()->lessonRegion(), (GutterGeometry::LineRange{3, 7}));
+    view->setDocument(plain);
+    EXPECT_FALSE(container().lineNumberView()->lessonRegion().has_value());
+    lesson->setLessonInfo(LessonInfo{"intro", {}, 7, 3, {}, {}}); // ends before it starts
+    view->setDocument(lesson);
+    EXPECT_FALSE(container().lineNumberView()->lessonRegion().has_value());
+}
+
+TEST_F(EditorViewTest, gutterNumbersOnlyLinesWithCharactersAtTheEnd) {
+    show(makeDocument(""));
+    EXPECT_TRUE(container().lineNumberView()->visibleRows().isEmpty());
+    view->setDocument(makeDocument("a\nb\n"));
+    const auto rows = container().lineNumberView()->visibleRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].line, 2);
+}
+
+TEST_F(EditorViewTest, layoutPlacesGutterTextAndMinimap) {
+    show(makeDocument("x"));
+    EXPECT_EQ(container().lineNumberView()->geometry(), QRect(0, 0, 55, 340));
+    EXPECT_EQ(textView().geometry(), QRect(55, 0, 665, 340));
+    EXPECT_EQ(container().minimapView()->geometry(), QRect(720, 0, 80, 340));
+    view->setShowMinimap(false);
+    EXPECT_EQ(textView().geometry(), QRect(55, 0, 745, 340));
+    EXPECT_FALSE(container().minimapView()->isVisible());
+    view->setShowLineNumbers(false);
+    EXPECT_EQ(textView().geometry(), QRect(0, 0, 800, 340));
+}
+
+TEST_F(EditorViewTest, minimapClicksScrollTheLineIntoTheMiddle) {
+    QString text;
+    for (int i = 1; i <= 300; ++i)
+        text += QString("line %1\n").arg(i);
+    show(makeDocument(text, Language::plainText));
+    auto& minimap = *container().minimapView();
+    const double rowHeight = QFontMetricsF(textDocument().defaultFont()).lineSpacing();
+    const int centred = int(99 - textView().viewport()->height() / 2 / rowHeight);
+    // Line 100 in a minimap of 340 (scale 330 / 903): y = 99 x 3 x scale + 5.
+    const double scale = MinimapGeometry::scale(minimap.height(), 301);
+    QTest::mouseClick(&minimap, Qt::LeftButton, {}, QPoint(40, int(std::ceil(99 * 3 * scale + 5))));
+    EXPECT_EQ(textView().verticalScrollBar()->value(), centred); // line 100 is row 99
+    QTest::mouseClick(&minimap, Qt::LeftButton, {}, QPoint(40, 5));
+    EXPECT_EQ(textView().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(minimap.visibleLines().first, 0);
+
+    minimap.resize(80, 10); // no room for bars: a click picks line 1
+    int picked = 0;
+    minimap.onLineSelected = [&picked](int line) { picked = line; };
+    QTest::mouseClick(&minimap, Qt::LeftButton, {}, QPoint(40, 5));
+    EXPECT_EQ(picked, 1);
+}
+
+TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {
+    show(makeDocument("abc\ndef"));
+    markup::place(textView(), "abc\nde|f");
+    NotificationHub::shared().post(NotificationName::focusEditor);
+    settle();
+    EXPECT_EQ(markup::render(textView(), "abc\ndef"), "|abc\ndef");
+    EXPECT_TRUE(textView().hasFocus());
+}
+
+TEST_F(EditorViewTest, aThemeChangeRecoloursTextAndSurfaces) {
+    show(makeDocument(swiftSource));
+    themes.setTheme(EditorTheme::githubLight());
+    settle();
+    EXPECT_EQ(colourAt(0), EditorTheme::githubLight().keywordColor.toQColor());
+    EXPECT_EQ(textView().backgroundColor(), EditorTheme::githubLight().backgroundColor.toQColor());
+    EXPECT_EQ(textView().caretColor(), EditorTheme::githubLight().cursorColor.toQColor());
+    EXPECT_EQ(container().lineNumberView()->backgroundColor,
+              EditorTheme::githubLight().gutterColor.toQColor());
+    EXPECT_EQ(container().minimapView()->theme(), EditorTheme::githubLight());
+    EXPECT_EQ(EditorTextView::selectionColor().alphaF(), 0.4f);
+}
+
+TEST_F(EditorViewTest, theCaretIsPaintedInTheThemeCursorColour) {
+    show(makeDocument("abc"));
+    themes.setTheme(EditorTheme::neonKelvo());
+    settle();
+    view->activateWindow();
+    textView().setFocus();
+    markup::place(textView(), "a|bc");
+    const QRectF caret = textView().caretRect();
+    ASSERT_FALSE(caret.isEmpty());
+    const QColor expected = EditorTheme::neonKelvo().cursorColor.toQColor();
+    bool seen = false;
+    for (int attempt = 0; attempt < 40 && !seen; ++attempt) { // the caret blinks
+        const QImage image = textView().viewport()->grab().toImage();
+        for (int x = int(caret.left()) - 1; x <= int(caret.right()) + 1; ++x)
+            seen = seen || image.pixelColor(x, int(caret.center().y())) == expected;
+        if (!seen)
+            QTest::qWait(30);
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(EditorViewTest, theSelectionKeepsTheSyntaxColours) {
+    show(makeDocument("import x"));
+    markup::place(textView(), "[import] x");
+    const QImage plain = [&] {
+        markup::place(textView(), "|import x");
+        return textView().viewport()->grab().toImage();
+    }();
+    markup::place(textView(), "[import] x");
+    const QImage selected = textView().viewport()->grab().toImage();
+    // Some pixel of the selected word is still drawn in a colour close to the keyword colour.
+    const QColor keyword = themeColour(&EditorTheme::keywordColor);
+    bool keywordPixel = false;
+    for (int x = 0; x < 60 && !keywordPixel; ++x) {
+        for (int y = 0; y < 20 && !keywordPixel; ++y) {
+            const QColor c = selected.pixelColor(x, y);
+            keywordPixel = c.red() > 200 && c.green() < 120 && plain.pixelColor(x, y) == keyword;
+        }
+    }
+    EXPECT_TRUE(keywordPixel);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, aPointingHandShowsOverFoldArrowsOnly) {
+    show(makeDocument("{\n1\n}\nplain\n"));
+    auto& gutter = *container().lineNumberView();
+    const auto rows = gutter.visibleRows();
+    ASSERT_GE(rows.size(), 4);
+    QTest::mouseMove(&gutter, QPoint(10, int(rows[0].top + 2)));
+    EXPECT_EQ(gutter.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&gutter, QPoint(30, int(rows[0].top + 2)));
+    EXPECT_NE(gutter.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&gutter, QPoint(10, int(rows[3].top + 2)));
+    EXPECT_NE(gutter.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(EditorViewTest, documentsOutliveTheirViewAndShowInTheNextOne) {
+    const auto a = makeDocument("let a = 1\n");
+    const auto b = makeDocument("let b = 2\n");
+    show(a);
+    markup::place(textView(), "let a = 1|\n");
+    QTest::keyClicks(&textView(), "0");
+    view->setDocument(b);
+    view.reset();
+    show(a);
+    EXPECT_EQ(textDocument().toPlainText(), "let a = 10\n");
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor));
+    textView().undo(); // the history came along
+    EXPECT_EQ(a->content(), "let a = 1\n");
+    view->setDocument(b);
+    EXPECT_EQ(textDocument().toPlainText(), "let b = 2\n");
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "Core/Editor/CodeFoldingManager.h"
+#include "Services/NotificationHub.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Folding : public testing::Test {
+protected:
+    void SetUp() override {
+        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+        document.setPlainText("func a() {\n  one\n  two\n}\nfunc b() {\n  x\n}\n");
+        manager.detectFoldableRegions(Language::swift, document.toPlainText());
+        NotificationHub::shared().observe(NotificationName::codeFoldingChanged, &context,
+                                          [this](const Notification&) { ++posted; });
+    }
+
+    // "v" for a visible line, "-" for a hidden one.
+    std::string visibility() const {
+        std::string out;
+        for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
+            out += b.isVisible() ? 'v' : '-';
+        return out;
+    }
+
+    QTextDocument document;
+    CodeFoldingManager manager{&document};
+    QObject context;
+    int posted = 0;
+};
+
+TEST_F(Folding, foldHidesTheInnerLinesAndLeavesTheTextAlone) {
+    const QString before = document.toPlainText();
+    ASSERT_EQ(manager.foldableRegions().size(), 2);
+    manager.toggleFold(1);
+    EXPECT_EQ(visibility(), "v--vvvvv");
+    EXPECT_EQ(document.toPlainText(), before);
+    EXPECT_FALSE(document.isUndoAvailable());
+    EXPECT_TRUE(manager.isFolded(*manager.regionAt(1)));
+    EXPECT_EQ(manager.foldedRegionStartLines(), QSet<int>{1});
+    EXPECT_EQ(manager.foldedLines(), (QSet<int>{2, 3}));
+    EXPECT_TRUE(manager.isLineFolded(2));
+    EXPECT_FALSE(manager.isLineFolded(4));
+    EXPECT_EQ(manager.foldHiding(3)->startLine, 1);
+
+    manager.toggleFold(1);
+    EXPECT_EQ(visibility(), "vvvvvvvv");
+    EXPECT_EQ(document.toPlainText(), before);
+    EXPECT_EQ(posted, 2);
+}
+
+TEST_F(Folding, onlyRealChangesAreAnnounced) {
+    const auto region = *manager.regionAt(1);
+    manager.unfold(region); // not folded
+    manager.toggleFold(2);  // no region starts there
+    EXPECT_EQ(posted, 0);
+    manager.fold(region);
+    manager.fold(region); // already folded
+    EXPECT_EQ(posted, 1);
+    manager.unfold(region);
+    manager.unfold(region);
+    EXPECT_EQ(posted, 2);
+}
+
+TEST_F(Folding, foldFollowsItsLinesWhenLinesAreInsertedAbove) {
+    manager.toggleFold(5);
+    EXPECT_EQ(visibility(), "vvvvv-vv");
+    QTextCursor cursor(&document);
+    cursor.insertText("// header\n// more\n");
+    EXPECT_EQ(manager.foldedRegionStartLines(), QSet<int>{7});
+    EXPECT_EQ(visibility(), "vvvvvvv-vv");
+    manager.detectFoldableRegions(Language::swift, document.toPlainText());
+    EXPECT_TRUE(manager.isFolded(*manager.regionAt(7)));
+    manager.toggleFold(7);
+    EXPECT_EQ(visibility(), "vvvvvvvvvv");
+}
+
+TEST_F(Folding, aFoldWhoseRegionWentAwayOpens) {
+    manager.toggleFold(1);
+    QTextCursor cursor(&document);
+    cursor.setPosition(9); // inside "()" of the first line
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText(); // the opening brace goes
+    manager.detectFoldableRegions(Language::swift, document.toPlainText());
+    EXPECT_TRUE(manager.foldedRegionStartLines().isEmpty());
+    EXPECT_EQ(visibility(), "vvvvvvvv");
+    EXPECT_EQ(posted, 2);
+}
+
+TEST_F(Folding, nestedFoldsKeepInnerLinesHiddenWhenTheOuterOpens) {
+    document.setPlainText("a {\n b {\n  c\n }\n d\n}\n");
+    manager.detectFoldableRegions(Language::swift, document.toPlainText());
+    manager.toggleFold(2);
+    manager.toggleFold(1);
+    EXPECT_EQ(visibility(), "v----vv");
+    manager.toggleFold(1);
+    EXPECT_EQ(visibility(), "vv-vvvv");
+    manager.unfoldAll();
+    EXPECT_EQ(visibility(), "vvvvvvv");
+    manager.foldAll();
+    EXPECT_EQ(visibility(), "v----vv");
+}
+
+TEST_F(Folding, anotherDocumentClearsTheFoldStateAndShowsEveryLine) {
+    manager.toggleFold(1);
+    QTextDocument other;
+    manager.setDocument(&other);
+    EXPECT_EQ(visibility(), "vvvvvvvv");
+    EXPECT_TRUE(manager.foldedRegionStartLines().isEmpty());
+    EXPECT_TRUE(manager.foldableRegions().isEmpty());
+}
+
+TEST(FoldingWithoutDocument, doesNothing) {
+    CodeFoldingManager manager;
+    manager.detectFoldableRegions(Language::swift, u"{\n\n}");
+    EXPECT_TRUE(manager.foldableRegions().isEmpty());
+    manager.fold({0, 1, 3, FoldableRegion::FoldType::braces});
+    EXPECT_TRUE(manager.foldedRegionStartLines().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The editor area: one editor for whichever document is current, or the welcome page
+// with its buttons and the first five recent files.
+#include "Core/Editor/EditorBuffer.h" // EditorContainerView.h needs it complete
+#include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/ThemeManager.h"
+#include "TestState.h"
+#include "Views/EditorArea/EditorArea.h"
+#include "Views/EditorArea/WelcomeView.h"
+#include "Views/MainWindow.h"
+#include "Views/WorkbenchView.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using kelvotest::TestState;
+
+TEST(WelcomeView, buttonsAndTheFirstFiveRecentFiles) {
+    TestState t;
+    EditorArea area(t.state);
+    WelcomeView* welcome = area.welcome();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(area.editor(), nullptr);
+    EXPECT_EQ(welcome->recentBox(), nullptr); // no recent files, no box
+    EXPECT_EQ(welcome->newFileButton()->text(), "New File");
+    EXPECT_EQ(welcome->newFileButton()->property("symbolName").toString(), "plus");
+    EXPECT_EQ(welcome->openFileButton()->text(), "Open File");
+    EXPECT_EQ(welcome->openFileButton()->property("symbolName").toString(), "folder");
+    EXPECT_NE(welcome->findChild<QLabel*>(), nullptr);
+
+    for (int i = 1; i <= 7; ++i) // newest first: f7 ... f1
+        t.state.openFile(t.file(QStringLiteral("f%1.txt").arg(i)));
+    t.state.closeAllTabs();
+    welcome = area.welcome();
+    ASSERT_NE(welcome, nullptr);
+
+    ASSERT_NE(welcome->recentBox(), nullptr);
+    const QList<QPushButton*> rows = welcome->recentRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i]->findChild<QLabel*>("name")->text(), QStringLiteral("f%1.txt").arg(7 - i));
+        EXPECT_EQ(rows[i]->findChild<QLabel*>("folder")->text(), t.dir.path());
+    }
+
+    // A row opens its file; the editor replaces the welcome page.
+    rows[2]->click();
+    ASSERT_EQ(t.state.documents().size(), 1);
+    EXPECT_EQ(t.state.currentDocument()->fileURL(), QUrl::fromLocalFile(t.dir.path() + "/f5.txt"));
+    EXPECT_EQ(area.welcome(), nullptr);
+    ASSERT_NE(area.editor(), nullptr);
+}
+
+TEST(WelcomeView, parentFolderOfARecentFile) {
+    EXPECT_EQ(WelcomeView::parentFolderText(QUrl::fromLocalFile("/home/u/a b/c.txt")), "/home/u/a b");
+    EXPECT_EQ(WelcomeView::parentFolderText(QUrl::fromLocalFile("/c.txt")), "/");
+}
+
+TEST(EditorArea, oneEditorTakesOnEachCurrentDocumentAndTheWelcomePageReturns) {
+    TestState t;
+    EditorArea area(t.state);
+    area.welcome()->newFileButton()->click();
+    ASSERT_EQ(t.state.documents().size(), 1);
+    KelvoEditorView* editor = area.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->document(), t.state.currentDocument());
+
+    t.untitled("second");
+    EXPECT_EQ(area.editor(), editor); // the same view, a new document
+    EXPECT_EQ(editor->document(), t.state.currentDocument());
+
+    t.state.setShowMinimap(false);
+    EXPECT_FALSE(editor->showMinimap());
+
+    // An index past the end means no current document.
+    t.state.setCurrentDocumentIndex(5);
+    EXPECT_EQ(area.editor(), nullptr);
+    ASSERT_NE(area.welcome(), nullptr);
+
+    t.state.setCurrentDocumentIndex(0);
+    ASSERT_NE(area.editor(), nullptr);
+    t.state.closeTab(0);
+    t.state.closeTab(0);
+    EXPECT_EQ(area.editor(), nullptr);
+    EXPECT_NE(area.welcome(), nullptr);
+}
+
+TEST(EditorArea, theWindowsBackgroundIsTheThemes) {
+    TestState t;
+    MainWindow window(t.state, {});
+    EXPECT_TRUE(window.workbench()->autoFillBackground());
+    for (const EditorTheme& theme : EditorTheme::allThemes()) {
+        ThemeManager::shared().setTheme(theme);
+        EXPECT_EQ(window.workbench()->palette().color(QPalette::Window), theme.backgroundColor.toQColor())
+            << theme.name.toStdString();
+    }
+    ThemeManager::shared().setTheme(EditorTheme::monokai());
+}
