@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpressionMatchIterator>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,4 +99,31 @@ TEST(SyntaxColoring, runsHandedOutInPiecesJoinUpToTheWholeAnswer) {
     ASSERT_EQ(streamed.size(), 2); // one comment run across many windows, then the number
     EXPECT_EQ(streamed.first().length, 200'004);
     EXPECT_GE(calls, 1);
+}
+
+TEST(SyntaxColoring, callsOnSeveralThreadsAtOnceGetTheSameAnswer) {
+    // The editor may colour on a worker while the main thread colours lines;
+    // the compiled rules and the pool of workers are shared.
+    const QString text = mixedText(40'000, 3);
+    const HighlightSpans expected = reference(text, Language::python);
+    QList<HighlightSpans> results(4);
+    QList<QThread*> threads;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        threads << QThread::create([&, i] {
+            SyntaxColoring::highlight(
+                text, Language::python,
+                [&](const HighlightSpan* spans, qsizetype count) {
+                    for (qsizetype k = 0; k < count; ++k)
+                        results[i].append(spans[k]);
+                },
+                i % 2 ? SyntaxColoring::Threads::perRule : SyntaxColoring::Threads::callerOnly);
+        });
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    for (const HighlightSpans& result : results)
+        EXPECT_EQ(result, expected);
 }

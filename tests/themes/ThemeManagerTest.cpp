@@ -75,11 +75,13 @@ TEST(ThemeManager, withoutThemesFolderStartsWithMonokaiAndTheBuiltIns) {
 TEST(ThemeManager, setThemeStoresTheNameAndSwitchesAppearance) {
     ThemeSetup setup;
     auto manager = setup.start();
+    waitForAppearance(true); // Monokai
     QSignalSpy changed(manager.get(), &ThemeManager::currentThemeChanged);
     manager->setTheme(EditorTheme::githubLight());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager->currentTheme(), EditorTheme::githubLight());
     EXPECT_EQ(setup.defaults.string("selectedTheme"), "GitHub Light");
+    EXPECT_TRUE(applicationLooksDark()); // the new colours at once, the appearance after the call
     waitForAppearance(false);
 
     manager->setTheme(EditorTheme::githubLight());

@@ -31,8 +31,13 @@ void ThemeManager::setTheme(const EditorTheme& theme) {
 }
 
 void ThemeManager::applyAppearance() {
+    // The application object as context: the change is made on the main thread,
+    // and made even when this manager is gone by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
     const bool dark = m_currentTheme.isDark;
-    QTimer::singleShot(0, this, [dark] { ThemeAppearance::apply(dark); });
+    QTimer::singleShot(0, app, [dark] { ThemeAppearance::apply(dark); });
 }
 
 void ThemeManager::loadSavedTheme() {

@@ -1,20 +1,41 @@
 #include "RuleMatches.h"
 
-RuleMatches::RuleMatches(const SyntaxRules::CompiledRule& rule, const QString& subject, bool onOwnThread)
-    : m_iterator(start(rule, subject)), m_threaded(onOwnThread) {
-    if (m_threaded)
-        m_thread = std::thread([this] { produce(); });
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A pool of its own, so the searches neither wait behind nor hold up the
+// application's other background work. Its threads stay for a while after use,
+// so colouring again soon after starts no threads.
+QThreadPool& searchPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+        p->setExpiryTimeout(60'000);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+RuleMatches::RuleMatches(const SyntaxRules::CompiledRule& rule, const QString& subject, bool searchAhead)
+    : m_iterator(start(rule, subject)), m_searchAhead(searchAhead) {
+    if (m_searchAhead)
+        searchPool().start(&m_search);
 }
 
 RuleMatches::~RuleMatches() {
-    if (!m_thread.joinable())
+    if (!m_searchAhead)
         return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_cancelled = true;
-    }
+    if (searchPool().tryTake(&m_search))
+        return; // never started
+    std::unique_lock lock(m_mutex);
+    m_cancelled = true;
     m_changed.notify_all();
-    m_thread.join();
+    m_changed.wait(lock, [&] { return m_finished; });
 }
 
 QRegularExpressionMatchIterator RuleMatches::start(const SyntaxRules::CompiledRule& rule,
@@ -25,7 +46,20 @@ QRegularExpressionMatchIterator RuleMatches::start(const SyntaxRules::CompiledRu
                                        QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
+bool RuleMatches::nextHere(Range& range) {
+    if (!m_iterator.hasNext())
+        return false;
+    const QRegularExpressionMatch match = m_iterator.next();
+    range = {match.capturedStart(), match.capturedEnd()};
+    return true;
+}
+
 void RuleMatches::produce() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
+    }
     std::vector<Range> batch;
     batch.reserve(batchSize);
     auto handOver = [&] {
@@ -36,42 +70,51 @@ void RuleMatches::produce() {
         m_waiting.push_back(std::move(batch));
         batch = {};
         batch.reserve(batchSize);
-        lock.unlock();
         m_changed.notify_all();
         return true;
     };
-    while (m_iterator.hasNext()) {
-        const QRegularExpressionMatch match = m_iterator.next();
-        batch.push_back({match.capturedStart(), match.capturedEnd()});
-        if (batch.size() == batchSize && !handOver())
-            return;
+    Range range;
+    bool going = true;
+    while (going && nextHere(range)) {
+        batch.push_back(range);
+        if (batch.size() == batchSize)
+            going = handOver();
     }
-    if (!batch.empty() && !handOver())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_finished = true;
-    }
+    if (going && !batch.empty())
+        handOver();
+    finish();
+}
+
+void RuleMatches::finish() {
+    const std::lock_guard lock(m_mutex);
+    m_finished = true;
     m_changed.notify_all();
 }
 
 bool RuleMatches::next(Range& range) {
-    if (!m_threaded) {
-        if (!m_iterator.hasNext())
-            return false;
-        const QRegularExpressionMatch match = m_iterator.next();
-        range = {match.capturedStart(), match.capturedEnd()};
-        return true;
-    }
+    if (!m_searchAhead)
+        return nextHere(range);
     if (m_read == m_current.size()) {
         std::unique_lock lock(m_mutex);
+        if (m_waiting.empty() && !m_finished && !m_started) {
+            // A worker woken for this search needs a moment to begin; past that,
+            // no worker is coming soon, and the search is done here instead.
+            m_changed.wait_for(lock, std::chrono::microseconds(200), [&] { return m_started; });
+            if (!m_started) {
+                lock.unlock();
+                if (searchPool().tryTake(&m_search)) {
+                    m_searchAhead = false;
+                    return nextHere(range);
+                }
+                lock.lock();
+            }
+        }
         m_changed.wait(lock, [&] { return !m_waiting.empty() || m_finished; });
         if (m_waiting.empty())
             return false;
         m_current = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_read = 0;
-        lock.unlock();
         m_changed.notify_all();
     }
     range = m_current[m_read++];

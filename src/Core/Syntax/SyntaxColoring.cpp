@@ -4,10 +4,10 @@
 #include "Services/TextUtilities.h"
 #include "SyntaxRules.h"
 
+#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace SyntaxColoring {
@@ -30,8 +30,8 @@ bool hasLoneSurrogate(QStringView text) {
 }
 
 // Below this many UTF-16 units a text is coloured on the calling thread alone
-// unless asked otherwise: starting threads would cost more than they save.
-constexpr qsizetype parallelThreshold = 1024 * 1024;
+// unless asked otherwise: handing work over would cost more than it saves.
+constexpr qsizetype parallelThreshold = 128 * 1024;
 
 // The text is painted one window at a time, each window with every rule in
 // rule order, so later rules overwrite earlier ones. A window's roles fit in the
@@ -45,19 +45,21 @@ void colour(const QString& subject, Language language, const SpanSink& sink, Thr
     if (n == 0)
         return;
     const auto& rules = SyntaxRules::compiled(SyntaxRules::ruleListFor(language));
-    // The rules do not depend on each other, so on a long text each one searches
-    // on its own thread while this one paints.
+    // The rules do not depend on each other, so on a long text workers search
+    // while this thread paints.
     const bool parallel =
         threads == Threads::perRule ||
-        (threads == Threads::automatic && n >= parallelThreshold && std::thread::hardware_concurrency() > 1);
-    std::vector<std::unique_ptr<RuleMatches>> sources;
+        (threads == Threads::automatic && n >= parallelThreshold && QThread::idealThreadCount() > 1);
+    // Searches are handed to workers last rule first: the workers take up the
+    // later rules while this thread, which paints from the first rule on, takes
+    // back and runs the first rules that no worker was free for.
+    std::vector<std::unique_ptr<RuleMatches>> sources(rules.size());
+    for (std::size_t i = rules.size(); i-- > 0;)
+        sources[i] = std::make_unique<RuleMatches>(rules[i], subject, parallel);
     std::vector<RuleMatches::Range> pending(rules.size());
     std::vector<bool> hasPending(rules.size(), false);
-    sources.reserve(rules.size());
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        sources.push_back(std::make_unique<RuleMatches>(rules[i], subject, parallel));
+    for (std::size_t i = 0; i < rules.size(); ++i)
         hasPending[i] = sources[i]->next(pending[i]);
-    }
 
     std::vector<HighlightRole> roles(static_cast<std::size_t>(std::min(n, windowSize)));
     std::vector<HighlightSpan> runs;

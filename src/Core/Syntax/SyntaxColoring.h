@@ -36,9 +36,9 @@ using SpanSink = std::function<void(const HighlightSpan* spans, qsizetype count)
 
 // Where the rules search. The answer is the same either way.
 enum class Threads {
-    automatic,  // on the calling thread, or one thread per rule for texts of a million characters and more
+    automatic,  // on the calling thread, helped by a pool of workers for long texts
     callerOnly, // always on the calling thread
-    perRule,    // always one thread per rule
+    perRule,    // always helped by the pool of workers
 };
 void highlight(QStringView text, Language language, const SpanSink& sink,
                Threads threads = Threads::automatic);

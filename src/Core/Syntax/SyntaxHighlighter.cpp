@@ -54,6 +54,25 @@ void SyntaxHighlighter::rebuildFormats() {
         format.setForeground(color(m_theme, static_cast<HighlightRole>(i)));
         m_formats[i] = format;
     }
+    m_formatAdopted.fill(false);
+}
+
+void SyntaxHighlighter::adoptDocumentFormats(const QTextDocument* document, const QTextLayout& layout,
+                                             const std::vector<Piece>& pieces) {
+    if (document != m_formatsDocument) {
+        m_formatsDocument = document;
+        m_formatAdopted.fill(false);
+    }
+    const QList<QTextLayout::FormatRange> applied = layout.formats();
+    if (applied.size() != qsizetype(pieces.size()))
+        return;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto role = static_cast<std::size_t>(pieces[i].role);
+        if (m_formatAdopted[role] || applied[qsizetype(i)].format != m_formats[role])
+            continue;
+        m_formats[role] = applied[qsizetype(i)].format;
+        m_formatAdopted[role] = true;
+    }
 }
 
 int SyntaxHighlighter::highlight(QTextDocument* document, Language language) {
@@ -148,6 +167,11 @@ int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& span
             for (const Piece& piece : pieces)
                 ranges.append({piece.start, piece.length, m_formats[static_cast<std::size_t>(piece.role)]});
             layout->setFormats(ranges);
+            if (document != m_formatsDocument ||
+                !std::all_of(pieces.cbegin(), pieces.cend(), [&](const Piece& p) {
+                    return m_formatAdopted[static_cast<std::size_t>(p.role)];
+                }))
+                adoptDocumentFormats(document, *layout, pieces);
             ++changed;
             if (dirtyFrom < 0)
                 dirtyFrom = blockStart;

@@ -13,9 +13,11 @@
 class QTextDocument;
 
 // Puts syntax colours on a QTextDocument: per block, as QTextLayout format
-// ranges. This never edits the text, so the document's undo history, its
-// modified flag and its contentsChanged signal are left alone. Only blocks whose
-// colours differ from what they already show are touched.
+// ranges covering the whole block (text no rule matched gets the theme's
+// textColor), then one markContentsDirty over the changed blocks. This never
+// edits the text, so the document's undo history, its modified flag and its
+// contentsChanged signal are left alone. Only blocks whose colours differ from
+// what they already show are touched.
 //
 // The editor calls highlight() for the whole text (after loading, on a theme or
 // language change, and in the deferred pass after typing) and highlightBlocks()
@@ -34,8 +36,9 @@ public:
     // Best effort for blocks firstBlock..lastBlock, coloured on their own.
     int highlightBlocks(QTextDocument* document, Language language, int firstBlock, int lastBlock);
     // Applies spans already computed for this document (for example on another
-    // thread, from the same text) to blocks firstBlock..lastBlock; spans are in
-    // document positions. Returns how many blocks changed colour.
+    // thread) to blocks firstBlock..lastBlock. The spans must come from the
+    // document's current toRawText(), whose offsets are document positions.
+    // Returns how many blocks changed colour.
     int apply(QTextDocument* document, const HighlightSpans& spans, int firstBlock, int lastBlock);
 
     // The theme colour of a role.
@@ -51,6 +54,13 @@ private:
     void rebuildFormats();
     bool sameFormats(const QList<QTextLayout::FormatRange>& current, const std::vector<Piece>& pieces) const;
 
+    void adoptDocumentFormats(const QTextDocument* document, const QTextLayout& layout,
+                              const std::vector<Piece>& pieces);
+
     EditorTheme m_theme;
     std::array<QTextCharFormat, 10> m_formats;
+    // A document keeps its own shared copy of every format it is given. Using
+    // those copies from then on makes comparing and setting formats cheap.
+    const QTextDocument* m_formatsDocument = nullptr;
+    std::array<bool, 10> m_formatAdopted{};
 };
