@@ -270,6 +270,29 @@ TEST_F(EditorViewTest, minimapClicksScrollTheLineIntoTheMiddle) {
     EXPECT_EQ(picked, 1);
 }
 
+TEST_F(EditorViewTest, typingRepaintsTheMinimap) {
+    // Counts the minimap's paints; typing must bring a fresh one showing the new text.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    show(makeDocument("x\n", Language::plainText));
+    settle();
+    auto& minimap = *container().minimapView();
+    minimap.installEventFilter(&counter);
+    markup::place(textView(), "x|\n");
+    QTest::keyClicks(&textView(), "yz");
+    for (int i = 0; i < 100 && counter.paints == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(minimap.text(), "xyz\n");
+    minimap.removeEventFilter(&counter);
+}
+
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {
     show(makeDocument("abc\ndef"));
     markup::place(textView(), "abc\nde|f");

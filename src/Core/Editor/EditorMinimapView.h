@@ -22,7 +22,11 @@ public:
     std::function<void(int line)> onLineSelected;
 
     // The text drawn: the user's text, one bar per line (no copy: strings share their data).
-    void setText(const QString& text) { m_text = text; }
+    // The bars show the text, so a new text needs a new paint.
+    void setText(const QString& text) {
+        m_text = text;
+        update();
+    }
     const QString& text() const { return m_text; }
 
     const EditorTheme& theme() const { return m_theme; }
