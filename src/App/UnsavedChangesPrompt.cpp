@@ -7,7 +7,7 @@ namespace UnsavedChangesPrompt {
 bool confirm(AppState& state, const DocumentPtr& document) {
     if (!document || !document->isModified())
         return true;
-    switch (state.filePanels().askToSaveChanges(document->title())) {
+    switch (state.filePanels().askToSaveChanges(document->displayName())) {
     case UnsavedChangesAnswer::save:
         return state.saveDocument(document);
     case UnsavedChangesAnswer::dontSave:

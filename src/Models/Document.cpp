@@ -94,9 +94,13 @@ void Document::setIndentStyle(IndentStyle style) {
     emit indentStyleChanged();
 }
 
+QString Document::displayName() const {
+    return m_fileURL.isEmpty() ? QStringLiteral("Untitled")
+                               : PathUtilities::lastPathComponent(m_fileURL.toLocalFile());
+}
+
 QString Document::title() const {
-    QString name = m_fileURL.isEmpty() ? QStringLiteral("Untitled")
-                                       : PathUtilities::lastPathComponent(m_fileURL.toLocalFile());
+    QString name = displayName();
     if (m_isModified)
         name += QStringLiteral(" *");
     return name;

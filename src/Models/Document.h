@@ -54,7 +54,9 @@ public:
     IndentStyle indentStyle() const { return m_indentStyle; }
     void setIndentStyle(IndentStyle style);
 
-    // File name or "Untitled", then " *" while modified.
+    // File name or "Untitled", without the modified marker.
+    QString displayName() const;
+    // displayName(), then " *" while modified.
     QString title() const;
     // The explicit language, else the file extension's, else plain text.
     Language language() const;

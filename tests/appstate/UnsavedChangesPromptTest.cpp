@@ -42,7 +42,7 @@ TEST_F(UnsavedChangesPromptTest, eachAnswerDoesWhatItSays) {
         openThree();
         panels.saveChangesAnswers = {c.answer};
         EXPECT_EQ(UnsavedChangesPrompt::closeTab(*state, 0), c.closed) << c.name;
-        EXPECT_EQ(panels.askedAbout, QStringList{"a.txt *"}) << c.name;
+        EXPECT_EQ(panels.askedAbout, QStringList{"a.txt"}) << c.name;
         EXPECT_EQ(state->documents().size(), c.closed ? 2 : 3) << c.name;
         EXPECT_EQ(kelvotest::readFile(path("a.txt")), c.onDisk) << c.name;
     }
@@ -61,7 +61,7 @@ TEST_F(UnsavedChangesPromptTest, closeAllStopsAtTheFirstCancel) {
     openThree();
     panels.saveChangesAnswers = {Answer::save, Answer::cancel};
     EXPECT_FALSE(UnsavedChangesPrompt::closeAllTabs(*state));
-    EXPECT_EQ(panels.askedAbout, (QStringList{"a.txt *", "Untitled *"}));
+    EXPECT_EQ(panels.askedAbout, (QStringList{"a.txt", "Untitled"}));
     EXPECT_EQ(state->documents().size(), 3);
     EXPECT_EQ(kelvotest::readFile(path("a.txt")), "a edited");
 
@@ -75,7 +75,7 @@ TEST_F(UnsavedChangesPromptTest, closeOthersDoesNotAskAboutTheKeptTab) {
     const DocumentPtr kept = state->documents()[2];
     panels.saveChangesAnswers = {Answer::dontSave};
     EXPECT_TRUE(UnsavedChangesPrompt::closeOtherTabs(*state, 2));
-    EXPECT_EQ(panels.askedAbout, QStringList{"a.txt *"});
+    EXPECT_EQ(panels.askedAbout, QStringList{"a.txt"});
     EXPECT_EQ(state->documents(), QList<DocumentPtr>{kept});
 }
 
