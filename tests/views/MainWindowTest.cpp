@@ -46,7 +46,7 @@ TEST(MainWindow, cancelWhileClosingKeepsEverything) {
     EXPECT_TRUE(f.window.isVisible());
     EXPECT_EQ(f.t.state.documents().size(), 2);
     EXPECT_TRUE(f.t.state.documents()[0]->isModified());
-    EXPECT_EQ(f.t.panels.asked, QStringList({"a.txt *", "Untitled *"}));
+    EXPECT_EQ(f.t.panels.asked, QStringList({"a.txt", "Untitled"}));
 }
 
 TEST(MainWindow, closingAfterTheAnswersClosesTheDocumentsButNotTheApplication) {
