@@ -5,6 +5,8 @@
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
 
+#include <QScrollArea>
+
 namespace WorkbenchPieces {
 
 using MainWindowLayout::Overlay;
@@ -32,7 +34,18 @@ QWidget* makeTerminal(QWidget* parent) {
 static_assert(LearningModeSidePanel::panelWidth == MainWindowLayout::lessonPanelWidth);
 
 QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent) {
-    return new LearningModeSidePanel(lessonInfo, runner, parent);
+    // A window too short for every section scrolls the panel rather than squeezing its
+    // sections over one another; the panel keeps painting its own background.
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    auto* panel = new LearningModeSidePanel(lessonInfo, runner);
+    area->setWidget(panel);
+    panel->setAutoFillBackground(false);
+    return area;
 }
 
 QWidget* makeOverlayPanel(Overlay overlay, AppState& state, QWidget* parent) {

@@ -1,5 +1,6 @@
 // Panels and overlays exist only while their flags hold, start afresh each time and go
 // away safely, also when they clear their own flag.
+#include "Features/LearningMode/LearningModeSidePanel.h"
 #include "TestState.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/MainWindow.h"
@@ -89,6 +90,24 @@ TEST(PanelLifecycle, lessonPanelFollowsTheCurrentDocumentsLesson) {
 
     f.state.closeAllTabs();
     EXPECT_EQ(f.w.lessonPanel(), nullptr);
+}
+
+TEST(PanelLifecycle, aShortLessonPanelScrollsInsteadOfOverlappingItsSections) {
+    Fixture f;
+    LessonInfo info = lesson("intro");
+    info.requiredEnv = {"OPENAI_API_KEY", "ANTHROPIC_API_KEY"};
+    f.state.openSnippet("print(1)", Language::python, info);
+    f.state.setShowBottomPanel(true);
+    f.window.resize(1200, 420);
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(f.w.lessonPanel(), nullptr);
+    auto* panel = f.w.lessonPanel()->findChild<LearningModeSidePanel*>();
+    if (!panel)
+        panel = qobject_cast<LearningModeSidePanel*>(f.w.lessonPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LT(f.w.lessonPanel()->height(), panel->minimumSizeHint().height());
+    EXPECT_GE(panel->height(), panel->minimumSizeHint().height());
 }
 
 TEST(PanelLifecycle, overlaysStackInOrderAndTheTopmostClosesFirst) {
