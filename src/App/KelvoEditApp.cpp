@@ -2,6 +2,8 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
+#include "Core/Editor/ThemeAppearance.h"
+#include "Core/Editor/ThemeManager.h"
 #include "Features/AutoUpdate/AutoUpdateService.h"
 #include "Features/AutoUpdate/UninstallService.h"
 #include "Services/Console.h"
@@ -116,6 +118,9 @@ int run(int argc, char** argv) {
         };
         UninstallService::confirmAndRun(seams);
     };
+    // Widgets take some colours from the palette when they are built, so the theme's light or
+    // dark palette is in place before the window is; the delegate applies it again at launch.
+    ThemeAppearance::apply(ThemeManager::shared().currentTheme().isDark);
     MainWindow window(state, services);
     mainWindow = &window;
     QObject::connect(&updates, &AutoUpdateService::canCheckForUpdatesChanged, window.mainMenu(),
