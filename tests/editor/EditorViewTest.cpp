@@ -293,6 +293,30 @@ TEST_F(EditorViewTest, typingRepaintsTheMinimap) {
     minimap.removeEventFilter(&counter);
 }
 
+TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
+    // One line per style: keyword, comment, string, plain.
+    const QStringList lines{"def f(x):", "# note", "s = \"a\"", "value"};
+    show(makeDocument(lines.join('\n') + '\n', Language::python));
+    settle();
+    auto& minimap = *container().minimapView();
+    const QImage image = minimap.grab().toImage();
+    const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
+    for (int i = 0; i < lines.size(); ++i) {
+        const int y = int(MinimapGeometry::barTop(i, scale)) + 1;
+        // What is under the bar: the same row beyond the end of every bar.
+        const QColor under = image.pixelColor(minimap.width() - 4, y);
+        const QColor colour = EditorMinimapView::lineColor(minimap.theme(), lines[i]);
+        const double a = colour.alphaF();
+        auto mix = [a](double top, double bottom) {
+            return int(std::lround((top * a + bottom * (1 - a)) * 255));
+        };
+        const QColor bar = image.pixelColor(5, y);
+        EXPECT_NEAR(bar.red(), mix(colour.redF(), under.redF()), 3) << lines[i].toStdString();
+        EXPECT_NEAR(bar.green(), mix(colour.greenF(), under.greenF()), 3) << lines[i].toStdString();
+        EXPECT_NEAR(bar.blue(), mix(colour.blueF(), under.blueF()), 3) << lines[i].toStdString();
+    }
+}
+
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {
     show(makeDocument("abc\ndef"));
     markup::place(textView(), "abc\nde|f");

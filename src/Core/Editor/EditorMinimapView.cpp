@@ -95,8 +95,10 @@ void EditorMinimapView::paintBars(PaintData& data) {
 void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
     const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
     const double barHeight = MinimapGeometry::barHeight(scale);
+    // One sample line of each style, in the order of LineStyle (a keyword needs a word after
+    // it: a line is trimmed before it is classified).
     const QColor colours[] = {Qt::transparent, lineColor(m_theme, u"//"), lineColor(m_theme, u"\""),
-                              lineColor(m_theme, u"let "), lineColor(m_theme, u"x")};
+                              lineColor(m_theme, u"let x"), lineColor(m_theme, u"x")};
     const QStringView text(m_text);
     qsizetype start = 0;
     for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
