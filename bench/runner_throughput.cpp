@@ -11,6 +11,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "Features/Runner/InterpreterTable.h"
 #include "Services/AppPaths.h"
+#include "Services/GrowingText.h"
 #include "Services/NotificationHub.h"
 
 #include <QCoreApplication>
@@ -92,8 +93,9 @@ RunnerFigures runnerSeconds(const QString& script) {
     CodeRunner runner;
     QString collected; // the observer keeps everything, as the Output tab does
     QObject context;
-    NotificationHub::shared().observe(NotificationName::codeOutput, &context,
-                                      [&](const Notification& n) { collected += n.object.toString(); });
+    NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
+        appendGrowing(collected, n.object.toString());
+    });
     QEventLoop loop;
     QElapsedTimer timer;
     timer.start();

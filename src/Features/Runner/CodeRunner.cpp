@@ -1,6 +1,7 @@
 #include "CodeRunner.h"
 
 #include "Services/AppPaths.h"
+#include "Services/GrowingText.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 void postOutput(const QString& text) {
     NotificationHub::shared().post(NotificationName::codeOutput, text);
-}
-
-// Output can grow to many megabytes piece by piece: grow the buffer geometrically so
-// appending stays linear overall.
-void appendAmortised(QString& buffer, const QString& piece) {
-    const qsizetype needed = buffer.size() + piece.size();
-    if (needed > buffer.capacity())
-        buffer.reserve(std::max(needed, buffer.capacity() * 2));
-    buffer.append(piece);
 }
 
 // The child leads its own session, so its process group has its pid.
@@ -259,7 +251,7 @@ void CodeRunner::setIsRunning(bool running) {
 void CodeRunner::appendOutput(const QString& text) {
     if (text.isEmpty())
         return;
-    appendAmortised(m_output, text);
+    appendGrowing(m_output, text);
     emit outputChanged();
 }
 
@@ -273,7 +265,7 @@ void CodeRunner::setStderrBuffer(const QString& text) {
 void CodeRunner::appendStderr(const QString& text) {
     if (text.isEmpty())
         return;
-    appendAmortised(m_stderrBuffer, text);
+    appendGrowing(m_stderrBuffer, text);
     emit stderrBufferChanged();
 }
 

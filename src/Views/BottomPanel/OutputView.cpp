@@ -1,4 +1,5 @@
 #include "OutputView.h"
+#include "Services/GrowingText.h"
 
 #include "Services/NotificationHub.h"
 #include "Views/Style/Fonts.h"
@@ -38,7 +39,7 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
 }
 
 void OutputView::append(const QString& piece) {
-    m_output += piece;
+    appendGrowing(m_output, piece);
     m_pendingText += piece;
     scheduleScrollToEnd();
 }
