@@ -154,6 +154,20 @@ TEST_F(CodeRunnerTest, extensionInCapitalsRunsLikeLowerCase) {
     EXPECT_EQ(collected.joined(), "loud\n" + exitLine(0));
 }
 
+TEST_F(CodeRunnerTest, relativePathRunsTheFileItNamesFromTheCurrentFolder) {
+    // The program runs in its own folder; a relative path must not be resolved a second time there.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("sub/sub")));
+    program("sub/hello.sh", "echo right\n");
+    program("sub/sub/hello.sh", "echo wrong\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    runner.run(QUrl::fromLocalFile("sub/hello.sh"), done.completion());
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, true);
+    EXPECT_EQ(collected.joined(), "right\n" + exitLine(0));
+}
+
 TEST_F(CodeRunnerTest, explainsOnScreenWhyNothingRan) {
     struct Case {
         const char* fileName;

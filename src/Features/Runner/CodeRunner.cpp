@@ -59,7 +59,10 @@ void CodeRunner::setInterruptGracePeriod(int milliseconds) {
 }
 
 void CodeRunner::run(const QUrl& file, Completion completion) {
-    start(file.toLocalFile(), std::move(completion), nullptr);
+    // The program runs in the file's folder, so a relative path would name another file
+    // there (and one starting with "-" would be read as an option): always pass it whole.
+    const QString path = file.toLocalFile();
+    start(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), std::move(completion), nullptr);
 }
 
 void CodeRunner::runCode(const QString& code, Language language, Completion completion) {
