@@ -119,8 +119,8 @@ std::optional<QString> GitService::run(const QStringList& args) {
 }
 
 GitOpResult GitService::runChange(const QStringList& args, const QString& workingFolder,
-                                  StartFailure startFailure) {
-    const GitProcessResult result = GitProcess::run(args, workingFolder);
+                                  StartFailure startFailure, const std::optional<QByteArray>& input) {
+    const GitProcessResult result = GitProcess::run(args, workingFolder, input);
     if (result.succeeded())
         return GitOpResult::success();
     if (!result.started && startFailure == StartFailure::returned)

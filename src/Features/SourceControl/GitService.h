@@ -132,8 +132,10 @@ private:
     // result publish it; the others only return it.
     enum class StartFailure { returned, published };
     // The runner of changes: success only on exit status 0; a failure is published.
+    // `input`, when given, is written to git's standard input.
     GitOpResult runChange(const QStringList& args, const QString& workingFolder,
-                          StartFailure startFailure = StartFailure::returned);
+                          StartFailure startFailure = StartFailure::returned,
+                          const std::optional<QByteArray>& input = std::nullopt);
     // A change in the open repository followed by `refreshes` (also when git fails or
     // no repository is open).
     GitOpResult change(const QStringList& args, Refresh refreshes,

@@ -1,6 +1,5 @@
 // The operations of GitService that change the repository and run git synchronously.
 #include "GitArguments.h"
-#include "GitProcess.h"
 #include "GitService.h"
 
 namespace {
@@ -62,16 +61,10 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
     if (reverse)
         args << QStringLiteral("--reverse");
     args << QStringLiteral("-");
-    const GitProcessResult result = GitProcess::run(args, *m_repoURL, patch.toUtf8());
-    if (!result.started)
-        return GitOpResult::failure(result.startError);
-    if (!result.succeeded()) {
-        const QString message = result.failureMessage();
-        publishError(message);
-        return GitOpResult::failure(message);
-    }
-    refreshStatus();
-    return GitOpResult::success();
+    const GitOpResult result = runChange(args, *m_repoURL, StartFailure::returned, patch.toUtf8());
+    if (result.isSuccess())
+        refreshStatus();
+    return result;
 }
 
 // MARK: commits
