@@ -26,14 +26,8 @@ std::optional<QString> missingModule(const QString& text) {
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    QString name = match.captured(0).remove(QStringLiteral("No module named "));
-    auto isQuote = [](QChar c) { return c == '\'' || c == '"'; };
-    qsizetype begin = 0, end = name.size();
-    while (begin < end && isQuote(name[begin]))
-        ++begin;
-    while (end > begin && isQuote(name[end - 1]))
-        --end;
-    return name.mid(begin, end - begin);
+    // The name's characters exclude quotes, so the group is already the bare name.
+    return match.captured(1);
 }
 
 } // namespace
