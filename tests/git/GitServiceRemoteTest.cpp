@@ -188,6 +188,22 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
     EXPECT_TRUE(result->message().contains("could not read Username")) << result->message().toStdString();
 }
 
+TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
+    Origin origin;
+    GitService git;
+    ASSERT_TRUE(git.open(origin.publisher.path()));
+    // Completions come back one after the other on the main thread: at the first one the
+    // other operation has not ended yet.
+    QList<bool> busyAtCompletion;
+    const GitCompletion record = [&](const GitOpResult&) { busyAtCompletion << git.isBusy(); };
+    git.fetch(std::nullopt, false, record);
+    git.fetch(QStringLiteral("origin"), false, record);
+    EXPECT_TRUE(git.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return busyAtCompletion.size() == 2; }));
+    EXPECT_EQ(busyAtCompletion, (QList<bool>{true, false}));
+    EXPECT_FALSE(git.isBusy());
+}
+
 TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     Origin origin;
 

@@ -151,6 +151,8 @@ private:
     int m_ahead = 0;
     int m_behind = 0;
     bool m_isBusy = false;
+    // Background operations whose results have not come back; isBusy holds while any runs.
+    int m_runningOperations = 0;
     std::optional<QString> m_lastError;
     QList<GitBranch> m_branches;
     QList<GitRemote> m_remotes;

@@ -46,6 +46,7 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             onDone(GitOpResult::failure(QStringLiteral("no repo open")));
         return;
     }
+    ++m_runningOperations;
     setIsBusy(true);
     QPointer<GitService> self(this);
     runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
@@ -54,7 +55,8 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             // A failure to start git is only returned, as for every change.
             if (result.isFailure() && process && process->started)
                 self->setLastError(result.message());
-            self->setIsBusy(false);
+            // Another operation started meanwhile keeps the service busy until it ends too.
+            self->setIsBusy(--self->m_runningOperations > 0);
             self->refresh(refreshes);
         }
         if (onDone)
