@@ -10,6 +10,9 @@ namespace GitArguments {
 // Every command that takes paths starts with this, so "*.c" or ":!z" name files, not patterns.
 inline const QString literalPathspecs = QStringLiteral("--literal-pathspecs");
 
+// Put before names and URLs, so that nothing after it is read as an option.
+inline const QString endOfOptions = QStringLiteral("--end-of-options");
+
 // Fixed options of every diff: no colours, external diff tools or text conversion, and
 // the "a/" and "b/" prefixes that the diff parser and `git apply` expect.
 QStringList diffOptions();

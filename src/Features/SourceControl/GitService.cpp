@@ -259,7 +259,7 @@ void GitService::refreshAheadBehind() {
     // --ignore-missing: an upstream that is gone from the remote counts as none.
     const std::optional<QString> out =
         run({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
-             QStringLiteral("--ignore-missing"), QStringLiteral("--end-of-options"),
+             QStringLiteral("--ignore-missing"), GitArguments::endOfOptions,
              upstream + QStringLiteral("...HEAD"), QStringLiteral("--")});
     if (!out) {
         setZero();
@@ -334,7 +334,7 @@ QString GitService::showCommit(const QString& sha) {
     }
     QStringList args = {QStringLiteral("show")};
     args += GitArguments::diffOptions();
-    args << QStringLiteral("--end-of-options") << sha << QStringLiteral("--");
+    args << GitArguments::endOfOptions << sha << QStringLiteral("--");
     return run(args).value_or(QString());
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString endOfOptions = QStringLiteral("--end-of-options");
+using GitArguments::endOfOptions;
 
 // Runs `work` on a worker thread, then `done` with its result on the main thread.
 // Neither holds the service: `alive` tells the worker whether it still exists.
@@ -37,6 +37,12 @@ GitOpResult resultOf(const GitProcessResult* process) {
     return GitOpResult::failure(process->failureMessage());
 }
 
+// A failure to start git is only returned, as for every change; git's own failure is published too.
+void publishFailure(GitService& service, const GitOpResult& result, const GitProcessResult* process) {
+    if (result.isFailure() && process && process->started)
+        service.setLastError(result.message());
+}
+
 } // namespace
 
 void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone) {
@@ -52,9 +58,7 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
         const GitOpResult result = resultOf(process);
         if (self) {
-            // A failure to start git is only returned, as for every change.
-            if (result.isFailure() && process && process->started)
-                self->setLastError(result.message());
+            publishFailure(*self, result, process);
             // Another operation started meanwhile keeps the service busy until it ends too.
             self->setIsBusy(--self->m_runningOperations > 0);
             self->refresh(refreshes);
@@ -120,8 +124,7 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
                     [self, target, onDone](const GitProcessResult* process) {
                         const GitOpResult result = resultOf(process);
                         if (self) {
-                            if (result.isFailure() && process && process->started)
-                                self->setLastError(result.message());
+                            publishFailure(*self, result, process);
                             if (result.isSuccess())
                                 self->open(target);
                         }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString endOfOptions = QStringLiteral("--end-of-options");
+using GitArguments::endOfOptions;
 
 std::optional<QString> refusal(const QString& value, const char* what) {
     return GitArguments::refuseOptionLike(value, QString::fromLatin1(what));
