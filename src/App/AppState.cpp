@@ -44,6 +44,11 @@ std::optional<QString> readTextFile(const QUrl& url, QString* error) {
         *error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
         return std::nullopt;
     }
+    // A pipe or device would block the open or never end; only regular files are documents.
+    if (!info.isFile()) {
+        *error = QStringLiteral("“%1” is not a regular file.").arg(path);
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(path, file.errorString());

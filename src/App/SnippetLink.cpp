@@ -15,15 +15,7 @@ bool isAsciiAlpha(char16_t c) {
 bool isAsciiDigit(char16_t c) {
     return c >= '0' && c <= '9';
 }
-int hexValue(char16_t c) {
-    if (isAsciiDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using TextUtilities::hexDigitValue;
 
 // A URL never carries raw whitespace or control characters, and every "%" starts an escape;
 // text that breaks either rule is not a URL we split.
@@ -33,8 +25,8 @@ bool hasOnlyUrlCharacters(QStringView text) {
         if (c <= 0x20 || c == 0x7F)
             return false;
         if (c == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1].unicode()) < 0 ||
-                hexValue(text[i + 2].unicode()) < 0)
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1].unicode()) < 0 ||
+                hexDigitValue(text[i + 2].unicode()) < 0)
                 return false;
             i += 2;
         }
@@ -51,7 +43,7 @@ std::optional<QString> percentDecoded(QStringView text) {
     bytes.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == '%' && i + 2 < raw.size()) {
-            bytes.append(char(hexValue(uchar(raw[i + 1])) * 16 + hexValue(uchar(raw[i + 2]))));
+            bytes.append(char(hexDigitValue(uchar(raw[i + 1])) * 16 + hexDigitValue(uchar(raw[i + 2]))));
             i += 2;
         } else {
             bytes.append(raw[i]);

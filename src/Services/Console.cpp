@@ -19,40 +19,38 @@ void write(FILE* stream, const QString& line) {
     fputc('\n', stream);
     fflush(stream);
 }
-} // namespace
-
-namespace Console {
-void print(const QString& line) {
-    Sink s;
+// The sink is copied under the lock and called outside it, so a sink may print in turn.
+void emitLine(const Console::Sink& sink, FILE* stream, const QString& line) {
+    Console::Sink s;
     {
         QMutexLocker lock(&sinkMutex);
-        s = consoleSink();
+        s = sink;
     }
     if (s)
         s(line);
     else
-        write(stdout, line);
+        write(stream, line);
+}
+void replaceSink(Console::Sink& sink, Console::Sink replacement) {
+    QMutexLocker lock(&sinkMutex);
+    sink = std::move(replacement);
+}
+} // namespace
+
+namespace Console {
+void print(const QString& line) {
+    emitLine(consoleSink(), stdout, line);
 }
 void setSink(Sink sink) {
-    QMutexLocker lock(&sinkMutex);
-    consoleSink() = std::move(sink);
+    replaceSink(consoleSink(), std::move(sink));
 }
 } // namespace Console
 
 namespace SystemLog {
 void log(const QString& line) {
-    Console::Sink s;
-    {
-        QMutexLocker lock(&sinkMutex);
-        s = logSink();
-    }
-    if (s)
-        s(line);
-    else
-        write(stderr, line);
+    emitLine(logSink(), stderr, line);
 }
 void setSink(Console::Sink sink) {
-    QMutexLocker lock(&sinkMutex);
-    logSink() = std::move(sink);
+    replaceSink(logSink(), std::move(sink));
 }
 } // namespace SystemLog

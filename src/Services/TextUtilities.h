@@ -14,6 +14,17 @@ inline bool isLineBreak(QChar c) {
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+// The value of an ASCII hexadecimal digit, or -1 for any other character.
+inline int hexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // Length of the line break starting at `pos` (0 when there is none; 2 for CR LF).
 int lineBreakLength(QStringView text, qsizetype pos);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -144,12 +145,15 @@ TEST_F(AppStateTest, filesThatCannotBeReadAsUTF8DoNotOpen) {
     const QUrl unreadable = makeFile("secret.txt", "x");
     QFile::setPermissions(path("secret.txt"), QFileDevice::Permissions());
     const bool permissionsApply = geteuid() != 0;
+    // Opening a pipe would wait for a writer forever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.txt")).constData(), 0600), 0);
     const Case cases[] = {
         {"missing", url("missing.txt"), "doesn’t exist"},
         {"folder", url("folder"), "is a folder"},
         {"notUTF8", makeFile("latin1.txt", fixture("latin1.txt")), "not valid UTF-8"},
         {"unreadable", unreadable, "couldn’t be opened"},
         {"notALocalFile", QUrl("https://example.invalid/a.txt"), "not a local file"},
+        {"pipe", url("pipe.txt"), "not a regular file"},
     };
     state->openFile(makeFile("ok.txt", "fine"));
     for (const Case& c : cases) {

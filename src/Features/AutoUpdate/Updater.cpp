@@ -32,7 +32,6 @@ bool Updater::hasUsableFeed() const {
 }
 
 void Updater::start() {
-    m_started = true;
     setCanCheckForUpdates(hasUsableFeed() && !m_reply);
 }
 

@@ -46,6 +46,5 @@ private:
     UpdateDialogs& m_dialogs;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
-    bool m_started = false;
     bool m_canCheckForUpdates = false;
 };

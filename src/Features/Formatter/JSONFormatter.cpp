@@ -1,5 +1,7 @@
 #include "JSONFormatter.h"
 
+#include "Services/TextUtilities.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <numeric>
@@ -37,16 +39,6 @@ bool isJsonSpace(QChar c) {
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
-}
-
-int hexValue(QChar c) {
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
 }
 
 // Strict JSON as RFC 8259 defines it.
@@ -185,7 +177,7 @@ private:
                 if (m_pos + 4 >= m_text.size())
                     return false;
                 for (int i = 1; i <= 4; ++i) {
-                    if (hexValue(m_text[m_pos + i]) < 0)
+                    if (TextUtilities::hexDigitValue(m_text[m_pos + i].unicode()) < 0)
                         return false;
                 }
                 m_pos += 5;
@@ -244,7 +236,7 @@ private:
             if (e == u'u') {
                 char16_t unit = 0;
                 for (int k = 1; k <= 4; ++k)
-                    unit = char16_t(unit * 16 + hexValue(inner[i + k]));
+                    unit = char16_t(unit * 16 + TextUtilities::hexDigitValue(inner[i + k].unicode()));
                 out.append(QChar(unit));
                 i += 4;
                 continue;

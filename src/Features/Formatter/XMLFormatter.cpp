@@ -31,10 +31,6 @@ struct ParsedDocument {
     std::vector<Token> tokens;
 };
 
-// Reads the whole document; nothing when the reader rejects it or when writing it
-// again would lose something the reader does not hand over: the declarations of an
-// internal DTD subset and references to entities it cannot resolve. No resolver is
-// set, so no external DTD or entity is ever fetched.
 // Resolves the predefined entities and character references of a text run as
 // written, with CR LF and CR read as LF the way the reader does; nothing when the
 // run holds anything else.
@@ -97,6 +93,10 @@ QString sourceSpelling(QStringView raw, const QString& text) {
     return source;
 }
 
+// Reads the whole document; nothing when the reader rejects it or when writing it
+// again would lose something the reader does not hand over: the declarations of an
+// internal DTD subset and references to entities it cannot resolve. No resolver is
+// set, so no external DTD or entity is ever fetched.
 std::optional<ParsedDocument> parse(const QString& text) {
     QXmlStreamReader reader(text);
     // Prefixes and xmlns attributes pass through as written.
