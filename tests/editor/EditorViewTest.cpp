@@ -80,6 +80,18 @@ TEST_F(EditorViewTest, aBurstOfEditsLeadsToOnePassAfterTheLast) {
     EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
 }
 
+TEST_F(EditorViewTest, aThemeChangeWhileAPassIsPendingStillFindsTheFoldRegions) {
+    const auto document = makeDocument("");
+    show(document);
+    QTest::keyClicks(&textView(), "{");
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClicks(&textView(), "}");
+    ASSERT_TRUE(container().isDeferredPassPending());
+    container().setTheme(EditorTheme::githubLight()); // colours the whole text at once
+    waitForDeferredPass();
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
+}
+
 TEST_F(EditorViewTest, caretPositionsCountLinesAndColumns) {
     const auto document = makeDocument("a\nbc\nab\U0001F600x");
     show(document);

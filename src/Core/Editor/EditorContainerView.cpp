@@ -366,6 +366,9 @@ void EditorContainerView::colourWholeText() {
     if (!m_buffer)
         return;
     m_touchedFrom = m_touchedTo = -1;
+    // The colours are whole after this, but a pending pass also had the fold regions of the
+    // edits to find: it starts again rather than being dropped.
+    const bool passPending = isDeferredPassPending();
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
@@ -377,6 +380,8 @@ void EditorContainerView::colourWholeText() {
     m_buffer->colouredLanguage = m_language;
     m_buffer->clearEdits();
     m_lineNumberView->update();
+    if (passPending)
+        m_deferredPass.start();
 }
 
 QString EditorContainerView::documentText() const {
