@@ -319,7 +319,7 @@ void EditorContainerView::debouncedHighlight() {
     const qsizetype beforeLength = m_buffer->colouredLength;
     const quint64 generation = m_passGeneration;
     const QPointer<EditorContainerView> self(this);
-    m_passInFlight = true;
+    ++m_passesInFlight;
     QThreadPool::globalInstance()->start([=] {
         auto result = std::make_shared<PassResult>();
         result->generation = generation;
@@ -338,7 +338,7 @@ void EditorContainerView::debouncedHighlight() {
 }
 
 void EditorContainerView::finishDeferredPass(const PassResult& result) {
-    m_passInFlight = false;
+    --m_passesInFlight;
     // A change since the snapshot makes the result stale; that change asked for a new pass.
     if (!m_buffer || result.generation != m_passGeneration)
         return;
