@@ -359,6 +359,22 @@ TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
     }
 }
 
+TEST_F(EditorViewTest, minimapRedrawsANewTextOfTheSameLengthAtTheSameAddress) {
+    show(makeDocument("abcd\n", Language::python));
+    settle();
+    auto& minimap = *container().minimapView();
+    // One buffer for both texts: as when a new text lands where a freed one of its length was.
+    char16_t characters[] = u"# ab\n";
+    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
+    const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
+    const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
+    const QColor comment = minimap.grab().toImage().pixelColor(5, y);
+    std::copy_n(u"abcd", 4, characters);
+    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
+    const QColor plain = minimap.grab().toImage().pixelColor(5, y);
+    EXPECT_NE(comment, plain);
+}
+
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {
     show(makeDocument("abc\ndef"));
     markup::place(textView(), "abc\nde|f");
