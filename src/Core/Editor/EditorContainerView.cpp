@@ -218,12 +218,7 @@ void EditorContainerView::applyThemeColours() {
 }
 
 void EditorContainerView::toggleFold(int line) {
-    if (const auto region = m_folding->regionAt(line)) {
-        if (m_folding->isFolded(*region))
-            m_folding->unfold(*region);
-        else
-            m_folding->fold(*region);
-    }
+    m_folding->toggleFold(line);
     m_lineNumberView->update();
 }
 
