@@ -87,6 +87,7 @@ TEST_F(EditorViewTest, aThemeChangeWhileAPassIsPendingStillFindsTheFoldRegions) 
     show(document);
     QTest::keyClicks(&textView(), "{");
     QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClick(&textView(), Qt::Key_Return);
     QTest::keyClicks(&textView(), "}");
     ASSERT_TRUE(container().isDeferredPassPending());
     container().setTheme(EditorTheme::githubLight()); // colours the whole text at once
@@ -109,6 +110,7 @@ TEST_F(EditorViewTest, aStalePassEndingBeforeANewerOneLeavesThePassPending) {
         secondStarted.release();
         secondGate.acquire();
     });
+    QTest::keyClick(&textView(), Qt::Key_Return);
     QTest::keyClick(&textView(), Qt::Key_Return);
     QTest::keyClicks(&textView(), "}");
     container().startDeferredPassNow(); // the second pass waits behind the second gate
