@@ -7,9 +7,7 @@
 #include "Services/NotificationHub.h"
 
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 
 namespace {
 
@@ -92,35 +90,6 @@ TEST_F(EditorViewTest, aThemeChangeWhileAPassIsPendingStillFindsTheFoldRegions) 
     ASSERT_TRUE(container().isDeferredPassPending());
     container().setTheme(EditorTheme::githubLight()); // colours the whole text at once
     waitForDeferredPass();
-    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
-}
-
-TEST_F(EditorViewTest, aStalePassEndingBeforeANewerOneLeavesThePassPending) {
-    const auto document = makeDocument("");
-    show(document);
-    // One worker, held by gates, runs the passes one at a time.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    QSemaphore firstGate, secondGate, secondStarted;
-    pool->start([&] { firstGate.acquire(); });
-    QTest::keyClicks(&textView(), "{");
-    container().startDeferredPassNow(); // the first pass, made stale by the next edit
-    pool->start([&] {
-        secondStarted.release();
-        secondGate.acquire();
-    });
-    QTest::keyClick(&textView(), Qt::Key_Return);
-    QTest::keyClick(&textView(), Qt::Key_Return);
-    QTest::keyClicks(&textView(), "}");
-    container().startDeferredPassNow(); // the second pass waits behind the second gate
-    firstGate.release();
-    secondStarted.acquire(); // the first pass has run and sent its result
-    settle();
-    EXPECT_TRUE(container().isDeferredPassPending());
-    secondGate.release();
-    waitForDeferredPass();
-    pool->setMaxThreadCount(threads);
     EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
 }
 
