@@ -80,6 +80,19 @@ TEST_F(EditorViewTest, aBurstOfEditsLeadsToOnePassAfterTheLast) {
     EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
 }
 
+TEST_F(EditorViewTest, aThemeChangeWhileAPassIsPendingStillFindsTheFoldRegions) {
+    const auto document = makeDocument("");
+    show(document);
+    QTest::keyClicks(&textView(), "{");
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClicks(&textView(), "}");
+    ASSERT_TRUE(container().isDeferredPassPending());
+    container().setTheme(EditorTheme::githubLight()); // colours the whole text at once
+    waitForDeferredPass();
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), 1);
+}
+
 TEST_F(EditorViewTest, caretPositionsCountLinesAndColumns) {
     const auto document = makeDocument("a\nbc\nab\U0001F600x");
     show(document);
@@ -315,6 +328,22 @@ TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
         EXPECT_NEAR(bar.green(), mix(colour.greenF(), under.greenF()), 3) << lines[i].toStdString();
         EXPECT_NEAR(bar.blue(), mix(colour.blueF(), under.blueF()), 3) << lines[i].toStdString();
     }
+}
+
+TEST_F(EditorViewTest, minimapRedrawsANewTextOfTheSameLengthAtTheSameAddress) {
+    show(makeDocument("abcd\n", Language::python));
+    settle();
+    auto& minimap = *container().minimapView();
+    // One buffer for both texts: as when a new text lands where a freed one of its length was.
+    char16_t characters[] = u"# ab\n";
+    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
+    const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
+    const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
+    const QColor comment = minimap.grab().toImage().pixelColor(5, y);
+    std::copy_n(u"abcd", 4, characters);
+    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
+    const QColor plain = minimap.grab().toImage().pixelColor(5, y);
+    EXPECT_NE(comment, plain);
 }
 
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {

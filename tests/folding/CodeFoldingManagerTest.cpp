@@ -105,6 +105,16 @@ TEST_F(Folding, nestedFoldsKeepInnerLinesHiddenWhenTheOuterOpens) {
     EXPECT_EQ(visibility(), "v----vv");
 }
 
+TEST_F(Folding, foldAllLeavesRegionsThatHideNothingUnfoldedAsFoldDoes) {
+    using Type = FoldableRegion::FoldType;
+    manager.setFoldableRegions({{0, 5, 6, Type::braces}, {1, 1, 4, Type::braces}});
+    manager.fold(*manager.regionAt(5));
+    EXPECT_TRUE(manager.foldedRegionStartLines().isEmpty());
+    manager.foldAll();
+    EXPECT_EQ(manager.foldedRegionStartLines(), QSet<int>{1});
+    EXPECT_EQ(visibility(), "v--vvvvv");
+}
+
 TEST_F(Folding, anotherDocumentClearsTheFoldStateAndShowsEveryLine) {
     manager.toggleFold(1);
     QTextDocument other;

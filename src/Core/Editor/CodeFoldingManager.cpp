@@ -62,15 +62,24 @@ void CodeFoldingManager::toggleFold(int line) {
         fold(*region);
 }
 
-void CodeFoldingManager::fold(const FoldableRegion& region) {
-    if (!m_document || isFolded(region) || region.startLine < 1 || region.endLine - region.startLine < 2)
-        return;
+std::optional<CodeFoldingManager::Fold> CodeFoldingManager::foldFor(const FoldableRegion& region) const {
+    if (!m_document || region.startLine < 1 || region.endLine - region.startLine < 2)
+        return std::nullopt;
     const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
     const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
     if (!startBlock.isValid() || !endBlock.isValid())
+        return std::nullopt;
+    return Fold{QTextCursor(startBlock), QTextCursor(endBlock)};
+}
+
+void CodeFoldingManager::fold(const FoldableRegion& region) {
+    if (isFolded(region))
+        return;
+    const auto fold = foldFor(region);
+    if (!fold)
         return;
     const QList<Span> before = hiddenSpans();
-    m_folds.append({QTextCursor(startBlock), QTextCursor(endBlock)});
+    m_folds.append(*fold);
     applyVisibility(before);
     announce();
 }
@@ -97,12 +106,10 @@ void CodeFoldingManager::foldAll() {
     for (const FoldableRegion& region : std::as_const(m_regions)) {
         if (isFolded(region))
             continue;
-        const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
-        const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
-        if (!startBlock.isValid() || !endBlock.isValid())
-            continue;
-        m_folds.append({QTextCursor(startBlock), QTextCursor(endBlock)});
-        changed = true;
+        if (const auto fold = foldFor(region)) {
+            m_folds.append(*fold);
+            changed = true;
+        }
     }
     applyVisibility(before);
     if (changed)

@@ -61,6 +61,9 @@ private:
     };
     using Span = std::pair<int, int>; // hidden lines, both included
 
+    // The fold of a region; none when it would hide no line or lies outside the text.
+    std::optional<Fold> foldFor(const FoldableRegion& region) const;
+
     QList<Span> hiddenSpans() const;
     void applyVisibility(const QList<Span>& before);
     void announce();

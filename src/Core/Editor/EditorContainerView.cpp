@@ -218,12 +218,7 @@ void EditorContainerView::applyThemeColours() {
 }
 
 void EditorContainerView::toggleFold(int line) {
-    if (const auto region = m_folding->regionAt(line)) {
-        if (m_folding->isFolded(*region))
-            m_folding->unfold(*region);
-        else
-            m_folding->fold(*region);
-    }
+    m_folding->toggleFold(line);
     m_lineNumberView->update();
 }
 
@@ -319,7 +314,7 @@ void EditorContainerView::debouncedHighlight() {
     const qsizetype beforeLength = m_buffer->colouredLength;
     const quint64 generation = m_passGeneration;
     const QPointer<EditorContainerView> self(this);
-    m_passInFlight = true;
+    ++m_passesInFlight;
     QThreadPool::globalInstance()->start([=] {
         auto result = std::make_shared<PassResult>();
         result->generation = generation;
@@ -338,7 +333,7 @@ void EditorContainerView::debouncedHighlight() {
 }
 
 void EditorContainerView::finishDeferredPass(const PassResult& result) {
-    m_passInFlight = false;
+    --m_passesInFlight;
     // A change since the snapshot makes the result stale; that change asked for a new pass.
     if (!m_buffer || result.generation != m_passGeneration)
         return;
@@ -366,6 +361,9 @@ void EditorContainerView::colourWholeText() {
     if (!m_buffer)
         return;
     m_touchedFrom = m_touchedTo = -1;
+    // The colours are whole after this, but a pending pass also had the fold regions of the
+    // edits to find: it starts again rather than being dropped.
+    const bool passPending = isDeferredPassPending();
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
@@ -377,6 +375,8 @@ void EditorContainerView::colourWholeText() {
     m_buffer->colouredLanguage = m_language;
     m_buffer->clearEdits();
     m_lineNumberView->update();
+    if (passPending)
+        m_deferredPass.start();
 }
 
 QString EditorContainerView::documentText() const {

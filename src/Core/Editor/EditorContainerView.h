@@ -81,7 +81,7 @@ public:
     static constexpr int deferredPassDelay = 150;
     // The pass colours on a worker thread and applies on this one; it is pending from the
     // edit until its colours are applied.
-    bool isDeferredPassPending() const { return m_deferredPass.isActive() || m_passInFlight; }
+    bool isDeferredPassPending() const { return m_deferredPass.isActive() || m_passesInFlight > 0; }
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
@@ -124,7 +124,7 @@ private:
     bool m_switching = false;
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     QTimer m_deferredPass;
-    bool m_passInFlight = false;
+    int m_passesInFlight = 0;     // a stale pass can still be running beside a newer one
     quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
     int m_lineCount = 1;
     int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured

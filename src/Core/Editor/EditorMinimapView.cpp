@@ -80,7 +80,7 @@ void EditorMinimapView::paintBars(PaintData& data) {
     // The bars change only with the text, the theme and the size, not with scrolling: they
     // are drawn into a layer once and that layer is put over the background and the box.
     const qreal ratio = devicePixelRatioF();
-    const BarsKey key{m_text.constData(), m_text.size(), data.lineCount, size(), ratio, m_theme};
+    const BarsKey key{m_textRevision, data.lineCount, size(), ratio, m_theme};
     if (!(key == m_barsKey) || m_bars.isNull()) {
         m_bars = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_bars.setDevicePixelRatio(ratio);

@@ -25,6 +25,7 @@ public:
     // The bars show the text, so a new text needs a new paint.
     void setText(const QString& text) {
         m_text = text;
+        ++m_textRevision;
         update();
     }
     const QString& text() const { return m_text; }
@@ -59,10 +60,11 @@ private:
 
     EditorTheme m_theme;
     QString m_text;
+    quint64 m_textRevision = 1;
     // What the cached bars were drawn for.
     struct BarsKey {
-        const QChar* text = nullptr;
-        qsizetype textLength = -1;
+        // Not the text's address: a new text of the same length can be put where a freed one was.
+        quint64 textRevision = 0;
         qsizetype lineCount = 0;
         QSize size;
         qreal ratio = 0;

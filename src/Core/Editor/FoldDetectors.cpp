@@ -125,7 +125,9 @@ FoldableRegions detectTags(QStringView text) {
         QStringView name;
     };
     std::vector<Tag> tags;
-    const QString safeText = TextUtilities::replaceLoneSurrogates(text.toString());
+    // Copied only when a lone surrogate has to be replaced for the matcher.
+    const QString safeText =
+        TextUtilities::replaceLoneSurrogates(QString::fromRawData(text.data(), text.size()));
     for (const auto* pattern : {&opening, &closing}) {
         auto it = pattern->globalMatch(safeText);
         while (it.hasNext()) {

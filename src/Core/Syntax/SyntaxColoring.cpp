@@ -14,21 +14,6 @@ namespace SyntaxColoring {
 
 namespace {
 
-bool hasLoneSurrogate(QStringView text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (!c.isSurrogate())
-            continue;
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        return true;
-    }
-    return false;
-}
-
 // Below this many UTF-16 units a text is coloured on the calling thread alone
 // unless asked otherwise: handing work over would cost more than it saves.
 constexpr qsizetype parallelThreshold = 128 * 1024;
@@ -108,11 +93,10 @@ void colour(const QString& subject, Language language, const SpanSink& sink, Thr
 
 template <typename Run> void withWellFormedText(QStringView text, Run run) {
     // The engine rejects ill-formed UTF-16 outright; a lone surrogate becomes
-    // U+FFFD (same length, so offsets stay valid) before any rule runs.
-    if (hasLoneSurrogate(text))
-        run(TextUtilities::replaceLoneSurrogates(text.toString()));
-    else // no copy: the rules read the caller's text for the length of the call
-        run(QString::fromRawData(text.data(), text.size()));
+    // U+FFFD (same length, so offsets stay valid) before any rule runs. Only then
+    // is the text copied: otherwise the rules read the caller's text for the
+    // length of the call.
+    run(TextUtilities::replaceLoneSurrogates(QString::fromRawData(text.data(), text.size())));
 }
 
 } // namespace
