@@ -1,22 +1,12 @@
 #include "CodableColor.h"
 
+#include "Services/TextUtilities.h"
+
 #include <QHashFunctions>
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-int hexDigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-} // namespace
+using TextUtilities::hexDigitValue;
 
 CodableColor CodableColor::fromHex(QStringView hex) {
     QString digits = hex.trimmed().toString();
