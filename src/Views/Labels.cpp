@@ -1,6 +1,6 @@
 #include "Labels.h"
 
-#include "Views/Style/SystemColors.h"
+#include "Style/SystemColors.h"
 
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/SystemColors.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"

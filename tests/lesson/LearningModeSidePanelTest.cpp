@@ -2,7 +2,7 @@
 #include "Features/LearningMode/EnvRow.h"
 #include "Features/Runner/CodeRunner.h"
 #include "TestEnvironment.h"
-#include "Views/Style/Symbols.h"
+#include "Style/Symbols.h"
 #include "runner/RunnerTestSupport.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "FoldDetectors.h"
 #include "Services/NotificationHub.h"
 #include "SimpleLineNumberView.h"
-#include "Views/Style/Fonts.h"
+#include "Style/Fonts.h"
 
 #include "ColourDiff.h"
 #include "Core/Syntax/SyntaxColoring.h"

@@ -1,7 +1,7 @@
 #include "EditorMinimapView.h"
 
 #include "LineBreakBridge.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/SystemColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "CodeFoldingManager.h"
 #include "LineBreakBridge.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/SystemColors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

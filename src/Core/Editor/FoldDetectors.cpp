@@ -1,6 +1,6 @@
 #include "FoldDetectors.h"
 
-#include "Features/Formatter/Whitespace.h"
+#include "Services/Whitespace.h"
 #include "Services/TextUtilities.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "MinimapGeometry.h"
 
-#include "Features/Formatter/Whitespace.h"
+#include "Services/Whitespace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "CodeFoldingManager.h"
 #include "EditorTextView.h"
-#include "Views/Style/Fonts.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

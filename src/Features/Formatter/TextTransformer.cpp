@@ -1,7 +1,7 @@
 #include "TextTransformer.h"
 
 #include "Services/TextUtilities.h"
-#include "Whitespace.h"
+#include "Services/Whitespace.h"
 
 #include <QCollator>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "XMLFormatter.h"
 
-#include "Whitespace.h"
+#include "Services/Whitespace.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -2,8 +2,8 @@
 
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
-#include "Views/Style/Fonts.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "Features/Runner/CodeRunner.h"
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
-#include "Views/Style/Fonts.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

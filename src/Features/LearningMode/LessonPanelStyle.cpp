@@ -1,7 +1,7 @@
 #include "LessonPanelStyle.h"
 
-#include "Views/Style/Fonts.h"
-#include "Views/Style/Symbols.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "Views/BottomPanel/OutputView.h"
 #include "Views/BottomPanel/ProblemsView.h"
-#include "Views/Style/Symbols.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"

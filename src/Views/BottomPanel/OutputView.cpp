@@ -2,7 +2,7 @@
 #include "Services/GrowingText.h"
 
 #include "Services/NotificationHub.h"
-#include "Views/Style/Fonts.h"
+#include "Style/Fonts.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -3,9 +3,9 @@
 #include "App/AppState.h"
 #include "Services/PathUtilities.h"
 #include "Views/Labels.h"
-#include "Views/Style/Fonts.h"
-#include "Views/Style/Symbols.h"
-#include "Views/Style/SystemColors.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
 #include "Views/WidgetLifetime.h"
 
 #include <QFrame>

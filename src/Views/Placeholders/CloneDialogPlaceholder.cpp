@@ -1,6 +1,6 @@
 #include "CloneDialogPlaceholder.h"
 
-#include "Views/Style/Fonts.h"
+#include "Style/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

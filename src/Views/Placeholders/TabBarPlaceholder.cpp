@@ -2,7 +2,7 @@
 
 #include "App/AppState.h"
 #include "App/UnsavedChangesPrompt.h"
-#include "Views/Style/Symbols.h"
+#include "Style/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QTabBar>
