@@ -74,4 +74,9 @@ QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
     return new CloneDialogPlaceholder(std::move(isPresented), git, parent);
 }
 
+QWidget* makeSourceControlPanel(AppState&, QWidget* parent) {
+    return new PlaceholderPanel(QStringLiteral("sourceControlPanel"), QStringLiteral("Source Control"),
+                                parent);
+}
+
 } // namespace WorkbenchPieces

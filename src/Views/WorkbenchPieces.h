@@ -23,5 +23,7 @@ QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidg
 // The panel of an overlay, fresh each time (nothing typed into one survives its closing).
 QWidget* makeOverlayPanel(MainWindowLayout::Overlay overlay, AppState& state, QWidget* parent);
 QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent);
+// The sidebar's Source Control panel.
+QWidget* makeSourceControlPanel(AppState& state, QWidget* parent);
 
 } // namespace WorkbenchPieces
