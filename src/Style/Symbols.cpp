@@ -65,6 +65,14 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
+        {"circle", "radio-symbolic"},
+        {"arrow.right.circle", "go-next"},
+        {"arrow.triangle.merge", "media-playlist-consecutive"},
+        {"cloud", "network-server"},
+        {"arrow.down.right.circle", "go-bottom"},
+        {"tag.fill", "bookmark-new"},
+        {"pencil", "document-edit"},
+        {"square.and.arrow.down.on.square", "folder-download"},
     };
     return map;
 }
@@ -113,6 +121,21 @@ void apply(QAction* action, const QString& symbolName) {
         return;
     action->setIcon(icon(symbolName));
     action->setProperty(propertyName, symbolName);
+}
+
+void paintTinted(QPainter& painter, const QRect& rect, const QString& symbolName, const QColor& colour) {
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap pm = icon(symbolName).pixmap(rect.size(), ratio);
+    if (pm.isNull())
+        return;
+    {
+        QPainter tint(&pm);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pm.rect(), colour);
+    }
+    painter.drawPixmap(rect, pm);
 }
 
 } // namespace Symbols

@@ -4,6 +4,7 @@
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
+#include "Views/SourceControl/CloneDialog.h"
 
 #include <QScrollArea>
 
@@ -71,7 +72,7 @@ QWidget* makeOverlayPanel(Overlay overlay, AppState& state, QWidget* parent) {
 }
 
 QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent) {
-    return new CloneDialogPlaceholder(std::move(isPresented), git, parent);
+    return new CloneDialog(std::move(isPresented), git, parent);
 }
 
 QWidget* makeSourceControlPanel(AppState&, QWidget* parent) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/LessonInfo.h"
+#include "Views/BoolBinding.h"
 #include "Views/MainWindowLayout.h"
-#include "Views/Placeholders/CloneDialogPlaceholder.h"
 
 class AppState;
 class CodeRunner;

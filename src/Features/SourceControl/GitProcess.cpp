@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 QString GitProcessResult::failureMessage() const {
     if (!started)
         return startError;
@@ -29,10 +31,9 @@ QString findGit() {
     return found.isEmpty() ? QStringLiteral("/usr/bin/git") : found;
 }
 
-GitProcessResult run(const QStringList& args, const QString& workingFolder,
-                     const std::optional<QByteArray>& input) {
-    GitProcessResult result;
-    QProcess process;
+namespace {
+
+void configure(QProcess& process, const QStringList& args, const QString& workingFolder, bool nullInput) {
     process.setProgram(findGit());
     process.setArguments(args);
     process.setWorkingDirectory(workingFolder);
@@ -40,8 +41,51 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
     // A git that wants a password fails with its message instead of waiting for a terminal.
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     process.setProcessEnvironment(env);
-    ProcessSupport::prepare(process, !input.has_value());
+    ProcessSupport::prepare(process, nullInput);
+}
 
+void collect(QProcess& process, GitProcessResult& result) {
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+}
+
+} // namespace
+
+GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel) {
+    GitProcessResult result;
+    QProcess process;
+    configure(process, args, workingFolder, true);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.startError = process.errorString();
+        return result;
+    }
+    result.started = true;
+    bool signalled = false;
+    while (!process.waitForFinished(50)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (!signalled && cancel && cancel->load()) {
+            // git leads its own session, so its group id is its process id.
+            const qint64 pid = process.processId();
+            if (pid > 0)
+                ::kill(-static_cast<pid_t>(pid), SIGTERM);
+            signalled = true;
+        }
+    }
+    collect(process, result);
+    if (signalled && result.exitCode == 0 && !result.crashed)
+        result.exitCode = 128 + SIGTERM;
+    return result;
+}
+
+GitProcessResult run(const QStringList& args, const QString& workingFolder,
+                     const std::optional<QByteArray>& input) {
+    GitProcessResult result;
+    QProcess process;
+    configure(process, args, workingFolder, !input.has_value());
     process.start();
     if (!process.waitForStarted(-1)) {
         result.startError = process.errorString();
@@ -54,10 +98,7 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
     }
     // QProcess keeps reading both pipes (and writing standard input) while it waits.
     process.waitForFinished(-1);
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
+    collect(process, result);
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // What one finished (or unstartable) git process left behind.
@@ -33,5 +35,12 @@ QString findGit();
 // given, in which case it is written to git and then closed.
 GitProcessResult run(const QStringList& args, const QString& workingFolder,
                      const std::optional<QByteArray>& input = std::nullopt);
+
+// Set from any thread to stop a running git: its process group gets SIGTERM, so git can
+// clean up what it made (a clone removes the folder it created).
+using Cancellation = std::shared_ptr<std::atomic_bool>;
+
+// As `run`, but stops git once `cancel` is set. A stopped git's result is a failure.
+GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel);
 
 } // namespace GitProcess

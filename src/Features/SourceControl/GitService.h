@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GitOpResult.h"
+#include "GitProcess.h"
 #include "GitRecords.h"
 
 #include <QObject>
@@ -94,7 +95,12 @@ public:
     void fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone = {});
     void pull(bool rebase, GitCompletion onDone = {});
     void push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone = {});
-    void cloneRepo(const QString& url, const QString& destination, GitCompletion onDone = {});
+    // Setting `cancel` stops the clone (git removes the folder it made); the completion
+    // then reports the failure.
+    void cloneRepo(const QString& url, const QString& destination, GitCompletion onDone = {},
+                   GitProcess::Cancellation cancel = {});
+    // Pushes one tag in the background, like push.
+    void pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone = {});
 
 signals:
     void branchChanged();

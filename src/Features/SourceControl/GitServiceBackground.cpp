@@ -17,12 +17,14 @@ using GitArguments::endOfOptions;
 // Runs `work` on a worker thread, then `done` with its result on the main thread.
 // Neither holds the service: `alive` tells the worker whether it still exists.
 void runInBackground(const std::shared_ptr<std::atomic_bool>& alive, const QStringList& args,
-                     const QString& workingFolder, std::function<void(const GitProcessResult*)> done) {
-    QThreadPool::globalInstance()->start([alive, args, workingFolder, done = std::move(done)] {
+                     const QString& workingFolder, std::function<void(const GitProcessResult*)> done,
+                     GitProcess::Cancellation cancel = {}) {
+    QThreadPool::globalInstance()->start([alive, args, workingFolder, done = std::move(done), cancel] {
         // The process is made here, on the worker thread, and only while the service lives.
         std::optional<GitProcessResult> result;
         if (alive->load())
-            result = GitProcess::run(args, workingFolder);
+            result =
+                cancel ? GitProcess::run(args, workingFolder, cancel) : GitProcess::run(args, workingFolder);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [result, done] { done(result ? &*result : nullptr); },
             Qt::QueuedConnection);
@@ -106,7 +108,8 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletio
     runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
 }
 
-void GitService::cloneRepo(const QString& url, const QString& destination, GitCompletion onDone) {
+void GitService::cloneRepo(const QString& url, const QString& destination, GitCompletion onDone,
+                           GitProcess::Cancellation cancel) {
     const QString target = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
     const QString name = QFileInfo(target).fileName();
     std::optional<QString> refused = GitArguments::refuseRemoteURL(url);
@@ -120,17 +123,32 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
     }
     const QStringList args = {QStringLiteral("clone"), endOfOptions, url, name};
     QPointer<GitService> self(this);
-    runInBackground(m_alive, args, QFileInfo(target).path(),
-                    [self, target, onDone](const GitProcessResult* process) {
-                        const GitOpResult result = resultOf(process);
-                        if (self) {
-                            publishFailure(*self, result, process);
-                            if (result.isSuccess())
-                                self->open(target);
-                        }
-                        if (onDone)
-                            onDone(result);
-                    });
+    runInBackground(
+        m_alive, args, QFileInfo(target).path(),
+        [self, target, onDone](const GitProcessResult* process) {
+            const GitOpResult result = resultOf(process);
+            if (self) {
+                publishFailure(*self, result, process);
+                if (result.isSuccess())
+                    self->open(target);
+            }
+            if (onDone)
+                onDone(result);
+        },
+        std::move(cancel));
+}
+
+void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
+    for (const auto& [text, what] : {std::pair{name, "tag name"}, std::pair{remote, "remote name"}}) {
+        if (const auto refused = GitArguments::refuseOptionLike(text, QString::fromLatin1(what))) {
+            const GitOpResult result = refuse(*refused);
+            if (onDone)
+                onDone(result);
+            return;
+        }
+    }
+    runAsync({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
+             Refresh::none, std::move(onDone));
 }
 
 GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBranch) {

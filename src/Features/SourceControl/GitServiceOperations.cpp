@@ -165,7 +165,13 @@ GitOpResult GitService::stashPush(const std::optional<QString>& message, bool in
         args << QStringLiteral("-u");
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
-    return change(args, Refresh::all);
+    const qsizetype before = m_stashes.size();
+    const GitOpResult result = change(args, Refresh::all);
+    // git exits 0 when there was nothing to save; the user should still hear why no
+    // entry appeared.
+    if (result.isSuccess() && m_repoURL && m_stashes.size() == before)
+        setLastError(QStringLiteral("No local changes to save"));
+    return result;
 }
 
 GitOpResult GitService::stashPop(const QString& stash) {

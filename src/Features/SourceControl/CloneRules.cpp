@@ -1,0 +1,57 @@
+#include "CloneRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace CloneRules {
+
+namespace {
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+} // namespace
+
+QString folderName(const QString& remoteURL) {
+    const QStringList pieces = remoteURL.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString last = pieces.isEmpty() ? QString() : pieces.last();
+    last.remove(QStringLiteral(".git"));
+    return last;
+}
+
+bool canStart(const QString& remoteURL, const std::optional<QString>& parent, const QString& name) {
+    return !trimSpacesAndTabs(remoteURL).isEmpty() && parent.has_value() &&
+           !trimSpacesAndTabs(name).isEmpty();
+}
+
+std::optional<QString> folderNameRefusal(const QString& name) {
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("The folder name cannot contain \"/\": give the name of one new folder.");
+    if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return QStringLiteral("The folder name cannot be \"%1\": give the name of one new folder.").arg(name);
+    if (name.contains(QChar(0)))
+        return QStringLiteral("The folder name cannot contain a NUL character.");
+    return std::nullopt;
+}
+
+std::optional<QString> targetRefusal(const QString& target) {
+    const QFileInfo info(target);
+    if (!info.exists() || !info.isDir())
+        return std::nullopt;
+    QDir dir(target);
+    if (!dir.isReadable())
+        return std::nullopt;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Target already exists and is not empty: ") + target;
+}
+
+} // namespace CloneRules

@@ -1,0 +1,228 @@
+#include "CloneDialog.h"
+
+#include "CredentialStatusRow.h"
+#include "Features/SourceControl/CloneRules.h"
+#include "Features/SourceControl/GitService.h"
+#include "ScmTabParts.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+CloneDialog::FolderPicker& folderPicker() {
+    static CloneDialog::FolderPicker picker;
+    return picker;
+}
+
+std::optional<QString> pickWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+// Two example addresses of one repository, HTTPS and SSH, as the field's hint.
+const QString urlPlaceholder =
+    QStringLiteral("https://github.com/owner/repo.git  또는  git@github.com:owner/repo.git");
+
+} // namespace
+
+void CloneDialog::setFolderPicker(FolderPicker picker) {
+    folderPicker() = std::move(picker);
+}
+
+CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent)
+    : QWidget(parent), m_isPresented(std::move(isPresented)), m_git(git) {
+    setObjectName(QStringLiteral("cloneDialog"));
+    setFixedWidth(520);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* icon = new QLabel(this);
+    Symbols::tag(icon, QStringLiteral("square.and.arrow.down.on.square"));
+    icon->setPixmap(Symbols::icon(QStringLiteral("square.and.arrow.down.on.square")).pixmap(18, 18));
+    header->addWidget(icon);
+    header->addWidget(plainLabel(QStringLiteral("Clone Repository"), Fonts::font(TextStyle::headline), this));
+    header->addStretch(1);
+
+    auto* address = new QVBoxLayout;
+    address->setSpacing(4);
+    address->addWidget(plainLabel(QStringLiteral("Remote URL"), Fonts::system(11, QFont::DemiBold), this));
+    m_url = ScmTabParts::field(urlPlaceholder, this);
+    address->addWidget(m_url);
+
+    auto* destination = new QVBoxLayout;
+    destination->setSpacing(4);
+    destination->addWidget(
+        plainLabel(QStringLiteral("Destination"), Fonts::system(11, QFont::DemiBold), this));
+    auto* parentRow = new QHBoxLayout;
+    parentRow->setSpacing(6);
+    m_parentLabel = plainLabel(QStringLiteral("(pick a folder)"), Fonts::monospaced(11), this);
+    m_parentLabel->setMinimumWidth(1);
+    m_parentLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette secondary = m_parentLabel->palette();
+    secondary.setColor(QPalette::WindowText, SystemColors::secondary(secondary));
+    m_parentLabel->setPalette(secondary);
+    m_choose = ScmTabParts::smallButton(QStringLiteral("Choose…"), this);
+    parentRow->addWidget(m_parentLabel, 1);
+    parentRow->addWidget(m_choose);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    nameRow->addWidget(plainLabel(QStringLiteral("Folder name:"), Fonts::system(11), this));
+    m_name = ScmTabParts::field(QStringLiteral("repo"), this);
+    m_name->setFixedWidth(240);
+    nameRow->addWidget(m_name);
+    nameRow->addStretch(1);
+    destination->addLayout(parentRow);
+    destination->addLayout(nameRow);
+
+    m_credentials = new CredentialStatusRow(this);
+
+    m_error = plainLabel(QString(), Fonts::system(11), this);
+    m_error->setObjectName(QStringLiteral("cloneError"));
+    m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QColor red = SystemColors::color(SystemColor::red);
+    m_error->setStyleSheet(QStringLiteral("QLabel#cloneError { color: %1; background: rgba(%2, %3, %4, 20);"
+                                          " border-radius: 4px; padding: 6px; }")
+                               .arg(red.name())
+                               .arg(red.red())
+                               .arg(red.green())
+                               .arg(red.blue()));
+    m_error->hide();
+    m_success = plainLabel(QStringLiteral("✓ Cloned. Repository opened."), Fonts::system(11), this);
+    QPalette green = m_success->palette();
+    green.setColor(QPalette::WindowText, SystemColors::color(SystemColor::green));
+    m_success->setPalette(green);
+    m_success->hide();
+
+    m_cancel = ScmTabParts::smallButton(QStringLiteral("Cancel"), this);
+    m_clone = ScmTabParts::smallButton(QStringLiteral("Clone"), this);
+    m_cancel->setObjectName(QStringLiteral("cloneCancel"));
+    m_clone->setObjectName(QStringLiteral("cloneStart"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_clone);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addLayout(header);
+    layout->addLayout(address);
+    layout->addLayout(destination);
+    layout->addWidget(m_credentials);
+    layout->addWidget(m_error);
+    layout->addWidget(m_success);
+    layout->addLayout(buttons);
+
+    connect(m_url, &QLineEdit::textChanged, this, [this](const QString& url) {
+        if (m_name->text().isEmpty())
+            m_name->setText(CloneRules::folderName(url));
+        updateButtons();
+    });
+    connect(m_name, &QLineEdit::textChanged, this, &CloneDialog::updateButtons);
+    connect(m_choose, &QPushButton::clicked, this, &CloneDialog::pickDestination);
+    connect(m_clone, &QPushButton::clicked, this, &CloneDialog::startClone);
+    connect(m_cancel, &QPushButton::clicked, this, &CloneDialog::cancel);
+    updateButtons();
+}
+
+CloneDialog::~CloneDialog() {
+    // The sheet went away (Escape, its window closed): a running clone stops with it.
+    if (m_cancellation)
+        m_cancellation->store(true);
+}
+
+void CloneDialog::pickDestination() {
+    const FolderPicker& picker = folderPicker();
+    const std::optional<QString> chosen = picker ? picker(this) : pickWithDialog(this);
+    if (!chosen)
+        return;
+    m_parent = *chosen;
+    m_parentLabel->setText(QDir::toNativeSeparators(*chosen));
+    m_parentLabel->setToolTip(*chosen);
+    QPalette primary = m_parentLabel->palette();
+    primary.setColor(QPalette::WindowText, SystemColors::primary(palette()));
+    m_parentLabel->setPalette(primary);
+    updateButtons();
+}
+
+void CloneDialog::updateButtons() {
+    m_clone->setText(m_inProgress ? QStringLiteral("Cloning…") : QStringLiteral("Clone"));
+    m_clone->setEnabled(!m_inProgress && CloneRules::canStart(m_url->text(), m_parent, m_name->text()));
+}
+
+void CloneDialog::showError(const std::optional<QString>& message) {
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+}
+
+void CloneDialog::startClone() {
+    if (!m_parent || m_inProgress)
+        return;
+    const QString name = m_name->text();
+    if (const auto refused = CloneRules::folderNameRefusal(name)) {
+        showError(*refused);
+        return;
+    }
+    const QString target = QDir(*m_parent).filePath(name);
+    if (const auto refused = CloneRules::targetRefusal(target)) {
+        showError(*refused);
+        return;
+    }
+    m_inProgress = true;
+    showError(std::nullopt);
+    updateButtons();
+    m_cancellation = std::make_shared<std::atomic_bool>(false);
+    QPointer<CloneDialog> self(this);
+    m_git.cloneRepo(
+        m_url->text(), target,
+        [self](const GitOpResult& result) {
+            if (self)
+                self->finished(result);
+        },
+        m_cancellation);
+}
+
+void CloneDialog::finished(const GitOpResult& result) {
+    m_inProgress = false;
+    m_cancellation.reset();
+    if (result.isFailure()) {
+        showError(result.message());
+    } else {
+        m_didSucceed = true;
+        m_success->show();
+        QTimer::singleShot(800, this, [this] { m_isPresented.set(false); });
+    }
+    updateButtons();
+}
+
+void CloneDialog::cancel() {
+    // A running clone is stopped rather than left holding the sheet; git removes the
+    // folder it made.
+    if (m_cancellation)
+        m_cancellation->store(true);
+    m_isPresented.set(false);
+}

@@ -1,0 +1,197 @@
+#include "RemotesTab.h"
+
+#include "Features/SourceControl/GitService.h"
+#include "ScmTabParts.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int rowPaddingV = 4;
+constexpr int symbolWidth = 14;
+constexpr int spacing = 6;
+constexpr int editorHeight = 24;
+
+QFont nameFont() {
+    return Fonts::system(12, QFont::Medium);
+}
+QFont urlFont() {
+    return Fonts::monospaced(10);
+}
+} // namespace
+
+RemotesTab::RemotesTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+    setObjectName(QStringLiteral("remotesTab"));
+    m_name = ScmTabParts::field(QStringLiteral("Name (e.g. origin)"), this);
+    m_url = ScmTabParts::field(QStringLiteral("URL"), this);
+    m_add = ScmTabParts::smallButton(QStringLiteral("Add"), this);
+    m_list = new HoverRowList(this);
+    m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No remotes configured"), this);
+
+    auto* form = ScmTabParts::formRow();
+    form->addWidget(m_name, 1);
+    form->addWidget(m_url, 2);
+    form->addWidget(m_add);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(form);
+    layout->addWidget(ScmTabParts::divider(this));
+    layout->addWidget(m_empty);
+    layout->addWidget(m_list, 1);
+
+    // Empty as typed disables Add; blank after trimming is refused by the action.
+    auto updateAdd = [this] { m_add->setEnabled(!m_name->text().isEmpty() && !m_url->text().isEmpty()); };
+    connect(m_name, &QLineEdit::textChanged, this, updateAdd);
+    connect(m_url, &QLineEdit::textChanged, this, updateAdd);
+    updateAdd();
+    connect(m_add, &QPushButton::clicked, this, &RemotesTab::add);
+
+    m_list->setRows({
+        [this](int row) { return rowHeight(row); },
+        [this](QPainter& p, const QRect& rect, int row, bool) { paintRow(p, rect, row); },
+        [this](int row) { return buttonsFor(row); },
+        [this](int row) { return m_git.remotes().value(row).url; },
+    });
+    connect(&m_git, &GitService::remotesChanged, this, &RemotesTab::rebuild);
+    rebuild();
+}
+
+int RemotesTab::rowOf(const QString& remoteName) const {
+    const QList<GitRemote>& remotes = m_git.remotes();
+    for (int i = 0; i < remotes.size(); ++i)
+        if (remotes[i].name == remoteName)
+            return i;
+    return -1;
+}
+
+void RemotesTab::rebuild() {
+    const bool empty = m_git.remotes().isEmpty();
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    // The reset removes the editor; it comes back over its remote's row if that remains.
+    m_urlEditor = nullptr;
+    m_save = nullptr;
+    m_cancel = nullptr;
+    m_list->showRows(int(m_git.remotes().size()));
+    if (m_editingRemote && rowOf(*m_editingRemote) < 0)
+        m_editingRemote.reset();
+    if (m_editingRemote)
+        placeEditor();
+}
+
+void RemotesTab::add() {
+    const QString name = m_name->text().trimmed();
+    const QString url = m_url->text().trimmed();
+    if (name.isEmpty() || url.isEmpty())
+        return;
+    m_git.addRemote(name, url);
+    m_name->clear();
+    m_url->clear();
+}
+
+void RemotesTab::startEditing(const QString& remoteName) {
+    const int row = rowOf(remoteName);
+    if (row < 0)
+        return;
+    if (m_editingRemote)
+        stopEditing();
+    m_editingRemote = remoteName;
+    // The shown URL never holds a password: saving it unchanged must not drop one.
+    m_editingText = m_git.remotes().at(row).url;
+    placeEditor();
+}
+
+void RemotesTab::placeEditor() {
+    const int row = rowOf(*m_editingRemote);
+    auto* editor = new QWidget;
+    editor->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(editor);
+    line->setContentsMargins(12 + symbolWidth + spacing, rowPaddingV + QFontMetrics(nameFont()).height() + 1,
+                             12, rowPaddingV);
+    line->setSpacing(4);
+    m_urlEditor = ScmTabParts::field(QStringLiteral("URL"), editor);
+    m_urlEditor->setText(m_editingText);
+    m_urlEditor->setFont(Fonts::system(11));
+    m_save = ScmTabParts::smallButton(QStringLiteral("Save"), editor);
+    m_cancel = ScmTabParts::smallButton(QStringLiteral("Cancel"), editor);
+    line->addWidget(m_urlEditor, 1);
+    line->addWidget(m_save);
+    line->addWidget(m_cancel);
+    connect(m_urlEditor, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_editingText = text; });
+    connect(m_save, &QPushButton::clicked, this, &RemotesTab::save);
+    connect(m_cancel, &QPushButton::clicked, this, &RemotesTab::stopEditing);
+    m_list->setRowWidget(row, editor);
+    m_list->relayout();
+}
+
+void RemotesTab::stopEditing() {
+    if (!m_editingRemote)
+        return;
+    const int row = rowOf(*m_editingRemote);
+    m_editingRemote.reset();
+    m_urlEditor = nullptr;
+    m_save = nullptr;
+    m_cancel = nullptr;
+    if (row >= 0)
+        m_list->setRowWidget(row, nullptr);
+    m_list->relayout();
+}
+
+void RemotesTab::save() {
+    if (!m_editingRemote)
+        return;
+    const QString name = *m_editingRemote;
+    const QString url = m_editingText;
+    const int row = rowOf(name);
+    const bool unchanged = row >= 0 && m_git.remotes().at(row).url == url;
+    stopEditing();
+    if (!unchanged)
+        m_git.setRemoteURL(name, url);
+}
+
+QList<RowButton> RemotesTab::buttonsFor(int row) {
+    const QString name = m_git.remotes().value(row).name;
+    if (m_editingRemote == name)
+        return {};
+    return {{QStringLiteral("pencil"), QStringLiteral("Edit URL"), [this, name] { startEditing(name); }},
+            {QStringLiteral("trash"), QStringLiteral("Remove remote"),
+             [this, name] { m_git.removeRemote(name); }}};
+}
+
+int RemotesTab::rowHeight(int row) const {
+    const bool editing = m_editingRemote && m_editingRemote == m_git.remotes().value(row).name;
+    const int second = editing ? editorHeight : QFontMetrics(urlFont()).height();
+    return 2 * rowPaddingV + QFontMetrics(nameFont()).height() + 1 + second;
+}
+
+void RemotesTab::paintRow(QPainter& p, const QRect& rect, int row) {
+    const GitRemote remote = m_git.remotes().value(row);
+    const QPalette& pal = palette();
+    const QRect content = rect.adjusted(12, rowPaddingV, -12, -rowPaddingV);
+    const int nameHeight = QFontMetrics(nameFont()).height();
+    Symbols::paintTinted(
+        p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
+        QStringLiteral("network"), SystemColors::secondary(pal));
+    const int left = content.left() + symbolWidth + spacing;
+    const int width = content.right() - left;
+    p.setFont(nameFont());
+    p.setPen(SystemColors::primary(pal));
+    p.drawText(QRect(left, content.top(), width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               ScmTabParts::elideRight(remote.name, nameFont(), width));
+    if (m_editingRemote == remote.name)
+        return;
+    p.setFont(urlFont());
+    p.setPen(SystemColors::secondary(pal));
+    p.drawText(QRect(left, content.top() + nameHeight + 1, width, QFontMetrics(urlFont()).height()),
+               Qt::AlignLeft | Qt::AlignVCenter, ScmTabParts::elideMiddle(remote.url, urlFont(), width));
+}

@@ -1,0 +1,86 @@
+#include "ScmTabParts.h"
+
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace ScmTabParts {
+
+QBoxLayout* formRow(int spacing) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 8, 12, 8);
+    if (spacing >= 0)
+        row->setSpacing(spacing);
+    return row;
+}
+
+QLineEdit* field(const QString& placeholder, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    edit->setClearButtonEnabled(false);
+    return edit;
+}
+
+QPushButton* smallButton(const QString& text, QWidget* parent) {
+    QString label = text;
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* button = new QPushButton(label, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFont(Fonts::system(11));
+    return button;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette p = line->palette();
+    QColor c = SystemColors::primary(p);
+    c.setAlphaF(0.15);
+    p.setColor(QPalette::WindowText, c);
+    line->setPalette(p);
+    return line;
+}
+
+QLabel* emptyListLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Fonts::font(TextStyle::caption));
+    label->setContentsMargins(12, 12, 12, 12);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
+    label->setPalette(p);
+    return label;
+}
+
+int sectionHeaderHeight() {
+    return 10 + QFontMetrics(Fonts::system(10, QFont::Bold)).height() + 4;
+}
+
+void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& title, const QPalette& palette) {
+    painter.save();
+    painter.setFont(Fonts::system(10, QFont::Bold));
+    painter.setPen(SystemColors::secondary(palette));
+    const QRect text = rect.adjusted(12, 10, -12, -4);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title.toUpper());
+    painter.restore();
+}
+
+QString elideRight(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(0, width));
+}
+
+QString elideMiddle(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, qMax(0, width));
+}
+
+} // namespace ScmTabParts

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QBoxLayout;
+class QFont;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPalette;
+class QPushButton;
+class QRect;
+class QWidget;
+
+// The pieces the source-control tabs share: a form row over a divider, small buttons
+// that never take Return, the list's empty text and section headers.
+namespace ScmTabParts {
+
+// A horizontal row with 12 points left and right and 8 above and below.
+QBoxLayout* formRow(int spacing = -1);
+QLineEdit* field(const QString& placeholder, QWidget* parent);
+QPushButton* smallButton(const QString& text, QWidget* parent);
+QFrame* divider(QWidget* parent);
+// "No stashes" and the like: caption font, secondary colour, 12 points on every side.
+QLabel* emptyListLabel(const QString& text, QWidget* parent);
+
+// A section title in capitals, bold 10, secondary colour, 12 left, 10 above, 4 below.
+int sectionHeaderHeight();
+void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& title, const QPalette& palette);
+
+// A text shortened to `width` at its end or in its middle.
+QString elideRight(const QString& text, const QFont& font, int width);
+QString elideMiddle(const QString& text, const QFont& font, int width);
+
+} // namespace ScmTabParts

@@ -1,0 +1,111 @@
+#include "StashesTab.h"
+
+#include "Features/SourceControl/GitService.h"
+#include "ScmTabParts.h"
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
+#include "Views/Confirmation.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int rowPaddingV = 4;
+constexpr int spacing = 6;
+} // namespace
+
+StashesTab::StashesTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+    setObjectName(QStringLiteral("stashesTab"));
+    m_message = ScmTabParts::field(QStringLiteral("Stash message (optional)"), this);
+    m_untracked = new QCheckBox(QStringLiteral("-u"), this);
+    m_untracked->setFont(Fonts::system(11));
+    m_untracked->setToolTip(QStringLiteral("Include untracked files (-u)"));
+    m_stash = ScmTabParts::smallButton(QStringLiteral("Stash"), this);
+    m_list = new HoverRowList(this);
+    m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No stashes"), this);
+
+    auto* form = ScmTabParts::formRow();
+    form->addWidget(m_message, 1);
+    form->addWidget(m_untracked);
+    form->addWidget(m_stash);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(form);
+    layout->addWidget(ScmTabParts::divider(this));
+    layout->addWidget(m_empty);
+    layout->addWidget(m_list, 1);
+    layout->addStretch(0);
+
+    auto updateStash = [this] { m_stash->setEnabled(!m_git.status().isEmpty()); };
+    connect(&m_git, &GitService::statusChanged, this, updateStash);
+    updateStash();
+    connect(m_stash, &QPushButton::clicked, this, &StashesTab::stash);
+
+    const int rowHeight = 2 * rowPaddingV + QFontMetrics(Fonts::system(12)).height();
+    m_list->setRows({
+        [rowHeight](int) { return rowHeight; },
+        [this](QPainter& p, const QRect& rect, int row, bool) { paintRow(p, rect, row); },
+        [this](int row) { return buttonsFor(row); },
+        [this](int row) { return m_git.stashes().value(row).message; },
+    });
+    connect(&m_git, &GitService::stashesChanged, this, &StashesTab::rebuild);
+    rebuild();
+}
+
+void StashesTab::rebuild() {
+    const bool empty = m_git.stashes().isEmpty();
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    m_list->showRows(int(m_git.stashes().size()));
+}
+
+void StashesTab::stash() {
+    const QString text = m_message->text();
+    m_git.stashPush(text.isEmpty() ? std::nullopt : std::optional<QString>(text), m_untracked->isChecked());
+    m_message->clear();
+}
+
+void StashesTab::drop(const QString& label) {
+    ConfirmationRequest request;
+    request.title = QStringLiteral("Drop ") + label + QStringLiteral("?");
+    request.message = QStringLiteral("The stashed changes will be lost. This cannot be undone.");
+    request.buttons = {{QStringLiteral("Drop"), ConfirmationButton::Role::destructive},
+                       {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
+    request.defaultButton = 1;
+    if (Confirmation::ask(this, request) == 0)
+        m_git.stashDrop(label);
+}
+
+QList<RowButton> StashesTab::buttonsFor(int row) {
+    const QString label = m_git.stashes().value(row).label;
+    return {{QStringLiteral("arrow.down.circle"), QStringLiteral("Apply (keep stash)"),
+             [this, label] { m_git.stashApply(label); }},
+            {QStringLiteral("arrow.down.right.circle"), QStringLiteral("Pop (apply + drop)"),
+             [this, label] { m_git.stashPop(label); }},
+            {QStringLiteral("trash"), QStringLiteral("Drop"), [this, label] { drop(label); }}};
+}
+
+void StashesTab::paintRow(QPainter& p, const QRect& rect, int row) {
+    const GitStash stash = m_git.stashes().value(row);
+    const QPalette& pal = palette();
+    const QRect content = rect.adjusted(12, rowPaddingV, -12, -rowPaddingV);
+    const QFont labelFont = Fonts::monospaced(11);
+    const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(stash.label);
+    p.setFont(labelFont);
+    p.setPen(SystemColors::color(SystemColor::orange));
+    p.drawText(QRect(content.left(), content.top(), labelWidth, content.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, stash.label);
+    const QFont messageFont = Fonts::system(12);
+    const int left = content.left() + labelWidth + spacing;
+    const int width = content.right() - left;
+    p.setFont(messageFont);
+    p.setPen(SystemColors::primary(pal));
+    p.drawText(QRect(left, content.top(), width, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               ScmTabParts::elideRight(stash.message, messageFont, width));
+}

@@ -1,0 +1,141 @@
+#include "TagsTab.h"
+
+#include "Features/SourceControl/GitService.h"
+#include "ScmTabParts.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int rowPaddingV = 4;
+constexpr int symbolWidth = 14;
+constexpr int spacing = 6;
+
+QFont nameFont() {
+    return Fonts::system(12, QFont::Medium);
+}
+QFont annotationFont() {
+    return Fonts::system(10);
+}
+QFont shaFont() {
+    return Fonts::monospaced(10);
+}
+bool hasAnnotationLine(const GitTag& tag) {
+    return tag.annotation && !tag.annotation->isEmpty();
+}
+} // namespace
+
+TagsTab::TagsTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+    setObjectName(QStringLiteral("tagsTab"));
+    m_name = ScmTabParts::field(QStringLiteral("Tag name (e.g. v1.0)"), this);
+    m_annotation = ScmTabParts::field(QStringLiteral("Annotation (optional)"), this);
+    m_create = ScmTabParts::smallButton(QStringLiteral("Create"), this);
+    m_list = new HoverRowList(this);
+    m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No tags"), this);
+
+    auto* form = ScmTabParts::formRow(6);
+    form->addWidget(m_name, 1);
+    form->addWidget(m_annotation, 1);
+    form->addWidget(m_create);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(form);
+    layout->addWidget(ScmTabParts::divider(this));
+    layout->addWidget(m_empty);
+    layout->addWidget(m_list, 1);
+
+    auto updateCreate = [this] { m_create->setEnabled(!m_name->text().trimmed().isEmpty()); };
+    connect(m_name, &QLineEdit::textChanged, this, updateCreate);
+    updateCreate();
+    connect(m_create, &QPushButton::clicked, this, &TagsTab::create);
+
+    m_list->setRows({
+        [this](int row) { return rowHeight(row); },
+        [this](QPainter& p, const QRect& rect, int row, bool) { paintRow(p, rect, row); },
+        [this](int row) { return buttonsFor(row); },
+        [this](int row) {
+            const GitTag tag = m_git.tags().value(row);
+            return hasAnnotationLine(tag) ? tag.name + QLatin1Char('\n') + *tag.annotation : tag.name;
+        },
+    });
+    connect(&m_git, &GitService::tagsChanged, this, &TagsTab::rebuild);
+    rebuild();
+}
+
+void TagsTab::rebuild() {
+    const bool empty = m_git.tags().isEmpty();
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    m_list->showRows(int(m_git.tags().size()));
+}
+
+void TagsTab::create() {
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty())
+        return;
+    const QString message = m_annotation->text();
+    m_git.createTag(name, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    m_name->clear();
+    m_annotation->clear();
+}
+
+QList<RowButton> TagsTab::buttonsFor(int row) {
+    const QString name = m_git.tags().value(row).name;
+    // Pushing waits for the network: it runs in the background like Push.
+    return {{QStringLiteral("arrow.up.circle"), QStringLiteral("Push tag"),
+             [this, name] { m_git.pushTagInBackground(name, QStringLiteral("origin")); }},
+            {QStringLiteral("trash"), QStringLiteral("Delete tag"), [this, name] { m_git.deleteTag(name); }}};
+}
+
+int TagsTab::rowHeight(int row) const {
+    const GitTag tag = m_git.tags().value(row);
+    int h = QFontMetrics(nameFont()).height();
+    if (hasAnnotationLine(tag))
+        h += 1 + QFontMetrics(annotationFont()).height();
+    if (tag.sha)
+        h += 1 + QFontMetrics(shaFont()).height();
+    return h + 2 * rowPaddingV;
+}
+
+void TagsTab::paintRow(QPainter& p, const QRect& rect, int row) {
+    const GitTag tag = m_git.tags().value(row);
+    const QPalette& pal = palette();
+    const QRect content = rect.adjusted(12, rowPaddingV, -12, -rowPaddingV);
+    const bool annotated = tag.annotation.has_value();
+    const int nameHeight = QFontMetrics(nameFont()).height();
+    Symbols::paintTinted(
+        p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
+        annotated ? QStringLiteral("tag.fill") : QStringLiteral("tag"),
+        annotated ? SystemColors::accent(pal) : SystemColors::secondary(pal));
+    const int left = content.left() + symbolWidth + spacing;
+    const int width = content.right() - left;
+    int y = content.top();
+    p.setFont(nameFont());
+    p.setPen(SystemColors::primary(pal));
+    p.drawText(QRect(left, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               ScmTabParts::elideRight(tag.name, nameFont(), width));
+    y += nameHeight + 1;
+    p.setPen(SystemColors::secondary(pal));
+    if (hasAnnotationLine(tag)) {
+        const int h = QFontMetrics(annotationFont()).height();
+        p.setFont(annotationFont());
+        QString line = *tag.annotation;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        p.drawText(QRect(left, y, width, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   ScmTabParts::elideRight(line, annotationFont(), width));
+        y += h + 1;
+    }
+    if (tag.sha) {
+        p.setFont(shaFont());
+        p.drawText(QRect(left, y, width, QFontMetrics(shaFont()).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tag.sha->left(7));
+    }
+}

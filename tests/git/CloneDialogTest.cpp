@@ -1,0 +1,197 @@
+// The clone dialog through its widgets: folder name from the address, refusals before
+// git runs, cloning a local bare repository, stopping a clone that hangs, credentials,
+// and the sheet of the main window.
+#include "Views/SourceControl/CloneDialog.h"
+#include "App/AppState.h"
+#include "GitFixture.h"
+#include "Views/MainMenu.h"
+#include "Views/MainWindow.h"
+#include "Views/SourceControl/BranchesTab.h"
+#include "Views/SourceControl/CredentialStatusRow.h"
+#include "views/TestState.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using gitfixture::Repo;
+using gitfixture::waitUntil;
+
+struct Origin {
+    Repo bare{"origin", true};
+    Repo publisher{"publisher"};
+    Origin() {
+        publisher.write("readme.txt", "hello\n");
+        publisher.commitAll("first");
+        publisher.git({"remote", "add", "origin", bare.path()});
+        publisher.git({"push", "-q", "-u", "origin", "main"});
+    }
+};
+
+// The dialog with a flag standing for its sheet and a scripted folder picker.
+struct Dialog {
+    GitService git;
+    bool presented = true;
+    std::optional<QString> pick;
+    CloneDialog dialog{{[this] { return presented; }, [this](bool p) { presented = p; }}, git};
+    explicit Dialog(const std::optional<QString>& parent = std::nullopt) : pick(parent) {
+        CloneDialog::setFolderPicker([this](QWidget*) { return pick; });
+        dialog.show();
+        dialog.chooseButton()->click();
+    }
+    ~Dialog() { CloneDialog::setFolderPicker({}); }
+};
+
+TEST(CloneDialog, folderNameFollowsTheFirstAddressOnly) {
+    Dialog d;
+    EXPECT_TRUE(d.dialog.urlField()->placeholderText().contains("  또는  "));
+    EXPECT_EQ(d.dialog.parentLabel()->text(), "(pick a folder)");
+    EXPECT_FALSE(d.dialog.cloneButton()->isEnabled());
+    for (const QChar ch : QStringLiteral("https://h/o/r.git"))
+        QTest::keyClicks(d.dialog.urlField(), QString(ch));
+    // Filled from the first character on, never updated afterwards.
+    EXPECT_EQ(d.dialog.nameField()->text(), "h");
+    d.dialog.nameField()->clear();
+    d.dialog.urlField()->setText("git@host:owner/repo.git");
+    EXPECT_EQ(d.dialog.nameField()->text(), "repo");
+    d.dialog.urlField()->setText("https://host/other.git");
+    EXPECT_EQ(d.dialog.nameField()->text(), "repo");
+
+    // A cancelled picker keeps the earlier parent.
+    d.pick = gitfixture::newFolder("parent");
+    d.dialog.chooseButton()->click();
+    EXPECT_TRUE(d.dialog.cloneButton()->isEnabled());
+    const std::optional<QString> chosen = d.pick;
+    d.pick.reset();
+    d.dialog.chooseButton()->click();
+    EXPECT_EQ(d.dialog.destinationParent(), chosen);
+    d.dialog.nameField()->setText("   ");
+    EXPECT_FALSE(d.dialog.cloneButton()->isEnabled());
+    // No button takes Return.
+    EXPECT_FALSE(d.dialog.cloneButton()->autoDefault());
+    EXPECT_FALSE(d.dialog.cancelButton()->autoDefault());
+}
+
+TEST(CloneDialog, clonesIntoANewOrEmptyFolderAndRefusesAFullOne) {
+    Origin origin;
+    const QString parent = gitfixture::newFolder("clones");
+    QDir().mkpath(parent + "/empty");
+    QDir().mkpath(parent + "/full/x");
+    Dialog d(parent);
+    d.dialog.urlField()->setText(origin.bare.path());
+
+    d.dialog.nameField()->setText("full");
+    d.dialog.cloneButton()->click();
+    EXPECT_EQ(d.dialog.errorLabel()->text(), "Target already exists and is not empty: " + parent + "/full");
+    EXPECT_FALSE(d.dialog.inProgress());
+    EXPECT_FALSE(d.git.repoURL());
+
+    d.dialog.nameField()->setText("a/b");
+    d.dialog.cloneButton()->click();
+    EXPECT_TRUE(d.dialog.errorLabel()->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(parent + "/a"));
+
+    d.dialog.nameField()->setText("empty");
+    d.dialog.cloneButton()->click();
+    EXPECT_TRUE(d.dialog.inProgress());
+    EXPECT_EQ(d.dialog.cloneButton()->text(), "Cloning…");
+    EXPECT_FALSE(d.dialog.errorLabel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !d.dialog.inProgress(); }));
+    EXPECT_TRUE(d.dialog.successLabel()->isVisible());
+    EXPECT_EQ(d.git.repoURL(), parent + "/empty");
+    // The sheet closes a moment later.
+    EXPECT_TRUE(d.presented);
+    QTRY_VERIFY_WITH_TIMEOUT(!d.presented, 5000);
+}
+
+// Accepts connections and never answers, as a stalled server would.
+class SilentServer : public QTcpServer {
+public:
+    QList<QTcpSocket*> held;
+    SilentServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection())
+                held << s;
+        });
+        listen(QHostAddress::LocalHost);
+    }
+};
+
+TEST(CloneDialog, cancelStopsAHangingCloneAndLeavesNoFolder) {
+    SilentServer server;
+    ASSERT_TRUE(server.isListening());
+    const QString parent = gitfixture::newFolder("hang");
+    auto d = std::make_unique<Dialog>(parent);
+    d->dialog.urlField()->setText(QStringLiteral("http://127.0.0.1:%1/r.git").arg(server.serverPort()));
+    d->dialog.cloneButton()->click();
+    ASSERT_TRUE(d->dialog.inProgress());
+    ASSERT_TRUE(waitUntil([&] { return !server.held.isEmpty(); }));
+    EXPECT_TRUE(d->dialog.cancelButton()->isEnabled());
+    d->dialog.cancelButton()->click();
+    EXPECT_FALSE(d->presented);
+    // The sheet goes away at once; the late completion finds no dialog.
+    d.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(parent + "/r"), 15000);
+}
+
+TEST(CloneDialog, credentialRowLooksAtTheUsersPlacesEachTimeItShows) {
+    const QString home = gitfixture::newFolder("credrow");
+    CredentialStatusRow::setPlaces([home] { return CredentialDetection::Places{home, {}, {}, {}}; });
+    CredentialStatusRow row;
+    row.show();
+    EXPECT_FALSE(row.status().any());
+    EXPECT_EQ(row.hintText(), "No credentials found — public repos OK, private repos will prompt.");
+    row.hide();
+    QDir().mkpath(home + "/.ssh");
+    QFile key(home + "/.ssh/id_ed25519");
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.close();
+    row.show();
+    EXPECT_TRUE(row.status().hasSSHKey);
+    EXPECT_EQ(row.hintText(), "Authenticated git clone of private repos should work.");
+    CredentialStatusRow::setPlaces({});
+}
+
+TEST(CloneDialog, theMainWindowsSheetClonesAndOpensTheRepository) {
+    Origin origin;
+    kelvotest::TestState t;
+    MainWindow window(t.state, {});
+    window.resize(1200, 800);
+    window.show();
+    const QString parent = gitfixture::newFolder("fromwindow");
+    CloneDialog::setFolderPicker([parent](QWidget*) { return std::optional<QString>(parent); });
+
+    QAction* clone = window.mainMenu()->action("Clone Repository…");
+    ASSERT_NE(clone, nullptr);
+    clone->trigger();
+    QDialog* sheet = window.cloneSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* dialog = sheet->findChild<CloneDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->urlField()->setText(origin.bare.path());
+    const QString name = QFileInfo(origin.bare.path()).fileName().remove(".git");
+    EXPECT_EQ(dialog->nameField()->text(), name);
+    dialog->chooseButton()->click();
+    dialog->cloneButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.state.showCloneDialog(), 15000);
+    EXPECT_EQ(t.state.git().repoURL(), parent + "/" + name);
+
+    BranchesTab branches(t.state.git());
+    QStringList shown;
+    for (const auto& e : branches.entries())
+        shown << (e.kind == BranchesTab::Entry::Kind::header ? e.title : e.branch.name);
+    EXPECT_EQ(shown, QStringList({"Local", "main", "Remote", "origin/main"}));
+    EXPECT_TRUE(branches.entries()[1].branch.isCurrent);
+    CloneDialog::setFolderPicker({});
+}
+
+} // namespace

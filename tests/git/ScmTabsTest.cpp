@@ -1,0 +1,354 @@
+// The Branches, Stashes, Tags and Remotes tabs, driven through their widgets with the
+// pointer, on throw-away repositories and a local bare "origin".
+#include "GitFixture.h"
+#include "Views/Confirmation.h"
+#include "Views/SourceControl/BranchesTab.h"
+#include "Views/SourceControl/RemotesTab.h"
+#include "Views/SourceControl/StashesTab.h"
+#include "Views/SourceControl/TagsTab.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using gitfixture::Repo;
+using gitfixture::waitUntil;
+
+// A bare origin with one commit on main and a clone of it, open in the service.
+struct Clone {
+    Repo bare{"origin", true};
+    Repo work{"work"};
+    GitService git;
+    Clone() {
+        work.write("readme.txt", "hello\n");
+        work.commitAll("first");
+        work.git({"remote", "add", "origin", bare.path()});
+        work.git({"push", "-q", "-u", "origin", "main"});
+        EXPECT_TRUE(git.open(work.path()));
+    }
+};
+
+// Shows `tab` as a window so the pointer can reach its rows.
+void present(QWidget& tab) {
+    tab.resize(420, 500);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+}
+
+void hover(HoverRowList* list, int row) {
+    const QPoint centre = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseMove(list->viewport(), centre);
+    QCoreApplication::processEvents();
+}
+
+QStringList tooltips(HoverRowList* list, int row) {
+    QStringList texts;
+    for (const RowButton& b : list->buttons(row))
+        texts << b.tooltip;
+    return texts;
+}
+
+// Moves the pointer over `row` and clicks its button with `tooltip`.
+void clickRowButton(HoverRowList* list, int row, const QString& tooltip) {
+    hover(list, row);
+    ASSERT_EQ(list->hoveredRow(), row);
+    const int index = int(tooltips(list, row).indexOf(tooltip));
+    ASSERT_GE(index, 0) << "no button " << tooltip.toStdString() << " on row " << row;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->buttonRect(row, index).center());
+    QCoreApplication::processEvents();
+}
+
+int rowOf(const BranchesTab& tab, const QString& name) {
+    for (int i = 0; i < tab.entries().size(); ++i)
+        if (tab.entries()[i].kind != BranchesTab::Entry::Kind::header && tab.entries()[i].branch.name == name)
+            return i;
+    return -1;
+}
+
+// Answers every confirmation with the button named `text` and records the titles.
+struct Answers {
+    QStringList titles;
+    QList<QStringList> buttons;
+    explicit Answers(const QString& text) {
+        Confirmation::setAnswerer([this, text](const ConfirmationRequest& r) {
+            titles << r.title;
+            QStringList names;
+            for (const auto& b : r.buttons)
+                names << b.text;
+            buttons << names;
+            return int(names.indexOf(text));
+        });
+    }
+    ~Answers() { Confirmation::setAnswerer({}); }
+};
+
+TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
+    Clone c;
+    BranchesTab tab(c.git);
+    present(tab);
+    QStringList shown;
+    for (const auto& e : tab.entries())
+        shown << (e.kind == BranchesTab::Entry::Kind::header ? e.title : e.branch.name);
+    EXPECT_EQ(shown, QStringList({"Local", "main", "Remote", "origin/main"}));
+
+    // The current branch offers nothing; the remote row offers its checkout.
+    hover(tab.list(), rowOf(tab, "main"));
+    EXPECT_TRUE(tab.list()->buttons(rowOf(tab, "main")).isEmpty());
+    hover(tab.list(), rowOf(tab, "origin/main"));
+    EXPECT_EQ(tooltips(tab.list(), rowOf(tab, "origin/main")),
+              QStringList({"Checkout (create local tracking branch)"}));
+
+    // Create: trimmed, switches, empties the field; blank keeps the button disabled.
+    tab.nameField()->setText("   ");
+    EXPECT_FALSE(tab.createButton()->isEnabled());
+    tab.nameField()->setText("  topic  ");
+    ASSERT_TRUE(tab.createButton()->isEnabled());
+    QTest::keyClick(tab.nameField(), Qt::Key_Return); // Return submits nothing
+    EXPECT_EQ(c.git.branch(), "main");
+    tab.createButton()->click();
+    EXPECT_EQ(c.git.branch(), "topic");
+    EXPECT_TRUE(tab.nameField()->text().isEmpty());
+
+    // A name git refuses still empties the field; git's message is the error.
+    c.git.setLastError(std::nullopt);
+    tab.nameField()->setText("main");
+    tab.createButton()->click();
+    EXPECT_TRUE(tab.nameField()->text().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
+
+    // The other local rows: checkout, merge, delete, in that order; checkout at once.
+    hover(tab.list(), rowOf(tab, "main"));
+    EXPECT_EQ(tooltips(tab.list(), rowOf(tab, "main")),
+              QStringList({"Checkout", "Merge into current", "Delete"}));
+    clickRowButton(tab.list(), rowOf(tab, "main"), "Checkout");
+    EXPECT_EQ(c.git.branch(), "main");
+}
+
+TEST(BranchesTab, remoteBranchesCheckOutAsTrackingBranches) {
+    Clone c;
+    c.work.git({"checkout", "-q", "-b", "feature/x"});
+    c.work.write("x.txt", "x\n");
+    c.work.commitAll("x");
+    c.work.git({"push", "-q", "origin", "feature/x"});
+    c.work.git({"checkout", "-q", "main"});
+    c.work.git({"branch", "-q", "-D", "feature/x"});
+    c.git.refreshAll();
+
+    BranchesTab tab(c.git);
+    present(tab);
+    const int row = rowOf(tab, "origin/feature/x");
+    ASSERT_GE(row, 0);
+    clickRowButton(tab.list(), row, "Checkout (create local tracking branch)");
+    EXPECT_EQ(c.git.branch(), "feature/x");
+    EXPECT_EQ(c.work.git({"rev-parse", "--abbrev-ref", "feature/x@{upstream}"}).trimmed(),
+              "origin/feature/x");
+}
+
+TEST(BranchesTab, mergeAndDeleteAskFirst) {
+    Clone c;
+    c.work.git({"checkout", "-q", "-b", "dev"});
+    c.work.write("readme.txt", "dev\n");
+    c.work.commitAll("dev change");
+    c.work.git({"checkout", "-q", "main"});
+    c.work.write("readme.txt", "main\n");
+    c.work.commitAll("main change");
+    c.git.refreshAll();
+
+    BranchesTab tab(c.git);
+    present(tab);
+    {
+        Answers cancel("Cancel");
+        clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
+        EXPECT_EQ(cancel.titles, QStringList({"Merge dev into main?"}));
+        EXPECT_EQ(cancel.buttons.value(0), QStringList({"Merge", "Cancel"}));
+        EXPECT_FALSE(c.git.hasConflicts());
+
+        clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        EXPECT_EQ(cancel.titles.value(1), "Delete branch dev?");
+        EXPECT_EQ(cancel.buttons.value(1), QStringList({"Delete (safe)", "Force delete (-D)", "Cancel"}));
+        EXPECT_GE(rowOf(tab, "dev"), 0);
+    }
+    {
+        // git refuses to delete unmerged work safely; the message is the error.
+        Answers safe("Delete (safe)");
+        c.git.setLastError(std::nullopt);
+        clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        EXPECT_GE(rowOf(tab, "dev"), 0);
+        EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
+    }
+    {
+        Answers merge("Merge");
+        clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
+        EXPECT_TRUE(c.git.hasConflicts());
+        c.git.abortMerge();
+    }
+    {
+        Answers force("Force delete (-D)");
+        clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        EXPECT_EQ(rowOf(tab, "dev"), -1);
+    }
+}
+
+TEST(StashesTab, stashesApplyPopAndDrop) {
+    Clone c;
+    StashesTab tab(c.git);
+    present(tab);
+    EXPECT_TRUE(tab.emptyLabel()->isVisible());
+    EXPECT_EQ(tab.emptyLabel()->text(), "No stashes");
+    EXPECT_FALSE(tab.stashButton()->isEnabled()); // clean tree
+
+    // An untracked file alone enables Stash; without -u git saves nothing and says so.
+    c.work.write("new.txt", "new\n");
+    c.git.refreshStatus();
+    ASSERT_TRUE(tab.stashButton()->isEnabled());
+    c.git.setLastError(std::nullopt);
+    tab.stashButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
+    EXPECT_TRUE(c.git.stashes().isEmpty());
+
+    tab.messageField()->setText("  keep spaces ");
+    tab.untrackedBox()->setChecked(true);
+    tab.stashButton()->click();
+    ASSERT_EQ(c.git.stashes().size(), 1);
+    // git keeps the leading spaces of the subject (it trims only the end when listing).
+    EXPECT_TRUE(c.git.stashes()[0].message.endsWith("  keep spaces"))
+        << c.git.stashes()[0].message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.work.path() + "/new.txt"));
+    EXPECT_TRUE(tab.messageField()->text().isEmpty());
+    EXPECT_TRUE(tab.untrackedBox()->isChecked());
+    EXPECT_FALSE(tab.emptyLabel()->isVisible());
+
+    hover(tab.list(), 0);
+    EXPECT_EQ(tooltips(tab.list(), 0), QStringList({"Apply (keep stash)", "Pop (apply + drop)", "Drop"}));
+
+    // A pop that conflicts with local changes keeps the entry, as git does.
+    c.work.write("new.txt", "different\n");
+    c.git.refreshStatus();
+    clickRowButton(tab.list(), 0, "Pop (apply + drop)");
+    EXPECT_EQ(c.git.stashes().size(), 1);
+    QFile::remove(c.work.path() + "/new.txt");
+    c.git.refreshStatus();
+
+    clickRowButton(tab.list(), 0, "Apply (keep stash)");
+    EXPECT_EQ(c.work.read("new.txt"), "new\n");
+    EXPECT_EQ(c.git.stashes().size(), 1);
+    {
+        Answers cancel("Cancel");
+        clickRowButton(tab.list(), 0, "Drop");
+        EXPECT_EQ(cancel.titles, QStringList({"Drop stash@{0}?"}));
+        EXPECT_EQ(c.git.stashes().size(), 1);
+    }
+    Answers drop("Drop");
+    clickRowButton(tab.list(), 0, "Drop");
+    EXPECT_TRUE(c.git.stashes().isEmpty());
+    EXPECT_TRUE(tab.emptyLabel()->isVisible());
+}
+
+TEST(TagsTab, createsPushesAndDeletesTags) {
+    Clone c;
+    TagsTab tab(c.git);
+    present(tab);
+    EXPECT_EQ(tab.emptyLabel()->text(), "No tags");
+    EXPECT_TRUE(tab.emptyLabel()->isVisible());
+
+    tab.nameField()->setText(" \t ");
+    EXPECT_FALSE(tab.createButton()->isEnabled());
+    tab.nameField()->setText("  v1.0 ");
+    tab.createButton()->click();
+    tab.nameField()->setText("v2.0");
+    tab.annotationField()->setText("  ");
+    tab.createButton()->click();
+    EXPECT_TRUE(tab.nameField()->text().isEmpty());
+    EXPECT_TRUE(tab.annotationField()->text().isEmpty());
+    ASSERT_EQ(c.git.tags().size(), 2);
+    EXPECT_EQ(c.work.git({"cat-file", "-t", "v1.0"}).trimmed(), "commit"); // lightweight
+    EXPECT_EQ(c.work.git({"cat-file", "-t", "v2.0"}).trimmed(), "tag");    // annotated
+
+    int row = c.git.tags()[0].name == "v1.0" ? 0 : 1;
+    clickRowButton(tab.list(), row, "Push tag");
+    EXPECT_TRUE(waitUntil([&] { return !c.git.isBusy(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return c.bare.gitExit({"rev-parse", "-q", "--verify", "refs/tags/v1.0"}) == 0;
+    }));
+
+    clickRowButton(tab.list(), row, "Delete tag");
+    ASSERT_EQ(c.git.tags().size(), 1);
+    EXPECT_EQ(c.git.tags()[0].name, "v2.0");
+    // Deleting is local only.
+    EXPECT_EQ(c.bare.gitExit({"rev-parse", "-q", "--verify", "refs/tags/v1.0"}), 0);
+}
+
+TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
+    Clone c;
+    c.work.git({"remote", "add", "mirror", "https://user:secret@example.invalid/r.git"});
+    c.git.refreshRemotes();
+    RemotesTab tab(c.git);
+    present(tab);
+
+    // Blank after trimming: nothing runs and both fields keep their text.
+    tab.nameField()->setText("  ");
+    tab.urlField()->setText("x");
+    ASSERT_TRUE(tab.addButton()->isEnabled());
+    tab.addButton()->click();
+    EXPECT_EQ(tab.nameField()->text(), "  ");
+    EXPECT_EQ(c.git.remotes().size(), 2);
+    tab.nameField()->setText(" backup ");
+    tab.urlField()->setText(" /srv/backup.git ");
+    tab.addButton()->click();
+    EXPECT_TRUE(tab.nameField()->text().isEmpty());
+    EXPECT_EQ(c.work.git({"config", "remote.backup.url"}).trimmed(), "/srv/backup.git");
+
+    int mirror = -1;
+    for (int i = 0; i < c.git.remotes().size(); ++i)
+        if (c.git.remotes()[i].name == "mirror")
+            mirror = i;
+    ASSERT_GE(mirror, 0);
+    EXPECT_FALSE(c.git.remotes()[mirror].url.contains("secret"));
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    ASSERT_NE(tab.urlEditor(), nullptr);
+    EXPECT_FALSE(tab.urlEditor()->text().contains("secret"));
+    // Saving the URL unchanged runs no git: the stored password stays.
+    tab.saveButton()->click();
+    EXPECT_FALSE(tab.editingRemote());
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
+              "https://user:secret@example.invalid/r.git");
+
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    tab.urlEditor()->setText("https://example.invalid/new.git");
+    tab.cancelButton()->click();
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
+              "https://user:secret@example.invalid/r.git");
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    tab.urlEditor()->setText("https://example.invalid/new.git");
+    tab.saveButton()->click();
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(), "https://example.invalid/new.git");
+
+    clickRowButton(tab.list(), mirror, "Remove remote");
+    EXPECT_NE(c.work.gitExit({"config", "remote.mirror.url"}), 0);
+}
+
+TEST(ScmTabs, namesAreShownAsTheyAreAndRowButtonsOnlyWhileHovered) {
+    Clone c;
+    c.work.git({"branch", "<b>x</b>&y"});
+    c.git.refreshBranches();
+    BranchesTab tab(c.git);
+    present(tab);
+    const int row = rowOf(tab, "<b>x</b>&y");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(tab.list()->buttons(row).isEmpty());
+    EXPECT_TRUE(tab.list()->buttonRect(row, 0).isEmpty());
+    Answers cancel("Cancel");
+    clickRowButton(tab.list(), row, "Delete");
+    EXPECT_EQ(cancel.titles, QStringList({"Delete branch <b>x</b>&y?"}));
+    // Leaving the list takes the buttons away.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tab.list()->viewport(), &leave);
+    EXPECT_EQ(tab.list()->hoveredRow(), -1);
+}
+
+} // namespace
