@@ -20,11 +20,14 @@ constexpr int rowPaddingV = 4;
 constexpr int markWidth = 14;
 constexpr int spacing = 6;
 
+// Heights are asked for every row whenever the list is laid out: measure fonts once.
 int nameLineHeight() {
-    return QFontMetrics(Fonts::system(12)).height();
+    static const int h = QFontMetrics(Fonts::system(12)).height();
+    return h;
 }
 int upstreamLineHeight() {
-    return QFontMetrics(Fonts::system(10)).height();
+    static const int h = QFontMetrics(Fonts::system(10)).height();
+    return h;
 }
 } // namespace
 

@@ -115,8 +115,8 @@ void RemotesTab::placeEditor() {
     auto* editor = new QWidget;
     editor->setAutoFillBackground(false);
     auto* line = new QHBoxLayout(editor);
-    line->setContentsMargins(12 + symbolWidth + spacing, rowPaddingV + QFontMetrics(nameFont()).height() + 1,
-                             12, rowPaddingV);
+    line->setContentsMargins(12 + symbolWidth + spacing,
+                             rowPaddingV + ScmTabParts::lineHeight(nameFont()) + 1, 12, rowPaddingV);
     line->setSpacing(4);
     m_urlEditor = ScmTabParts::field(QStringLiteral("URL"), editor);
     m_urlEditor->setText(m_editingText);
@@ -170,15 +170,16 @@ QList<RowButton> RemotesTab::buttonsFor(int row) {
 
 int RemotesTab::rowHeight(int row) const {
     const bool editing = m_editingRemote && m_editingRemote == m_git.remotes().value(row).name;
-    const int second = editing ? editorHeight : QFontMetrics(urlFont()).height();
-    return 2 * rowPaddingV + QFontMetrics(nameFont()).height() + 1 + second;
+    static const int nameHeight = ScmTabParts::lineHeight(nameFont());
+    static const int urlHeight = ScmTabParts::lineHeight(urlFont());
+    return 2 * rowPaddingV + nameHeight + 1 + (editing ? editorHeight : urlHeight);
 }
 
 void RemotesTab::paintRow(QPainter& p, const QRect& rect, int row) {
     const GitRemote remote = m_git.remotes().value(row);
     const QPalette& pal = palette();
     const QRect content = rect.adjusted(12, rowPaddingV, -12, -rowPaddingV);
-    const int nameHeight = QFontMetrics(nameFont()).height();
+    const int nameHeight = ScmTabParts::lineHeight(nameFont());
     Symbols::paintTinted(
         p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
         QStringLiteral("network"), SystemColors::secondary(pal));
@@ -192,6 +193,6 @@ void RemotesTab::paintRow(QPainter& p, const QRect& rect, int row) {
         return;
     p.setFont(urlFont());
     p.setPen(SystemColors::secondary(pal));
-    p.drawText(QRect(left, content.top() + nameHeight + 1, width, QFontMetrics(urlFont()).height()),
+    p.drawText(QRect(left, content.top() + nameHeight + 1, width, ScmTabParts::lineHeight(urlFont())),
                Qt::AlignLeft | Qt::AlignVCenter, ScmTabParts::elideMiddle(remote.url, urlFont(), width));
 }

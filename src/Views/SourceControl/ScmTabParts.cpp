@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,7 +64,8 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent) {
 }
 
 int sectionHeaderHeight() {
-    return 10 + QFontMetrics(Fonts::system(10, QFont::Bold)).height() + 4;
+    static const int h = 10 + QFontMetrics(Fonts::system(10, QFont::Bold)).height() + 4;
+    return h;
 }
 
 void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& title, const QPalette& palette) {
@@ -73,6 +75,15 @@ void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& tit
     const QRect text = rect.adjusted(12, 10, -12, -4);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title.toUpper());
     painter.restore();
+}
+
+int lineHeight(const QFont& font) {
+    static QHash<QString, int> heights;
+    const QString key = font.key();
+    auto it = heights.constFind(key);
+    if (it == heights.constEnd())
+        it = heights.insert(key, QFontMetrics(font).height());
+    return *it;
 }
 
 QString elideRight(const QString& text, const QFont& font, int width) {

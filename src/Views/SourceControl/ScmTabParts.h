@@ -29,6 +29,10 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent);
 int sectionHeaderHeight();
 void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& title, const QPalette& palette);
 
+// The height of one line in `font`, measured once per font (rows ask for it at every
+// layout of long lists).
+int lineHeight(const QFont& font);
+
 // A text shortened to `width` at its end or in its middle.
 QString elideRight(const QString& text, const QFont& font, int width);
 QString elideMiddle(const QString& text, const QFont& font, int width);

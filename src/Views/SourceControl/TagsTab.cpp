@@ -57,6 +57,9 @@ TagsTab::TagsTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git)
     updateCreate();
     connect(m_create, &QPushButton::clicked, this, &TagsTab::create);
 
+    m_nameHeight = ScmTabParts::lineHeight(nameFont());
+    m_annotationHeight = ScmTabParts::lineHeight(annotationFont());
+    m_shaHeight = ScmTabParts::lineHeight(shaFont());
     m_list->setRows({
         [this](int row) { return rowHeight(row); },
         [this](QPainter& p, const QRect& rect, int row, bool) { paintRow(p, rect, row); },
@@ -96,12 +99,12 @@ QList<RowButton> TagsTab::buttonsFor(int row) {
 }
 
 int TagsTab::rowHeight(int row) const {
-    const GitTag tag = m_git.tags().value(row);
-    int h = QFontMetrics(nameFont()).height();
+    const GitTag& tag = m_git.tags().at(row);
+    int h = m_nameHeight;
     if (hasAnnotationLine(tag))
-        h += 1 + QFontMetrics(annotationFont()).height();
+        h += 1 + m_annotationHeight;
     if (tag.sha)
-        h += 1 + QFontMetrics(shaFont()).height();
+        h += 1 + m_shaHeight;
     return h + 2 * rowPaddingV;
 }
 
@@ -110,7 +113,7 @@ void TagsTab::paintRow(QPainter& p, const QRect& rect, int row) {
     const QPalette& pal = palette();
     const QRect content = rect.adjusted(12, rowPaddingV, -12, -rowPaddingV);
     const bool annotated = tag.annotation.has_value();
-    const int nameHeight = QFontMetrics(nameFont()).height();
+    const int nameHeight = ScmTabParts::lineHeight(nameFont());
     Symbols::paintTinted(
         p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
         annotated ? QStringLiteral("tag.fill") : QStringLiteral("tag"),
@@ -125,7 +128,7 @@ void TagsTab::paintRow(QPainter& p, const QRect& rect, int row) {
     y += nameHeight + 1;
     p.setPen(SystemColors::secondary(pal));
     if (hasAnnotationLine(tag)) {
-        const int h = QFontMetrics(annotationFont()).height();
+        const int h = ScmTabParts::lineHeight(annotationFont());
         p.setFont(annotationFont());
         QString line = *tag.annotation;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -135,7 +138,7 @@ void TagsTab::paintRow(QPainter& p, const QRect& rect, int row) {
     }
     if (tag.sha) {
         p.setFont(shaFont());
-        p.drawText(QRect(left, y, width, QFontMetrics(shaFont()).height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tag.sha->left(7));
+        p.drawText(QRect(left, y, width, ScmTabParts::lineHeight(shaFont())),
+                   Qt::AlignLeft | Qt::AlignVCenter, tag.sha->left(7));
     }
 }

@@ -35,4 +35,7 @@ private:
     QPushButton* m_create = nullptr;
     HoverRowList* m_list = nullptr;
     QLabel* m_empty = nullptr;
+    int m_nameHeight = 0;
+    int m_annotationHeight = 0;
+    int m_shaHeight = 0;
 };
