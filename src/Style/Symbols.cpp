@@ -65,6 +65,8 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
+        {"paintpalette", "applications-graphics"},
+        {"keyboard", "input-keyboard"},
     };
     return map;
 }
@@ -113,6 +115,21 @@ void apply(QAction* action, const QString& symbolName) {
         return;
     action->setIcon(icon(symbolName));
     action->setProperty(propertyName, symbolName);
+}
+
+void paintTinted(QPainter& painter, const QRect& rect, const QString& symbolName, const QColor& colour) {
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap pm = icon(symbolName).pixmap(rect.size(), ratio);
+    if (pm.isNull())
+        return;
+    {
+        QPainter tint(&pm);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pm.rect(), colour);
+    }
+    painter.drawPixmap(rect, pm);
 }
 
 } // namespace Symbols

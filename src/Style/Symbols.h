@@ -6,6 +6,9 @@
 class QWidget;
 class QAbstractButton;
 class QAction;
+class QColor;
+class QPainter;
+class QRect;
 
 // The design's symbol names ("doc.text", "chevron.right", "gear", ...) as icons of
 // the installed freedesktop theme, with a small painted fallback.
@@ -22,5 +25,8 @@ QIcon icon(const QString& symbolName);
 void apply(QAbstractButton* button, const QString& symbolName);
 void apply(QAction* action, const QString& symbolName);
 void tag(QWidget* widget, const QString& symbolName);
+
+// Paints the symbol into `rect` in one colour, as symbols are tinted in the design.
+void paintTinted(QPainter& painter, const QRect& rect, const QString& symbolName, const QColor& colour);
 
 } // namespace Symbols
