@@ -7,9 +7,10 @@
 #include "Features/AutoUpdate/AutoUpdateService.h"
 #include "Features/AutoUpdate/UninstallService.h"
 #include "Services/Console.h"
+#include "Services/UserDefaults.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
-#include "Views/Placeholders/SettingsWindowPlaceholder.h"
+#include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -102,7 +103,7 @@ int run(int argc, char** argv) {
     AppState& state = AppState::shared();
     AutoUpdateService& updates = AutoUpdateService::shared(); // starts the updater with the application
     AppDelegate delegate(state);
-    SettingsWindowPlaceholder settings(state);
+    SettingsWindow settings(UserDefaults::standard(), ThemeManager::shared());
 
     MainWindow* mainWindow = nullptr;
     MenuServices services;

@@ -48,6 +48,19 @@ int UserDefaults::integer(const QString& key, int fallback) const {
     return fallback;
 }
 
+qint64 UserDefaults::integer64(const QString& key, qint64 fallback) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return fallback;
+}
+
 double UserDefaults::number(const QString& key, double fallback) const {
     const QVariant v = m_settings->value(key);
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
@@ -79,6 +92,9 @@ void UserDefaults::setBoolean(const QString& key, bool value) {
     m_settings->setValue(key, value);
 }
 void UserDefaults::setInteger(const QString& key, int value) {
+    m_settings->setValue(key, value);
+}
+void UserDefaults::setInteger64(const QString& key, qint64 value) {
     m_settings->setValue(key, value);
 }
 void UserDefaults::setNumber(const QString& key, double value) {

@@ -18,6 +18,8 @@ public:
     QString string(const QString& key, const QString& fallback = {}) const;
     bool boolean(const QString& key, bool fallback = false) const;
     int integer(const QString& key, int fallback = 0) const;
+    // A whole number of 64 bits; text that spells none, or one past that range, is the fallback.
+    qint64 integer64(const QString& key, qint64 fallback = 0) const;
     double number(const QString& key, double fallback = 0) const;
     QByteArray data(const QString& key, const QByteArray& fallback = {}) const;
     bool contains(const QString& key) const;
@@ -25,6 +27,7 @@ public:
     void setString(const QString& key, const QString& value);
     void setBoolean(const QString& key, bool value);
     void setInteger(const QString& key, int value);
+    void setInteger64(const QString& key, qint64 value);
     void setNumber(const QString& key, double value);
     void setData(const QString& key, const QByteArray& value);
     void remove(const QString& key);

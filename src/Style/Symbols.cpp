@@ -73,6 +73,8 @@ const QHash<QString, QString>& table() {
         {"tag.fill", "bookmark-new"},
         {"pencil", "document-edit"},
         {"square.and.arrow.down.on.square", "folder-download"},
+        {"paintpalette", "applications-graphics"},
+        {"keyboard", "input-keyboard"},
     };
     return map;
 }

@@ -1,0 +1,317 @@
+// The settings window: the seventeen stored settings through their controls, the
+// Themes, Keybindings and Extensions tabs, and the window opened from the real menu.
+#include "Views/Settings/SettingsWindow.h"
+#include "App/MenuCommands.h"
+#include "App/Preferences/SettingsCatalog.h"
+#include "Core/Editor/ThemeManager.h"
+#include "Services/UserDefaults.h"
+#include "Style/SystemColors.h"
+#include "Views/MainMenu.h"
+#include "Views/MainWindow.h"
+#include "Views/Settings/EditorSettingsView.h"
+#include "Views/Settings/ExtensionSettingsView.h"
+#include "Views/Settings/GeneralSettingsView.h"
+#include "Views/Settings/KeybindingsView.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Settings/ThemePreview.h"
+#include "Views/Settings/ThemeSettingsView.h"
+#include "Views/WorkbenchView.h"
+#include "views/TestState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList windowKeys = {"autoSave",         "autoSaveDelay",
+                                "showWelcome",      "reopenFiles",
+                                "confirmClose",     "fontSize",
+                                "fontFamily",       "lineHeight",
+                                "tabSize",          "insertSpaces",
+                                "wordWrap",         "showLineNumbers",
+                                "showMinimap",      "highlightCurrentLine",
+                                "showIndentGuides", "matchBrackets",
+                                "autoCloseBrackets"};
+
+struct Window {
+    QTemporaryDir dir{kelvotest::testHome() + "/settings-XXXXXX"};
+    UserDefaults defaults{dir.path() + "/p.ini"};
+    UserDefaults themeDefaults{dir.path() + "/t.ini"};
+    ThemeManager themes{themeDefaults, dir.path() + "/Themes"};
+    std::unique_ptr<SettingsView> view;
+
+    void open() {
+        view = std::make_unique<SettingsView>(defaults, themes);
+        view->show();
+        for (int i = 0; i < view->count(); ++i) {
+            view->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+        }
+        view->setCurrentIndex(0);
+    }
+    template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
+    QStringList storedKeys() const {
+        QStringList keys;
+        for (const QString& k : windowKeys)
+            if (defaults.contains(k))
+                keys << k;
+        return keys;
+    }
+};
+
+TEST(SettingsWindow, opensWithTheDefaultsAndWritesNothing) {
+    Window w;
+    w.open();
+    EXPECT_EQ(w.view->size(), QSize(600, 450));
+    QStringList titles;
+    for (int i = 0; i < w.view->count(); ++i)
+        titles << w.view->tabText(i);
+    EXPECT_EQ(titles, QStringList({"General", "Editor", "Themes", "Keybindings", "Extensions"}));
+    EXPECT_EQ(w.view->currentIndex(), 0);
+
+    for (const QString& key : windowKeys) {
+        if (auto* box = w.find<QCheckBox>(key))
+            EXPECT_EQ(box->isChecked(), key != "wordWrap") << key.toStdString();
+    }
+    auto* general = w.view->findChild<GeneralSettingsView*>();
+    auto* editor = w.view->findChild<EditorSettingsView*>();
+    EXPECT_EQ(general->delayLabel()->text(), "Auto save delay: 5 seconds");
+    EXPECT_TRUE(general->delayStepper()->isVisibleTo(general));
+    EXPECT_EQ(editor->fontFamilyPicker()->currentText(), "SF Mono");
+    EXPECT_EQ(editor->fontFamilyPicker()->count(), 6);
+    EXPECT_EQ(editor->fontSizeLabel()->text(), "Font size: 13");
+    EXPECT_EQ(editor->lineHeightLabel()->text(), "Line height: 1.4");
+    EXPECT_EQ(editor->tabSizeLabel()->text(), "Tab size: 4");
+    EXPECT_EQ(w.storedKeys(), QStringList());
+}
+
+TEST(SettingsWindow, aChangeWritesExactlyItsKeyTypeAndValue) {
+    Window w;
+    w.open();
+    auto* general = w.view->findChild<GeneralSettingsView*>();
+    auto* editor = w.view->findChild<EditorSettingsView*>();
+
+    // Every toggle writes its own key as a truth value.
+    for (const QString& key : windowKeys) {
+        auto* box = w.find<QCheckBox>(key);
+        if (!box)
+            continue;
+        const bool before = box->isChecked();
+        box->click();
+        EXPECT_EQ(w.storedKeys(), QStringList({key}));
+        EXPECT_EQ(w.defaults.boolean(key, before), !before);
+        w.defaults.remove(key);
+    }
+    w.open();
+    general = w.view->findChild<GeneralSettingsView*>();
+    editor = w.view->findChild<EditorSettingsView*>();
+
+    editor->fontSizeSlider()->setValue(17);
+    EXPECT_EQ(w.defaults.number("fontSize"), 17.0);
+    EXPECT_EQ(editor->fontSizeLabel()->text(), "Font size: 17");
+    editor->lineHeightSlider()->setValue(20);
+    EXPECT_EQ(editor->lineHeightLabel()->text(), "Line height: 2.0");
+    editor->lineHeightSlider()->setValue(14);
+    EXPECT_EQ(w.defaults.number("lineHeight"), 1.4); // exactly n / 10.0
+    editor->tabSizeStepper()->stepBy(-5);
+    EXPECT_EQ(w.defaults.integer64("tabSize"), 2);
+    EXPECT_EQ(editor->tabSizeLabel()->text(), "Tab size: 2");
+    editor->fontFamilyPicker()->activated(1);
+    EXPECT_EQ(w.defaults.string("fontFamily"), "Menlo");
+
+    general->delayStepper()->stepBy(100);
+    EXPECT_EQ(w.defaults.integer64("autoSaveDelay"), 60);
+    EXPECT_EQ(general->delayLabel()->text(), "Auto save delay: 60 seconds");
+    // Turning auto save off hides the delay and keeps it.
+    w.find<QCheckBox>("autoSave")->click();
+    EXPECT_FALSE(general->delayStepper()->isVisibleTo(general));
+    w.find<QCheckBox>("autoSave")->click();
+    EXPECT_TRUE(general->delayStepper()->isVisibleTo(general));
+    EXPECT_EQ(general->delayLabel()->text(), "Auto save delay: 60 seconds");
+
+    // Reopening shows what was stored.
+    w.open();
+    EXPECT_EQ(w.view->findChild<EditorSettingsView*>()->fontFamilyPicker()->currentText(), "Menlo");
+    EXPECT_EQ(w.view->findChild<EditorSettingsView*>()->fontSizeLabel()->text(), "Font size: 17");
+}
+
+TEST(SettingsWindow, oddStoredValuesShowWithoutBeingRewritten) {
+    const struct {
+        QString key;
+        QVariant stored;
+        QString label;
+    } cases[] = {
+        {"tabSize", "many", "Tab size: 4"},
+        {"fontSize", "nan", "Font size: 13"},
+        {"fontSize", "1e308", "Font size: 13"},
+        {"fontSize", 13.7, "Font size: 13"},
+        {"autoSaveDelay", 99, "Auto save delay: 99 seconds"},
+        {"lineHeight", "inf", "Line height: 1.4"},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        QSettings raw(w.defaults.fileName(), QSettings::IniFormat);
+        raw.setValue(c.key, c.stored);
+        raw.sync();
+        w.open();
+        QStringList labels;
+        for (QLabel* l : w.view->findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(c.label))
+            << c.key.toStdString() << ": " << labels.join(" | ").toStdString();
+        QSettings after(w.defaults.fileName(), QSettings::IniFormat);
+        EXPECT_EQ(after.value(c.key), c.stored) << c.key.toStdString();
+    }
+    Window w;
+    w.defaults.setInteger64("autoSaveDelay", 99);
+    w.defaults.setString("fontFamily", "Comic Mono");
+    w.open();
+    auto* general = w.view->findChild<GeneralSettingsView*>();
+    EXPECT_EQ(general->delayStepper()->value(), 60);
+    auto* picker = w.view->findChild<EditorSettingsView*>()->fontFamilyPicker();
+    EXPECT_EQ(picker->currentText(), "Comic Mono");
+    picker->activated(0);
+    EXPECT_EQ(picker->count(), 6);
+}
+
+TEST(ThemeSettings, aRowClickMakesItsThemeCurrentAndThePreviewFollows) {
+    Window w;
+    w.themes.setTheme(EditorTheme::monokai());
+    ThemeSettingsView view(w.themes);
+    view.resize(600, 400);
+    view.show();
+    QListWidget* list = view.list();
+    ASSERT_EQ(list->count(), w.themes.availableThemes().size());
+    EXPECT_FALSE(view.selectedTheme());
+    EXPECT_EQ(view.preview()->theme().name, "Monokai");
+
+    int light = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "GitHub Light")
+            light = i;
+    ASSERT_GE(light, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(light)).center());
+    EXPECT_EQ(w.themes.currentTheme().name, "GitHub Light");
+    EXPECT_EQ(w.themeDefaults.string("selectedTheme"), "GitHub Light");
+    EXPECT_EQ(view.preview()->theme().name, "GitHub Light");
+    EXPECT_TRUE(list->item(light)->data(Qt::UserRole + 3).toBool());
+    QTRY_VERIFY(!SystemColors::isDarkAppearance(QApplication::palette()));
+
+    // Moving the selection with the keyboard only previews; Apply makes it current.
+    list->setCurrentRow(0);
+    EXPECT_EQ(view.preview()->theme().name, w.themes.availableThemes().at(0).name);
+    EXPECT_EQ(w.themes.currentTheme().name, "GitHub Light");
+    view.applyButton()->click();
+    EXPECT_EQ(w.themes.currentTheme().name, w.themes.availableThemes().at(0).name);
+    view.importButton()->click();
+    EXPECT_EQ(list->count(), w.themes.availableThemes().size());
+    w.themes.setTheme(EditorTheme::monokai());
+}
+
+TEST(ThemeSettings, previewLinesAndColours) {
+    const EditorTheme t = EditorTheme::monokai();
+    const auto lines = ThemePreview::lines(t);
+    QStringList texts;
+    for (const auto& line : lines) {
+        QString text;
+        for (const auto& run : line)
+            text += run.text;
+        texts << text;
+    }
+    EXPECT_EQ(texts,
+              QStringList({"1  import SwiftUI", "2  // This is a comment", "3  struct ContentView: View {",
+                           "4      var message = \"Hello World\"", "5      let count = 42", "6  }"}));
+    EXPECT_EQ(lines[0][0].colour, t.keywordColor.toQColor());
+    EXPECT_EQ(lines[1][0].colour, t.lineNumberColor.toQColor());
+    EXPECT_EQ(lines[3][4].colour, t.stringColor.toQColor());
+    EXPECT_EQ(lines[4][4].colour, t.numberColor.toQColor());
+    EXPECT_EQ(lines[5][0].colour, t.textColor.toQColor());
+}
+
+TEST(KeybindingsView, rowsShowTheMenusKeysInNativeText) {
+    KeybindingsView view;
+    const QList<KeybindingRow*> rows = view.rows();
+    ASSERT_EQ(rows.size(), 18);
+    EXPECT_EQ(rows[3]->action(), "Save As");
+    EXPECT_EQ(rows[3]->shortcut(), "Ctrl+Shift+S");
+    EXPECT_EQ(rows[10]->shortcut(), "Ctrl+`");
+    EXPECT_EQ(rows[15]->shortcut(), "Ctrl+.");
+
+    kelvotest::TestState t;
+    const QList<MenuRow> menu = MenuCommands::table(t.state, {});
+    for (const KeybindingsView::Binding& b : KeybindingsView::bindings()) {
+        if (b.menuTitle.isEmpty())
+            continue;
+        for (const MenuRow& row : menu)
+            if (row.title == b.menuTitle)
+                EXPECT_EQ(row.shortcut, b.keys) << b.action.toStdString();
+    }
+}
+
+TEST(ExtensionSettings, learnMoreOpensNothing) {
+    ExtensionSettingsView view;
+    QStringList texts;
+    for (QLabel* l : view.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Extensions"));
+    EXPECT_TRUE(texts.contains("Extensions will be available in a future update."));
+    EXPECT_EQ(view.learnMoreButton()->text(), "Learn More");
+    view.learnMoreButton()->click();
+}
+
+TEST(SettingsWindow, preferencesOpensItAndThemesChangeTheRunningEditor) {
+    kelvotest::TestState t;
+    SettingsWindow settings(UserDefaults::standard(), ThemeManager::shared());
+    MenuServices services;
+    services.openSettings = [&settings] { settings.present(); };
+    MainWindow window(t.state, services);
+    window.resize(1200, 800);
+    window.show();
+    t.untitled("let x = 1\n");
+    t.state.setShowMinimap(true);
+    ThemeManager::shared().setTheme(EditorTheme::monokai());
+
+    QAction* preferences = window.mainMenu()->action("Preferences…");
+    ASSERT_NE(preferences, nullptr);
+    preferences->trigger();
+    ASSERT_TRUE(settings.isVisible());
+    SettingsView* view = settings.view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->currentIndex(), 0);
+
+    view->setCurrentIndex(2);
+    auto* themes = view->findChild<ThemeSettingsView*>();
+    QListWidget* list = themes->list();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "GitHub Light")
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(i)).center());
+    EXPECT_EQ(UserDefaults::standard().string("selectedTheme"), "GitHub Light");
+    EXPECT_EQ(window.workbench()->palette().color(QPalette::Window),
+              EditorTheme::githubLight().backgroundColor.toQColor());
+    QTRY_VERIFY(!SystemColors::isDarkAppearance(QApplication::palette()));
+
+    // The stored minimap setting does not reach the editor.
+    view->setCurrentIndex(1);
+    view->findChild<QCheckBox*>("showMinimap")->click();
+    EXPECT_FALSE(UserDefaults::standard().boolean("showMinimap", true));
+    EXPECT_TRUE(t.state.showMinimap());
+
+    // Reopening builds the window anew, on General.
+    settings.close();
+    preferences->trigger();
+    EXPECT_NE(settings.view(), nullptr);
+    EXPECT_EQ(settings.view()->currentIndex(), 0);
+    ThemeManager::shared().setTheme(EditorTheme::monokai());
+}
+
+} // namespace
