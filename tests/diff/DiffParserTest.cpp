@@ -145,11 +145,13 @@ TEST(DiffParser, pathsFromHeaderLines) {
         EXPECT_EQ(DiffParser::pathFromDiffLine(QString::fromUtf8(c.diffLine)), QString::fromUtf8(c.path))
             << c.diffLine;
 
-    // "+++ b/" names the file only when "diff --git" gave no path.
+    // "+++ b/" names the file with or without a "diff --git" line; "/dev/null" does not.
     QList<DiffFile> files = DiffParser::parse(QStringLiteral("--- a/x\n+++ b/y\n@@ -1 +1 @@\n-a\n+b\n"));
     EXPECT_EQ(files[0].path, "y");
     files = DiffParser::parse(QStringLiteral("diff --git a/x b/x\n--- a/x\n+++ b/y\n"));
-    EXPECT_EQ(files[0].path, "x");
+    EXPECT_EQ(files[0].path, "y");
+    files = DiffParser::parse(QStringLiteral("diff --git a/gone b/gone\n--- a/gone\n+++ /dev/null\n"));
+    EXPECT_EQ(files[0].path, "gone");
     EXPECT_EQ(DiffParser::unquotePath(u"\"q\\\"uote\\\\d\""), "q\"uote\\d");
     EXPECT_EQ(DiffParser::unquotePath(u"not quoted"), "not quoted");
 }
