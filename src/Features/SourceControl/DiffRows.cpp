@@ -151,7 +151,8 @@ void appendRows(DiffRowList& out, int fileIndex, const DiffFile& file, DiffViewM
         out.notes.append(DiffRows::binaryNote);
     }
     for (int h = 0; h < file.hunks.size(); ++h)
-        HunkBlock::appendRows(out.rows, fileIndex, h, file.hunks[h], mode, collapsed.contains(file.hunks[h].id));
+        HunkBlock::appendRows(out.rows, fileIndex, h, file.hunks[h], mode,
+                              collapsed.contains(file.hunks[h].id));
     out.rows.append(DiffRow{DiffRowKind::fileEnd, fileIndex, -1, -1, -1, false, -1});
 }
 

@@ -142,9 +142,9 @@ void DiffCanvas::updateScrollBars() {
     if (m_doc && !m_doc->showsRaw())
         visible = m_mode == DiffViewMode::unified ? width - 2 * numbers - m_metrics.signWidth
                                                   : (width - 1) / 2 - numbers;
-    const int text = m_doc ? int(std::min<qreal>(m_doc->maxColumns * m_metrics.charWidth, 1e9)) +
-                                 2 * m_metrics.textPadding
-                           : 0;
+    const int text =
+        m_doc ? int(std::min<qreal>(m_doc->maxColumns * m_metrics.charWidth, 1e9)) + 2 * m_metrics.textPadding
+              : 0;
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(0, text - visible));
     h->setPageStep(std::max(1, visible));
@@ -210,7 +210,8 @@ void DiffCanvas::layoutButtons() {
             const int y = m_rowTop[r] - top;
             const int h = m_metrics.hunkBarHeight;
             const bool collapsed = m_collapsed.contains(m_doc->files[row.file].hunks[row.hunk].id);
-            Symbols::apply(b.chevron, collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"));
+            Symbols::apply(b.chevron,
+                           collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"));
             b.chevron->setProperty("file", row.file);
             b.chevron->setProperty("hunk", row.hunk);
             b.chevron->move(blockLeft() + 10, y + (h - chevronSize) / 2);
@@ -221,7 +222,8 @@ void DiffCanvas::layoutButtons() {
             if (withAction) {
                 const QSize size = b.action->sizeHint();
                 const int height = std::min(size.height(), h - 2);
-                b.action->setGeometry(blockRight() - 10 - size.width(), y + (h - height) / 2, size.width(), height);
+                b.action->setGeometry(blockRight() - 10 - size.width(), y + (h - height) / 2, size.width(),
+                                      height);
                 b.action->show();
             } else {
                 b.action->hide();
@@ -244,8 +246,10 @@ const WordDiff::Result& DiffCanvas::words(const DiffLine& removed, const DiffLin
 }
 
 DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
-    DiffPaintContext ctx{painter, *m_doc, m_rows, m_metrics, m_colours, m_mode, blockLeft(), blockRight(),
-                         horizontalScrollBar()->value(), {}};
+    DiffPaintContext ctx{painter,     *m_doc,       m_rows,
+                         m_metrics,   m_colours,    m_mode,
+                         blockLeft(), blockRight(), horizontalScrollBar()->value(),
+                         {}};
     ctx.words = [this](const DiffLine& removed, const DiffLine& added) -> const WordDiff::Result& {
         return words(removed, added);
     };
@@ -302,7 +306,8 @@ void DiffCanvas::paintEvent(QPaintEvent*) {
         const int first = m_fileFirstRow[f];
         const int end = m_fileEndRow[f];
         if (first >= 0 && end >= 0)
-            FileBlock::paintOutline(ctx, QRect(left, m_rowTop[first] - top, width, m_rowTop[end] - m_rowTop[first]));
+            FileBlock::paintOutline(
+                ctx, QRect(left, m_rowTop[first] - top, width, m_rowTop[end] - m_rowTop[first]));
     }
 }
 
@@ -376,11 +381,13 @@ DiffCanvas::TextPoint DiffCanvas::pointAt(const QPoint& pos, bool pickSide) {
         if (m_mode == DiffViewMode::unified)
             origin = blockLeft() + 2 * numbers + m_metrics.signWidth + m_metrics.textPadding - hscroll;
         else
-            origin = (m_selectionSide == 0 ? blockLeft() : blockLeft() + (blockRight() - blockLeft() - 1) / 2 + 1) +
+            origin = (m_selectionSide == 0 ? blockLeft()
+                                           : blockLeft() + (blockRight() - blockLeft() - 1) / 2 + 1) +
                      numbers + m_metrics.textPadding - hscroll;
     }
     const QString display = DiffLineText::display(source);
-    point.index = DiffLineText::indexAt(display, pos.x() - origin, QFontMetricsF(m_metrics.mono12), m_metrics.charWidth);
+    point.index = DiffLineText::indexAt(display, pos.x() - origin, QFontMetricsF(m_metrics.mono12),
+                                        m_metrics.charWidth);
     return point;
 }
 
@@ -422,7 +429,8 @@ void DiffCanvas::selectAll() {
     m_anchor = TextPoint{0, 0};
     const int last = int(m_rows.rows.size()) - 1;
     QString source;
-    m_caret = TextPoint{last, rowText(last, m_selectionSide, &source) ? DiffLineText::display(source).size() : 0};
+    m_caret =
+        TextPoint{last, rowText(last, m_selectionSide, &source) ? DiffLineText::display(source).size() : 0};
     if (m_caret == m_anchor)
         m_caret.index = 1; // an empty last row still ends the selection after it
     viewport()->update();
@@ -492,6 +500,7 @@ void DiffCanvas::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copyAction = menu.addAction(QStringLiteral("Copy"), this, &DiffCanvas::copy);
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(!selectedText().isEmpty());
-    menu.addAction(QStringLiteral("Select All"), this, &DiffCanvas::selectAll)->setShortcut(QKeySequence::SelectAll);
+    menu.addAction(QStringLiteral("Select All"), this, &DiffCanvas::selectAll)
+        ->setShortcut(QKeySequence::SelectAll);
     menu.exec(event->globalPos());
 }

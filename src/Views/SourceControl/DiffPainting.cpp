@@ -160,14 +160,16 @@ void drawText(const DiffPaintContext& ctx, const QString& display, const TextCol
     QPainter& p = ctx.painter;
     const DiffMetrics& m = ctx.metrics;
     p.save();
-    p.setClipRect(QRect(cols.clipLeft, rect.top(), std::max(0, cols.clipRight - cols.clipLeft), rect.height()));
+    p.setClipRect(
+        QRect(cols.clipLeft, rect.top(), std::max(0, cols.clipRight - cols.clipLeft), rect.height()));
     p.setFont(m.mono12);
     const QFontMetricsF fm(m.mono12);
     auto x = [&](qsizetype i) { return cols.origin + DiffLineText::xOf(display, i, fm, m.charWidth); };
     for (const Mark& mark : marks) {
         const qsizetype to = std::min(mark.to, display.size());
         if (to > mark.from)
-            p.fillRect(QRectF(x(mark.from), rect.top() + 1, x(to) - x(mark.from), rect.height() - 2), mark.colour);
+            p.fillRect(QRectF(x(mark.from), rect.top() + 1, x(to) - x(mark.from), rect.height() - 2),
+                       mark.colour);
     }
     if (selection.active()) {
         const qsizetype to = selection.to < 0 ? display.size() : std::min(selection.to, display.size());
@@ -179,7 +181,8 @@ void drawText(const DiffPaintContext& ctx, const QString& display, const TextCol
     const qreal baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
     if (display.size() > DiffLineText::longLine) {
         // Lay out only what the columns can show.
-        const qsizetype first = std::max<qsizetype>(0, qsizetype((cols.clipLeft - cols.origin) / m.charWidth) - 1);
+        const qsizetype first =
+            std::max<qsizetype>(0, qsizetype((cols.clipLeft - cols.origin) / m.charWidth) - 1);
         const qsizetype count = qsizetype((cols.clipRight - cols.clipLeft) / m.charWidth) + 3;
         if (first < display.size())
             p.drawText(QPointF(cols.origin + first * m.charWidth, baseline), display.mid(first, count));
@@ -195,8 +198,8 @@ void drawNumber(const DiffPaintContext& ctx, std::optional<int> number, int x, c
     const DiffMetrics& m = ctx.metrics;
     ctx.painter.setFont(m.mono10);
     ctx.painter.setPen(ctx.colours.secondary);
-    ctx.painter.drawText(QRect(x, rect.top(), m.numberWidth, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(*number));
+    ctx.painter.drawText(QRect(x, rect.top(), m.numberWidth, rect.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(*number));
 }
 
 const DiffLine& lineAt(const DiffPaintContext& ctx, const DiffRow& row, int position) {
@@ -214,7 +217,8 @@ void paintHeader(const DiffPaintContext& ctx, const DiffRow& row, const QRect& r
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const SelectiveRoundedShape shape{6, RectCorner::topLeft | RectCorner::topRight};
-    p.fillPath(shape.path(QRectF(rect).adjusted(0.5, 0.5, -0.5, 0)), DiffColours::at(ctx.colours.secondary, 0.08));
+    p.fillPath(shape.path(QRectF(rect).adjusted(0.5, 0.5, -0.5, 0)),
+               DiffColours::at(ctx.colours.secondary, 0.08));
     p.restore();
 
     const int iconSize = 14;
@@ -254,13 +258,15 @@ void paintBar(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
     QPainter& p = ctx.painter;
     p.fillRect(rect, DiffColours::at(ctx.colours.blue, 0.06));
     if (divider)
-        p.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), DiffColours::at(ctx.colours.secondary, 0.2));
+        p.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1),
+                   DiffColours::at(ctx.colours.secondary, 0.2));
     const QString& header = ctx.doc.files[row.file].hunks[row.hunk].header;
     const int width = std::max(0, textRight - textLeft);
     p.setFont(ctx.metrics.mono11);
     p.setPen(ctx.colours.blue);
-    p.drawText(QRect(textLeft, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(ctx.metrics.mono11).elidedText(DiffLineText::display(header), Qt::ElideMiddle, width));
+    p.drawText(
+        QRect(textLeft, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(ctx.metrics.mono11).elidedText(DiffLineText::display(header), Qt::ElideMiddle, width));
 }
 
 } // namespace HunkBlock
@@ -294,20 +300,24 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
         break;
     }
     const int numbers = m.numberWidth + m.numberGap;
-    p.fillRect(QRect(rect.left(), rect.top(), 2 * numbers, rect.height()), DiffColours::at(c.secondary, 0.04));
+    p.fillRect(QRect(rect.left(), rect.top(), 2 * numbers, rect.height()),
+               DiffColours::at(c.secondary, 0.04));
     drawNumber(ctx, line.oldLineNumber, rect.left(), rect);
     drawNumber(ctx, line.newLineNumber, rect.left() + numbers, rect);
     p.setFont(m.mono12Bold);
     p.setPen(c.secondary);
-    p.drawText(QRect(rect.left() + 2 * numbers, rect.top(), m.signWidth, rect.height()), Qt::AlignCenter, sign);
+    p.drawText(QRect(rect.left() + 2 * numbers, rect.top(), m.signWidth, rect.height()), Qt::AlignCenter,
+               sign);
 
     QList<Mark> marks;
     if (row.paired && line.kind != DiffLineKind::noNewline) {
         const bool removed = line.kind == DiffLineKind::removed;
         const DiffLine& partner = lineAt(ctx, row, row.newLine);
         const WordDiff::Result& r = removed ? ctx.words(line, partner) : ctx.words(partner, line);
-        marks = removed ? segmentMarks(r.oldSegments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
-                        : segmentMarks(r.newSegments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
+        marks =
+            removed
+                ? segmentMarks(r.oldSegments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
+                : segmentMarks(r.newSegments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
     }
     drawText(ctx, DiffLineText::display(line.text), ctx.textColumns(0), rect, text, marks, selection);
 }
@@ -317,8 +327,8 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
 namespace SideBySideHunkLines {
 
 namespace {
-void paintCell(const DiffPaintContext& ctx, const DiffRow& row, int side, const QRect& rect, LineSelection selection,
-               const WordDiff::Result* words) {
+void paintCell(const DiffPaintContext& ctx, const DiffRow& row, int side, const QRect& rect,
+               LineSelection selection, const WordDiff::Result* words) {
     QPainter& p = ctx.painter;
     const DiffMetrics& m = ctx.metrics;
     const DiffColours& c = ctx.colours;
@@ -349,8 +359,10 @@ void paintCell(const DiffPaintContext& ctx, const DiffRow& row, int side, const 
         const QList<WordDiff::Segment>& segments = side == 0 ? words->oldSegments : words->newSegments;
         if (!segments.isEmpty()) {
             text = c.primary;
-            marks = side == 0 ? segmentMarks(segments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
-                              : segmentMarks(segments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
+            marks =
+                side == 0
+                    ? segmentMarks(segments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
+                    : segmentMarks(segments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
         }
     }
     drawText(ctx, DiffLineText::display(line.text), cols, rect, text, marks, selection);
@@ -379,12 +391,14 @@ void paintNote(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
     p.setPen(ctx.colours.secondary);
     const QRect text = rect.adjusted(10, 0, -10, 0);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(ctx.metrics.system12).elidedText(ctx.rows.notes[row.note], Qt::ElideRight, text.width()));
+               QFontMetrics(ctx.metrics.system12)
+                   .elidedText(ctx.rows.notes[row.note], Qt::ElideRight, text.width()));
 }
 
 void paintRaw(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection selection) {
     const TextColumns cols{rect.left(), rect.right() + 1, qreal(rect.left() - ctx.hscroll)};
-    drawText(ctx, DiffLineText::display(ctx.doc.rawLines[row.note]), cols, rect, ctx.colours.primary, {}, selection);
+    drawText(ctx, DiffLineText::display(ctx.doc.rawLines[row.note]), cols, rect, ctx.colours.primary, {},
+             selection);
 }
 
 } // namespace DiffViewerPaint

@@ -43,7 +43,8 @@ DiffViewer::DiffViewer(QWidget* parent) : QWidget(parent) {
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(0);
     m_unified = segment(diffViewModeTitle(DiffViewMode::unified), QStringLiteral("modeUnified"), picker);
-    m_sideBySide = segment(diffViewModeTitle(DiffViewMode::sideBySide), QStringLiteral("modeSideBySide"), picker);
+    m_sideBySide =
+        segment(diffViewModeTitle(DiffViewMode::sideBySide), QStringLiteral("modeSideBySide"), picker);
     m_unified->setChecked(true);
     auto* group = new QButtonGroup(picker);
     group->addButton(m_unified);
@@ -153,8 +154,9 @@ void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
 
 void DiffViewer::showDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll) {
     m_ready = true;
-    m_summary->setText(doc->showsRaw() ? QString()
-                                       : DiffText::filesSummary(int(doc->files.size()), doc->added, doc->removed));
+    m_summary->setText(doc->showsRaw()
+                           ? QString()
+                           : DiffText::filesSummary(int(doc->files.size()), doc->added, doc->removed));
     m_canvas->setDocument(std::move(doc), keepScroll);
     m_stack->setCurrentWidget(m_canvas);
 }
