@@ -111,18 +111,11 @@ void DiffCanvas::scrollToRow(int row) {
 void DiffCanvas::rebuildRows() {
     m_rows = m_doc ? DiffRows::build(*m_doc, m_mode, m_collapsed) : DiffRowList{};
     m_rowTop.resize(m_rows.rows.size() + 1);
-    const int files = m_doc ? int(m_doc->files.size()) : 0;
-    m_fileFirstRow.fill(-1, files);
-    m_fileEndRow.fill(-1, files);
     int y = m_metrics.margin;
     for (int r = 0; r < m_rows.rows.size(); ++r) {
         const DiffRow& row = m_rows.rows[r];
         m_rowTop[r] = y;
         y += m_metrics.height(row.kind);
-        if (row.kind == DiffRowKind::fileHeader)
-            m_fileFirstRow[row.file] = r;
-        else if (row.kind == DiffRowKind::fileEnd)
-            m_fileEndRow[row.file] = r;
     }
     m_rowTop[m_rows.rows.size()] = y;
     updateScrollBars();
@@ -265,13 +258,10 @@ void DiffCanvas::paintEvent(QPaintEvent*) {
     const int bottom = top + viewport()->height();
     const int left = blockLeft();
     const int width = blockRight() - left;
-    QList<int> files;
     for (int r = rowAt(top); r >= 0 && r < m_rows.rows.size() && m_rowTop[r] < bottom; ++r) {
         const DiffRow& row = m_rows.rows[r];
         const QRect rect(left, m_rowTop[r] - top, width, m_rowTop[r + 1] - m_rowTop[r]);
         ++m_rowsPainted;
-        if (row.file >= 0 && (files.isEmpty() || files.last() != row.file))
-            files.append(row.file);
         switch (row.kind) {
         case DiffRowKind::note:
             DiffViewerPaint::paintNote(ctx, row, rect);
@@ -301,13 +291,10 @@ void DiffCanvas::paintEvent(QPaintEvent*) {
         case DiffRowKind::fileEnd:
             break;
         }
-    }
-    for (int f : files) {
-        const int first = m_fileFirstRow[f];
-        const int end = m_fileEndRow[f];
-        if (first >= 0 && end >= 0)
-            FileBlock::paintOutline(
-                ctx, QRect(left, m_rowTop[first] - top, width, m_rowTop[end] - m_rowTop[first]));
+        if (row.file >= 0 && row.kind != DiffRowKind::fileEnd) {
+            const bool last = r + 1 < m_rows.rows.size() && m_rows.rows[r + 1].kind == DiffRowKind::fileEnd;
+            FileBlock::paintOutline(ctx, rect, row.kind == DiffRowKind::fileHeader, last);
+        }
     }
 }
 

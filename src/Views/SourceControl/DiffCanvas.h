@@ -89,8 +89,6 @@ private:
     QString m_actionLabel;
     DiffRowList m_rows;
     QList<int> m_rowTop; // rows + 1 entries
-    QList<int> m_fileFirstRow;
-    QList<int> m_fileEndRow; // the fileEnd row of each file
     DiffMetrics m_metrics;
     DiffColours m_colours;
     QList<BarButtons> m_buttons;

@@ -5,8 +5,48 @@
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <cmath>
+
+AsciiGlyphs::AsciiGlyphs(const QFont& font) : m_font(QRawFont::fromFont(font)) {
+    if (!m_font.isValid())
+        return;
+    QString printable;
+    for (char16_t c = 32; c < 127; ++c)
+        printable.append(QChar(c));
+    const QList<quint32> glyphs = m_font.glyphIndexesForString(printable);
+    if (glyphs.size() != printable.size())
+        return;
+    const QList<QPointF> advances = m_font.advancesForGlyphIndexes(glyphs);
+    m_advance = advances.value(0).x();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i] == 0 || !qFuzzyCompare(advances[i].x(), m_advance))
+            return;
+        m_glyphs[32 + i] = glyphs[i];
+    }
+    m_usable = m_advance > 0;
+}
+
+bool AsciiGlyphs::draw(QPainter& painter, const QPointF& baseline, QStringView text) const {
+    if (!m_usable)
+        return false;
+    QList<quint32> glyphs(text.size());
+    QList<QPointF> positions(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 32 || c > 126)
+            return false;
+        glyphs[i] = m_glyphs[c];
+        positions[i] = QPointF(i * m_advance, 0);
+    }
+    QGlyphRun run;
+    run.setRawFont(m_font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(baseline, run);
+    return true;
+}
 
 DiffMetrics DiffMetrics::make() {
     DiffMetrics m;
@@ -17,8 +57,17 @@ DiffMetrics DiffMetrics::make() {
     m.mono13Semibold = Fonts::monospaced(13, QFont::DemiBold);
     m.system10 = Fonts::system(10);
     m.system12 = Fonts::system(12);
+    m.glyphs12 = AsciiGlyphs(m.mono12);
+    m.glyphs12Bold = AsciiGlyphs(m.mono12Bold);
+    m.glyphs10 = AsciiGlyphs(m.mono10);
     const QFontMetricsF fm(m.mono12);
-    m.charWidth = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('m')));
+    const QFontMetricsF fm10(m.mono10);
+    m.ascent12 = fm.ascent();
+    m.height12 = fm.height();
+    m.ascent10 = fm10.ascent();
+    m.height10 = fm10.height();
+    m.charWidth = m.glyphs12.isUsable() ? m.glyphs12.advance()
+                                        : std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('m')));
     m.lineHeight = std::max(18, int(std::ceil(fm.height())) + 2);
     m.fileHeaderHeight = 16 + std::max(16, int(std::ceil(QFontMetricsF(m.mono13Semibold).height())));
     return m;
@@ -102,9 +151,23 @@ qsizetype sourceIndex(QStringView source, qsizetype displayIndex) {
     return source.size();
 }
 
+namespace {
+// Characters that the monospaced font draws one advance wide, so positions need no
+// text layout (which would cost a shaping pass per call).
+bool fixedAdvance(const QString& display) {
+    if (display.size() > longLine)
+        return true;
+    for (QChar c : display) {
+        if (c.unicode() >= 0x0250)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 qreal xOf(const QString& display, qsizetype index, const QFontMetricsF& fm, qreal charWidth) {
     index = std::clamp<qsizetype>(index, 0, display.size());
-    if (display.size() > longLine)
+    if (fixedAdvance(display))
         return index * charWidth;
     return fm.horizontalAdvance(display.left(index));
 }
@@ -112,7 +175,7 @@ qreal xOf(const QString& display, qsizetype index, const QFontMetricsF& fm, qrea
 qsizetype indexAt(const QString& display, qreal x, const QFontMetricsF& fm, qreal charWidth) {
     if (x <= 0)
         return 0;
-    if (display.size() > longLine)
+    if (fixedAdvance(display))
         return std::clamp<qsizetype>(qsizetype(std::lround(x / charWidth)), 0, display.size());
     qsizetype lo = 0;
     qsizetype hi = display.size();
@@ -178,15 +241,19 @@ void drawText(const DiffPaintContext& ctx, const QString& display, const TextCol
                    DiffColours::at(ctx.colours.highlight, 0.35));
     }
     p.setPen(colour);
-    const qreal baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+    const qreal baseline = rect.top() + (rect.height() - m.height12) / 2 + m.ascent12;
     if (display.size() > DiffLineText::longLine) {
         // Lay out only what the columns can show.
         const qsizetype first =
             std::max<qsizetype>(0, qsizetype((cols.clipLeft - cols.origin) / m.charWidth) - 1);
         const qsizetype count = qsizetype((cols.clipRight - cols.clipLeft) / m.charWidth) + 3;
-        if (first < display.size())
-            p.drawText(QPointF(cols.origin + first * m.charWidth, baseline), display.mid(first, count));
-    } else if (!display.isEmpty()) {
+        if (first < display.size()) {
+            const QPointF at(cols.origin + first * m.charWidth, baseline);
+            const QStringView slice = QStringView(display).mid(first, count);
+            if (!m.glyphs12.draw(p, at, slice))
+                p.drawText(at, slice.toString());
+        }
+    } else if (!display.isEmpty() && !m.glyphs12.draw(p, QPointF(cols.origin, baseline), display)) {
         p.drawText(QPointF(cols.origin, baseline), display);
     }
     p.restore();
@@ -196,10 +263,17 @@ void drawNumber(const DiffPaintContext& ctx, std::optional<int> number, int x, c
     if (!number)
         return;
     const DiffMetrics& m = ctx.metrics;
-    ctx.painter.setFont(m.mono10);
+    const QString text = QString::number(*number);
     ctx.painter.setPen(ctx.colours.secondary);
+    if (m.glyphs10.isUsable()) {
+        const QPointF baseline(x + m.numberWidth - text.size() * m.glyphs10.advance(),
+                               rect.top() + (rect.height() - m.height10) / 2 + m.ascent10);
+        if (m.glyphs10.draw(ctx.painter, baseline, text))
+            return;
+    }
+    ctx.painter.setFont(m.mono10);
     ctx.painter.drawText(QRect(x, rect.top(), m.numberWidth, rect.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(*number));
+                         Qt::AlignRight | Qt::AlignVCenter, text);
 }
 
 const DiffLine& lineAt(const DiffPaintContext& ctx, const DiffRow& row, int position) {
@@ -239,11 +313,20 @@ void paintHeader(const DiffPaintContext& ctx, const DiffRow& row, const QRect& r
                QFontMetrics(m.mono13Semibold).elidedText(path, Qt::ElideMiddle, pathWidth));
 }
 
-void paintOutline(const DiffPaintContext& ctx, const QRect& block) {
+void paintOutline(const DiffPaintContext& ctx, const QRect& row, bool first, bool last) {
     QPainter& p = ctx.painter;
+    const QColor colour = DiffColours::at(ctx.colours.secondary, 0.2);
+    if (!first && !last) {
+        p.fillRect(QRect(row.left(), row.top(), 1, row.height()), colour);
+        p.fillRect(QRect(row.right(), row.top(), 1, row.height()), colour);
+        return;
+    }
+    // The rounded ends, drawn a row at a time: tall strokes and fills cost far more.
+    const QRect block = row.adjusted(0, first ? 0 : -12, 0, last ? 0 : 12);
     p.save();
+    p.setClipRect(row);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(DiffColours::at(ctx.colours.secondary, 0.2), 1));
+    p.setPen(QPen(colour, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(block).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.restore();
@@ -304,10 +387,14 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
                DiffColours::at(c.secondary, 0.04));
     drawNumber(ctx, line.oldLineNumber, rect.left(), rect);
     drawNumber(ctx, line.newLineNumber, rect.left() + numbers, rect);
-    p.setFont(m.mono12Bold);
     p.setPen(c.secondary);
-    p.drawText(QRect(rect.left() + 2 * numbers, rect.top(), m.signWidth, rect.height()), Qt::AlignCenter,
-               sign);
+    const QPointF signAt(rect.left() + 2 * numbers + (m.signWidth - m.glyphs12Bold.advance()) / 2,
+                         rect.top() + (rect.height() - m.height12) / 2 + m.ascent12);
+    if (!m.glyphs12Bold.draw(p, signAt, sign)) {
+        p.setFont(m.mono12Bold);
+        p.drawText(QRect(rect.left() + 2 * numbers, rect.top(), m.signWidth, rect.height()), Qt::AlignCenter,
+                   sign);
+    }
 
     QList<Mark> marks;
     if (row.paired && line.kind != DiffLineKind::noNewline) {

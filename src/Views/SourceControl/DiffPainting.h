@@ -6,15 +6,39 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPalette>
+#include <QRawFont>
 #include <QRect>
+#include <array>
 #include <functional>
 
 class QPainter;
 
+// Draws printable ASCII in one monospaced font from a table of glyphs, without the text
+// layout that drawText runs for every call: most diff lines are ASCII, and layout is
+// most of the cost of a page.
+class AsciiGlyphs {
+public:
+    AsciiGlyphs() = default;
+    explicit AsciiGlyphs(const QFont& font);
+    // False, with nothing drawn, when the text holds other characters or the font is not
+    // monospaced.
+    bool draw(QPainter& painter, const QPointF& baseline, QStringView text) const;
+    bool isUsable() const { return m_usable; }
+    qreal advance() const { return m_advance; }
+
+private:
+    QRawFont m_font;
+    std::array<quint32, 128> m_glyphs{};
+    qreal m_advance = 0;
+    bool m_usable = false;
+};
+
 // Sizes and fonts of the diff viewer's rows.
 struct DiffMetrics {
+    AsciiGlyphs glyphs12, glyphs12Bold, glyphs10;
     QFont mono12, mono12Bold, mono10, mono11, mono13Semibold, system10, system12;
     qreal charWidth = 7;
+    qreal ascent12 = 10, height12 = 14, ascent10 = 8, height10 = 12;
     int lineHeight = 18; // a line row, and a blank side-by-side cell
     int fileHeaderHeight = 32;
     int hunkBarHeight = 26;
@@ -79,7 +103,8 @@ qsizetype indexAt(const QString& display, qreal x, const QFontMetricsF& fm, qrea
 
 namespace FileBlock {
 void paintHeader(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect);
-void paintOutline(const DiffPaintContext& ctx, const QRect& block);
+// The block's outline where it crosses one row (`first`: the header, `last`: the last row).
+void paintOutline(const DiffPaintContext& ctx, const QRect& row, bool first, bool last);
 } // namespace FileBlock
 
 namespace HunkBlock {
