@@ -10,9 +10,14 @@
 
 namespace {
 
-// Diffs can take git a while; they get threads of their own, so that they neither wait
-// behind nor hold up the application's other background work.
-QThreadPool& diffPool() {
+// The document whose `done` is running (main thread only).
+std::shared_ptr<const DiffDocument> delivering;
+
+} // namespace
+
+DiffLoader::DiffLoader(GitService& git, QObject* parent) : QObject(parent), m_git(&git) {}
+
+QThreadPool& DiffLoader::workers() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setMaxThreadCount(2);
@@ -21,13 +26,6 @@ QThreadPool& diffPool() {
     Q_UNUSED(configured);
     return pool;
 }
-
-// The document whose `done` is running (main thread only).
-std::shared_ptr<const DiffDocument> delivering;
-
-} // namespace
-
-DiffLoader::DiffLoader(GitService& git, QObject* parent) : QObject(parent), m_git(&git) {}
 
 DiffLoader::~DiffLoader() {
     ++*m_generation;
@@ -70,7 +68,7 @@ void DiffLoader::load(const QStringList& args, Done done) {
     }
     auto current = m_generation;
     QPointer<DiffLoader> self(this);
-    diffPool().start([self, current, generation, args, folder = *repo, done = std::move(done)] {
+    workers().start([self, current, generation, args, folder = *repo, done = std::move(done)] {
         if (current->load() != generation)
             return;
         const GitProcessResult result = GitProcess::run(args, folder);
@@ -79,8 +77,11 @@ void DiffLoader::load(const QStringList& args, Done done) {
             doc = DiffDocument::read(result.standardOutput);
         const std::optional<QString> failure =
             result.succeeded() ? std::nullopt : std::optional<QString>(result.failureMessage());
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, current, generation, doc = std::move(doc), failure, done] {
                 if (!self || current->load() != generation)
                     return;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class GitService;
+class QThreadPool;
 
 // Reads a diff for a view. git and the reading of its output run on a worker thread;
 // `done` runs on the main thread with git's output as bytes (empty when git gave none;
@@ -30,6 +31,10 @@ public:
     void loadFileDiff(const QString& path, bool staged, Done done);
     // What git shows for one commit.
     void loadCommit(const QString& sha, Done done);
+
+    // Diffs can take git a while; they get threads of their own, so that they neither
+    // wait behind nor hold up the application's other background work.
+    static QThreadPool& workers();
 
     // The document read on the worker for `bytes`, while its `done` runs; else none.
     static std::shared_ptr<const DiffDocument> documentFor(const QByteArray& bytes);

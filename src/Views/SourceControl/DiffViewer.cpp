@@ -138,12 +138,15 @@ void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
     showLoading();
     QPointer<DiffViewer> self(this);
     auto current = m_generation;
-    QThreadPool::globalInstance()->start([self, current, generation, diff, keepScroll] {
+    DiffLoader::workers().start([self, current, generation, diff, keepScroll] {
         if (current->load() != generation)
             return;
         auto doc = DiffDocument::read(diff);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, current, generation, doc = std::move(doc), keepScroll]() mutable {
                 if (self && current->load() == generation)
                     self->showDocument(std::move(doc), keepScroll);
