@@ -32,6 +32,7 @@ const QHash<QString, QString>& table() {
         {"xmark", "window-close"},
         {"xmark.circle.fill", "window-close"},
         {"plus", "list-add"},
+        {"plus.circle", "list-add"},
         {"minus", "list-remove"},
         {"magnifyingglass", "edit-find"},
         {"arrow.clockwise", "view-refresh"},

@@ -145,11 +145,30 @@ TEST(DiffParser, pathsFromHeaderLines) {
         EXPECT_EQ(DiffParser::pathFromDiffLine(QString::fromUtf8(c.diffLine)), QString::fromUtf8(c.path))
             << c.diffLine;
 
-    // "+++ b/" names the file only when "diff --git" gave no path.
+    // "+++ b/" names the file with or without a "diff --git" line; "/dev/null" does not.
     QList<DiffFile> files = DiffParser::parse(QStringLiteral("--- a/x\n+++ b/y\n@@ -1 +1 @@\n-a\n+b\n"));
     EXPECT_EQ(files[0].path, "y");
     files = DiffParser::parse(QStringLiteral("diff --git a/x b/x\n--- a/x\n+++ b/y\n"));
-    EXPECT_EQ(files[0].path, "x");
+    EXPECT_EQ(files[0].path, "y");
+    files = DiffParser::parse(QStringLiteral("diff --git a/gone b/gone\n--- a/gone\n+++ /dev/null\n"));
+    EXPECT_EQ(files[0].path, "gone");
+
+    // A renamed or copied file is named by "rename to" / "copy to", even when the old path
+    // holds " b/" and the "diff --git" line splits wrongly; "+++ b/" ends before git's tab.
+    struct Named {
+        const char* text;
+        const char* path;
+    };
+    const Named named[] = {
+        {"diff --git a/Plan b/notes.txt b/notes.txt\nsimilarity index 100%\nrename from Plan b/notes.txt\n"
+         "rename to notes.txt\n",
+         "notes.txt"},
+        {"diff --git a/x b/y b/z\ncopy from x b/y\ncopy to \"z\\tq\"\n", "z\tq"},
+        {"diff --git a/s p b/s p\n--- a/s p\t\n+++ b/s p\t\n@@ -1 +1 @@\n-a\n+b\n", "s p"},
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(DiffParser::parse(QString::fromUtf8(n.text)).value(0).path, QString::fromUtf8(n.path))
+            << n.text;
     EXPECT_EQ(DiffParser::unquotePath(u"\"q\\\"uote\\\\d\""), "q\"uote\\d");
     EXPECT_EQ(DiffParser::unquotePath(u"not quoted"), "not quoted");
 }

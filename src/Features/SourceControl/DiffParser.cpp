@@ -75,13 +75,21 @@ private:
                                  u"new mode", u"Binary files"})) {
             closeHunk();
             addPreamble(line);
+            // The "diff --git" line cannot be split reliably when the old path holds " b/";
+            // these lines name the new path alone.
+            for (QStringView prefix : {u"rename to ", u"copy to "}) {
+                if (line.startsWith(prefix) && line.size() > prefix.size())
+                    m_path = unquotePath(line.mid(prefix.size()));
+            }
             return;
         }
         if (line.startsWith(u"--- ") || line.startsWith(u"+++ ")) {
             closeHunk();
             addPreamble(line);
-            if (m_path.isEmpty() && line.startsWith(u"+++ "))
-                m_path = pathFromNewSideLine(line.mid(4));
+            if (line.startsWith(u"+++ ")) {
+                if (QString path = pathFromNewSideLine(line.mid(4)); !path.isEmpty())
+                    m_path = std::move(path);
+            }
             return;
         }
         if (line.startsWith(u"@@")) {
@@ -136,6 +144,9 @@ private:
     }
 
     static QString pathFromNewSideLine(QStringView rest) {
+        // git ends the name with a tab when it holds a blank.
+        if (rest.endsWith(u'\t'))
+            rest.chop(1);
         if (rest.startsWith(u"b/"))
             return rest.mid(2).toString();
         if (rest.startsWith(u"\"b/") && quotedLength(rest) == rest.size())

@@ -7,6 +7,22 @@ QStringList diffOptions() {
             QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/")};
 }
 
+QStringList fileDiff(const QString& file, bool staged) {
+    QStringList args = {literalPathspecs, QStringLiteral("diff")};
+    args += diffOptions();
+    if (staged)
+        args << QStringLiteral("--cached");
+    args << QStringLiteral("--") << file;
+    return args;
+}
+
+QStringList showCommit(const QString& sha) {
+    QStringList args = {QStringLiteral("show")};
+    args += diffOptions();
+    args << endOfOptions << sha << QStringLiteral("--");
+    return args;
+}
+
 std::optional<QString> refuseOptionLike(const QString& value, const QString& what) {
     if (!value.startsWith(u'-'))
         return std::nullopt;

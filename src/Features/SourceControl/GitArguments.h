@@ -17,6 +17,11 @@ inline const QString endOfOptions = QStringLiteral("--end-of-options");
 // the "a/" and "b/" prefixes that the diff parser and `git apply` expect.
 QStringList diffOptions();
 
+// The diff of one file: work tree against index, or index against HEAD (`staged`).
+QStringList fileDiff(const QString& file, bool staged);
+// What git shows for one commit (`sha` must not start with "-").
+QStringList showCommit(const QString& sha);
+
 // A refusal message when `value` (a name or URL; `what` says which, e.g. "branch name")
 // starts with "-", which git could take for an option; none when it may be used.
 std::optional<QString> refuseOptionLike(const QString& value, const QString& what);

@@ -312,12 +312,7 @@ void GitService::refreshTags() {
 // MARK: questions
 
 QString GitService::diff(const QString& file, bool staged) {
-    QStringList args = {GitArguments::literalPathspecs, QStringLiteral("diff")};
-    args += GitArguments::diffOptions();
-    if (staged)
-        args << QStringLiteral("--cached");
-    args << QStringLiteral("--") << file;
-    return run(args).value_or(QString());
+    return run(GitArguments::fileDiff(file, staged)).value_or(QString());
 }
 
 QList<GitCommit> GitService::log(int limit) {
@@ -332,10 +327,7 @@ QString GitService::showCommit(const QString& sha) {
         refuse(*refusal);
         return {};
     }
-    QStringList args = {QStringLiteral("show")};
-    args += GitArguments::diffOptions();
-    args << GitArguments::endOfOptions << sha << QStringLiteral("--");
-    return run(args).value_or(QString());
+    return run(GitArguments::showCommit(sha)).value_or(QString());
 }
 
 QList<GitFileStatus> GitService::conflictedFiles() const {

@@ -2,35 +2,194 @@
 
 #include "DiffLoader.h"
 #include "DiffViewer.h"
+#include "Features/SourceControl/GitService.h"
+#include "Style/Fonts.h"
+#include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
+#include <QButtonGroup>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-// A plain stand-in: the working-tree diff of the file and "Close".
+namespace {
+
+// One line of plain text, shortened where it does not fit.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+        : QLabel(parent), m_full(text), m_mode(mode) {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        elide();
+    }
+    void setFullText(const QString& text) {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+    const QString& fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() {
+        QString oneLine = m_full;
+        oneLine.replace(u'\n', u' ');
+        setText(fontMetrics().elidedText(oneLine, m_mode, std::max(0, width())));
+    }
+    QString m_full;
+    Qt::TextElideMode m_mode;
+};
+
+QToolButton* segment(const QString& title, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setCheckable(true);
+    button->setFixedWidth(80);
+    return button;
+}
+
+} // namespace
+
 DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function<void()> onClose,
                              QWidget* parent)
     : QDialog(parent), m_path(path), m_git(git), m_onClose(std::move(onClose)) {
     setObjectName(QStringLiteral("diffSheet"));
+    setWindowTitle(path);
     setWindowModality(Qt::WindowModal);
     setMinimumSize(720, 480);
-    auto* title = new QLabel(path, this);
-    title->setTextFormat(Qt::PlainText);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    auto* viewer = new DiffViewer(this);
+
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    auto* title = new ElidedLabel(path, Qt::ElideMiddle, this);
+    title->setObjectName(QStringLiteral("diffSheetPath"));
+    title->setFont(Fonts::system(12, QFont::DemiBold));
     header->addWidget(title, 1);
+    auto* picker = new QWidget(this);
+    picker->setFixedWidth(160);
+    auto* pickerLayout = new QHBoxLayout(picker);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    m_working = segment(QStringLiteral("Working"), QStringLiteral("diffSheetWorking"), picker);
+    m_stagedButton = segment(QStringLiteral("Staged"), QStringLiteral("diffSheetStaged"), picker);
+    m_working->setChecked(true);
+    auto* group = new QButtonGroup(picker);
+    group->addButton(m_working);
+    group->addButton(m_stagedButton);
+    pickerLayout->addWidget(m_working);
+    pickerLayout->addWidget(m_stagedButton);
+    header->addWidget(picker);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("diffSheetClose"));
+    close->setAutoDefault(false);
     header->addWidget(close);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+
+    m_viewer = new DiffViewer(this);
+    m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
+                            QStringLiteral("Stage hunk"));
+
+    // The panel's error bar lies behind this window, so its failures show here.
+    auto* error = new ElidedLabel(QString(), Qt::ElideRight, this);
+    m_error = error;
+    m_error->setObjectName(QStringLiteral("diffSheetError"));
+    m_error->setContentsMargins(12, 4, 12, 4);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, SystemColors::color(SystemColor::red));
+    m_error->setPalette(red);
+
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addWidget(viewer, 1);
+    layout->addWidget(divider);
+    layout->addWidget(m_viewer, 1);
+    layout->addWidget(m_error);
+
+    m_loader = new DiffLoader(m_git, this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] {
         if (m_onClose)
             m_onClose();
     });
-    auto* loader = new DiffLoader(m_git, this);
-    viewer->showLoading();
-    loader->loadFileDiff(path, false, [viewer](const QByteArray& diff) { viewer->setDiffText(diff); });
+    connect(m_working, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            setStagedView(false);
+    });
+    connect(m_stagedButton, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            setStagedView(true);
+    });
+    connect(&m_git, &GitService::lastErrorChanged, this, &DiffSheetView::showError);
+    showError();
+    m_viewer->showLoading();
+}
+
+void DiffSheetView::showError() {
+    const std::optional<QString>& error = m_git.lastError();
+    static_cast<ElidedLabel*>(m_error)->setFullText(error.value_or(QString()));
+    m_error->setVisible(error.has_value() && !error->isEmpty());
+}
+
+void DiffSheetView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        load(false);
+    }
+}
+
+void DiffSheetView::setStagedView(bool staged) {
+    if (staged == m_staged)
+        return;
+    m_staged = staged;
+    (staged ? m_stagedButton : m_working)->setChecked(true);
+    m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
+                            staged ? QStringLiteral("Unstage hunk") : QStringLiteral("Stage hunk"));
+    load(false);
+}
+
+void DiffSheetView::load(bool keepScroll) {
+    if (!keepScroll)
+        m_viewer->showLoading();
+    m_loader->loadFileDiff(m_path, m_staged, [this, keepScroll](const QByteArray& diff) {
+        m_viewer->setDiffText(diff, keepScroll);
+    });
+}
+
+void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
+    const std::optional<QString> patch = file.patch(hunkIndex);
+    if (!patch)
+        return;
+    // With no context lines git applies a hunk at its old line number, so a patch cut from
+    // a diff that no longer matches the index would land in the wrong place: read the diff
+    // again and apply only when it is still the one on screen.
+    const QByteArray shown = m_viewer->diffText();
+    const bool staged = m_staged;
+    m_loader->loadFileDiff(m_path, staged, [this, shown, staged, patch](const QByteArray& now) {
+        if (now != shown) {
+            m_viewer->setDiffText(now, true);
+            m_git.setLastError(staleMessage);
+            return;
+        }
+        // A failure is published by the service; the text stays as it is.
+        if (m_git.applyPartialPatch(*patch, staged).isSuccess())
+            load(true);
+    });
 }

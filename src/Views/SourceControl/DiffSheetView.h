@@ -4,7 +4,12 @@
 #include <QString>
 #include <functional>
 
+class DiffLoader;
+class DiffViewer;
 class GitService;
+class QLabel;
+class QToolButton;
+struct DiffFile;
 
 // The changes of one file of the open repository, "Working" or "Staged", with a button
 // on every hunk that stages or unstages just that hunk. Window-modal over its parent;
@@ -16,9 +21,29 @@ public:
                   QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
+    bool isStagedView() const { return m_staged; }
+    void setStagedView(bool staged);
+    DiffViewer* viewer() const { return m_viewer; }
+
+    static inline const QString staleMessage = QStringLiteral(
+        "The file changed since this diff was shown. The diff was reloaded; choose the hunk again.");
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void load(bool keepScroll);
+    void applyHunk(const DiffFile& file, int hunkIndex);
+    void showError();
+
     QString m_path;
     GitService& m_git;
     std::function<void()> m_onClose;
+    bool m_staged = false;
+    bool m_loadedOnce = false;
+    DiffLoader* m_loader = nullptr;
+    DiffViewer* m_viewer = nullptr;
+    QToolButton* m_working = nullptr;
+    QToolButton* m_stagedButton = nullptr;
+    QLabel* m_error = nullptr;
 };

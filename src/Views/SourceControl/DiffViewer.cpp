@@ -1,29 +1,193 @@
 #include "DiffViewer.h"
 
-#include <QPlainTextEdit>
+#include "DiffCanvas.h"
+#include "DiffLoader.h"
+#include "Style/Fonts.h"
+#include "Views/Labels.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-// A plain stand-in: the raw text, read-only.
+namespace {
+
+QToolButton* segment(const QString& title, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setCheckable(true);
+    button->setFixedWidth(110);
+    return button;
+}
+
+} // namespace
+
 DiffViewer::DiffViewer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("diffViewer"));
-    m_text = new QPlainTextEdit(this);
-    m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto* toolbar = new QWidget(this);
+    auto* bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(12, 6, 12, 6);
+    bar->setSpacing(6);
+    auto* picker = new QWidget(toolbar);
+    picker->setObjectName(QStringLiteral("diffModePicker"));
+    picker->setFixedWidth(220);
+    auto* pickerLayout = new QHBoxLayout(picker);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    m_unified = segment(diffViewModeTitle(DiffViewMode::unified), QStringLiteral("modeUnified"), picker);
+    m_sideBySide =
+        segment(diffViewModeTitle(DiffViewMode::sideBySide), QStringLiteral("modeSideBySide"), picker);
+    m_unified->setChecked(true);
+    auto* group = new QButtonGroup(picker);
+    group->addButton(m_unified);
+    group->addButton(m_sideBySide);
+    group->setExclusive(true);
+    pickerLayout->addWidget(m_unified);
+    pickerLayout->addWidget(m_sideBySide);
+    bar->addWidget(picker);
+    bar->addStretch(1);
+    m_summary = Labels::plain(QString(), toolbar);
+    m_summary->setObjectName(QStringLiteral("diffSummary"));
+    m_summary->setFont(Fonts::system(11));
+    Labels::useSecondaryColour(m_summary);
+    bar->addWidget(m_summary);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+
+    m_stack = new QStackedWidget(this);
+    m_message = Labels::plain(QString(), m_stack);
+    m_message->setObjectName(QStringLiteral("diffMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setFont(Fonts::system(12));
+    Labels::useSecondaryColour(m_message);
+    m_canvas = new DiffCanvas(m_stack);
+    m_stack->addWidget(m_message);
+    m_stack->addWidget(m_canvas);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_text);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(divider);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_unified, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            setMode(DiffViewMode::unified);
+    });
+    connect(m_sideBySide, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            setMode(DiffViewMode::sideBySide);
+    });
+    showMessage(QStringLiteral("No changes"));
+}
+
+DiffViewer::~DiffViewer() {
+    ++*m_generation;
 }
 
 void DiffViewer::setHunkAction(HunkAction action, const QString& label) {
     m_action = std::move(action);
     m_actionLabel = label;
+    if (!m_action) {
+        m_canvas->setAction({}, label);
+        return;
+    }
+    m_canvas->setAction(
+        [this](int file, int hunk) {
+            const DiffDocument* doc = m_canvas->document();
+            if (!doc || !m_action)
+                return;
+            // A copy: the action may hand the viewer a new text, which drops this one.
+            const DiffFile copy = doc->files[file];
+            const HunkAction action = m_action;
+            action(copy, hunk);
+        },
+        label);
 }
 
-void DiffViewer::setDiffText(const QByteArray& diff) {
+void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
     m_diff = diff;
-    m_text->setPlainText(diff.isEmpty() ? QStringLiteral("No changes") : QString::fromUtf8(diff));
+    const quint64 generation = ++*m_generation;
+    if (diff.isEmpty()) {
+        m_ready = true;
+        m_canvas->setDocument(nullptr);
+        m_summary->clear();
+        showMessage(QStringLiteral("No changes"));
+        return;
+    }
+    if (auto doc = DiffLoader::documentFor(diff)) {
+        showDocument(std::move(doc), keepScroll);
+        return;
+    }
+    if (diff.size() <= readAtOnceLimit) {
+        showDocument(DiffDocument::read(diff), keepScroll);
+        return;
+    }
+    showLoading();
+    QPointer<DiffViewer> self(this);
+    auto current = m_generation;
+    DiffLoader::workers().start([self, current, generation, diff, keepScroll] {
+        if (current->load() != generation)
+            return;
+        auto doc = DiffDocument::read(diff);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, current, generation, doc = std::move(doc), keepScroll]() mutable {
+                if (self && current->load() == generation)
+                    self->showDocument(std::move(doc), keepScroll);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DiffViewer::showDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll) {
+    m_ready = true;
+    m_summary->setText(doc->showsRaw()
+                           ? QString()
+                           : DiffText::filesSummary(int(doc->files.size()), doc->added, doc->removed));
+    m_canvas->setDocument(std::move(doc), keepScroll);
+    m_stack->setCurrentWidget(m_canvas);
+}
+
+void DiffViewer::showMessage(const QString& text) {
+    m_message->setText(text);
+    m_stack->setCurrentWidget(m_message);
 }
 
 void DiffViewer::showLoading() {
-    m_text->setPlainText(QStringLiteral("Loading…"));
+    m_ready = false;
+    m_summary->clear();
+    showMessage(QStringLiteral("Loading…"));
+}
+
+bool DiffViewer::isReady() const {
+    return m_ready;
+}
+
+DiffViewMode DiffViewer::mode() const {
+    return m_canvas->mode();
+}
+
+void DiffViewer::setMode(DiffViewMode mode) {
+    m_canvas->setMode(mode);
+    (mode == DiffViewMode::unified ? m_unified : m_sideBySide)->setChecked(true);
+}
+
+QString DiffViewer::filesSummary() const {
+    return m_summary->text();
 }

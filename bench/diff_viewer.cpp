@@ -1,0 +1,224 @@
+// The diff viewer driven offscreen the way the diff sheet drives it (git and the reading
+// of its output on a worker thread, then the first page painted), against `git diff | cat`.
+// Prints, for a 100,000-line diff of changed-line pairs in both modes: time to the first
+// painted page (goal: at most 1.5x git) and the longest event-loop turn meanwhile (goal:
+// under 50 ms); paint time per page while scrolling the whole diff (goals: median 4 ms,
+// 99th percentile 16 ms); and for a 100 MB diff (a 1,000,000-line file rewritten whole):
+// time to the first painted page and peak memory.
+//
+// Usage: bench_diff_viewer [pairs]   ("pairs": only the 100,000-line diff)
+#include "Features/SourceControl/GitProcess.h"
+#include "Features/SourceControl/GitService.h"
+#include "Views/SourceControl/DiffCanvas.h"
+#include "Views/SourceControl/DiffLoader.h"
+#include "Views/SourceControl/DiffViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void git(const QString& folder, const QStringList& args) {
+    const GitProcessResult r = GitProcess::run(args, folder);
+    if (!r.succeeded()) {
+        fprintf(stderr, "git %s failed: %s\n", qPrintable(args.join(' ')), qPrintable(r.failureMessage()));
+        exit(1);
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        exit(1);
+}
+
+// A repository whose work tree changes `file`: `before` committed, `after` on disk.
+void makeRepo(const QString& folder, const QByteArray& before, const QByteArray& after) {
+    QDir().mkpath(folder);
+    git(folder, {"init", "-q"});
+    git(folder, {"config", "user.email", "bench@example.invalid"});
+    git(folder, {"config", "user.name", "Bench"});
+    writeFile(folder + "/file.txt", before);
+    git(folder, {"add", "file.txt"});
+    git(folder, {"commit", "-q", "-m", "before"});
+    writeFile(folder + "/file.txt", after);
+}
+
+double gitDiffSeconds(const QString& folder) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        git(folder, {"--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv",
+                     "--src-prefix=a/", "--dst-prefix=b/", "--", "file.txt"});
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+long peakKilobytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+struct FirstPaint {
+    double seconds = 0;
+    double longestTurnMs = 0;
+};
+
+// Loads the file's diff through the loader into the viewer and waits for the first page.
+FirstPaint loadAndPaint(GitService& service, DiffViewer& viewer) {
+    DiffLoader loader(service);
+    QElapsedTimer clock;
+    clock.start();
+    // The gap between ticks of a 1 ms timer is the longest time the loop was busy.
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+    const qint64 paintedBefore = viewer.canvas()->rowsPainted();
+    viewer.showLoading();
+    qint64 arrived = 0;
+    loader.loadFileDiff("file.txt", false, [&](const QByteArray& diff) {
+        arrived = clock.nsecsElapsed();
+        viewer.setDiffText(diff);
+    });
+    while (!(viewer.isReady() && viewer.canvas()->rowsPainted() > paintedBefore))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    FirstPaint result{clock.nsecsElapsed() / 1e9, 0};
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+        printf("    (diff read and handed over after %.1f ms)\n", arrived / 1e6);
+    ticker.stop();
+    result.longestTurnMs = std::max(longest, clock.nsecsElapsed() - lastTick) / 1e6;
+    return result;
+}
+
+void scrollWhole(DiffViewer& viewer) {
+    DiffCanvas* canvas = viewer.canvas();
+    QScrollBar* bar = canvas->verticalScrollBar();
+    bar->setValue(0);
+    std::vector<double> ms;
+    QElapsedTimer t;
+    while (bar->value() < bar->maximum()) {
+        t.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        canvas->viewport()->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty())
+        return;
+    printf("    scroll %zu pages: median %.2f ms, p99 %.2f ms, max %.2f ms\n", ms.size(), ms[ms.size() / 2],
+           ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    QApplication app(argc, argv);
+    QTemporaryDir dir; // mode 0700
+    if (!dir.isValid())
+        return 1;
+
+    // 100,000 diff lines: every other line of 66,668 changed, so pairs run throughout.
+    QByteArray before;
+    QByteArray after;
+    for (int i = 0; i < 66668; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        before += "    const auto value" + n + " = compute(input, offset + " + n + ");\n";
+        after += i % 2 ? "    const auto value" + n + " = computeFaster(input, offset + " + n + ", cache);\n"
+                       : "    const auto value" + n + " = compute(input, offset + " + n + ");\n";
+    }
+    const QString small = dir.path() + "/pairs";
+    makeRepo(small, before, after);
+    {
+        GitService service;
+        service.open(small);
+        const double gitSeconds = gitDiffSeconds(small);
+        printf("100,000-line diff of changed-line pairs\n    git diff | cat: %.1f ms\n", gitSeconds * 1e3);
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+            const GitProcessResult r = GitProcess::run({"diff", "--", "file.txt"}, small);
+            QElapsedTimer t;
+            t.start();
+            const auto doc = DiffDocument::read(r.standardOutput);
+            printf("    (reading the diff alone: %.1f ms)\n", t.nsecsElapsed() / 1e6);
+            QThreadPool pool;
+            t.start();
+            pool.start([&] { GitProcess::run({"diff", "--", "file.txt"}, small); });
+            pool.waitForDone();
+            printf("    (git on a worker thread: %.1f ms)\n", t.nsecsElapsed() / 1e6);
+        }
+        for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+            DiffViewer viewer;
+            viewer.resize(1100, 800);
+            viewer.setMode(mode);
+            viewer.show();
+            QCoreApplication::processEvents();
+            const FirstPaint first = loadAndPaint(service, viewer);
+            const DiffDocument* doc = viewer.canvas()->document();
+            printf("  %s (%lld lines): first page %.1f ms (%.2fx git), longest event-loop turn %.1f ms\n",
+                   qPrintable(diffViewModeTitle(mode)), (long long)doc->totalLines, first.seconds * 1e3,
+                   first.seconds / gitSeconds, first.longestTurnMs);
+            scrollWhole(viewer);
+        }
+    }
+
+    if (argc > 1 && QByteArray(argv[1]) == "pairs")
+        return 0;
+
+    // 100 MB: a 1,000,000-line file rewritten whole.
+    before.clear();
+    after.clear();
+    for (int i = 0; i < 1000000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        before += "old content of line " + n + ", padded to a typical width\n";
+        after += "new content of line " + n + ", padded to a typical width\n";
+    }
+    const QString big = dir.path() + "/rewrite";
+    makeRepo(big, before, after);
+    before = after = QByteArray();
+    {
+        GitService service;
+        service.open(big);
+        const double gitSeconds = gitDiffSeconds(big);
+        const long peakBefore = peakKilobytes();
+        DiffViewer viewer;
+        viewer.resize(1100, 800);
+        viewer.show();
+        QCoreApplication::processEvents();
+        const FirstPaint first = loadAndPaint(service, viewer);
+        const DiffDocument* doc = viewer.canvas()->document();
+        printf("%.0f MB diff (%lld lines, %lld shown)\n    git diff | cat: %.1f ms\n",
+               doc->bytes.size() / 1e6, (long long)doc->totalLines, (long long)doc->shownLines,
+               gitSeconds * 1e3);
+        printf("    first page %.1f ms (%.2fx git), longest event-loop turn %.1f ms\n", first.seconds * 1e3,
+               first.seconds / gitSeconds, first.longestTurnMs);
+        printf("    peak memory %.0f MB (%.0f MB before this diff)\n", peakKilobytes() / 1024.0,
+               peakBefore / 1024.0);
+    }
+    return 0;
+}

@@ -1,0 +1,289 @@
+// The diff sheet on throw-away repositories with the real git: staging and unstaging
+// one hunk byte for byte, the stale-diff check, files that must not be cut into hunks.
+#include "Features/SourceControl/DiffParser.h"
+#include "Features/SourceControl/GitService.h"
+#include "Views/SourceControl/DiffCanvas.h"
+#include "Views/SourceControl/DiffLoader.h"
+#include "Views/SourceControl/DiffSheetView.h"
+#include "Views/SourceControl/DiffViewer.h"
+
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Repo {
+public:
+    Repo() : m_path(kelvotest::testHome() + "/repo-" + QUuid::createUuid().toString(QUuid::Id128).left(8)) {
+        QDir().mkpath(m_path);
+        git({"init", "-q"});
+    }
+    const QString& path() const { return m_path; }
+    QByteArray git(const QStringList& args) const {
+        QByteArray out;
+        EXPECT_EQ(kelvotest::runProgram("git", args, m_path, &out), 0)
+            << args.join(' ').toStdString() << out.toStdString();
+        return out;
+    }
+    void write(const QString& name, const QByteArray& bytes) const {
+        ASSERT_TRUE(kelvotest::writeFile(m_path + "/" + name, bytes));
+    }
+    QByteArray read(const QString& name) const { return kelvotest::readFile(m_path + "/" + name); }
+    QByteArray index(const QString& name) const { return git({"show", ":" + name}); }
+    void commitAll() const {
+        git({"add", "-A"});
+        git({"commit", "-q", "-m", "c"});
+    }
+
+private:
+    QString m_path;
+};
+
+struct Sheet {
+    Sheet(const Repo& repo, const QString& path) : sheet(path, git, [this] { ++closed; }) {
+        EXPECT_TRUE(git.open(repo.path()));
+        sheet.resize(900, 1200);
+        sheet.show();
+        waitForLoad();
+    }
+    void waitForLoad() { QTRY_VERIFY(sheet.viewer()->isReady()); }
+    QList<QToolButton*> actions() const {
+        QList<QToolButton*> out;
+        for (QToolButton* b : sheet.findChildren<QToolButton*>("hunkAction")) {
+            if (b->isVisibleTo(&sheet))
+                out << b;
+        }
+        std::sort(out.begin(), out.end(), [](QToolButton* a, QToolButton* b) { return a->y() < b->y(); });
+        return out;
+    }
+    int hunks() const {
+        const DiffDocument* doc = sheet.viewer()->canvas()->document();
+        return doc && !doc->files.isEmpty() ? int(doc->files[0].hunks.size()) : 0;
+    }
+    // Presses the action of hunk `index` and waits for the check, the apply and the reload.
+    void press(int index) {
+        const QByteArray before = sheet.viewer()->diffText();
+        const QList<QToolButton*> buttons = actions();
+        ASSERT_LT(index, buttons.size());
+        buttons[index]->click();
+        QTRY_VERIFY(sheet.viewer()->diffText() != before && sheet.viewer()->isReady());
+    }
+    GitService git;
+    int closed = 0;
+    DiffSheetView sheet;
+};
+
+QByteArray numbered(int from, int to, const QByteArray& eol = "\n") {
+    QByteArray out;
+    for (int i = from; i <= to; ++i)
+        out += "line " + QByteArray::number(i) + eol;
+    return out;
+}
+
+TEST(DiffSheet, stagesAndUnstagesOneHunkByteForByte) {
+    struct Case {
+        const char* name;
+        QByteArray committed;
+        QByteArray changed;
+        QByteArray secondStaged; // the index once only the second hunk is staged
+    };
+    const QByteArray crlf = numbered(1, 20, "\r\n");
+    QByteArray crlfChanged = crlf;
+    crlfChanged.replace("line 2\r\n", "LINE 2\r\n").replace("line 19\r\n", "LINE 19\r\n");
+    QByteArray crlfSecond = crlf;
+    crlfSecond.replace("line 19\r\n", "LINE 19\r\n");
+    QByteArray plain = numbered(1, 20);
+    QByteArray plainChanged = plain;
+    plainChanged.replace("line 2\n", "LINE 2\n").replace("line 19\n", "LINE 19\n");
+    QByteArray plainSecond = plain;
+    plainSecond.replace("line 19\n", "LINE 19\n");
+    // No final newline, and the change adds text to the last line.
+    const QByteArray open = numbered(1, 19) + "line 20";
+    QByteArray openChanged = open;
+    openChanged.replace("line 2\n", "LINE 2\n").append(" and more");
+    const Case cases[] = {
+        {"LF", plain, plainChanged, plainSecond},
+        {"CR LF", crlf, crlfChanged, crlfSecond},
+        {"no final newline", open, openChanged, open + " and more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo repo;
+        repo.write("f.txt", c.committed);
+        repo.commitAll();
+        repo.write("f.txt", c.changed);
+        Sheet s(repo, "f.txt");
+        ASSERT_EQ(s.hunks(), 2);
+        const QList<QToolButton*> buttons = s.actions();
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[1]->text(), "Stage hunk");
+        const QByteArray workingBefore = repo.git({"diff"});
+
+        s.press(1);
+        EXPECT_EQ(repo.index("f.txt"), c.secondStaged);
+        EXPECT_EQ(repo.read("f.txt"), c.changed);
+        EXPECT_EQ(s.hunks(), 1);
+        // The index gained exactly that hunk's lines; the work tree keeps the first.
+        const QList<DiffFile> cached = DiffParser::parse(QString::fromUtf8(repo.git({"diff", "--cached"})));
+        const QList<DiffFile> working = DiffParser::parse(QString::fromUtf8(workingBefore));
+        ASSERT_EQ(cached.size(), 1);
+        EXPECT_EQ(cached[0].hunks[0].lines.mid(1), working[0].hunks[1].lines.mid(1));
+        EXPECT_TRUE(repo.git({"diff"}).contains("LINE 2"));
+
+        s.sheet.setStagedView(true);
+        s.waitForLoad();
+        ASSERT_EQ(s.hunks(), 1);
+        EXPECT_EQ(s.actions().value(0)->text(), "Unstage hunk");
+        s.press(0);
+        EXPECT_EQ(repo.index("f.txt"), c.committed);
+        EXPECT_EQ(repo.read("f.txt"), c.changed);
+        EXPECT_EQ(s.hunks(), 0);
+        EXPECT_TRUE(s.sheet.viewer()->diffText().isEmpty());
+        // The service refreshed its status after each apply.
+        ASSERT_EQ(s.git.status().size(), 1);
+        EXPECT_FALSE(s.git.status()[0].staged.has_value());
+    }
+}
+
+TEST(DiffSheet, aDiffThatChangedIsReloadedInsteadOfApplied) {
+    Repo repo;
+    repo.git({"config", "diff.context", "0"});
+    repo.write("f.txt", numbered(1, 10));
+    repo.commitAll();
+    QByteArray changed = numbered(1, 10);
+    changed.replace("line 5\n", "line 5\nINSERTED\n");
+    repo.write("f.txt", changed);
+    Sheet s(repo, "f.txt");
+    ASSERT_EQ(s.hunks(), 1);
+
+    // Someone else stages two lines at the top: the hunk's old line number is stale.
+    QByteArray top = numbered(1, 10);
+    top.prepend("new 1\nnew 2\n");
+    repo.write("f.txt", top);
+    repo.git({"add", "f.txt"});
+    top.replace("line 5\n", "line 5\nINSERTED\n");
+    repo.write("f.txt", top);
+    const QByteArray indexBefore = repo.index("f.txt");
+
+    s.press(0);
+    EXPECT_EQ(repo.index("f.txt"), indexBefore);
+    EXPECT_EQ(s.git.lastError(), DiffSheetView::staleMessage);
+    EXPECT_EQ(s.sheet.viewer()->diffText(), repo.git({"diff", "--", "f.txt"}));
+    const QLabel* error = s.sheet.findChild<QLabel*>("diffSheetError");
+    EXPECT_TRUE(error->isVisibleTo(&s.sheet));
+
+    // Chosen again on the fresh diff, the hunk lands where it belongs.
+    s.press(0);
+    EXPECT_EQ(repo.index("f.txt"), top);
+}
+
+TEST(DiffSheet, filesThatCannotBeCutIntoHunksHaveNoButtons) {
+    Repo repo;
+    repo.write("latin1.txt", "caf\xE9\n");
+    repo.write("pic.bin", QByteArray("\x00\x01\x02", 3));
+    repo.commitAll();
+    repo.write("latin1.txt", "caf\xE9 au lait\n");
+    repo.write("pic.bin", QByteArray("\x00\x01\x03", 3));
+    const QByteArray index = repo.git({"ls-files", "-s"});
+
+    Sheet latin(repo, "latin1.txt");
+    ASSERT_EQ(latin.hunks(), 1);
+    EXPECT_TRUE(latin.actions().isEmpty());
+    EXPECT_EQ(latin.sheet.viewer()->canvas()->rowList().notes.value(0),
+              "Not UTF-8 text: stage or unstage this file whole from the list.");
+
+    Sheet binary(repo, "pic.bin");
+    EXPECT_EQ(binary.hunks(), 0);
+    EXPECT_TRUE(binary.actions().isEmpty());
+    EXPECT_TRUE(binary.sheet.viewer()->canvas()->rowList().notes.contains("Binary file: no text diff"));
+    EXPECT_EQ(repo.git({"ls-files", "-s"}), index);
+}
+
+TEST(DiffSheet, opensInWorkingAndClosesThroughOnClose) {
+    Repo repo;
+    repo.write("a.txt", "one\n");
+    repo.commitAll();
+    repo.write("a.txt", "two\n");
+    repo.git({"add", "a.txt"});
+    repo.write("new.txt", "untracked\n");
+    {
+        // All changes staged: Working is empty until Staged is chosen.
+        Sheet s(repo, "a.txt");
+        EXPECT_FALSE(s.sheet.isStagedView());
+        EXPECT_EQ(s.sheet.viewer()->diffText(), "");
+        s.sheet.findChild<QToolButton*>("diffSheetStaged")->click();
+        s.waitForLoad();
+        EXPECT_EQ(s.hunks(), 1);
+        EXPECT_GE(s.sheet.minimumWidth(), 720);
+        EXPECT_GE(s.sheet.minimumHeight(), 480);
+        QTest::keyClick(&s.sheet, Qt::Key_Escape);
+        EXPECT_EQ(s.closed, 1);
+    }
+    {
+        Sheet s(repo, "new.txt"); // untracked: no diff in either view
+        EXPECT_EQ(s.sheet.viewer()->diffText(), "");
+        s.sheet.setStagedView(true);
+        s.waitForLoad();
+        EXPECT_EQ(s.sheet.viewer()->diffText(), "");
+        s.sheet.findChild<QPushButton*>("diffSheetClose")->click();
+        EXPECT_EQ(s.closed, 1);
+    }
+}
+
+TEST(DiffLoader, dropsSupersededLoadsAndReadsRenamesFromRealGit) {
+    Repo repo;
+    QDir(repo.path()).mkpath("Plan b");
+    repo.write("Plan b/notes.txt", "a\nb\nc\n");
+    repo.commitAll();
+    repo.git({"mv", "Plan b/notes.txt", "notes.txt"});
+    repo.write("notes.txt", "a\nB\nc\n");
+    repo.git({"add", "-A"});
+    repo.git({"commit", "-q", "-m", "move"});
+
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    DiffLoader loader(git);
+    QStringList delivered;
+    loader.loadFileDiff("notes.txt", false, [&](const QByteArray&) { delivered << "file"; });
+    QByteArray shown;
+    loader.loadCommit("HEAD", [&](const QByteArray& text) {
+        delivered << "commit";
+        shown = text;
+        // The document read on the worker is handed over with the bytes.
+        const auto doc = DiffLoader::documentFor(text);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->files.size(), 1);
+        EXPECT_EQ(doc->files[0].path, "notes.txt");
+    });
+    QTRY_COMPARE(delivered, QStringList{"commit"});
+    EXPECT_TRUE(shown.contains("rename from Plan b/notes.txt"));
+
+    // Failures are published; a name like an option is refused before git runs.
+    loader.loadCommit("no-such-commit", [&](const QByteArray& text) { delivered << "bad:" + text; });
+    QTRY_COMPARE(delivered.size(), 2);
+    EXPECT_EQ(delivered.last(), "bad:");
+    EXPECT_TRUE(git.lastError().has_value());
+    loader.loadCommit("--output=x", [&](const QByteArray&) { delivered << "refused"; });
+    QTRY_COMPARE(delivered.size(), 3);
+    EXPECT_TRUE(git.lastError()->contains("Refused"));
+
+    // Nothing arrives once the loader is gone.
+    {
+        DiffLoader gone(git);
+        gone.loadCommit("HEAD", [&](const QByteArray&) { delivered << "late"; });
+    }
+    DiffLoader last(git);
+    last.loadCommit("HEAD", [&](const QByteArray&) { delivered << "last"; });
+    QTRY_COMPARE(delivered.size(), 4);
+    EXPECT_EQ(delivered.last(), "last");
+}
+
+} // namespace

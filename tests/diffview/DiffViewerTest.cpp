@@ -1,0 +1,202 @@
+// The viewer on screen (offscreen): empty state, raw text, collapsing, the hunk action,
+// painting only what is in view, selecting and copying.
+#include "Views/SourceControl/DiffViewer.h"
+#include "Features/SourceControl/DiffDocument.h"
+#include "Style/Symbols.h"
+#include "Views/SourceControl/DiffCanvas.h"
+
+#include "QtPrinters.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileDiff(const QByteArray& path, int hunks) {
+    QByteArray text = "diff --git a/" + path + " b/" + path + "\n--- a/" + path + "\n+++ b/" + path + "\n";
+    for (int h = 0; h < hunks; ++h) {
+        const QByteArray n = QByteArray::number(h * 10 + 1);
+        text += "@@ -" + n + ",2 +" + n + ",2 @@ section " + QByteArray::number(h) + "\n";
+        text += " context " + QByteArray::number(h) + "\n-old value\n+new value\n";
+    }
+    return text;
+}
+
+struct Shown {
+    Shown() {
+        viewer.resize(900, 1400);
+        viewer.show();
+    }
+    QList<QToolButton*> visible(const char* name) const {
+        QList<QToolButton*> out;
+        for (QToolButton* b : viewer.findChildren<QToolButton*>(name)) {
+            if (b->isVisibleTo(&viewer))
+                out << b;
+        }
+        std::sort(out.begin(), out.end(), [](QToolButton* a, QToolButton* b) { return a->y() < b->y(); });
+        return out;
+    }
+    QString message() const { return viewer.findChild<QLabel*>("diffMessage")->text(); }
+    bool showsMessage() const {
+        return viewer.findChild<QStackedWidget*>()->currentWidget() ==
+               viewer.findChild<QLabel*>("diffMessage");
+    }
+    DiffViewer viewer;
+};
+
+TEST(DiffViewer, emptyTextAndTextWithoutFiles) {
+    Shown s;
+    s.viewer.setDiffText({});
+    EXPECT_TRUE(s.showsMessage());
+    EXPECT_EQ(s.message(), "No changes");
+    EXPECT_EQ(s.viewer.filesSummary(), "");
+
+    s.viewer.setDiffText("commit abc\n\n    nothing changed\n");
+    EXPECT_FALSE(s.showsMessage());
+    EXPECT_EQ(s.viewer.filesSummary(), "");
+    const DiffRowList& rows = s.viewer.canvas()->rowList();
+    ASSERT_EQ(rows.rows.size(), 3);
+    EXPECT_EQ(rows.rows[0].kind, DiffRowKind::raw);
+    // The raw text is selectable like any line.
+    s.viewer.canvas()->selectAll();
+    EXPECT_EQ(s.viewer.canvas()->selectedText(), "commit abc\n\n    nothing changed");
+}
+
+TEST(DiffViewer, actionGetsTheFileAndTheHunkPosition) {
+    Shown s;
+    s.viewer.setDiffText(fileDiff("one.txt", 1) + fileDiff("two.txt", 3));
+    EXPECT_EQ(s.viewer.filesSummary(), QString::fromUtf8("2 files   +4 \xE2\x88\x92"
+                                                         "4"));
+    // No action: chevrons but no action buttons, whatever the label.
+    EXPECT_EQ(s.visible("hunkChevron").size(), 4);
+    EXPECT_TRUE(s.visible("hunkAction").isEmpty());
+
+    QString path;
+    int index = -1;
+    s.viewer.setHunkAction(
+        [&](const DiffFile& file, int hunk) {
+            path = file.path;
+            index = hunk;
+        },
+        "Unstage hunk");
+    const QList<QToolButton*> actions = s.visible("hunkAction");
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[3]->text(), "Unstage hunk");
+    EXPECT_EQ(actions[3]->toolTip(), "Apply just this hunk to the index");
+    EXPECT_EQ(actions[3]->property(Symbols::propertyName).toString(), "plus.circle");
+    actions[3]->click();
+    EXPECT_EQ(path, "two.txt");
+    EXPECT_EQ(index, 2);
+
+    s.viewer.setHunkAction({});
+    EXPECT_TRUE(s.visible("hunkAction").isEmpty());
+}
+
+TEST(DiffViewer, collapsedHunksSurviveModeSwitchesButNotANewText) {
+    Shown s;
+    const QByteArray text = fileDiff("a.txt", 2) + fileDiff("b.txt", 1);
+    s.viewer.setDiffText(text);
+    DiffCanvas* canvas = s.viewer.canvas();
+    auto lineRows = [&] {
+        int n = 0;
+        for (const DiffRow& r : canvas->rowList().rows)
+            n += r.kind == DiffRowKind::line || r.kind == DiffRowKind::pair;
+        return n;
+    };
+    EXPECT_EQ(lineRows(), 9);
+    QList<QToolButton*> chevrons = s.visible("hunkChevron");
+    ASSERT_EQ(chevrons.size(), 3);
+    chevrons[1]->click();
+    chevrons = s.visible("hunkChevron");
+    EXPECT_EQ(chevrons[0]->property(Symbols::propertyName).toString(), "chevron.down");
+    EXPECT_EQ(chevrons[1]->property(Symbols::propertyName).toString(), "chevron.right");
+    EXPECT_EQ(chevrons[2]->property(Symbols::propertyName).toString(), "chevron.down");
+    EXPECT_EQ(lineRows(), 6);
+
+    s.viewer.findChild<QToolButton*>("modeSideBySide")->click();
+    EXPECT_EQ(s.viewer.mode(), DiffViewMode::sideBySide);
+    EXPECT_EQ(lineRows(), 4); // a pair is one row
+    s.viewer.findChild<QToolButton*>("modeUnified")->click();
+    EXPECT_EQ(lineRows(), 6);
+
+    s.visible("hunkChevron")[1]->click();
+    EXPECT_EQ(lineRows(), 9);
+    s.visible("hunkChevron")[0]->click();
+    s.viewer.setDiffText(text);
+    EXPECT_EQ(lineRows(), 9);
+    EXPECT_TRUE(canvas->collapsedHunks().isEmpty());
+    EXPECT_EQ(s.viewer.mode(), DiffViewMode::unified);
+}
+
+TEST(DiffViewer, paintsOnlyTheRowsInView) {
+    // 20,000 changed pairs: painting a page touches a page of rows and word diffs.
+    QByteArray text =
+        "diff --git a/big.txt b/big.txt\n--- a/big.txt\n+++ b/big.txt\n@@ -1,20000 +1,20000 @@\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "-value " + QByteArray::number(i) + " old\n+value " + QByteArray::number(i) + " new\n";
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        DiffViewer viewer;
+        viewer.resize(800, 600);
+        viewer.setMode(mode);
+        viewer.show();
+        viewer.setDiffText(text);
+        QTRY_VERIFY(viewer.isReady());
+        DiffCanvas* canvas = viewer.canvas();
+        canvas->viewport()->repaint();
+        const qint64 rows = canvas->rowsPainted();
+        EXPECT_GT(rows, 10);
+        EXPECT_LT(rows, 60) << "mode " << int(mode);
+        EXPECT_LT(canvas->wordDiffsComputed(), 60);
+        canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum() / 2);
+        canvas->viewport()->repaint();
+        EXPECT_LT(canvas->rowsPainted() - rows, 60);
+        EXPECT_LT(canvas->wordDiffsComputed(), 120);
+    }
+}
+
+TEST(DiffViewer, selectionCopiesLineTextWithoutMarkersOrCarriageReturns) {
+    Shown s;
+    s.viewer.setDiffText(
+        "diff --git a/t b/t\n--- a/t\n+++ b/t\n@@ -1,2 +1,2 @@\n keep\tthis\r\n-gone\r\n+here\r\n");
+    DiffCanvas* canvas = s.viewer.canvas();
+    canvas->selectAll();
+    EXPECT_EQ(canvas->selectedText(), "keep\tthis\ngone\nhere");
+
+    // Side by side, a selection stays in the column where it began.
+    s.viewer.setMode(DiffViewMode::sideBySide);
+    const DiffRowList& rows = canvas->rowList();
+    const int firstPair = 2; // file header, hunk bar, then "keep"
+    ASSERT_EQ(rows.rows[firstPair].kind, DiffRowKind::pair);
+    const int y = canvas->rowTop(firstPair + 1) - canvas->verticalScrollBar()->value() + 4;
+    const int width = canvas->viewport()->width() - 24;
+    const int rightColumn = 12 + (width - 1) / 2 + 1 + 40 + 6 + 1; // the right column's first character
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, QPoint(rightColumn, y - 18));
+    QTest::mouseMove(canvas->viewport(), QPoint(canvas->viewport()->width() - 20, y));
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, QPoint(canvas->viewport()->width() - 20, y));
+    EXPECT_EQ(canvas->selectedText(), "keep\tthis\nhere");
+}
+
+TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {
+    Shown s;
+    QByteArray text = "diff --git a/l b/l\n--- a/l\n+++ b/l\n@@ -1,40000 +1,40000 @@\n";
+    while (text.size() <= DiffViewer::readAtOnceLimit)
+        text += " a line of context text\n";
+    s.viewer.setDiffText(text);
+    EXPECT_FALSE(s.viewer.isReady());
+    EXPECT_EQ(s.message(), "Loading…");
+    // A newer text supersedes the read in flight: its result is dropped.
+    s.viewer.setDiffText(fileDiff("small.txt", 1));
+    EXPECT_TRUE(s.viewer.isReady());
+    QByteArray second = text;
+    second.replace("a/l b/l", "a/m b/m").replace("+++ b/l", "+++ b/m");
+    s.viewer.setDiffText(second);
+    QTRY_VERIFY(s.viewer.isReady());
+    EXPECT_EQ(s.viewer.canvas()->document()->files.value(0).path, "m");
+    EXPECT_EQ(s.viewer.diffText(), second);
+}
+
+} // namespace
