@@ -65,6 +65,15 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
+        {"tray.full", "document-open"},
+        {"externaldrive.badge.questionmark", "drive-harddisk"},
+        {"plus.square.on.square", "list-add"},
+        {"square.and.arrow.down.on.square", "document-save"},
+        {"arrow.down.to.line", "go-bottom"},
+        {"arrow.up.to.line", "go-top"},
+        {"arrow.uturn.backward.circle", "edit-undo"},
+        {"plus.circle", "list-add"},
+        {"minus.circle", "list-remove"},
     };
     return map;
 }
