@@ -74,7 +74,9 @@ StatusMark statusMark(const GitFileStatus& entry) {
 }
 
 QString fileName(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
+    // An untracked folder is listed as "dir/": keep its name and the slash that marks it.
+    const qsizetype end = path.endsWith(u'/') ? path.size() - 1 : path.size();
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
     return slash < 0 ? path : path.mid(slash + 1);
 }
 

@@ -37,7 +37,7 @@ struct StatusMark {
 };
 StatusMark statusMark(const GitFileStatus& entry);
 
-// The last component of a "/" separated path.
+// The last component of a "/" separated path; a folder keeps its trailing slash.
 QString fileName(const QString& path);
 
 } // namespace SourceControlRules
