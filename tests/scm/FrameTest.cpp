@@ -223,6 +223,13 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     EXPECT_EQ(bare.text({"rev-parse", "main"}), repo.text({"rev-parse", "HEAD"}));
     EXPECT_TRUE(p.view->pushButton()->isEnabled());
 
+    // A remote name git could read as an option never reaches git.
+    std::optional<GitOpResult> refused;
+    p.git().push(QStringLiteral("main"), QStringLiteral("--mirror"),
+                 [&](const GitOpResult& r) { refused = r; });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->isFailure());
+
     // Detached HEAD: git's refusal reaches the error line, whole in the tooltip.
     repo.git({"checkout", "-q", "--detach", "HEAD"});
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
