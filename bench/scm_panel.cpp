@@ -258,6 +258,20 @@ int main(int argc, char** argv) {
                 plain.push_back(plainMs);
             }
         }
+        // Where the time goes: the service's git log alone, and the list alone.
+        std::vector<double> serviceLog, listOnly;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const QList<GitCommit> commits = service.log(250);
+            serviceLog.push_back(ms(t));
+            t.start();
+            tab.model()->setCommits(commits);
+            paint(*tab.commitList());
+            listOnly.push_back(ms(t));
+        }
+        printf("  of which GitService::log(250): median %.2f ms; list fed and painted: median %.2f ms\n",
+               percentile(serviceLog, 0.5), percentile(listOnly, 0.5));
         const double panelMedian = percentile(panel, 0.5);
         const double plainMedian = percentile(plain, 0.5);
         printf("History at 250 to painted list: median %.2f ms; git log -n 250 run directly: median %.2f ms; "

@@ -48,7 +48,7 @@ void CommitRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     }
     const QRect content = option.rect.adjusted(12, 6, -12, -6);
 
-    const QFont summaryFont = Fonts::system(12);
+    const QFont& summaryFont = m_summaryFont;
     const QFontMetrics summaryMetrics(summaryFont);
     QString summary = commit.summary;
     summary.replace(u'\n', u' ');
@@ -58,8 +58,8 @@ void CommitRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawText(summaryRect, Qt::AlignLeft | Qt::AlignVCenter,
                       summaryMetrics.elidedText(summary, Qt::ElideRight, content.width()));
 
-    const QFont hashFont = Fonts::monospaced(10);
-    const QFont metaFont = Fonts::system(10);
+    const QFont& hashFont = m_hashFont;
+    const QFont& metaFont = m_metaFont;
     const int lineTop = summaryRect.bottom() + 1 + 2;
     const int lineHeight = std::max(QFontMetrics(hashFont).height(), QFontMetrics(metaFont).height());
     int x = content.left();

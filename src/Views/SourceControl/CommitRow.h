@@ -3,6 +3,7 @@
 #include "Features/SourceControl/GitRecords.h"
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -46,6 +47,10 @@ public:
 
 private:
     const CommitListModel& m_model;
+    // Made once: a long list paints many rows per second.
+    QFont m_summaryFont;
+    QFont m_hashFont;
+    QFont m_metaFont;
     std::function<void(const QString&)> m_onClick;
     mutable int m_paintedRows = 0;
 };

@@ -26,7 +26,9 @@ bool isHeader(const QModelIndex& index) {
 
 } // namespace
 
-FileStatusRow::FileStatusRow(QObject* parent) : QStyledItemDelegate(parent) {}
+FileStatusRow::FileStatusRow(QObject* parent)
+    : QStyledItemDelegate(parent), m_headerFont(Fonts::system(10, QFont::Bold)),
+      m_letterFont(Fonts::monospaced(10, QFont::Bold)), m_nameFont(Fonts::system(12)) {}
 
 QList<FileStatusRow::Button> FileStatusRow::buttons(const QRect& row, bool staged) {
     QList<Button> list;
@@ -53,7 +55,7 @@ void FileStatusRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QPalette& palette = option.palette;
     if (isHeader(index)) {
         // Section header: 10 above, 4 below, bold capitals in the secondary colour.
-        painter->setFont(Fonts::system(10, QFont::Bold));
+        painter->setFont(m_headerFont);
         painter->setPen(SystemColors::secondary(palette));
         const QRect text = row.adjusted(sideMargin, 10, -sideMargin, -4);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
@@ -69,7 +71,7 @@ void FileStatusRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     const bool dark = SystemColors::isDarkAppearance(palette);
     const QRect letter(row.left() + sideMargin, row.top(), letterWidth, row.height());
-    painter->setFont(Fonts::monospaced(10, QFont::Bold));
+    painter->setFont(m_letterFont);
     painter->setPen(
         SystemColors::color(SystemColor(index.data(FileStatusListModel::colorRole).toInt()), dark));
     painter->drawText(letter, Qt::AlignCenter, index.data(FileStatusListModel::letterRole).toString());
@@ -87,7 +89,7 @@ void FileStatusRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     const QRect name(letter.right() + 1 + spacing, row.top(), nameRight - letter.right() - spacing,
                      row.height());
-    const QFont font = Fonts::system(12);
+    const QFont& font = m_nameFont;
     painter->setFont(font);
     painter->setPen(SystemColors::primary(palette));
     const QString shown =

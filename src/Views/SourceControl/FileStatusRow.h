@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -50,4 +51,8 @@ private:
     std::function<void(const QString&)> m_onClickDiff;
     std::function<void(Action, const QString&)> m_onAction;
     mutable int m_paintedFileRows = 0;
+    // Made once: a long list paints many rows per second.
+    QFont m_headerFont;
+    QFont m_letterFont;
+    QFont m_nameFont;
 };
