@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace scm;
 using Action = FileStatusRow::Action;
@@ -259,6 +260,9 @@ TEST(ChangesTab, messageFieldGrowsFromTwoToFourLines) {
     for (const auto& c : cases) {
         field.setPlainText(c.text);
         QTRY_COMPARE(field.shownLines(), c.lines);
+        // Up to four lines fit without scrolling; more scroll inside the field.
+        const int lineCount = int(c.text.count(u'\n')) + 1;
+        QTRY_COMPARE(field.verticalScrollBar()->maximum() > 0, lineCount > CommitMessageEdit::maxLines);
     }
     // Return inserts a line break; it submits nothing.
     field.clear();

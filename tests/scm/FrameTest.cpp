@@ -1,6 +1,7 @@
 // The panel's frame: which repository it opens and when, the header, the empty state,
 // the tab strip with its badges, the bottom bar and the push it starts.
 #include "ScmFixture.h"
+#include "Style/Fonts.h"
 #include "Views/SourceControl/ElidedLabel.h"
 #include "Views/SourceControl/ErrorLine.h"
 #include "Views/SourceControl/TabStripButton.h"
@@ -135,6 +136,12 @@ TEST(SourceControlFrame, headerTexts) {
 
     Panel p(repo.path);
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
+    // At the sidebar's width a short name is shown whole, also after a shorter one.
+    p.view->resize(260, 600);
+    p.git().open(newFolder("none"));
+    QTRY_COMPARE(p.view->branchLabel()->shownText(), "\u2014");
+    p.git().open(repo.path);
+    QTRY_COMPARE(p.view->branchLabel()->shownText(), "main");
     EXPECT_EQ(p.view->aheadBehindLabel()->text(), "\u21910 \u21933");
     EXPECT_TRUE(p.view->aheadBehindLabel()->isVisible());
     EXPECT_FALSE(p.view->conflictMark()->isVisible());
@@ -256,4 +263,16 @@ TEST(SourceControlFrame, longErrorsAreCutOnScreenAndWholeInTheTooltip) {
     EXPECT_TRUE(line.message()->toolTip().contains("&lt;b&gt;line&lt;/b&gt;")); // shown as text
     p.git().setLastError(QString());
     EXPECT_FALSE(line.isVisible());
+}
+
+TEST(SourceControlFrame, elidedLabelAtItsPreferredWidthShowsTheWholeText) {
+    for (const QFont& font : {Fonts::system(12, QFont::DemiBold), Fonts::system(10), Fonts::monospaced(11)}) {
+        for (const QString text : {"main", "feature/very-long-branch-name", "\u00FCn\u00EF", "HEAD"}) {
+            ElidedLabel label(Qt::ElideMiddle);
+            label.setFont(font);
+            label.setText(text);
+            label.resize(label.sizeHint());
+            EXPECT_EQ(label.shownText(), text) << text.toStdString();
+        }
+    }
 }

@@ -91,10 +91,9 @@ QWidget* ChangesTab::makeComposer() {
         syncCommitButton();
     });
 
-    m_commit = new QPushButton(QStringLiteral("Commit"), composer);
+    m_commit = new SmallButton(QStringLiteral("Commit"), composer);
     m_commit->setObjectName(QStringLiteral("commitButton"));
     Symbols::apply(m_commit, QStringLiteral("checkmark.circle.fill"));
-    PanelStyle::makeSmall(m_commit);
     connect(m_commit, &QPushButton::clicked, this, &ChangesTab::commit);
 
     m_amend = new QCheckBox(QStringLiteral("Amend last"), composer);
@@ -105,9 +104,8 @@ QWidget* ChangesTab::makeComposer() {
         syncCommitButton();
     });
 
-    m_stageAll = new QPushButton(QStringLiteral("Stage All"), composer);
+    m_stageAll = new SmallButton(QStringLiteral("Stage All"), composer);
     m_stageAll->setObjectName(QStringLiteral("stageAll"));
-    PanelStyle::makeSmall(m_stageAll);
     connect(m_stageAll, &QPushButton::clicked, this, [this] { m_git.stageAll(); });
 
     auto* buttons = new QHBoxLayout;
@@ -137,9 +135,8 @@ QWidget* ChangesTab::makeConflictBar() {
     m_conflictCount = Labels::plain(QString(), m_conflictBar);
     m_conflictCount->setObjectName(QStringLiteral("conflictCount"));
     m_conflictCount->setFont(Fonts::system(11));
-    m_abortMerge = new QPushButton(QStringLiteral("Abort Merge"), m_conflictBar);
+    m_abortMerge = new SmallButton(QStringLiteral("Abort Merge"), m_conflictBar);
     m_abortMerge->setObjectName(QStringLiteral("abortMerge"));
-    PanelStyle::makeSmall(m_abortMerge);
     connect(m_abortMerge, &QPushButton::clicked, this, &ChangesTab::abortMerge);
 
     auto* layout = new QHBoxLayout(m_conflictBar);

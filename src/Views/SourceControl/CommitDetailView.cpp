@@ -24,14 +24,12 @@ CommitDetailView::CommitDetailView(const QString& sha, GitService& git, std::fun
     m_title = Labels::plain(QStringLiteral("Commit ") + sha.left(10), this);
     m_title->setObjectName(QStringLiteral("commitTitle"));
     m_title->setFont(Fonts::system(12, QFont::DemiBold));
-    m_copy = new QPushButton(QStringLiteral("Copy SHA"), this);
+    m_copy = new SmallButton(QStringLiteral("Copy SHA"), this);
     m_copy->setObjectName(QStringLiteral("copySha"));
     m_copy->setAutoDefault(false);
-    PanelStyle::makeSmall(m_copy);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close = new SmallButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("closeCommit"));
     m_close->setAutoDefault(false);
-    PanelStyle::makeSmall(m_close);
     m_viewer = new DiffViewer(this);
 
     auto* header = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 CommitMessageEdit::CommitMessageEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setPlaceholderText(QStringLiteral("Commit message"));
@@ -30,8 +31,9 @@ void CommitMessageEdit::fitHeight() {
     }
     m_shownLines = std::clamp(lines, minLines, maxLines);
     const QMargins margins = contentsMargins();
-    const int height = m_shownLines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) +
-                       margins.top() + margins.bottom();
+    const int height = m_shownLines * fontMetrics().lineSpacing() +
+                       int(std::ceil(2 * document()->documentMargin())) + 2 * frameWidth() + margins.top() +
+                       margins.bottom() + 1;
     if (height != this->height())
         setFixedHeight(height);
 }

@@ -1,7 +1,9 @@
 #include "ElidedLabel.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
+#include <cmath>
 
 QString plainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
@@ -36,7 +38,9 @@ void ElidedLabel::setTextColor(const QColor& color) {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    // Rounded up: eliding measures in fractions, and a width rounded down would cut the text.
+    const qreal width = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return {int(std::ceil(width)) + 1, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -8,6 +8,18 @@
 #include <QLabel>
 #include <QToolButton>
 
+SmallButton::SmallButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    PanelStyle::makeSmall(this);
+}
+
+QSize SmallButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 16;
+    if (!icon().isNull())
+        width += iconSize().width() + 4;
+    return {width, QPushButton::sizeHint().height()};
+}
+
 namespace PanelStyle {
 
 QFrame* divider(QWidget* parent) {

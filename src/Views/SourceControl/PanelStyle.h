@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 
 class QAbstractButton;
 class QFrame;
 class QLabel;
 class QWidget;
+
+// A push button in the small control size, as wide as its content: a narrow sidebar
+// must not be filled by the style's minimum width of text buttons.
+class SmallButton : public QPushButton {
+public:
+    explicit SmallButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 // Small pieces the source-control panel's views share.
 namespace PanelStyle {

@@ -219,10 +219,9 @@ QWidget* SourceControlView::makeBottomBar() {
     auto* bar = new QWidget(m_repositoryView);
     bar->setObjectName(QStringLiteral("bottomBar"));
     const auto button = [bar](const QString& title, const QString& symbol, const QString& name) {
-        auto* b = new QPushButton(title, bar);
+        auto* b = new SmallButton(title, bar);
         b->setObjectName(name);
         Symbols::apply(b, symbol);
-        PanelStyle::makeSmall(b);
         return b;
     };
     m_fetch =
@@ -235,14 +234,18 @@ QWidget* SourceControlView::makeBottomBar() {
     connect(m_push, &QPushButton::clicked, this, &SourceControlView::push);
     m_errorLine = new ErrorLine(m_git, bar);
 
-    auto* layout = new QHBoxLayout(bar);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_fetch);
+    buttons->addWidget(m_pull);
+    buttons->addWidget(m_push);
+    buttons->addStretch(1);
+    // The error gets a row of its own: beside three buttons a sidebar leaves it no room.
+    auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(8);
-    layout->addWidget(m_fetch);
-    layout->addWidget(m_pull);
-    layout->addWidget(m_push);
-    layout->addStretch(0);
-    layout->addWidget(m_errorLine, 1);
+    layout->setSpacing(6);
+    layout->addLayout(buttons);
+    layout->addWidget(m_errorLine);
     return bar;
 }
 
