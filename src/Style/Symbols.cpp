@@ -76,6 +76,14 @@ const QHash<QString, QString>& table() {
         {"square.and.arrow.down.on.square", "folder-download"},
         {"paintpalette", "applications-graphics"},
         {"keyboard", "input-keyboard"},
+        {"tray.full", "document-open"},
+        {"externaldrive.badge.questionmark", "drive-harddisk"},
+        {"plus.square.on.square", "list-add"},
+        {"arrow.down.to.line", "go-bottom"},
+        {"arrow.up.to.line", "go-top"},
+        {"arrow.uturn.backward.circle", "edit-undo"},
+        {"plus.circle", "list-add"},
+        {"minus.circle", "list-remove"},
     };
     return map;
 }

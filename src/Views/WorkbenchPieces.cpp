@@ -5,6 +5,7 @@
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
 #include "Views/SourceControl/CloneDialog.h"
+#include "Views/SourceControl/SourceControlView.h"
 
 #include <QScrollArea>
 
@@ -16,8 +17,8 @@ QWidget* makeToolbar(AppState&, QWidget* parent) {
     return new PlaceholderPanel(QStringLiteral("toolbar"), QString(), parent);
 }
 
-QWidget* makeSidebar(AppState&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("sidebar"), QStringLiteral("Explorer"), parent);
+QWidget* makeSidebar(AppState& state, QWidget* parent) {
+    return makeSourceControlPanel(state, parent); // until the sidebar with its tabs lands
 }
 
 QWidget* makeTabBar(AppState& state, QWidget* parent) {
@@ -75,9 +76,8 @@ QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
     return new CloneDialog(std::move(isPresented), git, parent);
 }
 
-QWidget* makeSourceControlPanel(AppState&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("sourceControlPanel"), QStringLiteral("Source Control"),
-                                parent);
+QWidget* makeSourceControlPanel(AppState& state, QWidget* parent) {
+    return new SourceControlView(state, parent);
 }
 
 } // namespace WorkbenchPieces

@@ -316,10 +316,22 @@ QString GitService::diff(const QString& file, bool staged) {
 }
 
 QList<GitCommit> GitService::log(int limit) {
-    const std::optional<QString> out =
-        run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
-             QStringLiteral("--date=short"), QStringLiteral("--pretty=format:%H%x1f%an%x1f%ad%x1f%s")});
-    return out ? GitOutput::parseLog(*out) : QList<GitCommit>();
+    if (!m_repoURL)
+        return {};
+    const GitProcessResult result = GitProcess::run(
+        {QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit), QStringLiteral("--date=short"),
+         QStringLiteral("--pretty=format:%H%x1f%an%x1f%ad%x1f%s")},
+        *m_repoURL);
+    if (result.succeeded())
+        return GitOutput::parseLog(QString::fromUtf8(result.standardOutput));
+    // A branch without commits has no history yet; that is no failure to report.
+    const GitProcessResult head = GitProcess::run({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                                   QStringLiteral("--verify"), QStringLiteral("HEAD")},
+                                                  *m_repoURL);
+    const bool unborn = head.started && !head.crashed && head.exitCode == 1;
+    if (!unborn)
+        publishError(result.failureMessage());
+    return {};
 }
 
 QString GitService::showCommit(const QString& sha) {

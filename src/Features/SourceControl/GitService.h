@@ -95,6 +95,9 @@ public:
     void fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone = {});
     void pull(bool rebase, GitCompletion onDone = {});
     void push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone = {});
+    // With a branch to set the upstream for, pushes it to `remote` (a repository whose
+    // only remote is not called "origin" needs its own name here).
+    void push(const std::optional<QString>& setUpstreamFor, const QString& remote, GitCompletion onDone = {});
     // Setting `cancel` stops the clone (git removes the folder it made); the completion
     // then reports the failure.
     void cloneRepo(const QString& url, const QString& destination, GitCompletion onDone = {},

@@ -94,16 +94,24 @@ void GitService::pull(bool rebase, GitCompletion onDone) {
 }
 
 void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone) {
+    push(setUpstreamFor, QStringLiteral("origin"), std::move(onDone));
+}
+
+void GitService::push(const std::optional<QString>& setUpstreamFor, const QString& remote,
+                      GitCompletion onDone) {
     QStringList args = {QStringLiteral("push")};
     if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
-        if (const auto refused =
-                GitArguments::refuseOptionLike(*setUpstreamFor, QStringLiteral("branch name"))) {
+        std::optional<QString> refused =
+            GitArguments::refuseOptionLike(*setUpstreamFor, QStringLiteral("branch name"));
+        if (!refused)
+            refused = GitArguments::refuseOptionLike(remote, QStringLiteral("remote name"));
+        if (refused) {
             const GitOpResult result = refuse(*refused);
             if (onDone)
                 onDone(result);
             return;
         }
-        args << QStringLiteral("-u") << endOfOptions << QStringLiteral("origin") << *setUpstreamFor;
+        args << QStringLiteral("-u") << endOfOptions << remote << *setUpstreamFor;
     }
     runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
 }

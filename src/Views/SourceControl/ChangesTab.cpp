@@ -1,0 +1,204 @@
+#include "ChangesTab.h"
+
+#include "CommitMessageEdit.h"
+#include "FileStatusListModel.h"
+#include "FileStatusRow.h"
+#include "PanelStyle.h"
+#include "SourceControlDialogs.h"
+
+#include "Features/SourceControl/GitService.h"
+#include "Features/SourceControl/SourceControlRules.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+#include "Views/Labels.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
+                       std::function<void(const QString&)> onClickDiff, SourceControlDialogs& dialogs,
+                       QWidget* parent)
+    : QWidget(parent), m_git(git), m_commitMessage(std::move(commitMessage)),
+      m_onClickDiff(std::move(onClickDiff)), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("changesTab"));
+
+    m_model = new FileStatusListModel(this);
+    m_rows = new FileStatusRow(this);
+    m_rows->setOnClickDiff([this](const QString& path) {
+        if (m_onClickDiff)
+            m_onClickDiff(path);
+    });
+    m_rows->setOnAction([this](FileStatusRow::Action action, const QString& path) {
+        switch (action) {
+        case FileStatusRow::Action::stage:
+            m_git.stage({path});
+            break;
+        case FileStatusRow::Action::unstage:
+            m_git.unstage({path});
+            break;
+        case FileStatusRow::Action::discard:
+            discard(path);
+            break;
+        }
+    });
+
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("fileList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_rows);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+
+    m_clean = PanelStyle::emptyListText(QStringLiteral("Working tree clean"), this);
+    m_clean->setObjectName(QStringLiteral("workingTreeClean"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeComposer());
+    layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(m_clean, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_list, 1);
+    layout->addStretch(0); // takes the room while the list is hidden
+    m_conflictDivider = PanelStyle::divider(this);
+    layout->addWidget(m_conflictDivider);
+    layout->addWidget(makeConflictBar());
+
+    connect(&m_git, &GitService::statusChanged, this, &ChangesTab::syncStatus);
+    syncStatus();
+}
+
+QWidget* ChangesTab::makeComposer() {
+    auto* composer = new QWidget(this);
+    m_message = new CommitMessageEdit(composer);
+    m_message->setObjectName(QStringLiteral("commitMessage"));
+    m_message->setPlainText(m_commitMessage.get ? m_commitMessage.get() : QString());
+    connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_commitMessage.set)
+            m_commitMessage.set(m_message->toPlainText());
+        syncCommitButton();
+    });
+
+    m_commit = new SmallButton(QStringLiteral("Commit"), composer);
+    m_commit->setObjectName(QStringLiteral("commitButton"));
+    Symbols::apply(m_commit, QStringLiteral("checkmark.circle.fill"));
+    connect(m_commit, &QPushButton::clicked, this, &ChangesTab::commit);
+
+    m_amend = new QCheckBox(QStringLiteral("Amend last"), composer);
+    m_amend->setObjectName(QStringLiteral("amendLast"));
+    m_amend->setFont(Fonts::system(11));
+    connect(m_amend, &QCheckBox::toggled, this, [this](bool on) {
+        m_commit->setText(on ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+        syncCommitButton();
+    });
+
+    m_stageAll = new SmallButton(QStringLiteral("Stage All"), composer);
+    m_stageAll->setObjectName(QStringLiteral("stageAll"));
+    connect(m_stageAll, &QPushButton::clicked, this, [this] { m_git.stageAll(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_commit);
+    buttons->addWidget(m_amend);
+    buttons->addStretch(1);
+    buttons->addWidget(m_stageAll);
+    auto* layout = new QVBoxLayout(composer);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(6);
+    layout->addWidget(m_message);
+    layout->addLayout(buttons);
+    return composer;
+}
+
+QWidget* ChangesTab::makeConflictBar() {
+    m_conflictBar = new QWidget(this);
+    m_conflictBar->setObjectName(QStringLiteral("conflictBar"));
+    m_conflictBar->setAutoFillBackground(true);
+    QPalette p = m_conflictBar->palette();
+    QColor wash = SystemColors::color(SystemColor::orange);
+    wash.setAlphaF(0.08);
+    p.setColor(QPalette::Window, wash);
+    m_conflictBar->setPalette(p);
+
+    auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, m_conflictBar);
+    m_conflictCount = Labels::plain(QString(), m_conflictBar);
+    m_conflictCount->setObjectName(QStringLiteral("conflictCount"));
+    m_conflictCount->setFont(Fonts::system(11));
+    m_abortMerge = new SmallButton(QStringLiteral("Abort Merge"), m_conflictBar);
+    m_abortMerge->setObjectName(QStringLiteral("abortMerge"));
+    connect(m_abortMerge, &QPushButton::clicked, this, &ChangesTab::abortMerge);
+
+    auto* layout = new QHBoxLayout(m_conflictBar);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(8);
+    layout->addWidget(mark);
+    layout->addWidget(m_conflictCount);
+    layout->addStretch(1);
+    layout->addWidget(m_abortMerge);
+    return m_conflictBar;
+}
+
+void ChangesTab::syncStatus() {
+    const QList<GitFileStatus>& status = m_git.status();
+    m_model->setStatus(status);
+    m_clean->setVisible(status.isEmpty());
+    m_list->setVisible(!status.isEmpty());
+    m_stageAll->setEnabled(!status.isEmpty());
+    const qsizetype conflicted = m_git.conflictedFiles().size();
+    m_conflictCount->setText(QString::number(conflicted) + QStringLiteral(" conflicted"));
+    m_conflictDivider->setVisible(conflicted > 0);
+    m_conflictBar->setVisible(conflicted > 0);
+    syncCommitButton();
+}
+
+void ChangesTab::syncCommitButton() {
+    m_commit->setEnabled(
+        SourceControlRules::canCommit(m_amend->isChecked(), m_message->toPlainText(), m_git.status()));
+}
+
+void ChangesTab::commit() {
+    // The message goes to git exactly as typed; a failure keeps it (and Amend) for another try.
+    const QString message = m_message->toPlainText();
+    if (!m_amend->isChecked()) {
+        if (!SourceControlRules::canCommit(false, message, m_git.status()))
+            return;
+        if (m_git.commit(message))
+            m_message->clear();
+        return;
+    }
+    const std::optional<QString> amendMessage =
+        message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    if (m_git.amendCommit(amendMessage)) {
+        m_message->clear();
+        m_amend->setChecked(false);
+    }
+}
+
+void ChangesTab::discard(const QString& path) {
+    const Confirmation question{
+        QStringLiteral("Discard changes to \u201C%1\u201D?").arg(SourceControlRules::fileName(path)),
+        QStringLiteral("Your changes to this file will be lost. This cannot be undone."),
+        QStringLiteral("Discard")};
+    if (m_dialogs.confirm(question, this))
+        m_git.discardChanges({path});
+}
+
+void ChangesTab::abortMerge() {
+    const Confirmation question{
+        QStringLiteral("Abort the merge?"),
+        QStringLiteral("Resolved conflicts and other changes made during the merge will be lost."),
+        QStringLiteral("Abort Merge")};
+    if (m_dialogs.confirm(question, this))
+        m_git.abortMerge();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class CommitMessageEdit;
+class FileStatusListModel;
+class FileStatusRow;
+class GitService;
+class QCheckBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class SourceControlDialogs;
+
+// A text held by someone else (the panel keeps the commit message across its tabs).
+struct TextBinding {
+    std::function<QString()> get;
+    std::function<void(const QString&)> set;
+};
+
+// The Changes tab: the commit composer, the staged and unstaged files, and, during a
+// merge with conflicts, a bar that aborts it. Every change goes through the git service,
+// which refreshes its status; the lists follow `statusChanged`.
+class ChangesTab : public QWidget {
+    Q_OBJECT
+public:
+    ChangesTab(GitService& git, TextBinding commitMessage,
+               std::function<void(const QString& path)> onClickDiff, SourceControlDialogs& dialogs,
+               QWidget* parent = nullptr);
+
+    CommitMessageEdit* messageField() const { return m_message; }
+    QPushButton* commitButton() const { return m_commit; }
+    QCheckBox* amendBox() const { return m_amend; }
+    QPushButton* stageAllButton() const { return m_stageAll; }
+    QListView* fileList() const { return m_list; }
+    FileStatusListModel* model() const { return m_model; }
+    FileStatusRow* rowDelegate() const { return m_rows; }
+    QLabel* cleanLabel() const { return m_clean; }
+    QWidget* conflictBar() const { return m_conflictBar; }
+    QLabel* conflictLabel() const { return m_conflictCount; }
+    QPushButton* abortMergeButton() const { return m_abortMerge; }
+
+    // What the buttons do.
+    void commit();
+    void discard(const QString& path);
+    void abortMerge();
+
+private:
+    QWidget* makeComposer();
+    QWidget* makeConflictBar();
+    void syncStatus();
+    void syncCommitButton();
+
+    GitService& m_git;
+    TextBinding m_commitMessage;
+    std::function<void(const QString&)> m_onClickDiff;
+    SourceControlDialogs& m_dialogs;
+
+    CommitMessageEdit* m_message = nullptr;
+    QPushButton* m_commit = nullptr;
+    QCheckBox* m_amend = nullptr;
+    QPushButton* m_stageAll = nullptr;
+    QListView* m_list = nullptr;
+    FileStatusListModel* m_model = nullptr;
+    FileStatusRow* m_rows = nullptr;
+    QLabel* m_clean = nullptr;
+    QWidget* m_conflictDivider = nullptr;
+    QWidget* m_conflictBar = nullptr;
+    QLabel* m_conflictCount = nullptr;
+    QPushButton* m_abortMerge = nullptr;
+};

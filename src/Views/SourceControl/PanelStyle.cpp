@@ -1,0 +1,67 @@
+#include "PanelStyle.h"
+
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Views/Labels.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+
+SmallButton::SmallButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    PanelStyle::makeSmall(this);
+}
+
+QSize SmallButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 16;
+    if (!icon().isNull())
+        width += iconSize().width() + 4;
+    return {width, QPushButton::sizeHint().height()};
+}
+
+namespace PanelStyle {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette p = line->palette();
+    QColor c = p.color(QPalette::WindowText);
+    c.setAlphaF(0.15);
+    p.setColor(QPalette::WindowText, c);
+    line->setPalette(p);
+    return line;
+}
+
+void makeSmall(QAbstractButton* button) {
+    button->setFont(Fonts::system(11));
+    button->setIconSize(QSize(14, 14));
+}
+
+QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(help);
+    button->setIconSize(QSize(16, 16));
+    Symbols::apply(button, symbol);
+    return button;
+}
+
+QLabel* symbolLabel(const QString& symbol, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(symbol).pixmap(size, size));
+    Symbols::tag(label, symbol);
+    return label;
+}
+
+QLabel* emptyListText(const QString& text, QWidget* parent) {
+    QLabel* label = Labels::plain(text, parent);
+    label->setFont(Fonts::font(TextStyle::caption));
+    label->setContentsMargins(12, 12, 12, 12);
+    Labels::useSecondaryColour(label);
+    return label;
+}
+
+} // namespace PanelStyle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QWidget;
+
+// A push button in the small control size, as wide as its content: a narrow sidebar
+// must not be filled by the style's minimum width of text buttons.
+class SmallButton : public QPushButton {
+public:
+    explicit SmallButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// Small pieces the source-control panel's views share.
+namespace PanelStyle {
+
+QFrame* divider(QWidget* parent);
+// A button in the small control size.
+void makeSmall(QAbstractButton* button);
+// A borderless icon button with a tooltip.
+QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent);
+// A label showing a symbol at `size` pixels; the symbol name is kept as a property.
+QLabel* symbolLabel(const QString& symbol, int size, QWidget* parent);
+// The text of an empty list: caption font, secondary colour, 12 around.
+QLabel* emptyListText(const QString& text, QWidget* parent);
+
+} // namespace PanelStyle

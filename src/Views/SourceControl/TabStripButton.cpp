@@ -1,0 +1,102 @@
+#include "TabStripButton.h"
+
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int symbolSize = 13;
+constexpr int gap = 4;
+constexpr int padX = 8;
+constexpr int padY = 4;
+constexpr int badgePadX = 4;
+constexpr int badgePadY = 1;
+
+QFont titleFont() {
+    return Fonts::system(11, QFont::Medium);
+}
+QFont badgeFont() {
+    return Fonts::system(9, QFont::DemiBold);
+}
+} // namespace
+
+TabStripButton::TabStripButton(SourceControlTab tab, QWidget* parent) : QAbstractButton(parent), m_tab(tab) {
+    setObjectName(QStringLiteral("tab_") + SourceControlTabs::rawValue(tab));
+    setText(SourceControlTabs::title(tab));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    Symbols::apply(this, SourceControlTabs::symbol(tab));
+}
+
+void TabStripButton::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void TabStripButton::setBadgeCount(std::optional<int> count) {
+    if (count && *count < 1)
+        count.reset();
+    if (m_badge == count)
+        return;
+    m_badge = count;
+    updateGeometry();
+    update();
+}
+
+QString TabStripButton::badgeText() const {
+    return m_badge ? QString::number(*m_badge) : QString();
+}
+
+QSize TabStripButton::sizeHint() const {
+    const QFontMetrics title(titleFont());
+    int width = padX + symbolSize + gap + title.horizontalAdvance(text()) + padX;
+    if (m_badge)
+        width += gap + QFontMetrics(badgeFont()).horizontalAdvance(badgeText()) + 2 * badgePadX;
+    return {width, std::max(symbolSize, title.height()) + 2 * padY};
+}
+
+void TabStripButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& p = palette();
+    const QColor accent = SystemColors::accent(p);
+    if (m_selected) {
+        QColor fill = accent;
+        fill.setAlphaF(0.18);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 5, 5);
+        painter.fillPath(path, fill);
+    }
+    QColor foreground = m_selected ? accent : SystemColors::primary(p);
+    if (!m_selected)
+        foreground.setAlphaF(0.85);
+
+    int x = padX;
+    const int mid = height() / 2;
+    icon().paint(&painter, QRect(x, mid - symbolSize / 2, symbolSize, symbolSize));
+    x += symbolSize + gap;
+    const QFontMetrics title(titleFont());
+    painter.setFont(titleFont());
+    painter.setPen(foreground);
+    painter.drawText(QRect(x, 0, title.horizontalAdvance(text()) + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    x += title.horizontalAdvance(text()) + gap;
+    if (m_badge) {
+        const QFontMetrics badge(badgeFont());
+        const QString count = badgeText();
+        const QRect box(x, mid - (badge.height() + 2 * badgePadY) / 2,
+                        badge.horizontalAdvance(count) + 2 * badgePadX, badge.height() + 2 * badgePadY);
+        QColor fill = accent;
+        fill.setAlphaF(0.25);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(box), 4, 4);
+        painter.fillPath(path, fill);
+        painter.setFont(badgeFont());
+        painter.drawText(box, Qt::AlignCenter, count);
+    }
+}
