@@ -1,7 +1,7 @@
 // The Branches, Stashes, Tags and Remotes tabs, driven through their widgets with the
 // pointer, on throw-away repositories and a local bare "origin".
 #include "GitFixture.h"
-#include "Views/Confirmation.h"
+#include "Views/SourceControl/SourceControlDialogs.h"
 #include "Views/SourceControl/BranchesTab.h"
 #include "Views/SourceControl/RemotesTab.h"
 #include "Views/SourceControl/StashesTab.h"
@@ -70,21 +70,27 @@ int rowOf(const BranchesTab& tab, const QString& name) {
     return -1;
 }
 
-// Answers every confirmation with the button named `text` and records the titles.
-struct Answers {
+// Answers every question with the button named `answer` and records the titles.
+struct Answers : SourceControlDialogs {
+    QString answer = "Cancel";
     QStringList titles;
     QList<QStringList> buttons;
-    explicit Answers(const QString& text) {
-        Confirmation::setAnswerer([this, text](const ConfirmationRequest& r) {
-            titles << r.title;
-            QStringList names;
-            for (const auto& b : r.buttons)
-                names << b.text;
-            buttons << names;
-            return int(names.indexOf(text));
-        });
+    int ask(const ConfirmationRequest& r, QWidget*) override {
+        titles << r.title;
+        QStringList names;
+        for (const auto& b : r.buttons)
+            names << b.text;
+        buttons << names;
+        return int(names.indexOf(answer));
     }
-    ~Answers() { Confirmation::setAnswerer({}); }
+    bool confirm(const Confirmation&, QWidget*) override { return false; }
+    void copyToClipboard(const QString&) override {}
+    Answers& with(const QString& text) {
+        answer = text;
+        titles.clear();
+        buttons.clear();
+        return *this;
+    }
 };
 
 TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
@@ -159,10 +165,11 @@ TEST(BranchesTab, mergeAndDeleteAskFirst) {
     c.work.commitAll("main change");
     c.git.refreshAll();
 
-    BranchesTab tab(c.git);
+    Answers answers;
+    BranchesTab tab(c.git, nullptr, &answers);
     present(tab);
     {
-        Answers cancel("Cancel");
+        Answers& cancel = answers.with("Cancel");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
         EXPECT_EQ(cancel.titles, QStringList({"Merge dev into main?"}));
         EXPECT_EQ(cancel.buttons.value(0), QStringList({"Merge", "Cancel"}));
@@ -175,20 +182,20 @@ TEST(BranchesTab, mergeAndDeleteAskFirst) {
     }
     {
         // git refuses to delete unmerged work safely; the message is the error.
-        Answers safe("Delete (safe)");
+        answers.with("Delete (safe)");
         c.git.setLastError(std::nullopt);
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
         EXPECT_GE(rowOf(tab, "dev"), 0);
         EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
     }
     {
-        Answers merge("Merge");
+        answers.with("Merge");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
         EXPECT_TRUE(c.git.hasConflicts());
         c.git.abortMerge();
     }
     {
-        Answers force("Force delete (-D)");
+        answers.with("Force delete (-D)");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
         EXPECT_EQ(rowOf(tab, "dev"), -1);
     }
@@ -196,7 +203,8 @@ TEST(BranchesTab, mergeAndDeleteAskFirst) {
 
 TEST(StashesTab, stashesApplyPopAndDrop) {
     Clone c;
-    StashesTab tab(c.git);
+    Answers answers;
+    StashesTab tab(c.git, nullptr, &answers);
     present(tab);
     EXPECT_TRUE(tab.emptyLabel()->isVisible());
     EXPECT_EQ(tab.emptyLabel()->text(), "No stashes");
@@ -238,12 +246,12 @@ TEST(StashesTab, stashesApplyPopAndDrop) {
     EXPECT_EQ(c.work.read("new.txt"), "new\n");
     EXPECT_EQ(c.git.stashes().size(), 1);
     {
-        Answers cancel("Cancel");
+        Answers& cancel = answers.with("Cancel");
         clickRowButton(tab.list(), 0, "Drop");
         EXPECT_EQ(cancel.titles, QStringList({"Drop stash@{0}?"}));
         EXPECT_EQ(c.git.stashes().size(), 1);
     }
-    Answers drop("Drop");
+    answers.with("Drop");
     clickRowButton(tab.list(), 0, "Drop");
     EXPECT_TRUE(c.git.stashes().isEmpty());
     EXPECT_TRUE(tab.emptyLabel()->isVisible());
@@ -336,13 +344,14 @@ TEST(ScmTabs, namesAreShownAsTheyAreAndRowButtonsOnlyWhileHovered) {
     Clone c;
     c.work.git({"branch", "<b>x</b>&y"});
     c.git.refreshBranches();
-    BranchesTab tab(c.git);
+    Answers answers;
+    BranchesTab tab(c.git, nullptr, &answers);
     present(tab);
     const int row = rowOf(tab, "<b>x</b>&y");
     ASSERT_GE(row, 0);
     EXPECT_TRUE(tab.list()->buttons(row).isEmpty());
     EXPECT_TRUE(tab.list()->buttonRect(row, 0).isEmpty());
-    Answers cancel("Cancel");
+    Answers& cancel = answers.with("Cancel");
     clickRowButton(tab.list(), row, "Delete");
     EXPECT_EQ(cancel.titles, QStringList({"Delete branch <b>x</b>&y?"}));
     // Leaving the list takes the buttons away.

@@ -4,10 +4,10 @@
 #include "Features/SourceControl/GitService.h"
 #include "HoverRowList.h"
 #include "ScmTabParts.h"
+#include "SourceControlDialogs.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
-#include "Views/Confirmation.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -31,7 +31,8 @@ int upstreamLineHeight() {
 }
 } // namespace
 
-BranchesTab::BranchesTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+BranchesTab::BranchesTab(GitService& git, QWidget* parent, SourceControlDialogs* dialogs)
+    : QWidget(parent), m_git(git), m_dialogs(dialogs ? *dialogs : SystemSourceControlDialogs::shared()) {
     setObjectName(QStringLiteral("branchesTab"));
     m_name = ScmTabParts::field(QStringLiteral("New branch"), this);
     m_create = ScmTabParts::smallButton(QStringLiteral("Create"), this);
@@ -124,7 +125,7 @@ void BranchesTab::confirmMerge(const GitBranch& branch) {
     request.buttons = {{QStringLiteral("Merge"), ConfirmationButton::Role::normal},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
     request.defaultButton = 0;
-    if (Confirmation::ask(this, request) == 0)
+    if (m_dialogs.ask(request, this) == 0)
         m_git.mergeBranch(branch.name);
 }
 
@@ -134,7 +135,7 @@ void BranchesTab::confirmDelete(const GitBranch& branch) {
     request.buttons = {{QStringLiteral("Delete (safe)"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Force delete (-D)"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
-    const int answer = Confirmation::ask(this, request);
+    const int answer = m_dialogs.ask(request, this);
     if (answer == 0 || answer == 1)
         m_git.deleteBranch(branch.name, answer == 1);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class GitService;
+class SourceControlDialogs;
 class QLineEdit;
 class QPushButton;
 
@@ -15,7 +16,8 @@ class QPushButton;
 class BranchesTab : public QWidget {
     Q_OBJECT
 public:
-    BranchesTab(GitService& git, QWidget* parent = nullptr);
+    // Questions go through `dialogs` (the system's when none is given).
+    BranchesTab(GitService& git, QWidget* parent = nullptr, SourceControlDialogs* dialogs = nullptr);
 
     // One row of the list: a section header or a branch.
     struct Entry {
@@ -39,6 +41,7 @@ private:
     void paintRow(QPainter& painter, const QRect& rect, int row);
 
     GitService& m_git;
+    SourceControlDialogs& m_dialogs;
     QLineEdit* m_name = nullptr;
     QPushButton* m_create = nullptr;
     HoverRowList* m_list = nullptr;

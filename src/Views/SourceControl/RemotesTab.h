@@ -6,6 +6,7 @@
 #include <optional>
 
 class GitService;
+class SourceControlDialogs;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ class QPushButton;
 class RemotesTab : public QWidget {
     Q_OBJECT
 public:
-    RemotesTab(GitService& git, QWidget* parent = nullptr);
+    // Nothing here asks a question: `dialogs` is taken as every tab takes it.
+    RemotesTab(GitService& git, QWidget* parent = nullptr, SourceControlDialogs* dialogs = nullptr);
 
     HoverRowList* list() const { return m_list; }
     QLineEdit* nameField() const { return m_name; }

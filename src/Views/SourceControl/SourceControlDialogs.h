@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -11,12 +12,30 @@ struct Confirmation {
     QString confirmLabel; // the destructive choice; "Cancel" is the default
 };
 
+// A question with a few buttons of its own (merge, delete safely or by force, ...).
+struct ConfirmationButton {
+    enum class Role { normal, destructive, cancel };
+    QString text;
+    Role role = Role::normal;
+};
+
+struct ConfirmationRequest {
+    QString title;   // plain text: names from outside are never read as markup
+    QString message; // may be empty
+    QList<ConfirmationButton> buttons;
+    // The button Return presses; none: the cancel button, so Return never destroys anything.
+    int defaultButton = -1;
+};
+
 // The modal questions and the clipboard of the source-control panel; tests replace them.
 class SourceControlDialogs {
 public:
     virtual ~SourceControlDialogs() = default;
     // True only when the user chose `confirmLabel`.
     virtual bool confirm(const Confirmation& confirmation, QWidget* parent) = 0;
+    // The index of the chosen button. Escape and closing the window choose the cancel
+    // button (-1 when there is none).
+    virtual int ask(const ConfirmationRequest& request, QWidget* parent);
     // Replaces what the clipboard held with `text`.
     virtual void copyToClipboard(const QString& text) = 0;
 };

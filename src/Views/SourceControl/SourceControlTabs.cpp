@@ -1,17 +1,20 @@
 #include "SourceControlTabs.h"
 
-#include "Views/Placeholders/PlaceholderPanel.h"
+#include "BranchesTab.h"
+#include "RemotesTab.h"
+#include "StashesTab.h"
+#include "TagsTab.h"
 
-QWidget* makeSourceControlTab(SourceControlTab tab, [[maybe_unused]] GitService& git, QWidget* parent) {
+QWidget* makeSourceControlTab(SourceControlTab tab, GitService& git, SourceControlDialogs& dialogs, QWidget* parent) {
     switch (tab) {
     case SourceControlTab::branches:
-        return new PlaceholderPanel(QStringLiteral("branchesTab"), QStringLiteral("Branches"), parent);
+        return new BranchesTab(git, parent, &dialogs);
     case SourceControlTab::stashes:
-        return new PlaceholderPanel(QStringLiteral("stashesTab"), QStringLiteral("Stashes"), parent);
+        return new StashesTab(git, parent, &dialogs);
     case SourceControlTab::tags:
-        return new PlaceholderPanel(QStringLiteral("tagsTab"), QStringLiteral("Tags"), parent);
+        return new TagsTab(git, parent, &dialogs);
     case SourceControlTab::remotes:
-        return new PlaceholderPanel(QStringLiteral("remotesTab"), QStringLiteral("Remotes"), parent);
+        return new RemotesTab(git, parent, &dialogs);
     case SourceControlTab::changes:
     case SourceControlTab::history:
         break;

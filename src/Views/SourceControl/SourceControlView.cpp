@@ -317,7 +317,7 @@ void SourceControlView::rebuildTabContent() {
             m_git, [this](const QString& sha) { openCommit(sha); }, host);
         break;
     default:
-        m_content = makeSourceControlTab(m_tab, m_git, host);
+        m_content = makeSourceControlTab(m_tab, m_git, *m_dialogs, host);
         break;
     }
     m_contentHost->addWidget(m_content);

@@ -2,9 +2,9 @@
 
 #include "Features/SourceControl/GitService.h"
 #include "ScmTabParts.h"
+#include "SourceControlDialogs.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
-#include "Views/Confirmation.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -19,7 +19,8 @@ constexpr int rowPaddingV = 4;
 constexpr int spacing = 6;
 } // namespace
 
-StashesTab::StashesTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* dialogs)
+    : QWidget(parent), m_git(git), m_dialogs(dialogs ? *dialogs : SystemSourceControlDialogs::shared()) {
     setObjectName(QStringLiteral("stashesTab"));
     m_message = ScmTabParts::field(QStringLiteral("Stash message (optional)"), this);
     m_untracked = new QCheckBox(QStringLiteral("-u"), this);
@@ -78,7 +79,7 @@ void StashesTab::drop(const QString& label) {
     request.buttons = {{QStringLiteral("Drop"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
     request.defaultButton = 1;
-    if (Confirmation::ask(this, request) == 0)
+    if (m_dialogs.ask(request, this) == 0)
         m_git.stashDrop(label);
 }
 

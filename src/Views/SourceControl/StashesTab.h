@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class GitService;
+class SourceControlDialogs;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,8 @@ class QPushButton;
 class StashesTab : public QWidget {
     Q_OBJECT
 public:
-    StashesTab(GitService& git, QWidget* parent = nullptr);
+    // Questions go through `dialogs` (the system's when none is given).
+    StashesTab(GitService& git, QWidget* parent = nullptr, SourceControlDialogs* dialogs = nullptr);
 
     HoverRowList* list() const { return m_list; }
     QLineEdit* messageField() const { return m_message; }
@@ -31,6 +33,7 @@ private:
     void paintRow(QPainter& painter, const QRect& rect, int row);
 
     GitService& m_git;
+    SourceControlDialogs& m_dialogs;
     QLineEdit* m_message = nullptr;
     QCheckBox* m_untracked = nullptr;
     QPushButton* m_stash = nullptr;

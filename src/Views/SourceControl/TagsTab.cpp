@@ -32,7 +32,7 @@ bool hasAnnotationLine(const GitTag& tag) {
 }
 } // namespace
 
-TagsTab::TagsTab(GitService& git, QWidget* parent) : QWidget(parent), m_git(git) {
+TagsTab::TagsTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWidget(parent), m_git(git) {
     setObjectName(QStringLiteral("tagsTab"));
     m_name = ScmTabParts::field(QStringLiteral("Tag name (e.g. v1.0)"), this);
     m_annotation = ScmTabParts::field(QStringLiteral("Annotation (optional)"), this);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class GitService;
+class SourceControlDialogs;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,8 @@ class QPushButton;
 class TagsTab : public QWidget {
     Q_OBJECT
 public:
-    TagsTab(GitService& git, QWidget* parent = nullptr);
+    // Nothing here asks a question: `dialogs` is taken as every tab takes it.
+    TagsTab(GitService& git, QWidget* parent = nullptr, SourceControlDialogs* dialogs = nullptr);
 
     HoverRowList* list() const { return m_list; }
     QLineEdit* nameField() const { return m_name; }
