@@ -1,10 +1,10 @@
 #include "WorkbenchView.h"
 
 #include "App/AppState.h"
+#include "Style/SystemColors.h"
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
-#include "Style/SystemColors.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
@@ -28,12 +28,13 @@ QWidget* makeDivider(const QString& name, QWidget* parent) {
 
 } // namespace
 
-WorkbenchView::WorkbenchView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+WorkbenchView::WorkbenchView(AppState& state, const MenuServices& services, QWidget* parent)
+    : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("workbench"));
     setMinimumSize(MainWindowLayout::minimumSize);
     setAutoFillBackground(true);
 
-    m_toolbar = WorkbenchPieces::makeToolbar(m_state, this);
+    m_toolbar = WorkbenchPieces::makeToolbar(m_state, services, this);
     m_tabBar = WorkbenchPieces::makeTabBar(m_state, this);
     m_editorArea = new EditorArea(m_state, this);
     m_statusBar = WorkbenchPieces::makeStatusBar(m_state, this);
