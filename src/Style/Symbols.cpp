@@ -65,16 +65,16 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
-        {"rectangle.split.3x1", "view-dual-symbolic"},
-        {"rectangle.bottomthird.inset.filled", "go-bottom-symbolic"},
+        {"rectangle.split.3x1", "format-justify-fill"},
+        {"rectangle.bottomthird.inset.filled", "go-bottom"},
         {"text.alignleft", "format-justify-left"},
         {"swift", "applications-engineering"},
         {"chevron.left.forwardslash.chevron.right", "text-html"},
         {"curlybraces", "text-x-script"},
         {"paintbrush", "applications-graphics"},
         {"doc.richtext", "x-office-document"},
-        {"paintpalette", "preferences-color-symbolic"},
-        {"bell", "preferences-system-notifications-symbolic"},
+        {"paintpalette", "preferences-desktop-theme"},
+        {"bell", "preferences-system-notifications"},
     };
     return map;
 }

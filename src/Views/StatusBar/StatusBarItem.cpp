@@ -77,8 +77,9 @@ void StatusBarItem::setMaximumTextWidth(int width) {
 }
 
 int StatusBarItem::textWidth() const {
+    // A pixel of slack: widths are rounded, and a text measured to fit must not be elided.
     if (m_textWidth < 0)
-        m_textWidth = fontMetrics().horizontalAdvance(isolated(m_text));
+        m_textWidth = fontMetrics().horizontalAdvance(m_text) + 1;
     return m_maxTextWidth > 0 ? std::min(m_textWidth, m_maxTextWidth) : m_textWidth;
 }
 
@@ -108,9 +109,19 @@ void StatusBarItem::paintEvent(QPaintEvent*) {
     }
     p.setPen(m_highlight ? SystemColors::accent(palette()) : secondary);
     const int room = width() - x - padding;
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
+    const QString shown = fontMetrics().horizontalAdvance(m_text) < room
+                              ? m_text
+                              : fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
     p.drawText(QRect(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                isolated(shown));
+}
+
+void StatusBarItem::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_textWidth = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 void StatusBarItem::enterEvent(QEnterEvent* event) {
