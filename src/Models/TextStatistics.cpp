@@ -26,48 +26,69 @@ bool isWhitespace(char32_t codePoint) {
     return QChar::isSpace(codePoint) || isLineBreak(char16_t(codePoint < 0x10000 ? codePoint : 0));
 }
 
-// Calls `cluster(start, length)` for every grapheme cluster of `text`.
-template <typename Fn> void forEachCluster(QStringView text, Fn cluster) {
-    auto piece = [&](qsizetype from, qsizetype to) {
-        if (to - from == 1) {
-            cluster(from, 1);
-            return;
-        }
-        bool simple = true;
-        for (qsizetype i = from; i < to && simple; ++i)
-            simple = text[i].unicode() < firstComplex;
-        if (simple) { // only CR LF pairs join here
-            for (qsizetype i = from; i < to; ++i) {
-                const bool pair = text[i] == u'\r' && i + 1 < to && text[i + 1] == u'\n';
-                cluster(i, pair ? 2 : 1);
-                i += pair ? 1 : 0;
-            }
-            return;
-        }
-        const QStringView part = text.mid(from, to - from);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), int(part.size()));
-        qsizetype start = 0;
-        for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-            cluster(from + start, end - start);
-            start = end;
-        }
-    };
-    qsizetype from = 0;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (isSafeSplit(text, i)) {
-            piece(from, i);
-            from = i;
-        }
-    }
-    if (from < text.size())
-        piece(from, text.size());
-}
-
 char32_t codePointAt(QStringView text, qsizetype i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
         return QChar::surrogateToUcs4(c, text[i + 1]);
     return c.unicode();
+}
+
+bool isLatinWhitespace(char16_t c) {
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0;
+}
+
+// Characters and words in one pass. Runs of units below U+0300 are counted inline; only
+// the pieces around other characters go through the full segmentation rules.
+struct ClusterCounter {
+    qsizetype characters = 0;
+    qsizetype words = 0;
+    bool inWord = false;
+
+    void cluster(bool blank) {
+        ++characters;
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+    }
+
+    void complexPiece(QStringView piece);
+    void run(QStringView text);
+};
+
+void ClusterCounter::complexPiece(QStringView piece) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.data(), int(piece.size()));
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        cluster(isWhitespace(codePointAt(piece, start)));
+        start = end;
+    }
+}
+
+void ClusterCounter::run(QStringView text) {
+    const qsizetype n = text.size();
+    const QChar* data = text.data();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = data[i].unicode();
+        const char16_t next = i + 1 < n ? data[i + 1].unicode() : 0;
+        if (c < firstComplex && next < firstComplex) {
+            if (c == u'\r' && next == u'\n') {
+                cluster(true);
+                i += 2;
+            } else {
+                cluster(isLatinWhitespace(c));
+                ++i;
+            }
+            continue;
+        }
+        // A piece that needs the full rules: from here to the next place where two simple
+        // units meet (the clusters on either side of it are independent).
+        qsizetype j = i + 1;
+        while (j < n && !isSafeSplit(text, j))
+            ++j;
+        complexPiece(text.mid(i, j - i));
+        i = j;
+    }
 }
 
 } // namespace
@@ -94,21 +115,17 @@ qsizetype lineCount(QStringView text) {
 }
 
 qsizetype characterCount(QStringView text) {
-    qsizetype count = 0;
-    forEachCluster(text, [&count](qsizetype, qsizetype) { ++count; });
-    return count;
+    return charactersAndWords(text).characters;
 }
 
 qsizetype wordCount(QStringView text) {
-    qsizetype words = 0;
-    bool inWord = false;
-    forEachCluster(text, [&](qsizetype start, qsizetype) {
-        const bool blank = isWhitespace(codePointAt(text, start));
-        if (!blank && !inWord)
-            ++words;
-        inWord = !blank;
-    });
-    return words;
+    return charactersAndWords(text).words;
+}
+
+CharactersAndWords charactersAndWords(QStringView text) {
+    ClusterCounter counter;
+    counter.run(text);
+    return {counter.characters, counter.words};
 }
 
 std::optional<LineEnding> firstLineEnding(QStringView text) {

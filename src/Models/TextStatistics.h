@@ -20,6 +20,13 @@ qsizetype characterCount(QStringView text);
 // first code point is, so a combining mark on a space stays part of that space).
 qsizetype wordCount(QStringView text);
 
+struct CharactersAndWords {
+    qsizetype characters = 0;
+    qsizetype words = 0;
+};
+// Both counts in one pass over the text.
+CharactersAndWords charactersAndWords(QStringView text);
+
 // The kind of the first line break, when it is one the line-ending menu offers.
 std::optional<LineEnding> firstLineEnding(QStringView text);
 

@@ -120,13 +120,14 @@ DocumentRightStatus::DocumentRightStatus(QWidget* parent) : QWidget(parent) {
     m_statistics = new StatusBarMenu(QStringLiteral("doc.text"), {}, [this](QMenu* menu) {
         if (!m_doc)
             return;
-        // The two full scans happen here only, when someone asks.
+        // The full scans happen here only, when someone asks: characters and words (what
+        // Document::wordCount counts) in one pass.
         const qsizetype lines = DocumentLineCount::of(m_doc)->lines();
-        const QString& text = m_doc->content();
-        for (const QString& entry :
-             {QStringLiteral("Lines: ") + QString::number(lines),
-              QStringLiteral("Characters: ") + QString::number(TextStatistics::characterCount(text)),
-              QStringLiteral("Words: ") + QString::number(m_doc->wordCount())})
+        const TextStatistics::CharactersAndWords counts =
+            TextStatistics::charactersAndWords(m_doc->content());
+        for (const QString& entry : {QStringLiteral("Lines: ") + QString::number(lines),
+                                     QStringLiteral("Characters: ") + QString::number(counts.characters),
+                                     QStringLiteral("Words: ") + QString::number(counts.words)})
             menu->addAction(entry);
     });
     m_statistics->setObjectName(QStringLiteral("statisticsMenu"));
