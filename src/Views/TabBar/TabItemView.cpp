@@ -95,9 +95,8 @@ QColor TabItemView::languageColor() const {
 
 int TabItemView::titleWidth() const {
     if (m_titleWidth < 0)
-        m_titleWidth =
-            std::min(QFontMetrics(titleFont(true)).horizontalAdvance(isolated(m_document->displayName())) + 2,
-                     maxTitleWidth);
+        m_titleWidth = std::min(
+            QFontMetrics(titleFont(true)).horizontalAdvance(m_document->displayName()) + 2, maxTitleWidth);
     return m_titleWidth;
 }
 
@@ -143,9 +142,12 @@ void TabItemView::paintEvent(QPaintEvent*) {
     const QFont font = titleFont(m_selected);
     p.setFont(font);
     p.setPen(m_selected ? primary : secondary);
-    QString shown =
-        QFontMetrics(font).elidedText(m_document->displayName(), Qt::ElideMiddle, titleWidth() - 2);
-    shown = isolated(shown);
+    const QFontMetrics metrics(font);
+    const QString name = m_document->displayName();
+    const int room = titleWidth() - 2;
+    // Elided only when it does not fit: right-to-left names measure the same either way.
+    QString shown = isolated(
+        metrics.horizontalAdvance(name) <= room ? name : metrics.elidedText(name, Qt::ElideMiddle, room));
     if (m_document->isModified())
         shown += QStringLiteral(" *");
     const int textWidth = QFontMetrics(font).horizontalAdvance(shown);
