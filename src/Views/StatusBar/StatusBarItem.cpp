@@ -3,12 +3,12 @@
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 #include "Views/SymbolPainter.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
 
 namespace {
 
@@ -28,14 +28,6 @@ QString isolated(const QString& text) {
 }
 
 } // namespace
-
-namespace StatusBarText {
-
-QString plainToolTip(const QString& text) {
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
-}
-
-} // namespace StatusBarText
 
 StatusBarItem::StatusBarItem(const QString& icon, const QString& text, bool highlight, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_text(text), m_highlight(highlight) {
@@ -87,7 +79,7 @@ void StatusBarItem::syncToolTip() {
     m_textWidth = -1;
     const bool elided =
         m_maxTextWidth > 0 && fontMetrics().horizontalAdvance(isolated(m_text)) > m_maxTextWidth;
-    setToolTip(elided ? StatusBarText::plainToolTip(m_text) : QString());
+    setToolTip(elided ? Labels::plainToolTip(m_text) : QString());
 }
 
 QSize StatusBarItem::sizeHint() const {

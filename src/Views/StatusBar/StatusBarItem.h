@@ -75,8 +75,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-namespace StatusBarText {
-// A tooltip that shows `text` literally ("<b>" stays "<b>").
-QString plainToolTip(const QString& text);
-} // namespace StatusBarText

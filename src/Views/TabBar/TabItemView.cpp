@@ -3,8 +3,8 @@
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 #include "Views/LanguageSymbol.h"
-#include "Views/StatusBar/StatusBarItem.h"
 #include "Views/SymbolPainter.h"
 #include "Views/ThemeColors.h"
 
@@ -64,7 +64,7 @@ void TabItemView::documentTitleChanged() {
     m_titleWidth = -1;
     setAccessibleName(title());
     const QString path = filePath();
-    setToolTip(StatusBarText::plainToolTip(path.isEmpty() ? m_document->displayName() : path));
+    setToolTip(Labels::plainToolTip(path.isEmpty() ? m_document->displayName() : path));
     updateGeometry();
     update();
 }
