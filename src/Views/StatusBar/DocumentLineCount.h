@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Core/Editor/EditorBuffer.h"
 #include "Models/Document.h"
 
 #include <QObject>
-
-class EditorBuffer;
+#include <QPointer>
 
 // The line count of one document, kept without scanning the text at every keystroke. While
 // the editor holds the document's text, its text document knows the number of lines already
@@ -28,7 +28,7 @@ private:
     void edited(int position, int charsAdded);
 
     Document* m_document;
-    EditorBuffer* m_buffer = nullptr;
+    QPointer<EditorBuffer> m_buffer; // the editor may let a buffer go and make another
     QMetaObject::Connection m_editConnection;
     qsizetype m_lines = 1;
     bool m_valid = false;
