@@ -4,6 +4,7 @@
 #include "Features/Formatter/XMLFormatter.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/SourceControl/GitService.h"
+#include "Models/TextStatistics.h"
 #include "Services/Console.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
@@ -214,6 +215,9 @@ void AppState::openFile(const QUrl& url) {
         return;
     }
     auto document = std::make_shared<Document>(*text, url);
+    // Shown only: the text keeps every break it has.
+    if (const auto ending = TextStatistics::firstLineEnding(*text))
+        document->setLineEnding(*ending);
     SystemLog::log(QStringLiteral("  ✅ Document created with language: ") +
                    Languages::caseName(document->language()));
     appendDocument(document);

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "Services/PathUtilities.h"
+#include "TextStatistics.h"
 
 Document::Document(const QString& content, const QUrl& fileURL, std::optional<Language> explicitLanguage,
                    std::optional<LessonInfo> lessonInfo)
@@ -112,4 +113,8 @@ Language Document::language() const {
     if (!m_fileURL.isEmpty())
         return Languages::fromExtension(PathUtilities::pathExtension(m_fileURL.toLocalFile()).toLower());
     return Language::plainText;
+}
+
+qsizetype Document::wordCount() const {
+    return TextStatistics::wordCount(m_content);
 }

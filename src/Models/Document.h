@@ -60,6 +60,8 @@ public:
     QString title() const;
     // The explicit language, else the file extension's, else plain text.
     Language language() const;
+    // Words of the content: runs between whitespace. Scans the whole text.
+    qsizetype wordCount() const;
 
 signals:
     void contentChanged();

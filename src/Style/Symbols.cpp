@@ -74,7 +74,7 @@ const QHash<QString, QString>& table() {
         {"tag.fill", "bookmark-new"},
         {"pencil", "document-edit"},
         {"square.and.arrow.down.on.square", "folder-download"},
-        {"paintpalette", "applications-graphics"},
+        {"paintpalette", "preferences-desktop-theme"},
         {"keyboard", "input-keyboard"},
         {"tray.full", "document-open"},
         {"externaldrive.badge.questionmark", "drive-harddisk"},
@@ -84,6 +84,15 @@ const QHash<QString, QString>& table() {
         {"arrow.uturn.backward.circle", "edit-undo"},
         {"plus.circle", "list-add"},
         {"minus.circle", "list-remove"},
+        {"rectangle.split.3x1", "format-justify-fill"},
+        {"rectangle.bottomthird.inset.filled", "go-bottom"},
+        {"text.alignleft", "format-justify-left"},
+        {"swift", "applications-engineering"},
+        {"chevron.left.forwardslash.chevron.right", "text-html"},
+        {"curlybraces", "text-x-script"},
+        {"paintbrush", "applications-graphics"},
+        {"doc.richtext", "x-office-document"},
+        {"bell", "preferences-system-notifications"},
     };
     return map;
 }

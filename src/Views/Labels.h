@@ -9,6 +9,8 @@ class QWidget;
 namespace Labels {
 
 QLabel* plain(const QString& text, QWidget* parent);
+// A tooltip that shows `text` literally ("<b>" stays "<b>"), on one line.
+QString plainToolTip(const QString& text);
 // Draws the widget's text in the secondary colour.
 void useSecondaryColour(QWidget* widget);
 

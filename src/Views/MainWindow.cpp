@@ -24,7 +24,7 @@ MainWindow::MainWindow(AppState& state, MenuServices services, QWidget* parent)
     if (!services.edit)
         services.edit = [](EditAction action) { FocusedTextEditing::perform(action); };
 
-    m_workbench = new WorkbenchView(m_state, this);
+    m_workbench = new WorkbenchView(m_state, services, this);
     setCentralWidget(m_workbench);
     m_menu = new MainMenu(menuBar(), m_state, services);
     resize(1200, 800);

@@ -3,9 +3,11 @@
 #include "App/AppState.h"
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
-#include "Views/Placeholders/TabBarPlaceholder.h"
 #include "Views/SourceControl/CloneDialog.h"
 #include "Views/SourceControl/SourceControlView.h"
+#include "Views/StatusBar/StatusBarView.h"
+#include "Views/TabBar/TabBarView.h"
+#include "Views/Toolbar/ToolbarView.h"
 
 #include <QScrollArea>
 
@@ -13,8 +15,8 @@ namespace WorkbenchPieces {
 
 using MainWindowLayout::Overlay;
 
-QWidget* makeToolbar(AppState&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("toolbar"), QString(), parent);
+QWidget* makeToolbar(AppState& state, const MenuServices& services, QWidget* parent) {
+    return new ToolbarView(state, services, parent);
 }
 
 QWidget* makeSidebar(AppState& state, QWidget* parent) {
@@ -22,11 +24,11 @@ QWidget* makeSidebar(AppState& state, QWidget* parent) {
 }
 
 QWidget* makeTabBar(AppState& state, QWidget* parent) {
-    return new TabBarPlaceholder(state, parent);
+    return new TabBarView(state, parent);
 }
 
-QWidget* makeStatusBar(AppState&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("statusBar"), QString(), parent);
+QWidget* makeStatusBar(AppState& state, QWidget* parent) {
+    return new StatusBarView(state, parent);
 }
 
 QWidget* makeTerminal(QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MenuCommands.h"
 #include "Models/LessonInfo.h"
 #include "Views/BoolBinding.h"
 #include "Views/MainWindowLayout.h"
@@ -14,7 +15,7 @@ class QWidget;
 // one line.
 namespace WorkbenchPieces {
 
-QWidget* makeToolbar(AppState& state, QWidget* parent);
+QWidget* makeToolbar(AppState& state, const MenuServices& services, QWidget* parent);
 QWidget* makeSidebar(AppState& state, QWidget* parent);
 QWidget* makeTabBar(AppState& state, QWidget* parent);
 QWidget* makeStatusBar(AppState& state, QWidget* parent);

@@ -28,12 +28,13 @@ QWidget* makeDivider(const QString& name, QWidget* parent) {
 
 } // namespace
 
-WorkbenchView::WorkbenchView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+WorkbenchView::WorkbenchView(AppState& state, const MenuServices& services, QWidget* parent)
+    : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("workbench"));
     setMinimumSize(MainWindowLayout::minimumSize);
     setAutoFillBackground(true);
 
-    m_toolbar = WorkbenchPieces::makeToolbar(m_state, this);
+    m_toolbar = WorkbenchPieces::makeToolbar(m_state, services, this);
     m_tabBar = WorkbenchPieces::makeTabBar(m_state, this);
     m_editorArea = new EditorArea(m_state, this);
     m_statusBar = WorkbenchPieces::makeStatusBar(m_state, this);

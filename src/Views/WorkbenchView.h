@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MenuCommands.h"
 #include "Models/LessonInfo.h"
 #include "Views/MainWindowLayout.h"
 
@@ -19,7 +20,7 @@ class OverlayLayer;
 class WorkbenchView : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkbenchView(AppState& state, QWidget* parent = nullptr);
+    explicit WorkbenchView(AppState& state, const MenuServices& services = {}, QWidget* parent = nullptr);
 
     QWidget* toolbar() const { return m_toolbar; }
     QWidget* sidebar() const { return m_sidebar; }

@@ -1,0 +1,91 @@
+#include "DocumentLineCount.h"
+
+#include "Core/Editor/EditorBuffer.h"
+#include "Models/TextStatistics.h"
+
+#include <QTextDocument>
+
+namespace {
+
+qsizetype scanned = 0;
+
+bool sameString(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// Whether the editor's blocks can differ from the lines of `text`: it takes U+FDD0 and
+// U+FDD1 for block separators too, and a lone CR is a block of its own that an LF arriving
+// right after it would join into one CR LF line break. `next` is the character after `text`.
+bool mayMiscount(QStringView text, QChar next) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0xFDD0 || c == 0xFDD1)
+            return true;
+        if (c == u'\r' && (i + 1 < text.size() ? text[i + 1] : next) != u'\n')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DocumentLineCount* DocumentLineCount::of(const DocumentPtr& document) {
+    if (!document)
+        return nullptr;
+    if (auto* existing = document->findChild<DocumentLineCount*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new DocumentLineCount(document.get());
+}
+
+DocumentLineCount::DocumentLineCount(Document* document) : QObject(document), m_document(document) {
+    connect(document, &Document::contentChanged, this, [this] { m_valid = false; });
+}
+
+qsizetype DocumentLineCount::charactersScanned() {
+    return scanned;
+}
+
+void DocumentLineCount::watch(EditorBuffer* buffer) {
+    if (buffer == m_buffer)
+        return;
+    disconnect(m_editConnection);
+    m_buffer = buffer;
+    m_blocksAreLines = false;
+    if (m_buffer)
+        m_editConnection =
+            connect(&m_buffer->mirror(), &TextMirror::edited, this,
+                    [this](int position, int, int charsAdded) { edited(position, charsAdded); });
+}
+
+void DocumentLineCount::edited(int position, int charsAdded) {
+    if (!m_blocksAreLines || charsAdded <= 0 || !m_buffer)
+        return;
+    // Only what was added can bring such a character in (the text had none).
+    TextMirror& mirror = m_buffer->mirror();
+    const QString& text = mirror.text();
+    const qsizetype from = mirror.textPosition(position);
+    const qsizetype to = mirror.textPosition(position + charsAdded);
+    scanned += to - from;
+    if (mayMiscount(QStringView(text).mid(from, to - from), to < text.size() ? text[to] : QChar()))
+        m_blocksAreLines = false;
+}
+
+qsizetype DocumentLineCount::lines() {
+    if (m_valid)
+        return m_lines;
+    const QString& content = m_document->content();
+    EditorBuffer* buffer = m_document->findChild<EditorBuffer*>(QString(), Qt::FindDirectChildrenOnly);
+    watch(buffer);
+    const bool editorHoldsText = buffer && buffer->isLoaded() && sameString(buffer->text(), content);
+    if (editorHoldsText && m_blocksAreLines) {
+        m_lines = buffer->textDocument()->blockCount();
+    } else {
+        scanned += content.size();
+        m_lines = TextStatistics::lineCount(content);
+        if (editorHoldsText)
+            m_blocksAreLines =
+                m_lines == buffer->textDocument()->blockCount() && !mayMiscount(content, QChar());
+    }
+    m_valid = true;
+    return m_lines;
+}

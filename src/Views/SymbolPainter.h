@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace SymbolPainter {
+// Draws a symbol centred in `rect`; a symbol without a theme icon is drawn in `color`.
+void draw(QPainter& painter, const QString& symbolName, const QRect& rect, int size, const QColor& color);
+} // namespace SymbolPainter
