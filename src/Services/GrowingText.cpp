@@ -1,5 +1,7 @@
 #include "GrowingText.h"
 
+#include "Services/TextUtilities.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
@@ -7,6 +9,8 @@
 namespace {
 
 constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
+// How far past the cut a line break is looked for, so the first kept line is whole.
+constexpr qsizetype lineSearch = 4096;
 
 void adviseHugePages(const void* data, std::size_t bytes) {
     const auto start = reinterpret_cast<std::uintptr_t>(data);
@@ -18,10 +22,12 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 
 } // namespace
 
-void appendGrowing(QString& buffer, QStringView piece) {
+void appendGrowing(QString& buffer, QStringView piece, qsizetype maxCapacity) {
     const qsizetype needed = buffer.size() + piece.size();
     if (needed > buffer.capacity()) {
-        const qsizetype capacity = std::max(needed, buffer.capacity() * 2);
+        qsizetype capacity = std::max(needed, buffer.capacity() * 2);
+        if (maxCapacity > 0)
+            capacity = std::max(needed, std::min(capacity, maxCapacity));
         if (capacity * qsizetype(sizeof(QChar)) < qsizetype(4 * hugePage)) {
             buffer.reserve(capacity);
         } else {
@@ -34,4 +40,43 @@ void appendGrowing(QString& buffer, QStringView piece) {
         }
     }
     buffer.append(piece);
+}
+
+qsizetype keptStart(QStringView text, qsizetype keep) {
+    qsizetype start = std::max<qsizetype>(0, text.size() - std::max<qsizetype>(0, keep));
+    if (start == 0)
+        return 0;
+    // Never so far that little of what was meant to stay is left.
+    const qsizetype searchEnd = std::min(text.size(), start + std::min(lineSearch, keep / 4));
+    for (qsizetype i = start - 1; i < searchEnd; ++i) {
+        if (TextUtilities::isLineBreak(text[i]) &&
+            !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            return i + 1;
+    }
+    if (start < text.size() && text[start].isLowSurrogate())
+        ++start;
+    return start;
+}
+
+bool appendBounded(QString& buffer, QStringView piece, qsizetype limit) {
+    if (buffer.size() + piece.size() <= limit) {
+        appendGrowing(buffer, piece, limit);
+        return false;
+    }
+    const qsizetype keep = std::max<qsizetype>(0, limit * 3 / 4 - droppedOutputLine.size());
+    if (piece.size() >= keep) {
+        // The piece alone fills what is kept.
+        QString kept;
+        kept.reserve(limit);
+        kept.append(droppedOutputLine);
+        kept.append(piece.mid(keptStart(piece, keep)));
+        buffer = std::move(kept);
+        return true;
+    }
+    const qsizetype start = keptStart(buffer, keep - piece.size());
+    // In place: the capacity stays for the text that follows.
+    buffer.remove(0, start);
+    buffer.prepend(droppedOutputLine);
+    buffer.append(piece);
+    return true;
 }
