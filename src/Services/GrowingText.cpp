@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace {
@@ -63,7 +64,7 @@ bool appendBounded(QString& buffer, QStringView piece, qsizetype limit) {
         appendGrowing(buffer, piece, limit);
         return false;
     }
-    const qsizetype keep = std::max<qsizetype>(0, limit * 3 / 4 - droppedOutputLine.size());
+    const qsizetype keep = std::max<qsizetype>(0, limit / 2 - droppedOutputLine.size());
     if (piece.size() >= keep) {
         // The piece alone fills what is kept.
         QString kept;
@@ -74,9 +75,13 @@ bool appendBounded(QString& buffer, QStringView piece, qsizetype limit) {
         return true;
     }
     const qsizetype start = keptStart(buffer, keep - piece.size());
-    // In place: the capacity stays for the text that follows.
-    buffer.remove(0, start);
-    buffer.prepend(droppedOutputLine);
+    const qsizetype rest = buffer.size() - start;
+    // In place, within the block the text already has: no new memory to fault in, and the
+    // capacity stays for the text that follows.
+    QChar* data = buffer.data();
+    std::memmove(data + droppedOutputLine.size(), data + start, std::size_t(rest) * sizeof(QChar));
+    std::memcpy(data, droppedOutputLine.constData(), std::size_t(droppedOutputLine.size()) * sizeof(QChar));
+    buffer.resize(droppedOutputLine.size() + rest);
     buffer.append(piece);
     return true;
 }

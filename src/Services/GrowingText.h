@@ -16,7 +16,7 @@ inline constexpr qsizetype outputLimit = 16 * 1024 * 1024;
 inline const QString droppedOutputLine = QStringLiteral("[Earlier output was dropped]\n");
 
 // Appends `piece`, keeping at most `limit` characters: when the text would grow past it,
-// its start is dropped (down to three quarters of the limit, so the cost stays linear)
+// its start is dropped (down to half the limit, so the cost stays linear)
 // and `droppedOutputLine` is put in its place. The cut falls after a line break when one
 // is near, and never inside a surrogate pair. Returns whether anything was dropped.
 bool appendBounded(QString& buffer, QStringView piece, qsizetype limit = outputLimit);

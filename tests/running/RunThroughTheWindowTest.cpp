@@ -176,7 +176,7 @@ TEST(RunThroughTheWindow, outputViewKeepsOnlyTheNewestPart) {
     WAIT_FOR(view.textView()->toPlainText().endsWith("piece 499\n"));
     for (const QString& kept : {view.output(), view.textView()->toPlainText()}) {
         EXPECT_LE(kept.size(), 1000);
-        EXPECT_GT(kept.size(), 500);
+        EXPECT_GT(kept.size(), 400);
         EXPECT_TRUE(kept.startsWith("[Earlier output was dropped]\npiece ")) << kept.left(60).toStdString();
         EXPECT_EQ(kept.count("[Earlier output was dropped]"), 1);
         EXPECT_TRUE(all.endsWith(kept.mid(29))) << "whole lines of the newest output";

@@ -39,7 +39,7 @@ TEST(RunnerBounds, aProgramPrintingWithoutEndKeepsOnlyTheNewestOutput) {
     const QString errors = runner.stderrBuffer();
     EXPECT_LE(output.size(), outputLimit);
     EXPECT_LE(errors.size(), outputLimit);
-    EXPECT_GT(errors.size(), outputLimit / 2);
+    EXPECT_GT(errors.size(), outputLimit / 4);
     EXPECT_TRUE(output.startsWith(droppedOutputLine));
     EXPECT_TRUE(errors.startsWith(droppedOutputLine + "abcdefghij\n")) << errors.left(60).toStdString();
     EXPECT_EQ(output.count(droppedOutputLine), 1);
@@ -55,16 +55,14 @@ TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {
         QString expected;
     } cases[] = {
         {"aaaa\nbbbb\n", "cccc\n", 100, "aaaa\nbbbb\ncccc\n"},
-        // Past the limit: cut down to three quarters, at a line's start.
-        {QString(56, u'a') + "\n" + QString(15, u'b') + "\n", QString(30, u'c'), 100,
-         droppedOutputLine + QString(15, u'b') + "\n" + QString(30, u'c')},
+        // Past the limit: cut down to half of it, at a line's start.
+        {QString(80, u'a') + "\n" + QString(15, u'b') + "\n", "ccccc", 100,
+         droppedOutputLine + QString(15, u'b') + "\n" + "ccccc"},
+        // No line break near: a surrogate pair is never split.
+        {QString(80, u'x') + QString::fromUtf16(u"\U0001F600") + QString(15, u'y'), "ccccc", 100,
+         droppedOutputLine + QString(15, u'y') + "ccccc"},
         // A line break only at the very end keeps the line before it.
         {QString(10, u'a'), QString(200, u'z') + "end\n", 100, {}},
-        // No line break near: a surrogate pair is never split.
-        {QString(70, u'x') + QString::fromUtf16(u"\U0001F600") + QString(10, u'y'),
-         QString(30, u'c'),
-         100,
-         {}},
     };
     for (Case& c : cases) {
         QString buffer = c.buffer;

@@ -42,7 +42,6 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
 }
 
 void OutputView::append(const QString& piece) {
-    appendBounded(m_output, piece, m_limit);
     // What waits for the screen is bounded too: only its newest part can be shown.
     appendBounded(m_pendingText, piece, m_limit);
     scheduleScrollToEnd();
@@ -63,7 +62,7 @@ void OutputView::flushPendingText() {
     const qsizetype shown = shownCharacters();
     if (shown + m_pendingText.size() > m_limit) {
         // Drop the start of what is shown, as appendBounded does with the text.
-        const qsizetype keep = std::max<qsizetype>(0, m_limit * 3 / 4 - droppedOutputLine.size());
+        const qsizetype keep = std::max<qsizetype>(0, m_limit / 2 - droppedOutputLine.size());
         if (m_pendingText.size() >= keep || m_pendingText.startsWith(droppedOutputLine)) {
             m_text->setPlainText(m_pendingText.startsWith(droppedOutputLine)
                                      ? m_pendingText
@@ -89,8 +88,14 @@ void OutputView::flushPendingText() {
     m_pendingText.clear();
 }
 
+QString OutputView::output() const {
+    // The text view holds the text once; paragraph ends read back as the line feeds they were.
+    QString text = m_text->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text + m_pendingText;
+}
+
 void OutputView::clear() {
-    m_output = QString();
     m_pendingText.clear();
     m_text->clear();
 }

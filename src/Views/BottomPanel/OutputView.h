@@ -20,8 +20,9 @@ public:
     explicit OutputView(const QString& bottomAnchor = QStringLiteral("outputBottom"),
                         QWidget* parent = nullptr);
 
-    // Exactly the pieces received since creation or the last clear, concatenated.
-    const QString& output() const { return m_output; }
+    // The pieces received since creation or the last clear, concatenated (only the newest
+    // part when they pass the limit).
+    QString output() const;
     QString bottomAnchor() const { return m_bottomAnchor; }
 
     void append(const QString& piece);
@@ -42,7 +43,6 @@ private:
     void scheduleScrollToEnd();
     void flushPendingText();
 
-    QString m_output;
     QString m_pendingText; // received, not yet on screen
     QString m_bottomAnchor;
     QPlainTextEdit* m_text = nullptr;
