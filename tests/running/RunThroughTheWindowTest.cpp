@@ -24,12 +24,6 @@ namespace {
 // QTest's QTRY_ macros report to QTest, not to GoogleTest: wait, then assert here.
 #define WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 20000)) << #condition
 
-// No such process, or only its zombie waiting to be reaped.
-bool processGone(int pid) {
-    const QByteArray stat = kelvotest::readFile("/proc/" + QString::number(pid) + "/stat");
-    return stat.isEmpty() || stat.contains(") Z ");
-}
-
 struct Window {
     TestState t;
     MainWindow window{t.state, {}};
