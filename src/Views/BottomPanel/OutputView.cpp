@@ -42,6 +42,8 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
 }
 
 void OutputView::append(const QString& piece) {
+    // The text exactly as received (the text view turns line breaks into paragraphs).
+    appendBounded(m_output, piece, m_limit);
     // What waits for the screen is bounded too: only its newest part can be shown.
     appendBounded(m_pendingText, piece, m_limit);
     scheduleScrollToEnd();
@@ -88,14 +90,8 @@ void OutputView::flushPendingText() {
     m_pendingText.clear();
 }
 
-QString OutputView::output() const {
-    // The text view holds the text once; paragraph ends read back as the line feeds they were.
-    QString text = m_text->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text + m_pendingText;
-}
-
 void OutputView::clear() {
+    m_output = QString();
     m_pendingText.clear();
     m_text->clear();
 }

@@ -22,7 +22,7 @@ public:
 
     // The pieces received since creation or the last clear, concatenated (only the newest
     // part when they pass the limit).
-    QString output() const;
+    const QString& output() const { return m_output; }
     QString bottomAnchor() const { return m_bottomAnchor; }
 
     void append(const QString& piece);
@@ -43,6 +43,7 @@ private:
     void scheduleScrollToEnd();
     void flushPendingText();
 
+    QString m_output;
     QString m_pendingText; // received, not yet on screen
     QString m_bottomAnchor;
     QPlainTextEdit* m_text = nullptr;
