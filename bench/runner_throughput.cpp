@@ -1,41 +1,43 @@
-// Throughput of the code runner: a program writes 50 MB to standard output, once piped
-// into `cat > /dev/null` and once through CodeRunner into an observer that keeps every
-// piece, as the Output tab does. Prints the speeds, their ratio and the peak memory.
+// Throughput and memory of the code runner with the Output tab.
 //
-// Keeping 50 MB of output means writing about 200 MB of text (the runner's transcript and
-// the observer's copy, both UTF-16) into memory the process has not touched before, which
-// `cat > /dev/null` never does. On machines where a first touch of a page is slow, that
-// cost dominates, so the program also measures it ("first-touch floor") and repeats the
-// whole measurement in a child whose allocator keeps freed memory for reuse
-// (GLIBC_TUNABLES), which shows the runner's own cost once pages are warm.
+// Speed: a program writes 50 MB to standard output, once piped into `cat > /dev/null` and
+// once through CodeRunner into an observer that keeps the bounded copy the Output tab keeps.
+// The first round counts (goal: at least half the speed of the pipe), the best of three is
+// shown beside it.
+//
+// Memory: a program writes 500 MB through CodeRunner into a real Output view (offscreen),
+// as when a program prints without end. Goal: the process ends less than 200 MiB above
+// where it was before the run, because the runner and the view keep only the newest
+// outputLimit characters.
 #include "Features/Runner/CodeRunner.h"
 #include "Features/Runner/InterpreterTable.h"
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
 #include "Services/NotificationHub.h"
+#include "Views/BottomPanel/OutputView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr qint64 totalBytes = 50LL * 1024 * 1024;
+constexpr qint64 speedBytes = 50LL * 1000 * 1000;
+constexpr qint64 memoryBytes = 500LL * 1000 * 1000;
 
 // Lines of ASCII with some Korean, so the decoder sees multi-byte characters split across reads.
 const char* const generator = R"(import sys
 line = ('0123456789 ' * 7 + '한국어 output\n').encode()
 chunk = line * (1048576 // len(line))
 out = sys.stdout.buffer
-left = int(sys.argv[1]) if len(sys.argv) > 1 else 52428800
+left = int(sys.argv[1]) if len(sys.argv) > 1 else 50000000
 while left > 0:
     piece = chunk[:left]
     out.write(piece)
@@ -58,17 +60,16 @@ double currentRssMiB() {
     return 0;
 }
 
-// Seconds to write `bytes` into fresh anonymous memory: what keeping that much output costs at least.
-double firstTouchSeconds(qsizetype bytes) {
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return 0;
-    QElapsedTimer timer;
-    timer.start();
-    std::memset(memory, 1, bytes);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    munmap(memory, bytes);
-    return seconds;
+// A script that writes `bytes` with the generator above.
+QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
+    const QString path = folder.filePath(QStringLiteral("writer_%1.py").arg(bytes));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray text(generator);
+    text.replace("else 50000000", "else " + QByteArray::number(bytes));
+    file.write(text);
+    return path;
 }
 
 double pipedSeconds(const QString& python, const QString& script) {
@@ -83,90 +84,77 @@ double pipedSeconds(const QString& python, const QString& script) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-struct RunnerFigures {
-    double seconds = 0;
-    qint64 bytesSeen = 0;
-    qsizetype keptCharacters = 0;
-};
-
-RunnerFigures runnerSeconds(const QString& script) {
-    CodeRunner runner;
-    QString collected; // the observer keeps everything, as the Output tab does
-    QObject context;
-    NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
-        appendGrowing(collected, n.object.toString());
-    });
+// Seconds for one run through the runner, whose output goes to `observe`.
+double runnerSeconds(CodeRunner& runner, const QString& script) {
     QEventLoop loop;
     QElapsedTimer timer;
     timer.start();
     runner.run(QUrl::fromLocalFile(script), [&](bool) { loop.quit(); });
     loop.exec();
-    RunnerFigures figures;
-    figures.seconds = timer.nsecsElapsed() / 1e9;
-    figures.bytesSeen = collected.toUtf8().size();
-    figures.keptCharacters = runner.output().size() + collected.size();
-    return figures;
+    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const auto folder = AppPaths::makePrivateTemporaryDirectory("bench");
     const QString python = InterpreterTable::findExecutable("python3");
     if (!folder || python.isEmpty()) {
         std::fprintf(stderr, "needs python3 and a temporary folder\n");
         return 1;
     }
-    const QString script = folder->filePath("writer.py");
-    QFile file(script);
-    if (!file.open(QIODevice::WriteOnly) || file.write(generator) < 0)
-        return 1;
-    file.close();
+    const QString speedScript = writerScript(*folder, speedBytes);
+    const QString memoryScript = writerScript(*folder, memoryBytes);
 
-    const bool warmChild = qEnvironmentVariableIsSet("KELVO_BENCH_WARM_CHILD");
-    const int rounds = 3;
-    const double mib = totalBytes / 1048576.0;
-    double bestPiped = 1e9, bestRunner = 1e9, firstRunner = 0;
-    RunnerFigures last;
-    std::printf("%s: %.0f MiB of program output, %d rounds\n",
-                warmChild ? "allocator keeps freed memory" : "default allocator", mib, rounds);
-    const double rssBefore = currentRssMiB();
-    for (int i = 0; i < rounds; ++i) {
-        const double piped = pipedSeconds(python, script);
-        last = runnerSeconds(script);
+    // --- Speed ---
+    std::printf("speed: %.0f MB of program output, 3 rounds\n", speedBytes / 1e6);
+    double bestPiped = 1e9, bestRunner = 1e9, firstRunner = 0, firstPiped = 0;
+    for (int i = 0; i < 3; ++i) {
+        CodeRunner runner;
+        QString kept; // what the Output tab keeps of the text
+        QObject context;
+        NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
+            appendBounded(kept, n.object.toString());
+        });
+        const double piped = pipedSeconds(python, speedScript);
+        const double through = runnerSeconds(runner, speedScript);
+        if (i == 0) {
+            firstPiped = piped;
+            firstRunner = through;
+        }
         bestPiped = std::min(bestPiped, piped);
-        bestRunner = std::min(bestRunner, last.seconds);
-        if (i == 0)
-            firstRunner = last.seconds;
-        std::printf("  round %d: piped into cat %.3f s, through the runner %.3f s\n", i + 1, piped,
-                    last.seconds);
+        bestRunner = std::min(bestRunner, through);
+        std::printf(
+            "  round %d: piped into cat %.3f s, through the runner %.3f s (%.1f Mi characters kept)\n", i + 1,
+            piped, through, kept.size() / 1048576.0);
     }
-    const qsizetype keptBytes = last.keptCharacters * 2;
-    const double floor = firstTouchSeconds(keptBytes);
-    std::printf("  piped into cat > /dev/null  : %7.1f MiB/s (best)\n", mib / bestPiped);
-    std::printf(
-        "  through CodeRunner          : %7.1f MiB/s (best), %.1f MiB/s (first round); %.1f MiB seen\n",
-        mib / bestRunner, mib / firstRunner, last.bytesSeen / 1048576.0);
-    std::printf("  speed ratio runner / piped  : %.2f best, %.2f first round (goal >= 0.50)\n",
-                bestPiped / bestRunner, bestPiped / firstRunner);
-    std::printf("  first-touch floor           : %.3f s to write %.1f MiB of fresh memory\n", floor,
-                keptBytes / 1048576.0);
-    std::printf("  RSS before the runs         : %7.1f MiB\n", rssBefore);
-    std::printf("  peak RSS                    : %7.1f MiB\n", peakRssMiB());
-    std::printf("  text kept after a run       : %7.1f MiB (runner output + observer copy, UTF-16)\n",
-                keptBytes / 1048576.0);
-    std::fflush(stdout);
-    if (warmChild)
-        return 0;
+    std::printf("  speed ratio runner / piped  : %.2f first round (goal >= 0.50), %.2f best\n",
+                firstPiped / firstRunner, bestPiped / bestRunner);
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KELVO_BENCH_WARM_CHILD", "1");
-    environment.insert("GLIBC_TUNABLES", "glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    // --- Memory ---
+    {
+        OutputView view;
+        view.resize(900, 280);
+        view.show();
+        QCoreApplication::processEvents();
+        CodeRunner runner;
+        const double rssBefore = currentRssMiB();
+        const double piped = pipedSeconds(python, memoryScript);
+        const double seconds = runnerSeconds(runner, memoryScript);
+        QCoreApplication::processEvents();
+        const double rssAfter = currentRssMiB();
+        std::printf("memory: %.0f MB of program output through CodeRunner into an Output view\n",
+                    memoryBytes / 1e6);
+        std::printf("  piped into cat %.3f s, through the runner and view %.3f s (ratio %.2f)\n", piped,
+                    seconds, piped / seconds);
+        std::printf("  kept: runner %.1f Mi characters, view %.1f Mi characters on screen\n",
+                    runner.output().size() / 1048576.0, view.shownCharacters() / 1048576.0);
+        std::printf("  RSS before the run          : %7.1f MiB\n", rssBefore);
+        std::printf("  RSS after the run           : %7.1f MiB (%.1f MiB above; goal < 200)\n", rssAfter,
+                    rssAfter - rssBefore);
+        std::printf("  peak RSS of the process     : %7.1f MiB\n", peakRssMiB());
+    }
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "App/SingleInstance.h"
 #include "Services/Console.h"
+#include "Services/UserNotices.h"
 
 #if __has_include("Core/Editor/ThemeManager.h")
 #include "Core/Editor/ThemeManager.h"
@@ -117,7 +118,7 @@ void AppDelegate::open(const QStringList& arguments, const QString& workingDirec
         if (const auto* link = std::get_if<SnippetLinkTarget>(&target))
             handleSnippetLink(link->rawLink);
         else if (const auto* folder = std::get_if<FolderTarget>(&target))
-            m_state.setCurrentProject(folder->url);
+            m_state.openProject(folder->url);
         else
             m_state.openFile(std::get<FileTarget>(target).url);
     }
@@ -127,6 +128,12 @@ void AppDelegate::handleSnippetLink(const QString& rawLink) {
     SnippetLink::Result result = SnippetLink::parse(rawLink);
     if (const auto* failure = std::get_if<SnippetLink::Failure>(&result)) {
         SystemLog::log(SnippetLink::logText(*failure, rawLink));
+        UserNotices::shared().post(QStringLiteral("The link couldn’t be opened."),
+                                   *failure == SnippetLink::Failure::invalidLink
+                                       ? QStringLiteral("It is not a valid kelvoedit link: it needs the "
+                                                        "form kelvoedit://open?code=… .")
+                                       : QStringLiteral("Its code could not be decoded: it is not "
+                                                        "URL-safe Base64 of UTF-8 text."));
         return;
     }
     // The snippet opens in a later turn of the event loop, after this batch is handled.

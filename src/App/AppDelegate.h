@@ -40,8 +40,9 @@ public:
 
     // Quitting saves nothing and asks nothing.
     void applicationWillTerminate() {}
-    // Closing the last window leaves the application running; a later launch brings it back.
-    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    // Closing the main window quits (after the unsaved-work questions): nothing on this desktop
+    // would bring a windowless application back.
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     static bool applicationSupportsSecureRestorableState() { return true; }
 
     // --- What one argument names ---

@@ -10,6 +10,7 @@
 #include "Services/PathUtilities.h"
 #include "Services/TextUtilities.h"
 #include "Services/UserDefaults.h"
+#include "Services/UserNotices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -212,6 +213,7 @@ void AppState::openFile(const QUrl& url) {
     const std::optional<QString> text = readTextFile(url, &error);
     if (!text) {
         SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + error);
+        UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), error);
         return;
     }
     auto document = std::make_shared<Document>(*text, url);
@@ -250,10 +252,27 @@ void AppState::showOpenPanel() {
     for (const QUrl& url : chosen) {
         // Ask the file system: a folder becomes the project, anything else is opened.
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
-            setCurrentProject(url);
+            openProject(url);
         else
             openFile(url);
     }
+}
+
+bool AppState::openProject(const QUrl& folder) {
+    const QFileInfo info(folder.toLocalFile());
+    // The file tree and project search list and read the folder: one they cannot enter is no project.
+    if (!folder.isLocalFile() || !info.isDir() || !info.isReadable() || !info.isExecutable()) {
+        const QString reason =
+            QStringLiteral("The folder “%1” can’t be opened as a project: %2")
+                .arg(folder.isLocalFile() ? info.filePath() : folder.toDisplayString(),
+                     !info.isDir() ? QStringLiteral("it is not a folder.")
+                                   : QStringLiteral("you don’t have permission to read it."));
+        SystemLog::log(QStringLiteral("  ❌ Error opening folder: ") + reason);
+        UserNotices::shared().post(QStringLiteral("The folder couldn’t be opened."), reason);
+        return false;
+    }
+    setCurrentProject(folder);
+    return true;
 }
 
 // MARK: - Saving
@@ -265,22 +284,29 @@ bool AppState::saveDocument(const DocumentPtr& document) {
         return saveDocumentAs(document);
     QString error;
     if (!writeTextFile(document->fileURL(), document->content(), &error)) {
-        Console::print(QStringLiteral("Error saving: ") + error);
+        reportSaveFailure(*document, error);
         return false;
     }
     document->setIsModified(false);
     return true;
 }
 
+void AppState::reportSaveFailure(const Document& document, const QString& error) {
+    Console::print(QStringLiteral("Error saving: ") + error);
+    UserNotices::shared().post(QStringLiteral("“%1” couldn’t be saved.").arg(document.displayName()), error);
+}
+
 bool AppState::saveDocumentAs(const DocumentPtr& document) {
     if (!document)
         return false;
-    const std::optional<QUrl> url = m_panels->chooseSaveLocation();
+    // A bare name gets the extension of the document's language, so it keeps its colouring and Run.
+    const std::optional<QUrl> url =
+        m_panels->chooseSaveLocationFor(Languages::fileExtension(document->language()));
     if (!url || url->isEmpty())
         return false;
     QString error;
     if (!writeTextFile(*url, document->content(), &error)) {
-        Console::print(QStringLiteral("Error saving: ") + error);
+        reportSaveFailure(*document, error);
         return false;
     }
     document->setFileURL(*url);
@@ -316,9 +342,17 @@ void AppState::replaceCurrentContent(const std::function<QString(const QString&)
 }
 
 void AppState::formatCurrentDocument(FormatType type) {
-    replaceCurrentContent([type](const QString& text) {
-        return type == FormatType::json ? JSONFormatter::format(text, 2) : XMLFormatter::format(text, 2);
+    QString error;
+    replaceCurrentContent([type, &error](const QString& text) {
+        return type == FormatType::json ? JSONFormatter::format(text, 2, &error)
+                                        : XMLFormatter::format(text, 2, &error);
     });
+    // The text stays as it was; the user learns why.
+    if (!error.isEmpty())
+        UserNotices::shared().post(type == FormatType::json
+                                       ? QStringLiteral("The JSON couldn’t be formatted.")
+                                       : QStringLiteral("The XML couldn’t be formatted."),
+                                   error);
 }
 
 void AppState::sortLines(bool ascending) {
@@ -339,15 +373,21 @@ void AppState::runCurrentFile() {
         return;
     setShowBottomPanel(true);
     setBottomPanelTab(BottomPanelTab::output);
-    // A run in progress keeps its output; the runner takes no second run meanwhile.
-    if (m_codeRunner->isRunning())
-        return;
-    NotificationHub::shared().post(NotificationName::clearOutput);
-
-    if (!document->fileURL().isEmpty()) {
+    // A run in progress keeps its output; the runner refuses the second run and says so.
+    if (m_codeRunner->isRunning()) {
         m_codeRunner->run(document->fileURL(), [](bool) {});
         return;
     }
+
+    if (!document->fileURL().isEmpty()) {
+        // What runs is what the user sees: unsaved edits are saved first, as Save does.
+        if (document->isModified() && !saveDocument(document))
+            return;
+        NotificationHub::shared().post(NotificationName::clearOutput);
+        m_codeRunner->run(document->fileURL(), [](bool) {});
+        return;
+    }
+    NotificationHub::shared().post(NotificationName::clearOutput);
     const Language language = document->language();
     if (Languages::canRunUnsavedText(language)) {
         m_codeRunner->runCode(document->content(), language, [](bool) {});

@@ -79,6 +79,8 @@ public:
     void closeOtherTabs(int index);
     void closeAllTabs();
     void showOpenPanel(); // files and folders
+    // Makes `folder` the project; a folder that cannot be read is refused with a notice.
+    bool openProject(const QUrl& folder);
     void saveCurrentDocument();
     void saveCurrentDocumentAs();
     void saveAllDocuments();
@@ -122,6 +124,7 @@ private:
     void addToRecentFiles(const QUrl& url);
     void loadRecentFiles();
     void saveRecentFiles();
+    void reportSaveFailure(const Document& document, const QString& error);
     void replaceCurrentContent(const std::function<QString(const QString&)>& transform);
 
     UserDefaults& m_defaults;

@@ -2,10 +2,13 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
+#include "App/LaunchArguments.h"
+#include "App/UnsavedChangesPrompt.h"
 #include "Core/Editor/ThemeAppearance.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Features/AutoUpdate/AutoUpdateService.h"
 #include "Features/AutoUpdate/UninstallService.h"
+#include "Features/Runner/CodeRunner.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 #include "Views/MainMenu.h"
@@ -20,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +89,17 @@ void showAbout(QWidget* parent) {
 } // namespace
 
 int run(int argc, char** argv) {
+    // Help and the version need no display.
+    switch (LaunchArguments::earlyAction(argc, argv)) {
+    case LaunchArguments::Parsed::Action::help:
+        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case LaunchArguments::Parsed::Action::version:
+        std::fputs(LaunchArguments::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    default:
+        break;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("KelvoEdit");
     QApplication::setApplicationName("KelvoEdit");
@@ -94,10 +109,18 @@ int run(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
-    const QStringList arguments = QApplication::arguments().mid(1);
+    // Qt has taken its own options out by now.
+    const LaunchArguments::Parsed parsed = LaunchArguments::parse(QApplication::arguments().mid(1));
+    if (parsed.action == LaunchArguments::Parsed::Action::error) {
+        std::fputs(
+            QStringLiteral("KelvoEdit: unknown option “%1”\n\n").arg(parsed.error).toLocal8Bit().constData(),
+            stderr);
+        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    const QStringList arguments = parsed.targets;
     if (AppDelegate::handOverToRunningInstance(arguments))
         return 0;
-    // Closing the main window leaves the application running; a second launch shows it again.
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     AppState& state = AppState::shared();
@@ -111,11 +134,15 @@ int run(int argc, char** argv) {
     services.showAbout = [&mainWindow] { showAbout(mainWindow); };
     services.checkForUpdates = [&updates] { updates.checkForUpdates(); };
     services.canCheckForUpdates = [&updates] { return updates.canCheckForUpdates(); };
-    services.uninstall = [&mainWindow] {
+    services.uninstall = [&mainWindow, &state] {
         UninstallService::Seams seams = UninstallService::standardSeams();
-        // Quitting after an uninstall still asks about unsaved documents.
+        // Unsaved documents are answered for before anything is removed (saving one may write
+        // the recent-files list), so quitting afterwards asks nothing more.
+        seams.confirmUnsavedWork = [&state] {
+            return UnsavedChangesPrompt::confirm(state, state.documents());
+        };
         seams.quit = [&mainWindow] {
-            QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->requestQuit(); });
+            QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->quitWithoutAsking(); });
         };
         UninstallService::confirmAndRun(seams);
     };
@@ -133,7 +160,10 @@ int run(int argc, char** argv) {
     quitAfterShowIfAsked(window);
     window.show();
     delegate.applicationDidFinishLaunching(arguments);
-    return app.exec();
+    const int status = app.exec();
+    // Closing the editor ends a program it still runs, and everything that program started.
+    state.codeRunner().terminate();
+    return status;
 }
 
 } // namespace KelvoEditApp

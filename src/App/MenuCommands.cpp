@@ -1,6 +1,7 @@
 #include "MenuCommands.h"
 
 #include "App/AppState.h"
+#include "Features/Runner/CodeRunner.h"
 #include "Services/PathUtilities.h"
 
 namespace MenuCommands {
@@ -40,7 +41,7 @@ MenuRow submenuHead(MenuId menu, const QString& title, MenuRow::Kind kind = Menu
     return row;
 }
 
-// The only row that is ever disabled: while the condition says no, or there is none.
+// A row that is disabled while the condition says no, or when there is none.
 MenuRow enabledWhen(MenuRow row, std::function<bool()> condition) {
     row.isEnabled = [condition = std::move(condition)] { return condition && condition(); };
     return row;
@@ -161,6 +162,9 @@ QList<MenuRow> table(AppState& s, const MenuServices& services) {
                 [state] { state->runCurrentFile(); }),
         command(M::run, QStringLiteral("Run in Terminal"), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
                 [state] { state->runInTerminal(); }),
+        enabledWhen(command(M::run, QStringLiteral("Stop"), keys(Qt::CTRL | Qt::Key_Period),
+                            [state] { state->codeRunner().interrupt(); }),
+                    [state] { return state->codeRunner().isRunning(); }),
 
         // Find: the flag first, then the mode.
         command(M::find, QStringLiteral("Find..."), keys(Qt::CTRL | Qt::Key_F),

@@ -6,4 +6,21 @@
 // The buffer grows geometrically, so appending stays linear overall, and a large buffer
 // asks the kernel for huge pages before it is first written: on machines where a fresh
 // page costs microseconds to fault in, this is what decides the speed of a long run.
-void appendGrowing(QString& buffer, QStringView piece);
+// The capacity never passes `maxCapacity` characters unless the text itself needs more.
+void appendGrowing(QString& buffer, QStringView piece, qsizetype maxCapacity = -1);
+
+// What is kept of a program's output, in characters: the newest part, never more.
+inline constexpr qsizetype outputLimit = 16 * 1024 * 1024;
+
+// The line that stands in for output that was dropped to stay within the limit.
+inline const QString droppedOutputLine = QStringLiteral("[Earlier output was dropped]\n");
+
+// Appends `piece`, keeping at most `limit` characters: when the text would grow past it,
+// its start is dropped (down to half the limit, so the cost stays linear)
+// and `droppedOutputLine` is put in its place. The cut falls after a line break when one
+// is near, and never inside a surrogate pair. Returns whether anything was dropped.
+bool appendBounded(QString& buffer, QStringView piece, qsizetype limit = outputLimit);
+
+// Where the kept part of a text of `size` characters starts when it is cut down to
+// `keep` characters: after the first line break near the cut, never inside a pair.
+qsizetype keptStart(QStringView text, qsizetype keep);

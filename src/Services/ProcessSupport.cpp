@@ -28,14 +28,14 @@ QString findExecutable(const QStringList& candidates, const QString& program) {
 } // namespace ProcessSupport
 
 namespace {
-QString decodeComplete(const QByteArray& bytes) {
+QString decodeComplete(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
 // Bytes at the end of `b` that begin a sequence still waiting for continuation bytes.
-qsizetype incompleteTail(const QByteArray& b) {
+qsizetype incompleteTail(QByteArrayView b) {
     const qsizetype n = b.size();
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
         const auto c = static_cast<unsigned char>(b[n - back]);
@@ -55,6 +55,12 @@ qsizetype incompleteTail(const QByteArray& b) {
 } // namespace
 
 QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
+    if (m_pending.isEmpty()) {
+        // The usual case: decode the piece where it is, keeping only an unfinished character.
+        const qsizetype tail = incompleteTail(bytes);
+        m_pending = bytes.right(tail);
+        return decodeComplete(QByteArrayView(bytes).chopped(tail));
+    }
     QByteArray all = m_pending.isEmpty() ? bytes : m_pending + bytes;
     const qsizetype tail = incompleteTail(all);
     m_pending = all.right(tail);

@@ -39,6 +39,14 @@ QList<QStringView> splitLines(QStringView text) {
     return out;
 }
 
+QStringView finalLineBreak(QStringView text) {
+    if (text.isEmpty() || !isLineBreak(text.back()))
+        return {};
+    if (text.endsWith(u"\r\n"))
+        return text.right(2);
+    return text.right(1);
+}
+
 qsizetype lineCount(QStringView text) {
     qsizetype count = 1;
     const qsizetype n = text.size();

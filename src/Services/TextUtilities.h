@@ -38,6 +38,9 @@ struct LineWithBreak {
 };
 QList<LineWithBreak> splitLinesKeepingBreaks(QStringView text);
 
+// The line break that ends `text` (CR LF as one), or an empty view.
+QStringView finalLineBreak(QStringView text);
+
 // Number of lines as splitLines counts them.
 qsizetype lineCount(QStringView text);
 

@@ -86,25 +86,35 @@ bool UserDefaults::contains(const QString& key) const {
 }
 
 void UserDefaults::setString(const QString& key, const QString& value) {
-    m_settings->setValue(key, value);
+    if (!m_frozen)
+        m_settings->setValue(key, value);
 }
 void UserDefaults::setBoolean(const QString& key, bool value) {
-    m_settings->setValue(key, value);
+    if (!m_frozen)
+        m_settings->setValue(key, value);
 }
 void UserDefaults::setInteger(const QString& key, int value) {
-    m_settings->setValue(key, value);
+    if (!m_frozen)
+        m_settings->setValue(key, value);
 }
 void UserDefaults::setInteger64(const QString& key, qint64 value) {
     m_settings->setValue(key, value);
 }
 void UserDefaults::setNumber(const QString& key, double value) {
-    m_settings->setValue(key, value);
+    if (!m_frozen)
+        m_settings->setValue(key, value);
 }
 void UserDefaults::setData(const QString& key, const QByteArray& value) {
-    m_settings->setValue(key, value);
+    if (!m_frozen)
+        m_settings->setValue(key, value);
 }
 void UserDefaults::remove(const QString& key) {
-    m_settings->remove(key);
+    if (!m_frozen)
+        m_settings->remove(key);
+}
+void UserDefaults::freeze() {
+    m_settings->sync();
+    m_frozen = true;
 }
 void UserDefaults::sync() {
     m_settings->sync();

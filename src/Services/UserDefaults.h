@@ -32,10 +32,15 @@ public:
     void setData(const QString& key, const QByteArray& value);
     void remove(const QString& key);
     void sync();
+    // Writes what is pending, then ignores every later change: once the preferences file
+    // has been removed (uninstalling), nothing may bring it back.
+    void freeze();
+    bool isFrozen() const { return m_frozen; }
 
     QString fileName() const;
 
 private:
     UserDefaults();
     std::unique_ptr<QSettings> m_settings;
+    bool m_frozen = false;
 };

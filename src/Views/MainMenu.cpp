@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "App/AppState.h"
+#include "Features/Runner/CodeRunner.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +38,8 @@ MainMenu::MainMenu(QMenuBar* bar, AppState& state, const MenuServices& services)
         }
     }
     connect(&m_state, &AppState::recentFilesChanged, this, [this] { rebuildRecentFiles(); });
+    // "Stop" answers its shortcut only while a program runs, menu open or not.
+    connect(&m_state.codeRunner(), &CodeRunner::isRunningChanged, this, [this] { refreshEnabled(); });
     rebuildRecentFiles();
     refreshEnabled();
 }

@@ -4,6 +4,7 @@
 #include "App/UnsavedChangesPrompt.h"
 #include "Views/FocusedTextEditing.h"
 #include "Views/MainMenu.h"
+#include "Views/Notices/NoticePresenter.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
 #include "Views/WorkbenchView.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(AppState& state, MenuServices services, QWidget* parent)
     m_menu = new MainMenu(menuBar(), m_state, services);
     resize(1200, 800);
 
+    new NoticePresenter(this);
     connect(&m_state, &AppState::showCloneDialogChanged, this, [this] { syncCloneSheet(); });
     syncCloneSheet();
 }
@@ -62,14 +64,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // Closing the main window quits, after the same questions as Quit: no dock brings a
+    // windowless application back here, and a hidden one would keep its programs running.
     if (!UnsavedChangesPrompt::confirm(m_state, m_state.documents())) {
         event->ignore();
         return;
     }
-    // The documents were answered for: they close with their window. The application
-    // keeps running, and the window comes back empty when it is shown again.
-    m_state.closeAllTabs();
     event->accept();
+    quitWithoutAsking();
 }
 
 void MainWindow::syncCloneSheet() {

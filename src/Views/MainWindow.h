@@ -10,9 +10,9 @@ class MainMenu;
 class QDialog;
 class WorkbenchView;
 
-// The main window ("main", titled "KelvoStudio"): the menu bar, the workbench and the
-// clone sheet. Closing it, and quitting, first ask about modified documents ("Save",
-// "Don't Save", "Cancel"); Cancel keeps everything as it was.
+// The main window ("main", titled "KelvoStudio"): the menu bar, the workbench, the clone
+// sheet and the notices of failed actions. Closing it quits; closing and quitting first ask
+// about modified documents ("Save", "Don't Save", "Cancel"); Cancel keeps everything as it was.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

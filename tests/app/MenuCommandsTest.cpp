@@ -3,6 +3,7 @@
 #include "App/MenuCommands.h"
 #include "Features/Formatter/JSONFormatter.h"
 #include "Features/Formatter/XMLFormatter.h"
+#include "Features/Runner/CodeRunner.h"
 #include "Services/NotificationHub.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
@@ -85,7 +86,7 @@ TEST(MenuCommands, menusAndTheirRowsInOrder) {
               QStringList({"UPPERCASE", "lowercase", "Title Case", "camelCase", "snake_case"}));
     EXPECT_EQ(rowsOf(m.menu(MenuId::view)),
               QStringList({"Toggle Sidebar", "Toggle Bottom Panel", "Toggle Minimap"}));
-    EXPECT_EQ(rowsOf(m.menu(MenuId::run)), QStringList({"Run", "Run in Terminal"}));
+    EXPECT_EQ(rowsOf(m.menu(MenuId::run)), QStringList({"Run", "Run in Terminal", "Stop"}));
     EXPECT_EQ(rowsOf(m.menu(MenuId::find)),
               QStringList({"Find...", "Find and Replace...", "Find in Project...", "-", "Go to File...",
                            "Go to Line..."}));
@@ -194,6 +195,15 @@ TEST(MenuCommands, everyCommandsShortcutAndEffect) {
          [](Fixture& f) {
              EXPECT_TRUE(f.state.showBottomPanel());
              EXPECT_EQ(f.state.bottomPanelTab(), BottomPanelTab::output);
+         }},
+        {"Stop", "Ctrl+.",
+         [](Fixture& f) {
+             f.t.untitled("exec sleep 600\n")->setExplicitLanguage(Language::shell);
+             f.state.runCurrentFile();
+         },
+         [](Fixture& f) {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !f.state.codeRunner().isRunning(); }, 20000));
+             EXPECT_FALSE(f.window.mainMenu()->action("Stop")->isEnabled());
          }},
         {"Find...", "Ctrl+F", none,
          [](Fixture& f) {

@@ -266,7 +266,7 @@ TEST_F(AppStateTest, sortLinesKeepsTheDocumentsLineBreaks) {
     state->openFile(makeFile("crlf.txt", fixture("crlf.txt")));
     const DocumentPtr doc = state->currentDocument();
     state->sortLines(true);
-    EXPECT_EQ(doc->content(), "\r\nalpha\r\nbravo\r\ncharlie\r\ndelta");
+    EXPECT_EQ(doc->content(), "alpha\r\nbravo\r\ncharlie\r\ndelta\r\n");
     EXPECT_TRUE(doc->isModified());
     state->sortLines(false);
     EXPECT_EQ(doc->content(), "delta\r\ncharlie\r\nbravo\r\nalpha\r\n");

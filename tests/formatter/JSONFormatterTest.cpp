@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\n  \"Z\": 1,\n  \"z\": 2,\n  \"é\": 3,\n  \"\xEF\xBF\xBD\": 4,\n  \"😀\": 5\n}"},
         FormatCase{"sortsEscapedKeysByTheirValue", R"({"\u0062":1,"a":2,"c":3})", 2,
                    "{\n  \"a\": 2,\n  \"\\u0062\": 1,\n  \"c\": 3\n}"},
-        FormatCase{"dropsSurroundingWhitespace", " \r\n\t[true, false]\n", 2, "[\n  true,\n  false\n]"},
+        FormatCase{"dropsSurroundingWhitespaceButKeepsTheFinalBreak", " \r\n\t[true, false]\n", 2,
+                   "[\n  true,\n  false\n]\n"},
+        FormatCase{"keepsAFinalCRLF", "{\"b\":1,\"a\":2}\r\n", 2, "{\n  \"a\": 2,\n  \"b\": 1\n}\r\n"},
         FormatCase{"keepsALeadingByteOrderMark", "\xEF\xBB\xBF{\"a\":1}", 2, "\xEF\xBB\xBF{\n  \"a\": 1\n}"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
@@ -88,11 +90,28 @@ TEST(JSONFormatter, returnsTextThatIsNotAJSONObjectOrArrayUnchanged) {
     };
     for (const char* input : inputs)
         EXPECT_EQ(JSONFormatter::format(QString::fromUtf8(input), 2), QString::fromUtf8(input)) << input;
+
+    // A lone value is valid and needs nothing; anything else says why, and where.
+    for (size_t i = 0; i < std::size(inputs); ++i) {
+        QString error = "stale";
+        JSONFormatter::format(QString::fromUtf8(inputs[i]), 2, &error);
+        if (i < 2)
+            EXPECT_EQ(error, "The text is not valid JSON: it is empty.");
+        else if (i < 6)
+            EXPECT_TRUE(error.isEmpty()) << inputs[i];
+        else
+            EXPECT_TRUE(error.startsWith("The text is not valid JSON (line ")) << inputs[i];
+    }
+    QString error;
+    JSONFormatter::format("{\n  \"a\": 1,\n  \"b\": tru\n}", 2, &error);
+    EXPECT_EQ(error, "The text is not valid JSON (line 3, column 8).");
 }
 
 TEST(JSONFormatter, leavesTooDeeplyNestedTextUnchangedInsteadOfOverflowingTheStack) {
     const QString deep = QString(5000, u'[') + QString(5000, u']');
-    EXPECT_EQ(JSONFormatter::format(deep, 2), deep);
+    QString error;
+    EXPECT_EQ(JSONFormatter::format(deep, 2, &error), deep);
+    EXPECT_EQ(error, "The JSON is nested more than 1000 levels deep.");
     const QString fine = QString(100, u'[') + QString(100, u']');
     EXPECT_NE(JSONFormatter::format(fine, 2), fine);
 }

@@ -99,18 +99,50 @@ TEST(XMLFormatter, keepsEveryTextRunWhenReindenting) {
     }
 }
 
-TEST(XMLFormatter, usesTheFallbackWhenTheReaderWouldDropOrCannotReadEntities) {
-    const QString inputs[] = {
-        "<!DOCTYPE a [<!ENTITY e \"expanded\">]><a><b>&e;</b></a>", // internal subset
-        "<a><b>&nbsp;</b></a>",                                     // undeclared entity
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html><p>&nbsp;</p></html>", // external entity
-        "<a><b></a>",                                                                       // not well-formed
-        "<a/><b/>",                                                                         // two roots
-        "just text",
+// Whatever a document holds (an internal DTD subset, entity references, CDATA with line
+// breaks, comments and instructions around the DOCTYPE), formatting changes only the layout
+// between elements: every other character stays, and a second format changes nothing.
+TEST(XMLFormatter, documentsWithDTDsAndEntitiesKeepTheirTextAndSettle) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"<!DOCTYPE html [<!ENTITY copy \"&#169;\">]>\n<html><script><![CDATA[// note\nrun();\n]]></script>"
+         "</html>",
+         "<!DOCTYPE html [<!ENTITY copy \"&#169;\">]>\n<html>\n  <script><![CDATA[// "
+         "note\nrun();\n]]></script>\n"
+         "</html>"},
+        {"<a><b><c>x</c></b><d>&#169; &amp;</d></a>",
+         "<a>\n  <b>\n    <c>x</c>\n  </b>\n  <d>&#169; &amp;</d>\n</a>"},
+        {"<!-- head --><?style x?>\n\n<!DOCTYPE a [\n  <!ENTITY e \"<b>]></b>\">\n  <!-- ]> "
+         "-->\n]><a>&e;</a>\n",
+         "<!-- head -->\n<?style x?>\n<!DOCTYPE a [\n  <!ENTITY e \"<b>]></b>\">\n  <!-- ]> "
+         "-->\n]>\n<a>&e;</a>\n"},
+        {"<a x='1 > 0'>\n<!-- one\n     two -->\n<b/></a>",
+         "<a x='1 > 0'>\n  <!-- one\n     two -->\n  <b/>\n</a>"},
+        {"<r>\r\n<p>mixed <i>text</i></p>\r\n</r>\r\n", "<r>\r\n  <p>mixed <i>text</i></p>\r\n</r>\r\n"},
     };
-    for (const QString& input : inputs)
-        EXPECT_EQ(XMLFormatter::format(input, 2), XMLFormatter::basicFormat(input, 2)) << input.toStdString();
+    for (const Case& c : cases) {
+        QString error = "stale";
+        const QString formatted = XMLFormatter::format(QString::fromUtf8(c.input), 2, &error);
+        EXPECT_EQ(formatted, QString::fromUtf8(c.expected));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(XMLFormatter::format(formatted, 2), formatted) << c.input;
+    }
+}
+
+// Text that is not one well-formed document comes back exactly as it was, and says why.
+TEST(XMLFormatter, malformedTextStaysAsItWasWithAReason) {
+    const QString inputs[] = {"<a><b></a>", "<a/><b/>",      "just text",
+                              "",           "<a>&nbsp;</a>", "<a>\n  <b x=1/>\n</a>"};
+    for (const QString& input : inputs) {
+        QString error;
+        EXPECT_EQ(XMLFormatter::format(input, 2, &error), input);
+        EXPECT_TRUE(error.startsWith("The text is not well-formed XML: ")) << input.toStdString();
+    }
+    QString error;
+    XMLFormatter::format("<a>\n  <b x=1/>\n</a>", 2, &error);
+    EXPECT_TRUE(error.contains("line 2")) << error.toStdString();
 }
 
 TEST(XMLFormatter, neverLoadsAnExternalDTD) {
@@ -121,12 +153,14 @@ TEST(XMLFormatter, neverLoadsAnExternalDTD) {
     const QString formatted = XMLFormatter::format(input, 2);
     EXPECT_FALSE(formatted.contains("loaded from disk"));
     EXPECT_TRUE(formatted.contains("&secret;"));
+    // Nor expands one that is declared inline.
+    const QString inline_ = "<!DOCTYPE a [<!ENTITY e \"expanded\">]><a><b>&e;</b></a>";
+    EXPECT_FALSE(XMLFormatter::format(inline_, 2).contains("expanded</b>"));
 }
 
 TEST(XMLFormatter, keepsTheDeclarationAsWritten) {
-    EXPECT_EQ(
-        XMLFormatter::format("<?xml version='1.0' encoding='utf-8' standalone='no' ?>\r\n<a><b/></a>", 2),
-        "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<a>\n  <b/>\n</a>");
+    EXPECT_EQ(XMLFormatter::format("<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<a><b/></a>", 2),
+              "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<a>\n  <b/>\n</a>");
 }
 
 TEST(XMLFormatter, keepsADoctypeWithoutAnInternalSubset) {

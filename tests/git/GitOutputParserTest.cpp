@@ -140,4 +140,28 @@ TEST(GitOutputParser, urlsLoseTheirPassword) {
         EXPECT_EQ(urlWithoutPassword(c.url), c.shown) << c.url;
 }
 
+// Messages hide the password of every URL they hold, with or without a scheme, and touch
+// nothing else.
+TEST(GitOutputParser, messagesLoseEveryPasswordTheyHold) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fatal: unable to look up user:secret@host (port 9418)",
+         "fatal: unable to look up user@host (port 9418)"},
+        {"fatal: unable to access 'https://ann:s3cr%40t@example.com/r.git/': 403",
+         "fatal: unable to access 'https://ann@example.com/r.git/': 403"},
+        {"from https://a:b@x/1 and http://c:d@y/2", "from https://a@x/1 and http://c@y/2"},
+        {"https://a:p@ss@host/x", "https://a@host/x"},
+        {"user:pw@host", "user@host"},
+        {"git@example.com:r.git and ssh://git@h:22/r", "git@example.com:r.git and ssh://git@h:22/r"},
+        {"error: cannot lock ref 'refs/heads/x': 12:30 at@home",
+         "error: cannot lock ref 'refs/heads/x': 12:30 at@home"},
+        {"no address here", "no address here"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textWithoutPasswords(c.text), c.shown) << c.text;
+}
+
 } // namespace

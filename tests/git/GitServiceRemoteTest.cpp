@@ -188,6 +188,24 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
     EXPECT_TRUE(result->message().contains("could not read Username")) << result->message().toStdString();
 }
 
+// git repeats the URL it was given; neither the completion nor lastError may show its password.
+TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
+    GitService git;
+    const QString urls[] = {QStringLiteral("git://ann:hunter2@nonexistent.invalid/x.git"),
+                            QStringLiteral("http://ann:hunter2@127.0.0.1:9/x.git")};
+    for (const QString& url : urls) {
+        const std::optional<GitOpResult> result = runAndWait(
+            [&](GitCompletion done) { git.cloneRepo(url, gitfixture::newFolder("secret") + "/s", done); });
+        ASSERT_TRUE(result && result->isFailure()) << url.toStdString();
+        EXPECT_FALSE(result->message().isEmpty());
+        EXPECT_FALSE(result->message().contains("hunter2")) << result->message().toStdString();
+        ASSERT_TRUE(git.lastError().has_value());
+        EXPECT_FALSE(git.lastError()->contains("hunter2")) << git.lastError()->toStdString();
+    }
+    git.setLastError(QStringLiteral("fatal: unable to look up ann:hunter2@host"));
+    EXPECT_EQ(git.lastError(), QStringLiteral("fatal: unable to look up ann@host"));
+}
+
 TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
     Origin origin;
     GitService git;

@@ -251,7 +251,7 @@ TEST(AppDelegate, launchAppliesAppearanceAndTakesHandOvers) {
     EXPECT_EQ(appearance, 1);
     EXPECT_TRUE(f.delegate.isTakingHandOvers());
     EXPECT_EQ(f.titles(), QStringList{"launch.txt"});
-    EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_TRUE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     // A second launch in another folder passes a relative path and a link.
     std::atomic<bool> sent = false;

@@ -1,5 +1,6 @@
 #include "Features/AutoUpdate/UninstallService.h"
 #include "Services/AppPaths.h"
+#include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 #include "links/LinksTestSupport.h"
 
@@ -191,4 +192,77 @@ TEST(UninstallService, standardTrashMovesIntoTheTestHomesTrash) {
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/files/doomed.txt"));
     EXPECT_FALSE(seams.moveToTrash(dir.path() + "/missing.txt", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Only folders of the editor's own are listed and moved: a cache or data location that resolves
+// to a shared folder (~/.cache, the whole data folder) is refused, whatever it holds.
+TEST(UninstallService, refusesFoldersThatAreNotTheEditorsOwn) {
+    const struct {
+        const char* path;
+        bool own;
+    } cases[] = {
+        {"/home/u/.local/share/KelvoEdit", true},
+        {"/home/u/.cache/KelvoEdit/KelvoEdit", true},
+        {"/home/u/.cache/KelvoEdit/", true},
+        {"/home/u/.cache", false},
+        {"/home/u", false},
+        {"/", false},
+        {"/home/u/.local/share/kelvoedit", false},
+        {"/home/u/KelvoEditBackup", false},
+        {"/home/u/KelvoEdit/..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isOwnFolder(c.path), c.own) << c.path;
+
+    Fixture f;
+    f.plan.supportDir = f.make("data", true);
+    f.plan.cachesDir = f.make("cache/shared", true);
+    EXPECT_FALSE(itemsList(f.plan).contains("Application Support"));
+    EXPECT_FALSE(itemsList(f.plan).contains("Caches"));
+    performAndQuit(f.plan, false, f.seams());
+    EXPECT_EQ(f.events,
+              (QStringList{"trash KelvoEdit.conf", "trash kelvoedit.desktop", "trash KelvoEdit", "quit"}));
+}
+
+// Unsaved documents are asked about once a removal is chosen and before anything moves; a
+// "Cancel" there keeps everything. The preferences stop taking writes before they are moved,
+// so nothing written later (a recent file, a setting) brings the file back.
+TEST(UninstallService, asksAboutUnsavedWorkFirstAndWritesNoSettingsAfterwards) {
+    for (const bool keepWorking : {false, true}) {
+        Fixture f;
+        f.answer = Choice::removeEverything;
+        Seams seams = f.seams();
+        seams.confirmUnsavedWork = [&] {
+            f.events << "unsaved?";
+            return keepWorking;
+        };
+        seams.stopWritingSettings = [&] { f.events << "freeze"; };
+        // The real plan, fake Trash.
+        confirmAndRun(seams);
+        ASSERT_GE(f.events.size(), 2);
+        EXPECT_EQ(f.events[1], "unsaved?");
+        if (!keepWorking) {
+            EXPECT_EQ(f.events.size(), 2) << f.events.join(", ").toStdString();
+            continue;
+        }
+        ASSERT_GE(f.events.size(), 3);
+        EXPECT_EQ(f.events[2], "freeze");
+        EXPECT_EQ(f.events.last(), "quit");
+    }
+
+    Fixture f;
+    UserDefaults defaults(f.path(f.plan.preferences));
+    defaults.setString("theme", "dark");
+    Seams seams = f.seams();
+    seams.stopWritingSettings = [&] { defaults.freeze(); };
+    seams.moveToTrash = [](const QString& path, QString*) {
+        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    };
+    performAndQuit(f.plan, false, seams);
+    EXPECT_FALSE(QFile::exists(f.path(f.plan.preferences)));
+    defaults.setData("recentFiles", "[]");
+    defaults.setString("theme", "light");
+    defaults.remove("theme");
+    defaults.sync();
+    EXPECT_FALSE(QFile::exists(f.path(f.plan.preferences)));
 }

@@ -68,7 +68,7 @@ TEST(OutputView, appendsEveryPieceExactlyAndClears) {
     EXPECT_EQ(view.textView()->toPlainText(), "again");
 }
 
-TEST(OutputView, scrollsToTheEndAfterAppendsEvenWhenScrolledUp) {
+TEST(OutputView, followsTheEndOnlyWhileScrolledToIt) {
     OutputView view;
     view.resize(400, 200);
     view.show();
@@ -79,11 +79,12 @@ TEST(OutputView, scrollsToTheEndAfterAppendsEvenWhenScrolledUp) {
     QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
 
+    // Scrolled up to read: new output does not take the reader away.
     bar->setValue(0);
     const int before = bar->maximum();
     view.append("one more\n");
-    QTRY_VERIFY(bar->maximum() > before);
-    QTRY_COMPARE(bar->value(), bar->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }));
+    EXPECT_EQ(bar->value(), 0);
 
     // Clearing leaves the scroll position alone; a notification that is not text does not scroll.
     bar->setValue(bar->maximum() / 2);
@@ -125,7 +126,8 @@ TEST(BottomPanel, tabsSwitchTheContentAndTheCloseButtonHidesThePanel) {
     post(NotificationName::codeOutput, "kept while shown");
     EXPECT_EQ(output->output(), "kept while shown");
 
-    // Away and back: the text starts afresh, and nothing posted meanwhile is kept.
+    // Away and back: the new view shows what the runner kept (nothing: no run), not what
+    // was posted meanwhile.
     QPointer<OutputView> old = output;
     panel.tabButton(BottomPanelTab::terminal)->click();
     post(NotificationName::codeOutput, "nobody hears this");

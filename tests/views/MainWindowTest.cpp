@@ -1,5 +1,4 @@
-// Closing the main window and quitting ask about modified documents first; closing does
-// not quit, and the window can be shown again.
+// Closing the main window and quitting ask about modified documents first; closing quits.
 #include "Views/MainWindow.h"
 #include "TestState.h"
 #include "Views/FocusedTextEditing.h"
@@ -49,19 +48,15 @@ TEST(MainWindow, cancelWhileClosingKeepsEverything) {
     EXPECT_EQ(f.t.panels.asked, QStringList({"a.txt", "Untitled"}));
 }
 
-TEST(MainWindow, closingAfterTheAnswersClosesTheDocumentsButNotTheApplication) {
+// Closing the main window quits, after the same questions as Quit.
+TEST(MainWindow, closingAfterTheAnswersQuits) {
     Fixture f;
     f.twoModifiedDocuments();
     f.t.panels.answers = {Answer::save, Answer::dontSave};
     EXPECT_TRUE(f.window.close());
-    EXPECT_FALSE(f.window.isVisible());
     EXPECT_EQ(kelvotest::readFile(f.t.dir.path() + "/a.txt"), QByteArray("a changed"));
-    EXPECT_TRUE(f.t.state.documents().isEmpty());
-    EXPECT_EQ(f.quits, 0);
-
-    // A later launch shows the window again.
-    f.window.present();
-    EXPECT_TRUE(f.window.isVisible());
+    EXPECT_EQ(f.t.panels.asked, QStringList({"a.txt", "Untitled"}));
+    EXPECT_EQ(f.quits, 1);
 }
 
 TEST(MainWindow, unmodifiedDocumentsCloseWithoutAQuestion) {

@@ -2,6 +2,7 @@
 
 #include "PlainMessageBox.h"
 #include "Services/AppPaths.h"
+#include "Services/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,16 +33,25 @@ struct Field {
     const char* label;
     std::optional<QUrl> Plan::*url;
     bool userData;
+    bool ownFolder; // a folder that must be the editor's own
 };
 constexpr Field fields[] = {
-    {"App bundle", &Plan::appBundle, false},          {"Desktop entry", &Plan::desktopEntry, false},
-    {"Application Support", &Plan::supportDir, true}, {"Caches", &Plan::cachesDir, true},
-    {"Preferences", &Plan::preferences, true},        {"Saved state", &Plan::savedState, true},
+    {"App bundle", &Plan::appBundle, false, false},
+    {"Desktop entry", &Plan::desktopEntry, false, false},
+    {"Application Support", &Plan::supportDir, true, true},
+    {"Caches", &Plan::cachesDir, true, true},
+    {"Preferences", &Plan::preferences, true, false},
+    {"Saved state", &Plan::savedState, true, false},
 };
 
 void appendIfExists(QList<Item>& items, const Plan& plan, const Field& field) {
-    if (exists(plan.*field.url))
-        items.append({QString::fromLatin1(field.label), *(plan.*field.url)});
+    if (!exists(plan.*field.url))
+        return;
+    // Moving a folder that only happens to be where a setting points could take the user's
+    // own files with it.
+    if (field.ownFolder && !isOwnFolder((plan.*field.url)->toLocalFile()))
+        return;
+    items.append({QString::fromLatin1(field.label), *(plan.*field.url)});
 }
 
 QString bulletLine(const Item& item) {
@@ -107,7 +117,12 @@ void quitApplication() {
 } // namespace
 
 Seams standardSeams() {
-    return {askWithMessageBox, moveFileToTrash, showFailures, quitApplication};
+    return {askWithMessageBox, moveFileToTrash, showFailures, {}, [] { UserDefaults::standard().freeze(); },
+            quitApplication};
+}
+
+bool isOwnFolder(const QString& path) {
+    return QFileInfo(QDir::cleanPath(path)).fileName() == QLatin1String("KelvoEdit");
 }
 
 Plan currentPlan() {
@@ -157,19 +172,18 @@ QString alertInformativeText(const Plan& plan) {
 
 void confirmAndRun(const Seams& seams) {
     const Plan plan = currentPlan();
-    switch (seams.ask(alertMessage, alertInformativeText(plan))) {
-    case Choice::keepUserData:
-        performAndQuit(plan, true, seams);
-        break;
-    case Choice::removeEverything:
-        performAndQuit(plan, false, seams);
-        break;
-    case Choice::cancel:
-        break;
-    }
+    const Choice choice = seams.ask(alertMessage, alertInformativeText(plan));
+    if (choice == Choice::cancel)
+        return;
+    // Saving a document may write settings: that happens before they are removed, or not at all.
+    if (seams.confirmUnsavedWork && !seams.confirmUnsavedWork())
+        return;
+    performAndQuit(plan, choice == Choice::keepUserData, seams);
 }
 
 void performAndQuit(const Plan& plan, bool keepUserData, const Seams& seams) {
+    if (!keepUserData && seams.stopWritingSettings)
+        seams.stopWritingSettings();
     QStringList failures;
     for (const Item& item : itemsToMove(plan, keepUserData)) {
         QString error;

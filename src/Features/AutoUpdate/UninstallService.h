@@ -38,12 +38,21 @@ struct Seams {
     std::function<bool(const QString& path, QString* error)> moveToTrash;
     // Tells the user which items stayed where they were.
     std::function<void(const QString& message, const QString& details)> reportFailures;
+    // Asks about unsaved documents once a removal was chosen, before anything is moved;
+    // false keeps everything (empty: nothing to ask).
+    std::function<bool()> confirmUnsavedWork;
+    // Stops every later write of the preferences, before they are moved away.
+    std::function<void()> stopWritingSettings;
     // Asks the application to quit, in a later turn of the event loop.
     std::function<void()> quit;
 };
 Seams standardSeams();
 
 Plan currentPlan();
+
+// Whether `path` is a folder of the editor's own: its last component is "KelvoEdit". Any
+// other folder (the cache location resolved to ~/.cache, say) is never listed or moved.
+bool isOwnFolder(const QString& path);
 
 // Every item of the plan that exists now, in the alert's order.
 QList<Item> existingItems(const Plan& plan);

@@ -46,16 +46,19 @@ class Parser {
 public:
     explicit Parser(QStringView text) : m_text(text) {}
 
+    // Any JSON value, with nothing but white space around it.
     bool parseDocument(Value& root, qsizetype start) {
         m_pos = start;
         skipSpace();
-        if (m_pos >= m_text.size() || (m_text[m_pos] != u'{' && m_text[m_pos] != u'['))
-            return false;
         if (!parseValue(root, 0))
             return false;
         skipSpace();
         return m_pos == m_text.size();
     }
+
+    // Where reading stopped; after a failure, where the text stops being JSON.
+    qsizetype position() const { return m_pos; }
+    bool tooDeep() const { return m_tooDeep; }
 
 private:
     void skipSpace() {
@@ -101,8 +104,10 @@ private:
     }
 
     bool parseObject(Value& out, int depth) {
-        if (depth > maxDepth)
+        if (depth > maxDepth) {
+            m_tooDeep = true;
             return false;
+        }
         out.kind = Value::Kind::object;
         ++m_pos; // {
         skipSpace();
@@ -131,8 +136,10 @@ private:
     }
 
     bool parseArray(Value& out, int depth) {
-        if (depth > maxDepth)
+        if (depth > maxDepth) {
+            m_tooDeep = true;
             return false;
+        }
         out.kind = Value::Kind::array;
         ++m_pos; // [
         skipSpace();
@@ -255,6 +262,7 @@ private:
 
     QStringView m_text;
     qsizetype m_pos = 0;
+    bool m_tooDeep = false;
 };
 
 // UTF-16 units ordered so that comparing them orders code points: surrogates
@@ -349,18 +357,51 @@ private:
 
 } // namespace
 
-QString format(const QString& text, int indent) {
+// Why the text is not JSON, with the line and column where it stops being JSON.
+static QString failureText(QStringView text, qsizetype position, bool tooDeep) {
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("The text is not valid JSON: it is empty.");
+    if (tooDeep)
+        return QStringLiteral("The JSON is nested more than %1 levels deep.").arg(maxDepth);
+    position = std::min(position, text.size());
+    const QStringView before = text.left(position);
+    const qsizetype line = TextUtilities::lineCount(before);
+    const qsizetype lineStart = [&] {
+        for (qsizetype i = before.size(); i > 0; --i)
+            if (TextUtilities::isLineBreak(before[i - 1]))
+                return i;
+        return qsizetype(0);
+    }();
+    return QStringLiteral("The text is not valid JSON (line %1, column %2).")
+        .arg(line)
+        .arg(position - lineStart + 1);
+}
+
+QString format(const QString& text, int indent, QString* error) {
+    if (error)
+        error->clear();
     // A leading byte-order mark is not JSON, but files carry it; keep it in front.
     const qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
     Value root;
     Parser parser(text);
-    if (!parser.parseDocument(root, start))
+    if (!parser.parseDocument(root, start)) {
+        if (error)
+            *error = failureText(QStringView(text).mid(start), parser.position() - start, parser.tooDeep());
+        return text;
+    }
+    // A lone number, string or literal is already as it should be.
+    if (root.kind == Value::Kind::scalar)
         return text;
     QString out;
     out.reserve(text.size() + text.size() / 2);
     out.append(QStringView(text).left(start));
     Writer(out, indent).write(root, 0);
+    out.append(TextUtilities::finalLineBreak(text));
     return out;
+}
+
+QString format(const QString& text, int indent) {
+    return format(text, indent, nullptr);
 }
 
 } // namespace JSONFormatter

@@ -45,10 +45,46 @@ QString capitalized(QStringView text) {
     return out;
 }
 
+// A lone CR, an empty line and an LF written one after the other read back as one
+// CR LF: two lines would become one. Across each run of empty lines, the breaks that
+// would merge are reordered as LF first and lone CR last, which no reading can join.
+void separateMergingBreaks(const std::vector<QStringView>& lines, std::vector<QStringView>& breaks) {
+    const auto merges = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (breaks[i] == u"\r" && breaks[i + 1] == u"\n")
+                return true;
+        return false;
+    };
+    const auto rank = [](QStringView b) { return b == u"\n" ? 0 : b == u"\r" ? 2 : 1; };
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (!lines[i].isEmpty()) {
+            ++i;
+            continue;
+        }
+        // Lines i..k-1 are empty: the breaks that meet across them are i-1 .. k-1.
+        size_t k = i;
+        while (k < lines.size() && lines[k].isEmpty())
+            ++k;
+        const size_t first = i > 0 ? i - 1 : 0;
+        size_t last = k - 1;
+        if (breaks[last].isEmpty() && last > 0)
+            --last; // the end of a text without a final break is no break to move
+
+        if (last > first && merges(first, last))
+            std::stable_sort(breaks.begin() + qsizetype(first), breaks.begin() + qsizetype(last) + 1,
+                             [&](QStringView a, QStringView b) { return rank(a) < rank(b); });
+        i = k;
+    }
+}
+
 } // namespace
 
 QString sortLines(const QString& text, bool ascending) {
-    const auto lines = TextUtilities::splitLinesKeepingBreaks(text);
+    auto lines = TextUtilities::splitLinesKeepingBreaks(text);
+    // After a final line break there is no line left to sort: that break stays at the end.
+    if (lines.size() > 1 && lines.last().text.isEmpty() && lines.last().lineBreak.isEmpty())
+        lines.removeLast();
     std::vector<qsizetype> order(size_t(lines.size()));
     std::iota(order.begin(), order.end(), 0);
 
@@ -62,11 +98,19 @@ QString sortLines(const QString& text, bool ascending) {
 
     // The i-th line break stays the i-th line break, so CR LF, CR and the other
     // breaks all survive, and a text in one style keeps that style.
+    std::vector<QStringView> breaks;
+    std::vector<QStringView> sorted;
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(lines[order[i]].text);
+        breaks.push_back(lines[qsizetype(i)].lineBreak);
+    }
+    separateMergingBreaks(sorted, breaks);
+
     QString out;
     out.reserve(text.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        out.append(lines[order[i]].text);
-        out.append(lines[qsizetype(i)].lineBreak);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        out.append(sorted[i]);
+        out.append(breaks[i]);
     }
     return out;
 }

@@ -11,7 +11,8 @@ namespace TextTransformer {
 
 // Sorts the lines case-insensitively in the current locale's order; equal lines keep
 // their order. A CR LF pair is one line break, and the breaks stay where they were, so
-// a text keeps its line-break style.
+// a text keeps its line-break style; a final line break stays at the end. Breaks are
+// never placed so that two of them read back as one.
 QString sortLines(const QString& text, bool ascending);
 
 // Words: split at lower-to-upper case steps ("helloWorld"), "_", "-", spaces and tabs.

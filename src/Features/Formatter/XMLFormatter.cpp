@@ -1,9 +1,10 @@
 #include "XMLFormatter.h"
 
+#include "Services/TextUtilities.h"
 #include "Services/Whitespace.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,228 +12,265 @@ namespace XMLFormatter {
 
 namespace {
 
-// One token of the parsed document, kept until the whole text has been read, so
-// that each element knows its content before it is written.
-struct Token {
-    QXmlStreamReader::TokenType type = QXmlStreamReader::NoToken;
-    QString name;   // element's qualified name, processing instruction's target
-    QString text;   // characters, comment, processing instruction data, DTD
-    QString source; // characters: the text as written, when it spells `text` exactly
-    QXmlStreamAttributes attributes;
-    bool isCDATA = false;
-    bool isWhitespace = false;
-    // Start elements: whether the content is re-indented (element-only content)
-    // or written exactly as it was (text, mixed content, xml:space="preserve").
-    bool reindent = false;
-};
-
-struct ParsedDocument {
-    QString declaration; // the XML declaration as written, empty when there is none
-    std::vector<Token> tokens;
-};
-
-// Resolves the predefined entities and character references of a text run as
-// written, with CR LF and CR read as LF the way the reader does; nothing when the
-// run holds anything else.
-std::optional<QString> resolveReferences(QStringView raw) {
-    QString out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < raw.size() && raw[i + 1] == u'\n')
-                ++i;
-            continue;
-        }
-        if (c != u'&') {
-            out += c;
-            continue;
-        }
-        const qsizetype end = raw.indexOf(u';', i);
-        if (end < 0)
-            return std::nullopt;
-        const QStringView name = raw.mid(i + 1, end - i - 1);
-        static const std::pair<const char16_t*, char16_t> predefined[] = {
-            {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
-        bool known = false;
-        for (const auto& [entity, character] : predefined) {
-            if (name == QStringView(entity)) {
-                out += QChar(character);
-                known = true;
-            }
-        }
-        if (!known) {
-            bool ok = false;
-            uint code = 0;
-            if (name.startsWith(u"#x"))
-                code = name.mid(2).toUInt(&ok, 16);
-            else if (name.startsWith(u"#"))
-                code = name.mid(1).toUInt(&ok, 10);
-            if (!ok || code > 0x10FFFF)
-                return std::nullopt;
-            const char32_t codePoint = code;
-            out += QString::fromUcs4(&codePoint, 1);
-        }
-        i = end;
-    }
-    return out;
-}
-
-// The text run as written in the source, with its line breaks as LF, when it
-// spells exactly what the reader read; otherwise empty (the writer escapes it anew).
-QString sourceSpelling(QStringView raw, const QString& text) {
-    // The reader's offset after a text run lies past the "<" that ended it.
-    if (raw.endsWith(u'<'))
-        raw.chop(1);
-    if (raw.contains(u'<') || resolveReferences(raw) != text)
-        return {};
-    QString source = raw.toString();
-    source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    source.replace(u'\r', u'\n');
-    return source;
-}
-
-// Reads the whole document; nothing when the reader rejects it or when writing it
-// again would lose something the reader does not hand over: the declarations of an
-// internal DTD subset and references to entities it cannot resolve. No resolver is
-// set, so no external DTD or entity is ever fetched.
-std::optional<ParsedDocument> parse(const QString& text) {
+// Whether the reader accepts the text as one well-formed document. Nothing is loaded: no
+// resolver is set, so no external DTD or entity is ever fetched, and the text is only
+// checked, never written from what the reader made of it.
+bool isWellFormed(const QString& text, QString* error) {
     QXmlStreamReader reader(text);
-    // Prefixes and xmlns attributes pass through as written.
+    // Prefixes and xmlns attributes are not checked against their declarations.
     reader.setNamespaceProcessing(false);
-    ParsedDocument document;
-
-    struct Open {
-        size_t token;
-        bool hasChildren = false;
-        bool hasText = false;
-    };
-    std::vector<Open> open;
-
-    qint64 tokenStart = 0;
-    while (!reader.atEnd()) {
-        const auto type = reader.readNext();
-        const qint64 tokenEnd = reader.characterOffset();
-        const QStringView raw = QStringView(text).mid(tokenStart, tokenEnd - tokenStart);
-        tokenStart = tokenEnd;
-        Token token;
-        token.type = type;
-        switch (type) {
-        case QXmlStreamReader::StartDocument:
-            if (!reader.documentVersion().isEmpty())
-                document.declaration = raw.trimmed().toString();
-            continue;
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::NoToken:
-        case QXmlStreamReader::Invalid:
-            continue;
-        case QXmlStreamReader::DTD:
-            if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
-                reader.text().contains(u'['))
-                return std::nullopt;
-            token.text = reader.text().toString();
-            break;
-        case QXmlStreamReader::EntityReference:
-            return std::nullopt;
-        case QXmlStreamReader::StartElement: {
-            token.name = reader.qualifiedName().toString();
-            token.attributes = reader.attributes();
-            if (!open.empty())
-                open.back().hasChildren = true;
-            const bool preserve =
-                token.attributes.value(QLatin1String("xml:space")) == QLatin1String("preserve");
-            open.push_back({document.tokens.size(), false, preserve});
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (!open.empty()) {
-                const Open& element = open.back();
-                document.tokens[element.token].reindent = element.hasChildren && !element.hasText;
-                open.pop_back();
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            token.text = reader.text().toString();
-            token.isCDATA = reader.isCDATA();
-            token.isWhitespace = reader.isWhitespace() && !token.isCDATA;
-            if (!token.isCDATA && !token.isWhitespace)
-                token.source = sourceSpelling(raw, token.text);
-            if (!open.empty() && !token.isWhitespace)
-                open.back().hasText = true;
-            break;
-        case QXmlStreamReader::Comment:
-            token.text = reader.text().toString();
-            if (!open.empty())
-                open.back().hasChildren = true;
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            token.name = reader.processingInstructionTarget().toString();
-            token.text = reader.processingInstructionData().toString();
-            if (!open.empty())
-                open.back().hasChildren = true;
-            break;
-        }
-        document.tokens.push_back(std::move(token));
-    }
-    if (reader.hasError())
-        return std::nullopt;
-    return document;
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return true;
+    if (error)
+        *error = QStringLiteral("The text is not well-formed XML: %1 (line %2, column %3).")
+                     .arg(reader.errorString())
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber());
+    return false;
 }
 
-QString write(const ParsedDocument& document, int indent) {
-    QString body;
-    QXmlStreamWriter writer(&body);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(indent);
+// One piece of the source: markup or a text run, as a range of the text.
+struct Node {
+    enum class Kind { text, startTag, emptyTag, endTag, other };
+    Kind kind = Kind::text;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
 
-    // Whether each open element's content is re-indented; the top level always is.
-    std::vector<bool> reindent{true};
-    for (const Token& token : document.tokens) {
-        switch (token.type) {
-        case QXmlStreamReader::DTD:
-            writer.writeDTD(token.text);
-            break;
-        case QXmlStreamReader::StartElement:
-            writer.writeStartElement(token.name);
-            writer.writeAttributes(token.attributes);
-            reindent.push_back(reindent.back() && token.reindent);
-            writer.setAutoFormatting(reindent.back());
-            break;
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            if (reindent.size() > 1)
-                reindent.pop_back();
-            writer.setAutoFormatting(reindent.back());
-            break;
-        case QXmlStreamReader::Characters:
-            if (token.isWhitespace && reindent.back())
-                break; // layout between tags, replaced by the new indentation
-            if (token.isCDATA) {
-                writer.writeCDATA(token.text);
-            } else if (!token.source.isEmpty()) {
-                // Keep the text's own spelling of quotes and references: the writer
-                // closes the open start tag, then the text goes in unchanged.
-                writer.writeCharacters(QString());
-                body += token.source;
+// Splits a well-formed document into markup and text runs, where each piece ends.
+class Lexer {
+public:
+    explicit Lexer(QStringView text) : m_text(text) {}
+
+    std::optional<std::vector<Node>> nodes() {
+        std::vector<Node> nodes;
+        qsizetype i = 0;
+        const qsizetype n = m_text.size();
+        while (i < n) {
+            Node node;
+            node.start = i;
+            if (m_text[i] != u'<') {
+                const qsizetype next = m_text.indexOf(u'<', i);
+                node.end = next < 0 ? n : next;
+            } else if (m_text.mid(i).startsWith(u"<!--")) {
+                node.kind = Node::Kind::other;
+                node.end = after(u"-->", i + 4);
+            } else if (m_text.mid(i).startsWith(u"<![CDATA[")) {
+                node.kind = Node::Kind::other;
+                node.end = after(u"]]>", i + 9);
+            } else if (m_text.mid(i).startsWith(u"<?")) {
+                node.kind = Node::Kind::other;
+                node.end = after(u"?>", i + 2);
+            } else if (m_text.mid(i).startsWith(u"<!")) {
+                node.kind = Node::Kind::other;
+                node.end = doctypeEnd(i + 2);
             } else {
-                writer.writeCharacters(token.text);
+                node.end = tagEnd(i + 1);
+                if (node.end > 0)
+                    node.kind = m_text[i + 1] == u'/'          ? Node::Kind::endTag
+                                : m_text[node.end - 2] == u'/' ? Node::Kind::emptyTag
+                                                               : Node::Kind::startTag;
             }
-            break;
-        case QXmlStreamReader::Comment:
-            writer.writeComment(token.text);
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            writer.writeProcessingInstruction(token.name, token.text);
-            break;
-        default:
-            break;
+            if (node.end <= i)
+                return std::nullopt;
+            nodes.push_back(node);
+            i = node.end;
         }
+        return nodes;
     }
 
-    if (document.declaration.isEmpty())
-        return QStringView(body).trimmed().toString();
-    return document.declaration + u'\n' + QStringView(body).trimmed().toString();
+private:
+    // Just past `marker` found from `from`; 0 when it is missing.
+    qsizetype after(QStringView marker, qsizetype from) const {
+        const qsizetype at = m_text.indexOf(marker, from);
+        return at < 0 ? 0 : at + marker.size();
+    }
+
+    qsizetype pastQuoted(qsizetype i) const {
+        const qsizetype close = m_text.indexOf(m_text[i], i + 1);
+        return close < 0 ? m_text.size() : close + 1;
+    }
+
+    // A tag ends at the first ">" outside its attribute values.
+    qsizetype tagEnd(qsizetype i) const {
+        while (i < m_text.size()) {
+            const QChar c = m_text[i];
+            if (c == u'"' || c == u'\'')
+                i = pastQuoted(i);
+            else if (c == u'>')
+                return i + 1;
+            else
+                ++i;
+        }
+        return 0;
+    }
+
+    // A DOCTYPE ends at the first ">" outside its literals and its internal subset, whose
+    // declarations, comments and instructions may hold ">" and "]".
+    qsizetype doctypeEnd(qsizetype i) const {
+        bool inSubset = false;
+        while (i < m_text.size()) {
+            const QChar c = m_text[i];
+            const QStringView rest = m_text.mid(i);
+            if (c == u'"' || c == u'\'')
+                i = pastQuoted(i);
+            else if (inSubset && rest.startsWith(u"<!--"))
+                i = after(u"-->", i + 4);
+            else if (inSubset && rest.startsWith(u"<?"))
+                i = after(u"?>", i + 2);
+            else if (c == u'[' && !inSubset)
+                inSubset = true, ++i;
+            else if (c == u']' && inSubset)
+                inSubset = false, ++i;
+            else if (c == u'>' && !inSubset)
+                return i + 1;
+            else
+                ++i;
+            if (i == 0)
+                return 0;
+        }
+        return 0;
+    }
+
+    QStringView m_text;
+};
+
+struct Element;
+// A node of the document tree: one piece of markup or text, or an element with its content.
+struct TreeNode {
+    Node node;
+    std::unique_ptr<Element> element; // for a start tag: the element it opens
+};
+
+struct Element {
+    Node startTag;
+    Node endTag;
+    std::vector<TreeNode> content;
+};
+
+bool isBlank(QStringView text) {
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    return true;
+}
+
+// Builds the tree of nested elements; nothing when the tags do not nest.
+std::optional<std::vector<TreeNode>> buildTree(const std::vector<Node>& nodes) {
+    std::vector<TreeNode> top;
+    std::vector<Element*> open;
+    for (const Node& node : nodes) {
+        std::vector<TreeNode>& into = open.empty() ? top : open.back()->content;
+        if (node.kind == Node::Kind::endTag) {
+            if (open.empty())
+                return std::nullopt;
+            open.back()->endTag = node;
+            open.pop_back();
+            continue;
+        }
+        TreeNode child{node, nullptr};
+        if (node.kind == Node::Kind::startTag) {
+            child.element = std::make_unique<Element>();
+            child.element->startTag = node;
+        }
+        into.push_back(std::move(child));
+        if (node.kind == Node::Kind::startTag)
+            open.push_back(into.back().element.get());
+    }
+    if (!open.empty())
+        return std::nullopt;
+    return top;
+}
+
+class Layout {
+public:
+    Layout(QStringView text, int indent, QString lineBreak)
+        : m_text(text), m_unit(std::max(0, indent), u' '), m_break(std::move(lineBreak)) {}
+
+    QString write(const std::vector<TreeNode>& top) {
+        bool first = true;
+        for (const TreeNode& node : top) {
+            const QStringView source = sourceOf(node.node);
+            // Between the top-level pieces there is only layout; a byte-order mark stays in front.
+            if (node.node.kind == Node::Kind::text && isBlank(source))
+                continue;
+            if (!first && node.node.kind != Node::Kind::text)
+                m_out += m_break;
+            write(node, 0);
+            first = node.node.kind == Node::Kind::text;
+        }
+        return m_out;
+    }
+
+private:
+    QStringView sourceOf(const Node& node) const { return m_text.mid(node.start, node.end - node.start); }
+
+    // Only content made of elements, comments and instructions with blank text between them
+    // is laid out anew: text, CDATA, references and xml:space="preserve" keep the element
+    // exactly as written, so no text of the document changes.
+    bool isReindented(const Element& element) const {
+        if (sourceOf(element.startTag).contains(QLatin1String("xml:space")))
+            return false;
+        bool hasMarkup = false;
+        for (const TreeNode& child : element.content) {
+            const QStringView source = sourceOf(child.node);
+            if (child.node.kind == Node::Kind::text) {
+                if (!isBlank(source))
+                    return false;
+            } else if (source.startsWith(u"<![CDATA[")) {
+                return false;
+            } else {
+                hasMarkup = true;
+            }
+        }
+        return hasMarkup;
+    }
+
+    void write(const TreeNode& node, int depth) {
+        if (!node.element) {
+            m_out += sourceOf(node.node);
+            return;
+        }
+        const Element& element = *node.element;
+        if (!isReindented(element)) {
+            m_out += m_text.mid(element.startTag.start, element.endTag.end - element.startTag.start);
+            return;
+        }
+        m_out += sourceOf(element.startTag);
+        for (const TreeNode& child : element.content) {
+            if (child.node.kind == Node::Kind::text)
+                continue; // blank: replaced by the new indentation
+            newLine(depth + 1);
+            write(child, depth + 1);
+        }
+        newLine(depth);
+        m_out += sourceOf(element.endTag);
+    }
+
+    void newLine(int depth) {
+        m_out += m_break;
+        for (int i = 0; i < depth; ++i)
+            m_out += m_unit;
+    }
+
+    QStringView m_text;
+    QString m_unit;
+    QString m_break;
+    QString m_out;
+};
+
+// The text's own line-break style: that of its first line break, else LF.
+QString lineBreakStyle(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            return QStringLiteral("\n");
+        if (text[i] == u'\r')
+            return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n")
+                                                               : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
 }
 
 QStringView trimSpacesAndTabs(QStringView s) {
@@ -241,11 +279,26 @@ QStringView trimSpacesAndTabs(QStringView s) {
 
 } // namespace
 
+QString format(const QString& text, int indent, QString* error) {
+    if (error)
+        error->clear();
+    if (!isWellFormed(text, error))
+        return text;
+    std::optional<std::vector<TreeNode>> tree;
+    if (const auto nodes = Lexer(text).nodes())
+        tree = buildTree(*nodes);
+    if (!tree) {
+        if (error)
+            *error = QStringLiteral("The XML could not be laid out.");
+        return text;
+    }
+    QString out = Layout(text, indent, lineBreakStyle(text)).write(*tree);
+    out += TextUtilities::finalLineBreak(text);
+    return out;
+}
+
 QString format(const QString& text, int indent) {
-    const std::optional<ParsedDocument> document = parse(text);
-    if (!document)
-        return basicFormat(text, indent);
-    return write(*document, std::max(0, indent));
+    return format(text, indent, nullptr);
 }
 
 QString basicFormat(const QString& text, int indent) {

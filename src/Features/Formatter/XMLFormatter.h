@@ -2,14 +2,17 @@
 
 #include <QString>
 
-// Pretty-prints XML. A document the XML reader accepts is written again with
-// `indent` spaces per level; comments, processing instructions, CDATA and text
-// are kept, and elements with mixed content are written as they were. Anything
-// the reader rejects, and any document whose entities it would not keep (an
-// internal DTD subset, undeclared or external entity references), goes to
-// basicFormat instead. No DTD or external entity is ever loaded.
+// Pretty-prints XML. A document the XML reader accepts as well-formed is laid out anew
+// where its content is only elements, comments and instructions, with `indent` spaces
+// per level; everything else (text, CDATA, comments, instructions, the DOCTYPE with its
+// internal subset, entity references, attributes) is kept exactly as written, so no text
+// of the document changes and formatting twice changes nothing more. No DTD or entity is
+// ever loaded or expanded into the result. A final line break stays.
 namespace XMLFormatter {
 
+// Text that is not well-formed comes back unchanged and *error (when given) says why;
+// otherwise *error is emptied.
+QString format(const QString& text, int indent, QString* error);
 QString format(const QString& text, int indent = 2);
 
 // The fallback re-indenter: one tag or text run per line, nested by depth.

@@ -109,6 +109,13 @@ void CodeRunner::interrupt() {
     });
 }
 
+void CodeRunner::terminate() {
+    if (!m_isRunning || !m_process)
+        return;
+    signalGroup(m_process->processId(), SIGKILL);
+    m_process->waitForFinished(2000);
+}
+
 void CodeRunner::start(const QString& path, Completion completion,
                        std::unique_ptr<QTemporaryDir> sourceFolder) {
     if (m_isRunning) {
@@ -254,7 +261,7 @@ void CodeRunner::setIsRunning(bool running) {
 void CodeRunner::appendOutput(const QString& text) {
     if (text.isEmpty())
         return;
-    appendGrowing(m_output, text);
+    appendBounded(m_output, text);
     emit outputChanged();
 }
 
@@ -268,7 +275,7 @@ void CodeRunner::setStderrBuffer(const QString& text) {
 void CodeRunner::appendStderr(const QString& text) {
     if (text.isEmpty())
         return;
-    appendGrowing(m_stderrBuffer, text);
+    appendBounded(m_stderrBuffer, text);
     emit stderrBufferChanged();
 }
 

@@ -27,7 +27,8 @@ public:
 
     // True from the start of a run until its program has ended or failed to launch.
     bool isRunning() const { return m_isRunning; }
-    // The runner's own transcript of the current run.
+    // The runner's own transcript of the current run. It and stderrBuffer keep at most the
+    // newest outputLimit characters, the dropped start replaced by droppedOutputLine.
     QString output() const { return m_output; }
     void setOutput(const QString& output);
     // What the current or last run wrote to standard error, without any prefix.
@@ -44,6 +45,8 @@ public:
     // Interrupts the running program and everything it started (SIGINT to its process
     // group); whatever still runs after the grace period is killed. Nothing when idle.
     void interrupt();
+    // Ends the running program and its whole process group at once (the editor is closing).
+    void terminate();
 
     // Where interpreters are looked for (tests replace it).
     void setProgramLookup(ProgramLookup lookup);

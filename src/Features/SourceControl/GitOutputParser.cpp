@@ -1,5 +1,7 @@
 #include "GitOutputParser.h"
 
+#include <QRegularExpression>
+
 namespace GitOutput {
 
 namespace {
@@ -196,6 +198,21 @@ QString urlWithoutPassword(const QString& url) {
     if (colon < 0 || colon > at)
         return url;
     return url.left(colon) + url.mid(at);
+}
+
+QString textWithoutPasswords(const QString& text) {
+    if (!text.contains(u'@'))
+        return text;
+    // With a scheme, the authority ends at the last "@" before the path.
+    static const QRegularExpression withScheme(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s:/@'"<>]*):[^\s/'"<>]*@)"));
+    // Without one (git: "unable to look up user:secret@host"), a word that starts the text or
+    // follows a blank or a quote.
+    static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@'"<>]+@)"));
+    QString shown = text;
+    shown.replace(withScheme, QStringLiteral("\\1@"));
+    shown.replace(bare, QStringLiteral("\\1@"));
+    return shown;
 }
 
 } // namespace GitOutput

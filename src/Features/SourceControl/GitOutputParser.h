@@ -45,5 +45,8 @@ QList<GitCommit> parseLog(QStringView text);
 
 // A remote URL as it may be shown: "scheme://user:password@host/..." loses ":password".
 QString urlWithoutPassword(const QString& url);
+// Any text (a git message, an error) with the password of every URL in it taken out:
+// "https://user:secret@host/x" and git's own "user:secret@host" keep only "user@".
+QString textWithoutPasswords(const QString& text);
 
 } // namespace GitOutput

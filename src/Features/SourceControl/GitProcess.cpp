@@ -1,5 +1,6 @@
 #include "GitProcess.h"
 
+#include "Features/SourceControl/GitOutputParser.h"
 #include "Services/ProcessSupport.h"
 
 #include <QProcess>
@@ -10,12 +11,13 @@
 QString GitProcessResult::failureMessage() const {
     if (!started)
         return startError;
+    // git repeats the URL it was given, password included.
     const QString err = QString::fromUtf8(standardError);
     if (!err.isEmpty())
-        return err;
+        return GitOutput::textWithoutPasswords(err);
     const QString out = QString::fromUtf8(standardOutput);
     if (!out.isEmpty())
-        return out;
+        return GitOutput::textWithoutPasswords(out);
     if (crashed)
         return QStringLiteral("git crashed");
     return QStringLiteral("git exited ") + QString::number(exitCode);

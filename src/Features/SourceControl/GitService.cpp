@@ -30,7 +30,10 @@ GitService::~GitService() {
 
 // MARK: published state
 
-void GitService::setLastError(const std::optional<QString>& error) {
+void GitService::setLastError(const std::optional<QString>& message) {
+    // Whatever the source of a message, no password of a URL in it is published.
+    const std::optional<QString> error =
+        message ? std::optional<QString>(GitOutput::textWithoutPasswords(*message)) : std::nullopt;
     if (m_lastError == error)
         return;
     m_lastError = error;

@@ -1,5 +1,6 @@
 #include "BottomPanel.h"
 
+#include "Features/Runner/CodeRunner.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/BottomPanel/OutputView.h"
@@ -130,8 +131,12 @@ QWidget* BottomPanel::makeContent(BottomPanelTab tab) {
     switch (tab) {
     case BottomPanelTab::terminal:
         return WorkbenchPieces::makeTerminal(this);
-    case BottomPanelTab::output:
-        return new OutputView(QStringLiteral("outputBottom"), this);
+    case BottomPanelTab::output: {
+        // What the runner kept survives switching tabs and hiding the panel.
+        auto* view = new OutputView(QStringLiteral("outputBottom"), this);
+        view->append(m_state.codeRunner().output());
+        return view;
+    }
     case BottomPanelTab::problems:
         return new ProblemsView(this);
     }

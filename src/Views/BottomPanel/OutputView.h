@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/GrowingText.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -7,8 +9,9 @@
 class QPlainTextEdit;
 
 // The Output tab: its own copy of what runs print, built from the codeOutput and
-// clearOutput notifications received while it exists. It starts empty each time it is
-// created and forgets everything when destroyed.
+// clearOutput notifications received while it exists (the bottom panel starts a new one
+// with what the code runner kept). It follows the end only while scrolled to the end, and
+// keeps at most the newest outputLimit characters, the dropped start replaced by one line.
 class OutputView : public QWidget {
     Q_OBJECT
 public:
@@ -17,12 +20,18 @@ public:
     explicit OutputView(const QString& bottomAnchor = QStringLiteral("outputBottom"),
                         QWidget* parent = nullptr);
 
-    // Exactly the pieces received since creation or the last clear, concatenated.
+    // The pieces received since creation or the last clear, concatenated (only the newest
+    // part when they pass the limit).
     const QString& output() const { return m_output; }
     QString bottomAnchor() const { return m_bottomAnchor; }
 
     void append(const QString& piece);
     void clear();
+
+    // Characters kept; outputLimit unless a test sets a smaller one.
+    void setLimit(qsizetype characters);
+    // Characters the text view holds now.
+    qsizetype shownCharacters() const;
 
     void setColors(const QColor& background, const QColor& text);
 
@@ -39,4 +48,5 @@ private:
     QString m_bottomAnchor;
     QPlainTextEdit* m_text = nullptr;
     bool m_scrollPending = false;
+    qsizetype m_limit = outputLimit;
 };
