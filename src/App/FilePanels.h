@@ -22,6 +22,8 @@ public:
     virtual std::optional<QUrl> chooseSaveLocation() = 0;
     // Asks whether to save the changes of the document called `documentName`.
     virtual UnsavedChangesAnswer askToSaveChanges(const QString& documentName) = 0;
+    // Open panel for one folder only (files cannot be chosen). None when cancelled.
+    virtual std::optional<QUrl> chooseFolder() { return std::nullopt; }
 };
 
 // The real dialogs, parented to the active window.
@@ -30,6 +32,7 @@ public:
     QList<QUrl> chooseFilesAndFolders() override;
     std::optional<QUrl> chooseSaveLocation() override;
     UnsavedChangesAnswer askToSaveChanges(const QString& documentName) override;
+    std::optional<QUrl> chooseFolder() override;
 
     // The save panel's name filters, in the order offered.
     static QStringList saveNameFilters();

@@ -65,6 +65,12 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
+        {"swift", "text-x-script"},
+        {"chevron.left.forwardslash.chevron.right", "text-x-script"},
+        {"curlybraces", "text-x-script"},
+        {"doc.richtext", "x-office-document"},
+        {"globe", "text-html"},
+        {"folder.badge.questionmark", "folder"},
     };
     return map;
 }

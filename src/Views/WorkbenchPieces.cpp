@@ -4,6 +4,7 @@
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
+#include "Views/Sidebar/SidebarView.h"
 
 #include <QScrollArea>
 
@@ -15,8 +16,8 @@ QWidget* makeToolbar(AppState&, QWidget* parent) {
     return new PlaceholderPanel(QStringLiteral("toolbar"), QString(), parent);
 }
 
-QWidget* makeSidebar(AppState&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("sidebar"), QStringLiteral("Explorer"), parent);
+QWidget* makeSidebar(AppState& state, QWidget* parent) {
+    return new SidebarView(state, parent);
 }
 
 QWidget* makeTabBar(AppState& state, QWidget* parent) {
