@@ -53,7 +53,8 @@ QList<FileItem> sortFileItems(QList<FileItem> items) {
     std::vector<Keyed> keyed;
     keyed.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({collator.sortKey(items[i].name), i});
+        keyed.push_back(
+            {collator.sortKey(items[i].name.toCaseFolded()), i}); // case never orders, even as a tie-break
     std::stable_sort(keyed.begin(), keyed.end(), [&items](const Keyed& a, const Keyed& b) {
         const bool aDir = items[a.index].isDirectory;
         const bool bDir = items[b.index].isDirectory;
