@@ -3,6 +3,7 @@
 #include "Services/PathUtilities.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <algorithm>
 #include <vector>
 
@@ -41,26 +42,35 @@ std::optional<SystemColor> fileItemIconColor(const FileItem& item) {
 }
 
 QList<FileItem> sortFileItems(QList<FileItem> items) {
-    // Sort keys instead of a comparison per pair: a folder of 100,000 entries would
-    // otherwise spend most of its listing time inside the collator.
-    QCollator collator;
+    // Keys made once per name instead of a collation per comparison: a folder of 100,000
+    // entries would otherwise spend most of its listing time comparing. Folding first makes
+    // case no tie-breaker either, so names equal but for case keep the listing's order.
+    const QLocale locale;
+    const bool plain = locale.language() == QLocale::C;
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     struct Keyed {
-        QCollatorSortKey key;
+        bool isDirectory;
+        QString folded;
+        std::optional<QCollatorSortKey> key; // none in the C locale: folded names compare as they are
         qsizetype index;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back(
-            {collator.sortKey(items[i].name.toCaseFolded()), i}); // case never orders, even as a tie-break
-    std::stable_sort(keyed.begin(), keyed.end(), [&items](const Keyed& a, const Keyed& b) {
-        const bool aDir = items[a.index].isDirectory;
-        const bool bDir = items[b.index].isDirectory;
-        if (aDir != bDir)
-            return aDir;
-        return a.key.compare(b.key) < 0;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QString folded = items[i].name.toCaseFolded();
+        std::optional<QCollatorSortKey> key;
+        if (!plain)
+            key.emplace(collator.sortKey(folded));
+        keyed.push_back({items[i].isDirectory, std::move(folded), std::move(key), i});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        if (a.key)
+            return a.key->compare(*b.key) < 0;
+        return QStringView(a.folded).compare(QStringView(b.folded)) < 0;
     });
     QList<FileItem> sorted;
     sorted.reserve(items.size());

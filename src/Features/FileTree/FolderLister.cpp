@@ -18,7 +18,7 @@ QThreadPool& pool() {
 
 } // namespace
 
-void list(const QString& folderPath, QObject* receiver, std::function<void(const FolderListing&)> done) {
+void list(const QString& folderPath, QObject* receiver, std::function<void(FolderListing&)> done) {
     QPointer<QObject> guard(receiver);
     pool().start([folderPath, guard, done = std::move(done)] {
         FolderListing listing = listFolder(folderPath);
@@ -26,9 +26,9 @@ void list(const QString& folderPath, QObject* receiver, std::function<void(const
         // only looked at on the main thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done, listing = std::move(listing)] {
+            [guard, done, listing = std::move(listing)]() mutable {
                 if (guard)
-                    done(listing);
+                    done(listing); // the receiver may take the items
             },
             Qt::QueuedConnection);
     });

@@ -35,6 +35,7 @@ FolderListing listFolder(const QString& folderPath) {
     }
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
     QList<FileItem> items;
+    items.reserve(64);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')

@@ -23,8 +23,9 @@ private:
     int m_fd;
 };
 
-// Fills buffer[used, capacity) as far as the file allows; -1 on a read error.
-qsizetype readSome(int fd, std::vector<char>& buffer, qsizetype used) {
+// Fills buffer[used, capacity) as far as the file allows, or up to `expected` bytes;
+// -1 on a read error.
+qsizetype readSome(int fd, std::vector<char>& buffer, qsizetype used, qsizetype expected) {
     while (used < qsizetype(buffer.size())) {
         const ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - size_t(used));
         if (got < 0) {
@@ -35,6 +36,8 @@ qsizetype readSome(int fd, std::vector<char>& buffer, qsizetype used) {
         if (got == 0)
             break;
         used += got;
+        if (used == expected)
+            break;
     }
     return used;
 }
@@ -65,10 +68,13 @@ std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const Que
         if (cancelled.load(std::memory_order_relaxed))
             return std::nullopt;
         const qsizetype before = used;
-        used = readSome(fd.get(), buffer, used);
+        used = readSome(fd.get(), buffer, used, before == 0 && line == 1 ? qsizetype(st.st_size) : -1);
         if (used < 0)
             return std::nullopt;
-        const bool atEnd = used < qsizetype(buffer.size()) || used == before;
+        // A file read whole at the size it had when opened is done: no second read to see
+        // the end (most project files are small, and that read would double the calls).
+        const bool atEnd = used < qsizetype(buffer.size()) || used == before ||
+                           (before == 0 && line == 1 && used == qsizetype(st.st_size));
         qsizetype cut = used;
         if (!atEnd) {
             const void* lastFeed = ::memrchr(buffer.data(), '\n', size_t(used));

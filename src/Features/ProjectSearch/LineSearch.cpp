@@ -230,6 +230,8 @@ QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype ma
     using LineSearch::excerptLength;
     // Any line longer than this many bytes is longer than the excerpt in characters too.
     constexpr qsizetype room = 4 * excerptLength;
+    if (line.size() <= excerptLength) // no more characters than bytes: kept whole
+        return QString::fromUtf8(line);
     if (line.size() <= room) {
         const QString text = QString::fromUtf8(line);
         return LineSearch::lineExcerpt(text, utf16Length(line.first(matchStart)), matchLength);

@@ -3,10 +3,10 @@
 #include "ProjectWalker.h"
 #include "Services/PathUtilities.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <condition_variable>
 #include <map>
@@ -16,7 +16,6 @@ struct ProjectSearch::Shared {
     QueryMatcher matcher;
     FileSearchLimits limits;
     std::atomic_bool cancelled{false};
-    std::atomic_bool deliveryPosted{false};
 
     std::mutex mutex;
     std::condition_variable jobs;
@@ -52,7 +51,12 @@ QList<SearchResult> resultsOf(const QByteArray& nativePath, const QList<LineHit>
 
 } // namespace
 
-ProjectSearch::ProjectSearch(QObject* parent) : QObject(parent) {}
+ProjectSearch::ProjectSearch(QObject* parent) : QObject(parent) {
+    // Hits are collected by a main-thread timer rather than posted by the workers: a
+    // stream of posted events would be handled in one go and starve input and painting.
+    m_ticker.setInterval(2);
+    connect(&m_ticker, &QTimer::timeout, this, &ProjectSearch::deliver);
+}
 
 ProjectSearch::~ProjectSearch() {
     cancel();
@@ -63,6 +67,7 @@ int ProjectSearch::defaultThreadCount() {
 }
 
 void ProjectSearch::cancel() {
+    m_ticker.stop();
     if (m_shared) {
         m_shared->cancelled = true;
         { std::lock_guard lock(m_shared->mutex); }
@@ -82,9 +87,9 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
     shared->limits = limits;
     m_shared = shared;
     m_running = true;
+    m_ticker.start();
 
-    // Workers post to this object; it joins them before it goes, so it outlives them.
-    m_threads.emplace_back([this, shared, root = QFile::encodeName(rootPath)] {
+    m_threads.emplace_back([shared, root = QFile::encodeName(rootPath)] {
         walkProject(root, [&shared](const QByteArray& path) {
             if (shared->cancelled.load(std::memory_order_relaxed))
                 return false;
@@ -100,11 +105,10 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
             shared->walkDone = true;
         }
         shared->jobs.notify_all();
-        postDelivery(shared); // a folder without files ends here
     });
 
     for (int i = 0; i < std::max(1, threads); ++i) {
-        m_threads.emplace_back([this, shared] {
+        m_threads.emplace_back([shared] {
             std::vector<char> buffer;
             for (;;) {
                 size_t index;
@@ -126,66 +130,56 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
                 if (buffer.size() > size_t(shared->limits.blockSize)) {
                     buffer = std::vector<char>(); // after one very long line
                 }
-                bool next;
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->searched.emplace(index, Shared::Searched{std::move(results), 0});
-                    next = index == shared->nextDelivery;
-                }
-                // Files after the next one to deliver wait for it; it posts for them.
-                if (next)
-                    postDelivery(shared);
+                std::lock_guard lock(shared->mutex);
+                shared->searched.emplace(index, Shared::Searched{std::move(results), 0});
             }
         });
     }
-}
-
-void ProjectSearch::postDelivery(const std::shared_ptr<Shared>& shared) {
-    // Called from worker threads: at most one delivery waits in the queue at a time.
-    if (shared->deliveryPosted.exchange(true))
-        return;
-    QMetaObject::invokeMethod(this, &ProjectSearch::deliver, Qt::QueuedConnection);
 }
 
 void ProjectSearch::deliver() {
     const std::shared_ptr<Shared> shared = m_shared;
     if (!shared || shared->cancelled)
         return;
-    shared->deliveryPosted = false;
-    QList<SearchResult> batch;
-    bool more = false;
-    bool done = false;
-    {
-        std::lock_guard lock(shared->mutex);
-        for (auto it = shared->searched.find(shared->nextDelivery); it != shared->searched.end();
-             it = shared->searched.find(shared->nextDelivery)) {
-            if (batch.size() >= m_batchLimit) {
-                more = true;
-                break;
+    // Hand over what is ready in walk order, for a few milliseconds at most: the rest waits
+    // for the next tick, so input and painting go on between batches.
+    QElapsedTimer budget;
+    budget.start();
+    for (;;) {
+        QList<SearchResult> batch;
+        bool done = false;
+        {
+            std::lock_guard lock(shared->mutex);
+            for (auto it = shared->searched.find(shared->nextDelivery); it != shared->searched.end();
+                 it = shared->searched.find(shared->nextDelivery)) {
+                if (batch.size() >= m_batchLimit)
+                    break;
+                Shared::Searched& file = it->second;
+                const qsizetype total = file.results.size();
+                const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
+                if (file.delivered == 0 && take == total)
+                    batch.append(std::move(file.results));
+                else
+                    batch.append(file.results.sliced(file.delivered, take));
+                file.delivered += take;
+                if (file.delivered < total)
+                    break; // the batch is full
+                shared->searched.erase(it);
+                ++shared->nextDelivery;
             }
-            Shared::Searched& file = it->second;
-            const qsizetype total = file.results.size();
-            const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
-            if (file.delivered == 0 && take == total)
-                batch.append(std::move(file.results));
-            else
-                batch.append(file.results.sliced(file.delivered, take));
-            file.delivered += take;
-            if (file.delivered < total)
-                continue; // the batch is full now
-            shared->searched.erase(it);
-            ++shared->nextDelivery;
+            done = shared->walkDone && shared->nextDelivery == shared->files.size();
         }
-        done = !more && shared->walkDone && shared->nextDelivery == shared->files.size();
-    }
-    if (!batch.isEmpty())
-        emit resultsFound(batch);
-    if (more) {
-        // Let the window paint between batches.
-        if (!shared->deliveryPosted.exchange(true))
-            QTimer::singleShot(0, this, &ProjectSearch::deliver);
-    } else if (done && m_shared == shared && m_running) {
-        m_running = false;
-        emit finished();
+        if (!batch.isEmpty())
+            emit resultsFound(batch);
+        if (m_shared != shared || shared->cancelled)
+            return; // a handler cancelled or started another search
+        if (done) {
+            m_ticker.stop();
+            m_running = false;
+            emit finished();
+            return;
+        }
+        if (batch.isEmpty() || budget.elapsed() >= 8)
+            return;
     }
 }

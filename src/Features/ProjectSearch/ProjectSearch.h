@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,10 +42,10 @@ signals:
 private:
     struct Shared;
     void deliver();
-    void postDelivery(const std::shared_ptr<Shared>& shared);
 
     std::shared_ptr<Shared> m_shared;
     std::vector<std::thread> m_threads;
     bool m_running = false;
     int m_batchLimit = 2000;
+    QTimer m_ticker;
 };

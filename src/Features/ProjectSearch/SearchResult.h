@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QtGlobal>
 
 // One line of a project file that holds the query. Rows of a list identify hits, so a
 // hit carries no id of its own.
@@ -11,3 +12,6 @@ struct SearchResult {
     qsizetype lineNumber = 0; // 1-based, counted as the editor counts lines
     QString matchLine;        // the line, or an excerpt of a very long one (see lineExcerpt)
 };
+
+// Hundreds of thousands of hits are moved as the list grows.
+Q_DECLARE_TYPEINFO(SearchResult, Q_RELOCATABLE_TYPE);

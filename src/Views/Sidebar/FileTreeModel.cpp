@@ -12,7 +12,8 @@ struct FileTreeModel::Node {
     int row = 0;
     quint64 id = 0;
     quint64 generation = 0; // of the newest listing asked for
-    std::vector<std::unique_ptr<Node>> children;
+    // Built once per listing and never resized, so rows keep their addresses.
+    std::vector<Node> children;
 };
 
 FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemModel(parent), m_git(git) {
@@ -27,9 +28,9 @@ FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemMo
             emit dataChanged(index(0, 0, indexOf(node)),
                              index(int(node->children.size()) - 1, 0, indexOf(node)),
                              {BadgeTextRole, BadgeColorRole});
-            for (const auto& child : node->children) {
-                if (!child->children.empty() && m_expanded.contains(child->item.path))
-                    self(self, child.get());
+            for (const Node& child : node->children) {
+                if (!child.children.empty() && m_expanded.contains(child.item.path))
+                    self(self, &child);
             }
         };
         repaint(repaint, m_root.get());
@@ -59,7 +60,7 @@ void FileTreeModel::requestListing(Node* node) {
     const quint64 id = node->id;
     const quint64 generation = ++node->generation;
     ++m_pending;
-    FolderLister::list(node->item.path, this, [this, id, generation](const FolderListing& listing) {
+    FolderLister::list(node->item.path, this, [this, id, generation](FolderListing& listing) {
         --m_pending;
         Node* target = m_nodes.value(id);
         if (target && target->generation == generation) {
@@ -69,7 +70,7 @@ void FileTreeModel::requestListing(Node* node) {
                                                        : QStringLiteral("Error loading children: ")) +
                                *listing.error);
             } else {
-                applyListing(target, listing.items);
+                applyListing(target, std::move(listing.items));
             }
         }
         emit listed();
@@ -77,13 +78,15 @@ void FileTreeModel::requestListing(Node* node) {
 }
 
 void FileTreeModel::forget(Node* node) {
-    for (const auto& child : node->children) {
-        m_nodes.remove(child->id);
-        forget(child.get());
+    for (Node& child : node->children) {
+        if (child.item.isDirectory) {
+            m_nodes.remove(child.id);
+            forget(&child);
+        }
     }
 }
 
-void FileTreeModel::applyListing(Node* node, const QList<FileItem>& items) {
+void FileTreeModel::applyListing(Node* node, QList<FileItem> items) {
     const bool isRoot = node == m_root.get();
     const QModelIndex parentIndex = indexOf(node);
     if (isRoot) {
@@ -102,13 +105,14 @@ void FileTreeModel::applyListing(Node* node, const QList<FileItem>& items) {
     }
     node->children.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        auto child = std::make_unique<Node>();
-        child->item = items[i];
-        child->parent = node;
-        child->row = int(i);
-        child->id = m_nextId++;
-        m_nodes.insert(child->id, child.get());
-        node->children.push_back(std::move(child));
+        Node& child = node->children.emplace_back();
+        child.item = std::move(items[i]);
+        child.parent = node;
+        child.row = int(i);
+        child.id = m_nextId++;
+        // Only folders are ever listed, so only they are looked up when a listing lands.
+        if (child.item.isDirectory)
+            m_nodes.insert(child.id, &child);
     }
     if (isRoot)
         endResetModel();
@@ -116,9 +120,11 @@ void FileTreeModel::applyListing(Node* node, const QList<FileItem>& items) {
         endInsertRows();
 
     // Rows built expanded show and load their children at once.
-    for (const auto& child : node->children) {
-        if (child->item.isDirectory && m_expanded.contains(child->item.path))
-            emit restoreExpansion(indexOf(child.get()));
+    if (!m_expanded.isEmpty()) {
+        for (const Node& child : node->children) {
+            if (child.item.isDirectory && m_expanded.contains(child.item.path))
+                emit restoreExpansion(indexOf(&child));
+        }
     }
 }
 
@@ -142,18 +148,23 @@ const FileItem* FileTreeModel::item(const QModelIndex& index) const {
 }
 
 QModelIndex FileTreeModel::indexOfPath(const QString& path) const {
-    for (const Node* node : m_nodes) {
-        if (node != m_root.get() && node->item.path == path)
-            return indexOf(node);
-    }
-    return {};
+    const auto find = [&path, this](auto&& self, const Node& node) -> QModelIndex {
+        for (const Node& child : node.children) {
+            if (child.item.path == path)
+                return indexOf(&child);
+            if (const QModelIndex found = self(self, child); found.isValid())
+                return found;
+        }
+        return {};
+    };
+    return find(find, *m_root);
 }
 
 QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const {
     const Node* node = nodeOf(parent);
     if (column != 0 || row < 0 || row >= int(node->children.size()))
         return {};
-    return createIndex(row, 0, node->children[size_t(row)].get());
+    return createIndex(row, 0, &node->children[size_t(row)]);
 }
 
 QModelIndex FileTreeModel::parent(const QModelIndex& child) const {

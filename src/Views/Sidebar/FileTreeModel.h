@@ -62,7 +62,7 @@ signals:
 private:
     struct Node;
     void requestListing(Node* node);
-    void applyListing(Node* node, const QList<FileItem>& items);
+    void applyListing(Node* node, QList<FileItem> items);
     void forget(Node* node);
     QModelIndex indexOf(const Node* node) const;
     Node* nodeOf(const QModelIndex& index) const;
@@ -71,7 +71,7 @@ private:
     std::optional<QString> m_rootPath;
     std::unique_ptr<Node> m_root;
     QSet<QString> m_expanded;
-    // Listings come back by node id: the node may be gone by then.
+    // Listings come back by folder id: the folder's row may be gone by then.
     QHash<quint64, Node*> m_nodes;
     quint64 m_nextId = 1;
     int m_pending = 0;
