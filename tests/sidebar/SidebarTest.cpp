@@ -17,6 +17,7 @@
 #include "Views/WorkbenchView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -274,7 +275,17 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
 
     f.state.setCurrentProject(QUrl::fromLocalFile(a));
     QTRY_COMPARE(rowNames(model), (QStringList{"sub", "from-a.txt"}));
+    clickRow(f.tree()->list(), model.index(0, 0));
+    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+    // A refresh builds every row anew; a folder that was expanded comes back expanded and
+    // reads its children at once.
+    writeFile(a + "/sub/added.txt", "n");
+    QTest::mouseClick(f.tree()->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(rowNames(model, model.index(0, 0)), (QStringList{"added.txt", "inner.txt"}));
+    EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
+    ASSERT_TRUE(QFile::remove(a + "/sub/added.txt"));
     // An expanded folder that vanishes keeps its rows and says why.
+    f.tree()->list()->collapse(model.index(0, 0));
     clickRow(f.tree()->list(), model.index(0, 0));
     QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
     f.tree()->list()->collapse(model.index(0, 0));
