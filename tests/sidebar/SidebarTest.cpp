@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -304,4 +305,47 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     EXPECT_TRUE(printed[1].startsWith("Error loading files: ")) << printed[1].toStdString();
     EXPECT_EQ(rowNames(model), (QStringList{"sub", "from-a.txt"}));
     Console::setSink({});
+}
+
+namespace {
+
+// Counts how many rows worked out their git mark.
+class BadgeCounter : public QIdentityProxyModel {
+public:
+    mutable int asked = 0;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == FileTreeModel::BadgeTextRole)
+            ++asked;
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
+    Fixture f;
+    const QString repo = f.folder("many");
+    for (int i = 0; i < 2000; ++i)
+        writeFile(repo + QStringLiteral("/file%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
+    git(repo, {"init", "-q"});
+    ASSERT_TRUE(f.state.git().open(repo));
+    f.state.setCurrentProject(QUrl::fromLocalFile(repo));
+    FileTreeModel& model = *f.tree()->model();
+    QTRY_COMPARE(model.rowCount(), 2000);
+
+    BadgeCounter counter;
+    counter.setSourceModel(&model);
+    QTreeView* list = f.tree()->list();
+    list->setModel(&counter);
+    list->viewport()->repaint();
+    const int rowsOnScreen = list->viewport()->height() / list->sizeHintForRow(0) + 2;
+    ASSERT_LT(rowsOnScreen, 200);
+
+    counter.asked = 0;
+    git(repo, {"add", "file0000.txt"});
+    f.state.git().refreshStatus(); // 2,000 entries, one of them changed
+    list->viewport()->repaint();
+    EXPECT_EQ(counter.index(0, 0).data(FileTreeModel::BadgeTextRole).toString(), "A");
+    EXPECT_GT(counter.asked, 0);
+    EXPECT_LE(counter.asked, rowsOnScreen + 1);
 }
