@@ -91,6 +91,16 @@ std::optional<QUrl> DialogFilePanels::chooseSaveLocationFor(const QString& defau
     return QUrl::fromLocalFile(dialog.selectedFiles().constFirst());
 }
 
+std::optional<QUrl> DialogFilePanels::chooseFolder() {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(dialog.selectedFiles().constFirst());
+}
+
 UnsavedChangesAnswer DialogFilePanels::askToSaveChanges(const QString& documentName) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);

@@ -28,6 +28,8 @@ public:
     virtual std::optional<QUrl> chooseSaveLocationFor(const QString& defaultExtension);
     // Asks whether to save the changes of the document called `documentName`.
     virtual UnsavedChangesAnswer askToSaveChanges(const QString& documentName) = 0;
+    // Open panel for one folder only (files cannot be chosen). None when cancelled.
+    virtual std::optional<QUrl> chooseFolder() { return std::nullopt; }
 };
 
 // The real dialogs, parented to the active window.
@@ -37,6 +39,7 @@ public:
     std::optional<QUrl> chooseSaveLocation() override;
     std::optional<QUrl> chooseSaveLocationFor(const QString& defaultExtension) override;
     UnsavedChangesAnswer askToSaveChanges(const QString& documentName) override;
+    std::optional<QUrl> chooseFolder() override;
 
     // The save panel's name filters, in the order offered.
     static QStringList saveNameFilters();

@@ -93,6 +93,8 @@ const QHash<QString, QString>& table() {
         {"paintbrush", "applications-graphics"},
         {"doc.richtext", "x-office-document"},
         {"bell", "preferences-system-notifications"},
+        {"globe", "text-html"},
+        {"folder.badge.questionmark", "folder"},
     };
     return map;
 }

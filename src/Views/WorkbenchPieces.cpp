@@ -8,6 +8,7 @@
 #include "Views/StatusBar/StatusBarView.h"
 #include "Views/TabBar/TabBarView.h"
 #include "Views/Toolbar/ToolbarView.h"
+#include "Views/Sidebar/SidebarView.h"
 
 #include <QScrollArea>
 
@@ -20,7 +21,7 @@ QWidget* makeToolbar(AppState& state, const MenuServices& services, QWidget* par
 }
 
 QWidget* makeSidebar(AppState& state, QWidget* parent) {
-    return makeSourceControlPanel(state, parent); // until the sidebar with its tabs lands
+    return new SidebarView(state, parent);
 }
 
 QWidget* makeTabBar(AppState& state, QWidget* parent) {

@@ -1,0 +1,37 @@
+#include "FolderLister.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace FolderLister {
+
+namespace {
+
+QThreadPool& pool() {
+    static QThreadPool* threads = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *threads;
+}
+
+} // namespace
+
+void list(const QString& folderPath, QObject* receiver, std::function<void(FolderListing&)> done) {
+    QPointer<QObject> guard(receiver);
+    pool().start([folderPath, guard, done = std::move(done)] {
+        FolderListing listing = listFolder(folderPath);
+        // Handed to the application object, which outlives every receiver; the guard is
+        // only looked at on the main thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done, listing = std::move(listing)]() mutable {
+                if (guard)
+                    done(listing); // the receiver may take the items
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace FolderLister

@@ -1,0 +1,78 @@
+#include "GitBadge.h"
+
+#include <QDir>
+
+namespace {
+
+GitBadge badgeFor(GitFileChange change) {
+    switch (change) {
+    case GitFileChange::modified:
+        return {QStringLiteral("M"), SystemColor::yellow};
+    case GitFileChange::added:
+        return {QStringLiteral("A"), SystemColor::green};
+    case GitFileChange::deleted:
+        return {QStringLiteral("D"), SystemColor::red};
+    case GitFileChange::renamed:
+        return {QStringLiteral("R"), SystemColor::blue};
+    case GitFileChange::copied:
+        return {QStringLiteral("C"), SystemColor::blue};
+    case GitFileChange::untracked:
+        return {QStringLiteral("U"), SystemColor::green};
+    case GitFileChange::conflicted:
+        break;
+    }
+    return {QStringLiteral("!"), SystemColor::orange};
+}
+
+} // namespace
+
+std::optional<GitBadge> gitBadge(const GitFileStatus& entry) {
+    // Both sides added or both deleted is unmerged too, though neither letter is "U".
+    if (entry.isConflicted())
+        return badgeFor(GitFileChange::conflicted);
+    if (entry.unstaged)
+        return badgeFor(*entry.unstaged);
+    if (entry.staged)
+        return badgeFor(*entry.staged);
+    return std::nullopt;
+}
+
+std::optional<GitBadge> gitBadge(const std::optional<QString>& repoURL, const QList<GitFileStatus>& status,
+                                 const QString& itemPath, bool isDirectory) {
+    if (!repoURL)
+        return std::nullopt;
+    QString root = QDir::cleanPath(*repoURL);
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    const QString item = QDir::cleanPath(itemPath);
+    // The trailing "/" keeps a neighbour whose name merely begins with the root's
+    // ("proj2" beside "proj") outside.
+    if (!item.startsWith(root))
+        return std::nullopt;
+    const QStringView relative = QStringView(item).mid(root.size());
+    if (relative.isEmpty())
+        return std::nullopt;
+
+    if (!isDirectory) {
+        for (const GitFileStatus& entry : status) {
+            if (entry.path == relative)
+                return gitBadge(entry);
+        }
+        return std::nullopt;
+    }
+
+    bool any = false;
+    bool untracked = false;
+    for (const GitFileStatus& entry : status) {
+        const QStringView path(entry.path);
+        if (path.size() <= relative.size() || path[relative.size()] != u'/' || !path.startsWith(relative))
+            continue;
+        if (entry.isConflicted())
+            return badgeFor(GitFileChange::conflicted);
+        any = true;
+        untracked = untracked || entry.unstaged == GitFileChange::untracked;
+    }
+    if (!any)
+        return std::nullopt;
+    return untracked ? badgeFor(GitFileChange::untracked) : badgeFor(GitFileChange::modified);
+}

@@ -1,0 +1,102 @@
+#include "FileSearch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Fills buffer[used, capacity) as far as the file allows, or up to `expected` bytes;
+// -1 on a read error.
+qsizetype readSome(int fd, std::vector<char>& buffer, qsizetype used, qsizetype expected) {
+    while (used < qsizetype(buffer.size())) {
+        const ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - size_t(used));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        used += got;
+        if (used == expected)
+            break;
+    }
+    return used;
+}
+
+} // namespace
+
+std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const QueryMatcher& matcher,
+                                         const std::atomic_bool& cancelled, std::vector<char>& buffer,
+                                         const FileSearchLimits& limits) {
+    // O_NONBLOCK: a FIFO put in place of the file must not hold the search; the check
+    // below then skips it.
+    FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+
+    // Small files (nearly all) in one read of their size plus one byte to see the end.
+    const qsizetype wanted = std::min<qsizetype>(qsizetype(st.st_size) + 1, limits.blockSize);
+    if (qsizetype(buffer.size()) < wanted)
+        buffer.resize(size_t(wanted));
+
+    QList<LineHit> hits;
+    qsizetype line = 1;
+    qsizetype used = 0; // bytes in the buffer: the unfinished line of the last block, then new data
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return std::nullopt;
+        const qsizetype before = used;
+        used = readSome(fd.get(), buffer, used, before == 0 && line == 1 ? qsizetype(st.st_size) : -1);
+        if (used < 0)
+            return std::nullopt;
+        // A file read whole at the size it had when opened is done: no second read to see
+        // the end (most project files are small, and that read would double the calls).
+        const bool atEnd = used < qsizetype(buffer.size()) || used == before ||
+                           (before == 0 && line == 1 && used == qsizetype(st.st_size));
+        qsizetype cut = used;
+        if (!atEnd) {
+            const void* lastFeed = ::memrchr(buffer.data(), '\n', size_t(used));
+            if (!lastFeed) {
+                // One line fills the whole buffer: make room for more of it.
+                if (used >= limits.longestLine)
+                    return std::nullopt;
+                buffer.resize(size_t(std::min<qsizetype>(used * 2, limits.longestLine)));
+                continue;
+            }
+            cut = static_cast<const char*>(lastFeed) - buffer.data() + 1;
+        }
+        const QByteArrayView block(buffer.data(), cut);
+        if (!LineSearch::isValidUtf8(block))
+            return std::nullopt;
+        // Cut after a line feed, the block's last line is complete; the next block starts
+        // a new line.
+        line += LineSearch::searchUtf8(block, matcher, line, hits);
+        if (atEnd)
+            break;
+        std::memmove(buffer.data(), buffer.data() + cut, size_t(used - cut));
+        used -= cut;
+    }
+    return hits;
+}

@@ -1,0 +1,415 @@
+#include "LineSearch.h"
+
+#include "Services/TextUtilities.h"
+
+#include <QChar>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using TextUtilities::isLineBreak;
+using TextUtilities::lineBreakLength;
+
+namespace {
+
+constexpr char16_t ellipsis = u'\u2026';
+
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The UTF-8 forms of the characters outside ASCII whose case folding is ASCII: a
+// query that folds to ASCII can still match them.
+const std::vector<QByteArray>& asciiFoldingCharacters() {
+    static const std::vector<QByteArray> forms = [] {
+        std::vector<QByteArray> out;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            if (QChar::toCaseFolded(c) < 0x80)
+                out.push_back(QString::fromUcs4(&c, 1).toUtf8());
+        }
+        return out;
+    }();
+    return forms;
+}
+
+bool hasHighByte(const char* data, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool contains(QByteArrayView bytes, QByteArrayView needle) {
+    return ::memmem(bytes.data(), size_t(bytes.size()), needle.data(), size_t(needle.size())) != nullptr;
+}
+
+// How often a byte turns up in source text, roughly (lower is rarer): the search anchors
+// on the rarest byte of the query.
+int commonness(char c) {
+    static const char* const byFrequency = " etaoinsrlhdcumfpgwybvkxjqz";
+    const char lower = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    if (const char* p = std::strchr(byFrequency, lower); p && lower != '\0')
+        return 100 - int(p - byFrequency);
+    if (lower >= '0' && lower <= '9')
+        return 60;
+    return 50;
+}
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+// Finds the folded ASCII query in bytes, comparing ASCII case-insensitively. Non-ASCII
+// bytes never equal a query byte, so a match never splits a character.
+class AsciiFinder {
+public:
+    AsciiFinder(QByteArrayView bytes, const QByteArray& folded) : m_bytes(bytes), m_query(folded) {
+        for (qsizetype i = 1; i < folded.size(); ++i) {
+            if (commonness(folded[i]) < commonness(folded[m_anchor]))
+                m_anchor = i;
+        }
+        m_lower = folded[m_anchor];
+        m_upper = (m_lower >= 'a' && m_lower <= 'z') ? char(m_lower - 32) : m_lower;
+    }
+
+    // The first match starting at or after `from`, or -1.
+    qsizetype find(qsizetype from) {
+        const qsizetype n = m_bytes.size();
+        const qsizetype m = m_query.size();
+        qsizetype p = from + m_anchor;
+        while (p < n && p - m_anchor + m <= n) {
+            const qsizetype hit = nextAnchor(p);
+            if (hit < 0)
+                return -1;
+            const qsizetype start = hit - m_anchor;
+            if (start + m <= n && equalsAt(start))
+                return start;
+            p = hit + 1;
+        }
+        return -1;
+    }
+
+private:
+    qsizetype nextOf(char c, qsizetype& cache, qsizetype from) {
+        if (cache >= from || cache == -1)
+            return cache;
+        const void* found = std::memchr(m_bytes.data() + from, c, size_t(m_bytes.size() - from));
+        cache = found ? static_cast<const char*>(found) - m_bytes.data() : -1;
+        return cache;
+    }
+    qsizetype nextAnchor(qsizetype from) {
+        const qsizetype a = nextOf(m_lower, m_nextLower, from);
+        if (m_upper == m_lower)
+            return a;
+        const qsizetype b = nextOf(m_upper, m_nextUpper, from);
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        return std::min(a, b);
+    }
+    bool equalsAt(qsizetype start) const {
+        const char* d = m_bytes.data() + start;
+        for (qsizetype i = 0; i < m_query.size(); ++i) {
+            if (foldAscii(d[i]) != m_query[i])
+                return false;
+        }
+        return true;
+    }
+
+    QByteArrayView m_bytes;
+    const QByteArray& m_query;
+    qsizetype m_anchor = 0;
+    char m_lower = 0;
+    char m_upper = 0;
+    qsizetype m_nextLower = -2; // -2: not looked up yet; -1: none left
+    qsizetype m_nextUpper = -2;
+};
+
+// Line-break handling on valid UTF-8 bytes. Without `exotic` breaks the text holds only
+// LF, which memchr finds fastest.
+struct Breaks {
+    QByteArrayView bytes;
+    bool exotic = false;
+
+    static bool isAsciiBreak(unsigned char b) { return b >= 0x0A && b <= 0x0D; }
+
+    // Length of the break that starts at i (0 when none).
+    qsizetype lengthAt(qsizetype i) const {
+        const qsizetype n = bytes.size();
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\r')
+            return (i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+        if (isAsciiBreak(b))
+            return 1;
+        if (b == 0xC2 && i + 1 < n && static_cast<unsigned char>(bytes[i + 1]) == 0x85)
+            return 2;
+        if (b == 0xE2 && i + 2 < n && static_cast<unsigned char>(bytes[i + 1]) == 0x80) {
+            const auto c = static_cast<unsigned char>(bytes[i + 2]);
+            if (c == 0xA8 || c == 0xA9)
+                return 3;
+        }
+        return 0;
+    }
+    // Whether a break ends with the byte at i.
+    bool endsAt(qsizetype i) const {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (isAsciiBreak(b))
+            return true;
+        if (b == 0x85)
+            return i >= 1 && static_cast<unsigned char>(bytes[i - 1]) == 0xC2;
+        if (b == 0xA8 || b == 0xA9)
+            return i >= 2 && static_cast<unsigned char>(bytes[i - 1]) == 0x80 &&
+                   static_cast<unsigned char>(bytes[i - 2]) == 0xE2;
+        return false;
+    }
+    // Start of the line holding position `pos`, not before `floor` (a line start).
+    qsizetype lineStart(qsizetype pos, qsizetype floor) const {
+        if (!exotic) {
+            const void* found = ::memrchr(bytes.data() + floor, '\n', size_t(pos - floor));
+            return found ? static_cast<const char*>(found) - bytes.data() + 1 : floor;
+        }
+        for (qsizetype i = pos - 1; i >= floor; --i) {
+            if (endsAt(i))
+                return i + 1;
+        }
+        return floor;
+    }
+    // Where the break after `pos` starts, or the end of the bytes.
+    qsizetype lineEnd(qsizetype pos) const {
+        const qsizetype n = bytes.size();
+        if (!exotic) {
+            const void* found = std::memchr(bytes.data() + pos, '\n', size_t(n - pos));
+            return found ? static_cast<const char*>(found) - bytes.data() : n;
+        }
+        for (qsizetype i = pos; i < n; ++i) {
+            if (lengthAt(i) > 0)
+                return i;
+        }
+        return n;
+    }
+    qsizetype count(qsizetype from, qsizetype to) const {
+        if (!exotic)
+            return std::count(bytes.data() + from, bytes.data() + to, '\n');
+        qsizetype breaks = 0;
+        for (qsizetype i = from; i < to;) {
+            const qsizetype len = lengthAt(i);
+            if (len > 0) {
+                ++breaks;
+                i += len;
+            } else {
+                ++i;
+            }
+        }
+        return breaks;
+    }
+};
+
+// UTF-16 length of valid UTF-8 bytes.
+qsizetype utf16Length(QByteArrayView bytes) {
+    qsizetype units = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!isContinuation(b))
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype matchLength) {
+    using LineSearch::excerptLength;
+    // Any line longer than this many bytes is longer than the excerpt in characters too.
+    constexpr qsizetype room = 4 * excerptLength;
+    if (line.size() <= excerptLength) // no more characters than bytes: kept whole
+        return QString::fromUtf8(line);
+    if (line.size() <= room) {
+        const QString text = QString::fromUtf8(line);
+        return LineSearch::lineExcerpt(text, utf16Length(line.first(matchStart)), matchLength);
+    }
+    // Decode only a window: a single line can be a whole 100 MB file.
+    qsizetype from = std::max<qsizetype>(0, matchStart - room / 2);
+    while (from < matchStart && isContinuation(static_cast<unsigned char>(line[from])))
+        ++from;
+    qsizetype to = std::min(line.size(), matchStart + matchLength + room / 2);
+    while (to < line.size() && isContinuation(static_cast<unsigned char>(line[to])))
+        --to;
+    const QString window = QString::fromUtf8(line.sliced(from, to - from));
+    return LineSearch::lineExcerpt(window, utf16Length(line.sliced(from, matchStart - from)), matchLength,
+                                   from > 0, to < line.size());
+}
+
+} // namespace
+
+QueryMatcher::QueryMatcher(const QString& query) : m_query(query) {
+    m_canMatch = !query.isEmpty() && std::none_of(query.cbegin(), query.cend(), isLineBreak);
+    const QString folded = query.toCaseFolded();
+    m_asciiFolded = std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (m_asciiFolded)
+        m_foldedAscii = folded.toLatin1();
+}
+
+qsizetype QueryMatcher::indexIn(QStringView line) const {
+    if (!m_canMatch)
+        return -1;
+    return line.indexOf(m_query, 0, Qt::CaseInsensitive);
+}
+
+namespace LineSearch {
+
+QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLength, bool cutBefore,
+                    bool cutAfter) {
+    const qsizetype size = line.size();
+    if (size <= excerptLength && !cutBefore && !cutAfter)
+        return line.toString();
+    qsizetype start = 0;
+    qsizetype end = size;
+    if (size > excerptLength) {
+        start = matchStart - (excerptLength - std::min(matchLength, excerptLength)) / 2;
+        start = std::clamp<qsizetype>(start, 0, size - excerptLength);
+        end = start + excerptLength;
+    }
+    // Never keep half of a surrogate pair.
+    if (start > 0 && line[start].isLowSurrogate())
+        ++start;
+    if (end < size && line[end].isLowSurrogate())
+        --end;
+    QString out;
+    out.reserve(end - start + 2);
+    if (start > 0 || cutBefore)
+        out += QChar(ellipsis);
+    out += line.sliced(start, end - start);
+    if (end < size || cutAfter)
+        out += QChar(ellipsis);
+    return out;
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, d + i, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = d[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype len;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0; // overlong
+            else if (b == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90; // overlong
+            else if (b == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
+            return false;
+        for (qsizetype k = 2; k < len; ++k) {
+            if (!isContinuation(d[i + k]))
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizetype firstLineNumber) {
+    QList<LineHit> hits;
+    const qsizetype n = text.size();
+    qsizetype line = firstLineNumber;
+    qsizetype start = 0;
+    for (qsizetype i = 0;;) {
+        const bool atEnd = i >= n;
+        const qsizetype breakLength = atEnd ? 0 : lineBreakLength(text, i);
+        if (!atEnd && breakLength == 0) {
+            ++i;
+            continue;
+        }
+        const QStringView lineText = text.sliced(start, i - start);
+        if (const qsizetype at = matcher.indexIn(lineText); at >= 0)
+            hits.append({line, lineExcerpt(lineText, at, matcher.query().size())});
+        if (atEnd)
+            break;
+        i += breakLength;
+        start = i;
+        ++line;
+    }
+    return hits;
+}
+
+qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
+                     QList<LineHit>& hits) {
+    const bool nonAscii = hasHighByte(bytes.data(), bytes.size());
+    Breaks breaks{bytes, false};
+    breaks.exotic = std::memchr(bytes.data(), '\r', size_t(bytes.size())) ||
+                    std::memchr(bytes.data(), '\v', size_t(bytes.size())) ||
+                    std::memchr(bytes.data(), '\f', size_t(bytes.size())) ||
+                    (nonAscii && (contains(bytes, "\xC2\x85") || contains(bytes, "\xE2\x80\xA8") ||
+                                  contains(bytes, "\xE2\x80\xA9")));
+    if (!matcher.canMatch() || (!nonAscii && !matcher.isAsciiFolded()))
+        return breaks.count(0, bytes.size());
+
+    bool decode = nonAscii && !matcher.isAsciiFolded();
+    if (nonAscii && !decode) {
+        const auto& special = asciiFoldingCharacters();
+        decode = std::any_of(special.begin(), special.end(),
+                             [&bytes](const QByteArray& form) { return contains(bytes, form); });
+    }
+    if (decode) {
+        const QString text = QString::fromUtf8(bytes);
+        hits.append(searchText(text, matcher, firstLineNumber));
+        return TextUtilities::lineCount(text) - 1;
+    }
+
+    const QByteArray& query = matcher.foldedAscii();
+    AsciiFinder finder(bytes, query);
+    const qsizetype n = bytes.size();
+    qsizetype line = firstLineNumber;
+    qsizetype counted = 0; // breaks before this position are in `line`
+    for (qsizetype at = finder.find(0); at >= 0; at = finder.find(counted)) {
+        const qsizetype start = breaks.lineStart(at, counted);
+        line += breaks.count(counted, start);
+        const qsizetype end = breaks.lineEnd(at + query.size());
+        hits.append({line, excerptFromBytes(bytes.sliced(start, end - start), at - start, query.size())});
+        if (end == n) {
+            counted = n;
+            break;
+        }
+        // One hit per line: go on after the line's break.
+        counted = end + breaks.lengthAt(end);
+        ++line;
+    }
+    line += breaks.count(counted, n);
+    return line - firstLineNumber;
+}
+
+} // namespace LineSearch

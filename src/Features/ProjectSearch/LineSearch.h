@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+// Matching one query against lines of text, case-insensitively for all of Unicode
+// (each code point compared by its simple case folding, as QString does).
+class QueryMatcher {
+public:
+    explicit QueryMatcher(const QString& query);
+
+    const QString& query() const { return m_query; }
+    // Where the query first occurs in `line`, or -1.
+    qsizetype indexIn(QStringView line) const;
+
+    // Byte-level search needs the folded query to be ASCII: then a match can only span
+    // ASCII bytes or the few other characters that fold to ASCII (KELVIN SIGN, LONG S).
+    bool isAsciiFolded() const { return m_asciiFolded; }
+    const QByteArray& foldedAscii() const { return m_foldedAscii; }
+    // A query holding a line break can match no line.
+    bool canMatch() const { return m_canMatch; }
+
+private:
+    QString m_query;
+    QByteArray m_foldedAscii;
+    bool m_asciiFolded = false;
+    bool m_canMatch = true;
+};
+
+// A hit as found in a block of UTF-8 text.
+struct LineHit {
+    qsizetype lineNumber = 0; // 1-based within the searched text (plus its first line number)
+    QString matchLine;
+};
+
+namespace LineSearch {
+
+// Lines longer than this are cut around their first match.
+inline constexpr qsizetype excerptLength = 1000;
+
+// `line` whole when it is at most excerptLength characters, else the excerptLength
+// characters around the match at `matchStart`, with "…" at each end that was cut.
+// `cutBefore`/`cutAfter` say that `line` is itself already a window of a longer line.
+QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLength, bool cutBefore = false,
+                    bool cutAfter = false);
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool isValidUtf8(QByteArrayView bytes);
+
+// Splits `text` at the line-break set (CR LF one break) and returns one hit per line
+// that holds the query, in line order. The reference form of searchUtf8.
+QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizetype firstLineNumber = 1);
+
+// The same on UTF-8 bytes that are known to be valid. Mostly works on the bytes
+// without decoding them. Returns the number of line breaks in `bytes`.
+qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
+                     QList<LineHit>& hits);
+
+} // namespace LineSearch

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FileSearch.h"
+#include "SearchResult.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Searches every non-hidden regular file under a folder for lines holding a query, on
+// worker threads: one walks the folder, the others read and search files. Hits reach
+// the main thread in walk order, then line order, whatever the number of threads, in
+// batches small enough to keep the window responsive.
+class ProjectSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit ProjectSearch(QObject* parent = nullptr);
+    // Cancels a running search and waits for its threads, which stop within a block.
+    ~ProjectSearch() override;
+
+    static int defaultThreadCount();
+
+    // Cancels any running search first. `threads` is the number of file searchers.
+    void start(const QString& rootPath, const QString& query, int threads = defaultThreadCount(),
+               const FileSearchLimits& limits = {});
+    // No hit is delivered after this returns.
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+    // Most hits handed over in one turn of the main thread.
+    void setBatchLimit(int hits) { m_batchLimit = hits; }
+
+signals:
+    void resultsFound(const QList<SearchResult>& results);
+    // Every file was searched and every hit delivered (not after cancel()).
+    void finished();
+
+private:
+    struct Shared;
+    void deliver();
+
+    std::shared_ptr<Shared> m_shared;
+    std::vector<std::thread> m_threads;
+    bool m_running = false;
+    int m_batchLimit = 2000;
+    QTimer m_ticker;
+};

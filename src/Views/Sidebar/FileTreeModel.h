@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Features/FileTree/FileItem.h"
+#include "Features/FileTree/GitBadge.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GitService;
+
+// The project folder as a tree read one level at a time, on worker threads. Which
+// folders are expanded is kept by path, so a folder stays expanded across listings; a
+// row that comes back expanded is read again at once. A listing lands only if it is
+// the newest one asked for its folder, and only while that folder's row exists.
+class FileTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        IsDirectoryRole,
+        IconRole,       // symbol name
+        IconColorRole,  // QColor, or invalid for the secondary colour
+        BadgeTextRole,  // QString, empty for none
+        BadgeColorRole, // QColor
+        ExpandedRole,
+    };
+
+    explicit FileTreeModel(GitService& git, QObject* parent = nullptr);
+    ~FileTreeModel() override;
+
+    // Shows `rootPath` (none: nothing) and, when asked, lists it.
+    void setRoot(const std::optional<QString>& rootPath, bool list = true);
+    const std::optional<QString>& root() const { return m_rootPath; }
+    // Lists the root again (the refresh button, the list coming on screen).
+    void reload();
+
+    const FileItem* item(const QModelIndex& index) const;
+    QModelIndex indexOfPath(const QString& path) const;
+    bool isExpanded(const QString& path) const { return m_expanded.contains(path); }
+    // Kept in step with the view: expanding lists the folder again.
+    void setExpanded(const QModelIndex& index, bool expanded);
+    // Listings asked for and not landed yet.
+    int pendingListings() const { return m_pending; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+signals:
+    // A row came back in a folder that is expanded: the view expands it too.
+    void restoreExpansion(const QModelIndex& index);
+    // A listing landed (or failed).
+    void listed();
+
+private:
+    struct Node;
+    void requestListing(Node* node);
+    void applyListing(Node* node, QList<FileItem> items);
+    void forget(Node* node);
+    QModelIndex indexOf(const Node* node) const;
+    Node* nodeOf(const QModelIndex& index) const;
+
+    GitService& m_git;
+    std::optional<QString> m_rootPath;
+    std::unique_ptr<Node> m_root;
+    QSet<QString> m_expanded;
+    // Listings come back by folder id: the folder's row may be gone by then.
+    QHash<quint64, Node*> m_nodes;
+    quint64 m_nextId = 1;
+    int m_pending = 0;
+};

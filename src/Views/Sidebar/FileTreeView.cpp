@@ -1,0 +1,213 @@
+#include "FileTreeView.h"
+
+#include "App/AppState.h"
+#include "Services/PathUtilities.h"
+#include "Style/Fonts.h"
+#include "Style/Symbols.h"
+#include "Style/SystemColors.h"
+#include "Views/Labels.h"
+#include "Views/Sidebar/FileItemDelegate.h"
+#include "Views/Sidebar/FileTreeModel.h"
+#include "Views/Sidebar/SidebarDivider.h"
+#include "Views/Sidebar/TintedSymbol.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The first local folder among dropped URLs; dropped files are not ours to take.
+std::optional<QUrl> droppedFolder(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            return url;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void FileTreeList::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    if (!event->spontaneous())
+        emit cameOnScreen();
+}
+
+FileTreeView::FileTreeView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("fileTreeView"));
+    setAcceptDrops(true);
+    m_model = new FileTreeModel(state.git(), this);
+
+    m_pages = new QStackedLayout(this);
+    m_emptyPage = makeEmptyState();
+    m_treePage = makeTree();
+    m_pages->addWidget(m_emptyPage);
+    m_pages->addWidget(m_treePage);
+
+    connect(&m_state, &AppState::currentProjectChanged, this, &FileTreeView::syncRoot);
+    syncRoot();
+}
+
+QWidget* FileTreeView::makeEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("fileTreeEmptyState"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+
+    auto* symbol = new QLabel(page);
+    QColor faint = SystemColors::secondary(palette());
+    faint.setAlphaF(faint.alphaF() * 0.6f);
+    symbol->setPixmap(
+        tintedSymbol(QStringLiteral("folder.badge.questionmark"), faint, 28, devicePixelRatioF()));
+    Symbols::tag(symbol, QStringLiteral("folder.badge.questionmark"));
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+
+    QLabel* none = Labels::plain(QStringLiteral("No folder opened"), page);
+    Labels::useSecondaryColour(none);
+    layout->addWidget(none, 0, Qt::AlignHCenter);
+
+    m_openFolder = new QPushButton(QStringLiteral("Open Folder…"), page);
+    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
+    connect(m_openFolder, &QPushButton::clicked, this, &FileTreeView::openFolder);
+    layout->addWidget(m_openFolder, 0, Qt::AlignHCenter);
+
+    QLabel* hint = Labels::plain(QStringLiteral("or drag a folder into the sidebar"), page);
+    hint->setFont(Fonts::font(TextStyle::caption));
+    QPalette p = hint->palette();
+    QColor hintColour = SystemColors::secondary(p);
+    hintColour.setAlphaF(hintColour.alphaF() * 0.7f);
+    p.setColor(QPalette::WindowText, hintColour);
+    hint->setPalette(p);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* FileTreeView::makeTree() {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* headerRow = new QWidget(page);
+    auto* headerLayout = new QHBoxLayout(headerRow);
+    headerLayout->setContentsMargins(16, 8, 16, 8);
+    m_header = Labels::plain(QString(), headerRow);
+    m_header->setObjectName(QStringLiteral("fileTreeHeader"));
+    m_header->setFont(Fonts::font(TextStyle::headline));
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerLayout->addWidget(m_header, 1);
+    m_refresh = new QToolButton(headerRow);
+    m_refresh->setObjectName(QStringLiteral("fileTreeRefresh"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFocusPolicy(Qt::NoFocus);
+    Symbols::apply(m_refresh, QStringLiteral("arrow.clockwise"));
+    connect(m_refresh, &QToolButton::clicked, m_model, &FileTreeModel::reload);
+    headerLayout->addWidget(m_refresh);
+    layout->addWidget(headerRow);
+    layout->addWidget(makeSidebarDivider(page));
+
+    m_list = new FileTreeList(page);
+    m_list->setObjectName(QStringLiteral("fileTreeList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new FileItemDelegate(m_list));
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setIndentation(16);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setExpandsOnDoubleClick(false);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    // The view owns expansion (clicks, arrow keys); the model keeps it by path.
+    connect(m_list, &QTreeView::expanded, m_model,
+            [this](const QModelIndex& index) { m_model->setExpanded(index, true); });
+    connect(m_list, &QTreeView::collapsed, m_model,
+            [this](const QModelIndex& index) { m_model->setExpanded(index, false); });
+    connect(m_model, &FileTreeModel::restoreExpansion, m_list,
+            [this](const QModelIndex& index) { m_list->expand(index); });
+    connect(m_list, &QTreeView::clicked, this, &FileTreeView::activate);
+    connect(m_list, &FileTreeList::cameOnScreen, m_model, &FileTreeModel::reload);
+    layout->addWidget(m_list, 1);
+    return page;
+}
+
+bool FileTreeView::showsEmptyState() const {
+    return m_pages->currentWidget() == m_emptyPage;
+}
+
+void FileTreeView::syncRoot() {
+    const std::optional<QUrl> project = m_state.currentProject();
+    if (!project || !project->isLocalFile()) {
+        m_model->setRoot(std::nullopt, false);
+        m_pages->setCurrentWidget(m_emptyPage);
+        return;
+    }
+    QString path = project->toLocalFile();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    // Header and list change together: the old listing goes before the new name shows.
+    // A list that is not on screen yet is read when it comes on screen.
+    const bool onScreen = m_list->isVisible();
+    m_model->setRoot(path, false);
+    m_header->setText(PathUtilities::lastPathComponent(path));
+    m_header->setToolTip(path);
+    m_pages->setCurrentWidget(m_treePage);
+    if (onScreen)
+        m_model->reload();
+}
+
+void FileTreeView::activate(const QModelIndex& index) {
+    const FileItem* item = m_model->item(index);
+    if (!item)
+        return;
+    if (item->isDirectory)
+        m_list->setExpanded(index, !m_list->isExpanded(index));
+    else
+        m_state.openFile(item->url());
+}
+
+void FileTreeView::openFolder() {
+    const std::optional<QUrl> chosen = m_state.filePanels().chooseFolder();
+    if (chosen)
+        useFolder(*chosen);
+}
+
+void FileTreeView::useFolder(const QUrl& folder) {
+    if (m_state.currentProject() == folder)
+        m_model->reload();
+    else
+        m_state.setCurrentProject(folder); // lists through syncRoot
+}
+
+void FileTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFolder(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void FileTreeView::dropEvent(QDropEvent* event) {
+    if (const auto folder = droppedFolder(event->mimeData())) {
+        event->acceptProposedAction();
+        useFolder(*folder);
+    }
+}

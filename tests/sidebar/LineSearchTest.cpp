@@ -1,0 +1,153 @@
+// Splitting into lines and matching a query, on text and on UTF-8 bytes.
+#include "Features/ProjectSearch/LineSearch.h"
+#include "QtPrinters.h"
+#include "Services/TextUtilities.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Hit {
+    qsizetype line;
+    QString text;
+    bool operator==(const Hit&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Hit& hit) {
+    return os << hit.line << ":" << hit.text.toStdString();
+}
+
+std::vector<Hit> viaText(const QString& text, const QString& query) {
+    std::vector<Hit> out;
+    for (const LineHit& h : LineSearch::searchText(text, QueryMatcher(query)))
+        out.push_back({h.lineNumber, h.matchLine});
+    return out;
+}
+
+std::vector<Hit> viaBytes(const QString& text, const QString& query, qsizetype* breaks = nullptr) {
+    QList<LineHit> hits;
+    const qsizetype n = LineSearch::searchUtf8(text.toUtf8(), QueryMatcher(query), 1, hits);
+    if (breaks)
+        *breaks = n;
+    std::vector<Hit> out;
+    for (const LineHit& h : hits)
+        out.push_back({h.lineNumber, h.matchLine});
+    return out;
+}
+
+} // namespace
+
+TEST(LineSearch, findsEachMatchingLineOnceNumberedAsTheEditorCountsLines) {
+    struct Case {
+        const char* what;
+        QString text;
+        QString query;
+        std::vector<Hit> hits;
+    };
+    const Case cases[] = {
+        {"lower-case query, any case in text",
+         "Alpha\nALPHABET\nbeta\nalpha",
+         "alpha",
+         {{1, "Alpha"}, {2, "ALPHABET"}, {4, "alpha"}}},
+        {"twice on a line is one hit", "x foo foo\nfoo", "foo", {{1, "x foo foo"}, {2, "foo"}}},
+        {"CR LF is one break", "a\r\nb foo\r\n\r\nfoo", "foo", {{2, "b foo"}, {4, "foo"}}},
+        {"lone CR and the other breaks",
+         "a\rb\x0b"
+         "c\x0c"
+         "foo",
+         "foo",
+         {{4, "foo"}}},
+        {"U+2028, U+2029 and U+0085 break lines", u"a\u2028b\u2029c\u0085foo"_qs, "foo", {{4, "foo"}}},
+        {"white space kept", "  \tfoo  \n", "foo", {{1, "  \tfoo  "}}},
+        {"a single space", "a b\nab\n c", " ", {{1, "a b"}, {3, " c"}}},
+        {"non-ASCII case",
+         u"ÄPFEL\näpfel\nΣΊΣΥΦΟΣ\nstraße"_qs,
+         u"äpfel"_qs,
+         {{1, u"ÄPFEL"_qs}, {2, u"äpfel"_qs}}},
+        {"Greek final sigma folds", u"ΌΣΟΣ"_qs, u"όσος"_qs, {{1, u"ΌΣΟΣ"_qs}}},
+        {"KELVIN SIGN folds to k",
+         u"\u212Aelvin\nkelvin"_qs,
+         "KELVIN",
+         {{1, u"\u212Aelvin"_qs}, {2, "kelvin"}}},
+        {"an ASCII query in a non-ASCII line", u"café = coffee\n"_qs, "COFFEE", {{1, u"café = coffee"_qs}}},
+        {"a query with a line break matches nothing", "a\nb", "a\nb", {}},
+        {"last line without break", "x\nfoo", "foo", {{2, "foo"}}},
+        {"query longer than the text", "fo", "foo", {}},
+        {"a 10,000-character query",
+         QString(5000, u'a') + "\n" + QString(10000, u'A'),
+         QString(10000, u'a'),
+         {{2, QString(1000, u'A') + u"…"_qs}}},
+        {"supplementary characters",
+         u"\U0001F600 smile\nplain"_qs,
+         u"\U0001F600"_qs,
+         {{1, u"\U0001F600 smile"_qs}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(viaText(c.text, c.query), c.hits) << c.what << " (text)";
+        EXPECT_EQ(viaBytes(c.text, c.query), c.hits) << c.what << " (bytes)";
+    }
+}
+
+TEST(LineSearch, bytesReportTheBreaksTheyHold) {
+    for (const QString& text : {u"a\r\nb\rc\n"_qs, u""_qs, u"x\u2028y\u0085"_qs, u"\n\n\r\n"_qs}) {
+        qsizetype breaks = -1;
+        viaBytes(text, "zzz", &breaks);
+        EXPECT_EQ(breaks, TextUtilities::lineCount(text) - 1) << text.toStdString();
+    }
+}
+
+TEST(LineSearch, longLinesKeepTheThousandCharactersAroundTheirFirstMatch) {
+    const QString head(3000, u'a');
+    const QString tail(3000, u'b');
+    const QString line = head + "NEEDLE" + tail + "needle";
+    for (const auto& hits : {viaText(line, "needle"), viaBytes(line, "needle")}) {
+        ASSERT_EQ(hits.size(), 1u);
+        const QString& kept = hits[0].text;
+        EXPECT_EQ(kept.size(), LineSearch::excerptLength + 2);
+        EXPECT_TRUE(kept.startsWith(u'…'));
+        EXPECT_TRUE(kept.endsWith(u'…'));
+        const qsizetype at = kept.indexOf("NEEDLE");
+        ASSERT_GE(at, 0);
+        EXPECT_NEAR(double(at), 1 + (LineSearch::excerptLength - 6) / 2.0, 1.0); // centred
+    }
+    // Exactly the limit stays whole; near an end only the other end is cut.
+    const QString exact = QString(994, u'x') + "needle";
+    EXPECT_EQ(viaBytes(exact, "needle")[0].text, exact);
+    const QString early = "needle" + QString(5000, u'é');
+    const QString kept = viaBytes(early, "needle")[0].text;
+    EXPECT_TRUE(kept.startsWith("needle"));
+    EXPECT_EQ(kept.size(), LineSearch::excerptLength + 1);
+    // A cut never splits a surrogate pair.
+    QString emoji;
+    for (int i = 0; i < 2000; ++i)
+        emoji += u"\U0001F600"_qs;
+    const QString cut = viaBytes(emoji + "needle" + emoji, "needle")[0].text;
+    EXPECT_FALSE(cut[1].isLowSurrogate());
+    EXPECT_FALSE(cut[cut.size() - 2].isHighSurrogate());
+}
+
+TEST(LineSearch, utf8CheckAgreesWithTheEditorsStrictDecoder) {
+    const QByteArray cases[] = {
+        "plain",
+        "caf\xC3\xA9",
+        "\xF0\x9F\x98\x80",
+        "\xEF\xBB\xBFwith bom",
+        "nul\0inside",
+        "\xC3",             // cut short
+        "\xC0\xAF",         // overlong
+        "\xE0\x80\xAF",     // overlong
+        "\xED\xA0\x80",     // surrogate
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xFF",
+        "\x80",
+        "abc\xE2\x82",
+        "\xEF\xBF\xBF", // U+FFFF is a character
+        "12345678\xC3\xA9 after a clean word",
+    };
+    for (const QByteArray& bytes : cases) {
+        EXPECT_EQ(LineSearch::isValidUtf8(bytes), TextUtilities::decodeUtf8Strict(bytes).has_value())
+            << bytes.toHex().toStdString();
+    }
+    const QByteArray withNul("nul\0inside", 10);
+    EXPECT_TRUE(LineSearch::isValidUtf8(withNul));
+}

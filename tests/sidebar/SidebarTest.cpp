@@ -1,0 +1,351 @@
+// The sidebar in the real main window: tabs, the Explorer tree over a throw-away
+// repository, the Search tab, and what comes back after hiding the sidebar.
+#include "App/AppState.h"
+#include "Features/ProjectSearch/ProjectSearch.h"
+#include "Features/SourceControl/GitService.h"
+#include "QtPrinters.h"
+#include "Services/Console.h"
+#include "Services/UserDefaults.h"
+#include "TestEnvironment.h"
+#include "Views/MainWindow.h"
+#include "Views/Sidebar/ExtensionsView.h"
+#include "Views/Sidebar/FileTreeModel.h"
+#include "Views/Sidebar/FileTreeView.h"
+#include "Views/Sidebar/ProjectSearchView.h"
+#include "Views/Sidebar/SearchResultsModel.h"
+#include "Views/Sidebar/SidebarView.h"
+#include "Views/WorkbenchView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using kelvotest::runProgram;
+using kelvotest::writeFile;
+
+namespace {
+
+class FolderPanels : public FilePanels {
+public:
+    std::optional<QUrl> folder;
+    int folderAsked = 0;
+    QList<QUrl> chooseFilesAndFolders() override { return {}; }
+    std::optional<QUrl> chooseSaveLocation() override { return std::nullopt; }
+    UnsavedChangesAnswer askToSaveChanges(const QString&) override { return UnsavedChangesAnswer::dontSave; }
+    std::optional<QUrl> chooseFolder() override {
+        ++folderAsked;
+        return folder;
+    }
+};
+
+struct Fixture {
+    QTemporaryDir dir{kelvotest::testHome() + "/sidebar-XXXXXX"};
+    UserDefaults defaults{dir.path() + "/preferences.ini"};
+    FolderPanels panels;
+    AppState state{defaults, &panels};
+    MainWindow window{state, {}};
+
+    Fixture() {
+        window.resize(1200, 800);
+        window.show();
+    }
+    SidebarView* sidebar() const { return qobject_cast<SidebarView*>(window.workbench()->sidebar()); }
+    FileTreeView* tree() const { return qobject_cast<FileTreeView*>(sidebar()->panel()); }
+    QString folder(const QString& name) const {
+        const QString path = dir.path() + "/" + name;
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+QStringList rowNames(const FileTreeModel& model, const QModelIndex& parent = {}) {
+    QStringList names;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        names << model.index(row, 0, parent).data().toString();
+    return names;
+}
+
+QString badgeOf(const FileTreeModel& model, const QString& name, const QModelIndex& parent = {}) {
+    const int row = int(rowNames(model, parent).indexOf(name));
+    return model.index(row, 0, parent).data(FileTreeModel::BadgeTextRole).toString();
+}
+
+void clickRow(QAbstractItemView* view, const QModelIndex& index) {
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void git(const QString& repo, const QStringList& args) {
+    QByteArray out;
+    ASSERT_EQ(runProgram("git", args, repo, &out), 0) << out.toStdString();
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void dropFolder(QWidget* target, const QUrl& url) {
+    QMimeData mime;
+    mime.setUrls({url});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+TEST(Sidebar, fourTabButtonsSelectTheOnlyPanelThatExists) {
+    Fixture f;
+    SidebarView* sidebar = f.sidebar();
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->selectedTab(), SidebarTab::files);
+    const char* tips[] = {"Explorer", "Search", "Source Control", "Extensions"};
+    const char* symbols[] = {"doc.text", "magnifyingglass", "arrow.triangle.branch", "puzzlepiece.extension"};
+    const char* panels[] = {"fileTreeView", "projectSearchView", "sourceControlPanel", "extensionsView"};
+    for (SidebarTab tab : SidebarTabs::allCases()) {
+        QToolButton* button = sidebar->tabButton(tab);
+        EXPECT_EQ(button->toolTip(), QLatin1String(tips[int(tab)]));
+        EXPECT_EQ(button->property("symbolName").toString(), QLatin1String(symbols[int(tab)]));
+        EXPECT_EQ(button->size(), QSize(32, 32));
+        QTest::mouseClick(button, Qt::LeftButton);
+        flushDeletes();
+        EXPECT_EQ(sidebar->selectedTab(), tab);
+        EXPECT_TRUE(button->property("selected").toBool());
+        EXPECT_EQ(sidebar->panel()->objectName(), QLatin1String(panels[int(tab)]));
+        for (const char* other : panels) {
+            if (other != panels[int(tab)])
+                EXPECT_EQ(sidebar->findChild<QWidget*>(other), nullptr) << other;
+        }
+    }
+    auto* extensions = qobject_cast<ExtensionsView*>(sidebar->panel());
+    ASSERT_NE(extensions, nullptr);
+    QStringList texts;
+    for (QLabel* label : extensions->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Extensions"));
+    EXPECT_TRUE(texts.contains("Coming soon..."));
+}
+
+TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
+    Fixture f;
+    const QString repo = f.folder("proj");
+    git(repo, {"init", "-q"});
+    writeFile(repo + "/src/main.c", "int main() { return 0; }\n");
+    writeFile(repo + "/zeta.txt", "z\n");
+    writeFile(repo + "/Beta/kept.txt", "k\n");
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "start"});
+    writeFile(repo + "/src/main.c", "int main() { return needle; }\n");
+    writeFile(repo + "/alpha.txt", "an untracked needle\n");
+    writeFile(repo + "/.hidden", "needle\n");
+    ASSERT_TRUE(f.state.git().open(repo));
+
+    FileTreeView* tree = f.tree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->showsEmptyState());
+    f.state.setCurrentProject(QUrl::fromLocalFile(repo));
+    EXPECT_FALSE(tree->showsEmptyState());
+    EXPECT_EQ(tree->header()->text(), "proj");
+    FileTreeModel& model = *tree->model();
+    QTRY_COMPARE(rowNames(model), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    EXPECT_EQ(badgeOf(model, "src"), "M");
+    EXPECT_EQ(badgeOf(model, "alpha.txt"), "U");
+    EXPECT_EQ(badgeOf(model, "zeta.txt"), "");
+    EXPECT_EQ(badgeOf(model, "Beta"), "");
+
+    // A click expands a folder; a click on a file opens it.
+    const QModelIndex src = model.index(1, 0);
+    clickRow(tree->list(), src);
+    QTRY_COMPARE(rowNames(model, src), QStringList{"main.c"});
+    EXPECT_TRUE(tree->list()->isExpanded(src));
+    EXPECT_EQ(badgeOf(model, "main.c", src), "M");
+    clickRow(tree->list(), model.index(0, 0, src));
+    ASSERT_NE(f.state.currentDocument(), nullptr);
+    EXPECT_EQ(f.state.currentDocument()->fileURL(), QUrl::fromLocalFile(repo + "/src/main.c"));
+
+    // The mark follows the status.
+    git(repo, {"add", "alpha.txt"});
+    f.state.git().refreshStatus();
+    EXPECT_EQ(badgeOf(model, "alpha.txt"), "A");
+
+    // Search: typing alone finds nothing; Return does; a click opens the hit's file.
+    QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::search), Qt::LeftButton);
+    auto* search = qobject_cast<ProjectSearchView*>(f.sidebar()->panel());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->field()->placeholderText(), "Search in files");
+    EXPECT_TRUE(search->noResultsLabel()->isVisible());
+    QTest::keyClicks(search->field(), "NEEDLE");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search->results()->rowCount(), 0);
+    QTest::keyClick(search->field(), Qt::Key_Return);
+    QTRY_COMPARE(search->results()->rowCount(), 2);
+    QTRY_VERIFY(!search->search()->isRunning());
+    EXPECT_EQ(search->results()->rowCount(), 2); // the hidden file is not read
+    EXPECT_TRUE(search->list()->isVisible());
+    QModelIndex alphaHit;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex hit = search->results()->index(row);
+        if (hit.data(SearchResultsModel::FileNameRole).toString() == "alpha.txt")
+            alphaHit = hit;
+    }
+    ASSERT_TRUE(alphaHit.isValid());
+    EXPECT_EQ(alphaHit.data(SearchResultsModel::MatchLineRole).toString(), "an untracked needle");
+    clickRow(search->list(), alphaHit);
+    EXPECT_EQ(f.state.currentDocument()->fileURL(), QUrl::fromLocalFile(repo + "/alpha.txt"));
+
+    // An empty query keeps the results.
+    search->field()->clear();
+    QTest::keyClick(search->field(), Qt::Key_Return);
+    EXPECT_EQ(search->results()->rowCount(), 2);
+
+    // Hiding and showing the sidebar starts it afresh on Explorer, with an empty search.
+    f.state.setShowSidebar(false);
+    flushDeletes();
+    f.state.setShowSidebar(true);
+    ASSERT_NE(f.sidebar(), nullptr);
+    EXPECT_EQ(f.sidebar()->selectedTab(), SidebarTab::files);
+    ASSERT_NE(f.tree(), nullptr);
+    QTRY_COMPARE(rowNames(*f.tree()->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::search), Qt::LeftButton);
+    auto* fresh = qobject_cast<ProjectSearchView*>(f.sidebar()->panel());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->field()->text().isEmpty());
+    EXPECT_EQ(fresh->results()->rowCount(), 0);
+}
+
+TEST(Sidebar, openFolderAndADroppedFolderSetTheProject) {
+    Fixture f;
+    FileTreeView* tree = f.tree();
+    ASSERT_TRUE(tree->showsEmptyState());
+    EXPECT_EQ(tree->openFolderButton()->text(), "Open Folder…");
+
+    // Cancelled: nothing changes.
+    QTest::mouseClick(tree->openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(f.panels.folderAsked, 1);
+    EXPECT_FALSE(f.state.currentProject());
+
+    const QString chosen = f.folder("chosen");
+    writeFile(chosen + "/one.txt", "1");
+    f.panels.folder = QUrl::fromLocalFile(chosen);
+    QTest::mouseClick(tree->openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(chosen));
+    EXPECT_EQ(tree->header()->text(), "chosen");
+    QTRY_COMPARE(rowNames(*tree->model()), QStringList{"one.txt"});
+
+    // A dropped file is refused; a dropped folder becomes the project.
+    dropFolder(tree, QUrl::fromLocalFile(chosen + "/one.txt"));
+    EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(chosen));
+    const QString dropped = f.folder("dropped");
+    writeFile(dropped + "/two.txt", "2");
+    dropFolder(tree, QUrl::fromLocalFile(dropped));
+    EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(dropped));
+    QTRY_COMPARE(rowNames(*tree->model()), QStringList{"two.txt"});
+
+    f.state.setCurrentProject(std::nullopt);
+    EXPECT_TRUE(tree->showsEmptyState());
+}
+
+TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
+    Fixture f;
+    QStringList printed;
+    Console::setSink([&printed](const QString& line) { printed << line; });
+    const QString a = f.folder("a");
+    writeFile(a + "/from-a.txt", "a");
+    writeFile(a + "/sub/inner.txt", "i");
+    const QString b = f.folder("b");
+    writeFile(b + "/from-b.txt", "b");
+
+    // Two project changes in one turn: the list shows the second, never the first.
+    f.state.setCurrentProject(QUrl::fromLocalFile(a));
+    f.state.setCurrentProject(QUrl::fromLocalFile(b));
+    FileTreeModel& model = *f.tree()->model();
+    QTRY_COMPARE(model.pendingListings(), 0);
+    EXPECT_EQ(rowNames(model), QStringList{"from-b.txt"});
+    EXPECT_EQ(f.tree()->header()->text(), "b");
+
+    f.state.setCurrentProject(QUrl::fromLocalFile(a));
+    QTRY_COMPARE(rowNames(model), (QStringList{"sub", "from-a.txt"}));
+    clickRow(f.tree()->list(), model.index(0, 0));
+    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+    // A refresh builds every row anew; a folder that was expanded comes back expanded and
+    // reads its children at once.
+    writeFile(a + "/sub/added.txt", "n");
+    QTest::mouseClick(f.tree()->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(rowNames(model, model.index(0, 0)), (QStringList{"added.txt", "inner.txt"}));
+    EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
+    ASSERT_TRUE(QFile::remove(a + "/sub/added.txt"));
+    // An expanded folder that vanishes keeps its rows and says why.
+    f.tree()->list()->collapse(model.index(0, 0));
+    clickRow(f.tree()->list(), model.index(0, 0));
+    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+    f.tree()->list()->collapse(model.index(0, 0));
+    ASSERT_TRUE(QDir(a + "/sub").removeRecursively());
+    clickRow(f.tree()->list(), model.index(0, 0));
+    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].startsWith("Error loading children: ")) << printed[0].toStdString();
+    EXPECT_EQ(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+
+    // The root becomes a file: the refresh fails and the list stays.
+    ASSERT_TRUE(QDir(a).removeRecursively());
+    writeFile(a, "now a file");
+    QTest::mouseClick(f.tree()->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(printed.size(), 2);
+    EXPECT_TRUE(printed[1].startsWith("Error loading files: ")) << printed[1].toStdString();
+    EXPECT_EQ(rowNames(model), (QStringList{"sub", "from-a.txt"}));
+    Console::setSink({});
+}
+
+namespace {
+
+// Counts how many rows worked out their git mark.
+class BadgeCounter : public QIdentityProxyModel {
+public:
+    mutable int asked = 0;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == FileTreeModel::BadgeTextRole)
+            ++asked;
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
+    Fixture f;
+    const QString repo = f.folder("many");
+    for (int i = 0; i < 2000; ++i)
+        writeFile(repo + QStringLiteral("/file%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
+    git(repo, {"init", "-q"});
+    ASSERT_TRUE(f.state.git().open(repo));
+    f.state.setCurrentProject(QUrl::fromLocalFile(repo));
+    FileTreeModel& model = *f.tree()->model();
+    QTRY_COMPARE(model.rowCount(), 2000);
+
+    BadgeCounter counter;
+    counter.setSourceModel(&model);
+    QTreeView* list = f.tree()->list();
+    list->setModel(&counter);
+    list->viewport()->repaint();
+    const int rowsOnScreen = list->viewport()->height() / list->sizeHintForRow(0) + 2;
+    ASSERT_LT(rowsOnScreen, 200);
+
+    counter.asked = 0;
+    git(repo, {"add", "file0000.txt"});
+    f.state.git().refreshStatus(); // 2,000 entries, one of them changed
+    list->viewport()->repaint();
+    EXPECT_EQ(counter.index(0, 0).data(FileTreeModel::BadgeTextRole).toString(), "A");
+    EXPECT_GT(counter.asked, 0);
+    EXPECT_LE(counter.asked, rowsOnScreen + 1);
+}
