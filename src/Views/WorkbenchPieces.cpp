@@ -4,6 +4,7 @@
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
 #include "Views/Placeholders/TabBarPlaceholder.h"
+#include "Views/Terminal/TerminalView.h"
 
 #include <QScrollArea>
 
@@ -28,7 +29,7 @@ QWidget* makeStatusBar(AppState&, QWidget* parent) {
 }
 
 QWidget* makeTerminal(QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("terminal"), QStringLiteral("Terminal"), parent);
+    return new TerminalView(parent);
 }
 
 static_assert(LearningModeSidePanel::panelWidth == MainWindowLayout::lessonPanelWidth);
