@@ -90,7 +90,8 @@ qsizetype incompleteTail(const QByteArray& b) {
 QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
     QByteArray all = m_pending.isEmpty() ? bytes : m_pending + bytes;
     const qsizetype tail = incompleteTail(all);
-    m_pending = all.right(tail);
+    // A deep copy: `bytes` may borrow a read buffer that the caller reuses.
+    m_pending = QByteArray(all.constData() + all.size() - tail, tail);
     all.chop(tail);
     return decodeComplete(all);
 }

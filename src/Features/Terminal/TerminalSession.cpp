@@ -240,6 +240,10 @@ void TerminalSession::sendInterrupt() {
     appendPrompt();
 }
 
+qint64 TerminalSession::processGroup() const {
+    return m_command ? m_command->processGroup() : 0;
+}
+
 void TerminalSession::terminate() {
     if (m_command)
         m_command->kill();

@@ -47,6 +47,8 @@ public:
     void sendInterrupt();
     // Ends the running command's group at once.
     void terminate();
+    // The process group of the last shell command (0 before the first).
+    qint64 processGroup() const;
 
     std::optional<QString> getPreviousCommand();
     std::optional<QString> getNextCommand();
