@@ -3,6 +3,7 @@
 #include "Style/SystemColors.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -17,17 +18,6 @@ constexpr qsizetype maxStringLength = 1 << 16;
 // Characters shown as they are: everything but C0 and C1 controls; line feed and tab too.
 inline bool isPlain(char16_t c) {
     return (c >= 0x20 && c < 0x7F) || c >= 0xA0 || c == u'\n' || c == u'\t';
-}
-
-// A parameter as a number; an empty one is 0, a huge one stays huge (and so matches no code).
-int sgrNumber(QStringView digits) {
-    int n = 0;
-    for (QChar c : digits) {
-        if (!c.isDigit())
-            return -1;
-        n = std::min(n * 10 + (c.unicode() - u'0'), 1000000);
-    }
-    return n;
 }
 
 QRgb rgb(double r, double g, double b) {
@@ -236,54 +226,74 @@ bool ANSIParser::consumeInSequence(char16_t c) {
 }
 
 void ANSIParser::applySgr() {
-    // "38;5;n" and "38;2;r;g;b" take their arguments as a unit; "38:5:n" is the same with colons.
-    const QList<QStringView> parts = QStringView(m_params).split(u';');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QStringView part = parts[i];
-        if (part.contains(u':')) {
-            QList<int> sub;
-            for (QStringView s : part.split(u':'))
-                sub.append(sgrNumber(s));
-            qsizetype j = 0;
-            if (sub.value(0) == 38 || sub.value(0) == 48 || sub.value(0) == 58) {
-                // "38:2:cs:r:g:b" carries a colour-space id before the three values.
-                if (sub.value(1) == 2 && sub.size() >= 6)
-                    sub.remove(2);
-                applyExtendedColor(sub, j, sub.value(0) == 38);
+    // "38;5;n" and "38;2;r;g;b" take their arguments as a unit; "38:5:n" is the same with
+    // colons. The parameters are at most maxParamLength characters, so they fit the array.
+    std::array<int, maxParamLength + 1> values{};
+    std::array<bool, maxParamLength + 1> hasColon{};
+    qsizetype count = 0;
+    int n = 0;
+    bool colon = false;
+    std::array<int, maxParamLength + 1> sub{};
+    qsizetype subCount = 0;
+    const auto endPart = [&] {
+        if (colon) {
+            sub[subCount++] = n;
+            // "38:2:cs:r:g:b" carries a colour-space id before the three values.
+            if (sub[0] == 38 && sub[1] == 2 && subCount >= 6) {
+                m_color = qRgb(std::clamp(sub[subCount - 3], 0, 255), std::clamp(sub[subCount - 2], 0, 255),
+                               std::clamp(sub[subCount - 1], 0, 255));
+            } else if (sub[0] == 38 && subCount >= 3) {
+                qsizetype i = 0;
+                applyExtendedColor(sub.data(), subCount, i, true);
             }
-            continue;
+            hasColon[count] = true;
         }
-        QList<int> values;
-        values.reserve(parts.size() - i);
-        for (qsizetype k = i; k < parts.size(); ++k)
-            values.append(sgrNumber(parts[k]));
-        qsizetype j = 0;
-        const int code = values[0];
-        if (code == 0 || code == 39) {
+        values[count++] = n;
+        n = 0;
+        colon = false;
+        subCount = 0;
+    };
+    for (QChar ch : m_params) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9') {
+            n = std::min(n * 10 + (c - u'0'), 1000000);
+        } else if (c == u':') {
+            sub[subCount++] = n;
+            n = 0;
+            colon = true;
+        } else if (c == u';') {
+            endPart();
+        }
+    }
+    endPart();
+
+    for (qsizetype i = 0; i < count; ++i) {
+        if (hasColon[i])
+            continue; // a part with subparameters was applied whole above
+        const int code = values[i];
+        if (code == 0 || code == 39)
             m_color = defaultColor();
-        } else if (code == 38 || code == 48 || code == 58) {
-            applyExtendedColor(values, j, code == 38);
-        } else if (const auto colour = paletteColor(code, m_dark)) {
+        else if (code == 38 || code == 48 || code == 58)
+            applyExtendedColor(values.data(), count, i, code == 38);
+        else if (const auto colour = paletteColor(code, m_dark))
             m_color = *colour;
-        }
-        i += j;
     }
 }
 
 // values[i] is 38, 48 or 58; moves i onto the last argument it takes.
-void ANSIParser::applyExtendedColor(const QList<int>& values, qsizetype& i, bool foreground) {
-    const int kind = values.value(i + 1, -1);
-    if (kind == 5 && i + 2 < values.size()) {
+void ANSIParser::applyExtendedColor(const int* values, qsizetype count, qsizetype& i, bool foreground) {
+    const int kind = i + 1 < count ? values[i + 1] : -1;
+    if (kind == 5 && i + 2 < count) {
         const int index = values[i + 2];
         if (foreground && index >= 0 && index <= 255)
             m_color = color256(index, m_dark);
         i += 2;
-    } else if (kind == 2 && i + 4 < values.size()) {
+    } else if (kind == 2 && i + 4 < count) {
         if (foreground)
             m_color = qRgb(std::clamp(values[i + 2], 0, 255), std::clamp(values[i + 3], 0, 255),
                            std::clamp(values[i + 4], 0, 255));
         i += 4;
     } else {
-        i = values.size(); // an incomplete colour swallows the rest of the sequence
+        i = count; // an incomplete colour swallows the rest of the sequence
     }
 }

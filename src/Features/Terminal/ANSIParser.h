@@ -64,7 +64,7 @@ private:
     // the ground state (it ended a sequence without belonging to it).
     bool consumeInSequence(char16_t c);
     void applySgr();
-    void applyExtendedColor(const QList<int>& values, qsizetype& i, bool foreground);
+    void applyExtendedColor(const int* values, qsizetype count, qsizetype& i, bool foreground);
     QRgb shownColor() const { return m_fixedColor.value_or(m_color); }
 
     State m_state = State::ground;

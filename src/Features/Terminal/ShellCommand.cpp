@@ -154,7 +154,7 @@ void ShellCommand::readLoop(int outputFd, int errorFd, int wakeFd, bool dark) {
             if (!open[i])
                 continue;
             if (draining || (fds[index[i]].revents & (POLLIN | POLLHUP | POLLERR)))
-                open[i] = readStream(streams[i], draining ? maxDrainReads : 4);
+                open[i] = readStream(streams[i], draining ? maxDrainReads : 16);
         }
         if (draining)
             break;

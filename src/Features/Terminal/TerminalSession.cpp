@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int outputInterval = 25; // milliseconds
+
 QString homeFolder() {
     return AppPaths::homeDirectory();
 }
@@ -48,6 +50,9 @@ TerminalSession::TerminalSession(QObject* parent) : QObject(parent) {
     for (const QString& name : system.keys())
         m_environment.insert(name, system.value(name));
     m_shell = InterpreterTable::commandShell(ProgramLookup::system());
+    m_outputTimer = new QTimer(this);
+    m_outputTimer->setSingleShot(true);
+    connect(m_outputTimer, &QTimer::timeout, this, &TerminalSession::showOutput);
 
     QTimer::singleShot(100, this, [this] {
         if (!m_display)
@@ -191,7 +196,7 @@ void TerminalSession::executeExternalCommand(const QString& command) {
     m_command = std::make_unique<ShellCommand>();
     m_outputShown = false;
     ShellCommand* running = m_command.get();
-    connect(running, &ShellCommand::outputAvailable, this, &TerminalSession::showOutput);
+    connect(running, &ShellCommand::outputAvailable, this, &TerminalSession::scheduleOutput);
     connect(running, &ShellCommand::finished, this, [this] { commandEnded(QString()); });
     connect(running, &ShellCommand::failedToStart, this, &TerminalSession::commandEnded);
 
@@ -208,7 +213,19 @@ void TerminalSession::executeExternalCommand(const QString& command) {
     emit runningChanged();
 }
 
+void TerminalSession::scheduleOutput() {
+    if (m_outputTimer->isActive())
+        return;
+    const qint64 since = m_sinceOutput.isValid() ? m_sinceOutput.elapsed() : outputInterval;
+    if (since >= outputInterval)
+        showOutput();
+    else
+        m_outputTimer->start(int(outputInterval - since));
+}
+
 void TerminalSession::showOutput() {
+    m_outputTimer->stop();
+    m_sinceOutput.start();
     if (!m_command)
         return;
     const AnsiText output = m_command->takeOutput();

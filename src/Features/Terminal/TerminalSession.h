@@ -2,6 +2,7 @@
 
 #include "Features/Terminal/TerminalOutputBuffer.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QTemporaryDir;
+class QTimer;
 class ShellCommand;
 class TerminalDisplay;
 
@@ -77,6 +79,7 @@ private:
     bool handleBuiltinCommand(const QString& command);
     void changeDirectory(const QString& argument);
     void executeExternalCommand(const QString& command);
+    void scheduleOutput();
     void showOutput();
     void commandEnded(const QString& failure);
     void appendText(const QString& text, QRgb color);
@@ -96,6 +99,10 @@ private:
     qsizetype m_maxLineLength = TerminalOutputBuffer::defaultMaxLineLength;
     // The last shell command: replaced by the next one.
     std::unique_ptr<ShellCommand> m_command;
-    bool m_outputShown = false;                   // the running command has shown output
+    bool m_outputShown = false; // the running command has shown output
+    // Output goes on screen at most this often, so a fast program's lines reach the view in
+    // batches and the lines that would scroll away at once never do.
+    QTimer* m_outputTimer = nullptr;
+    QElapsedTimer m_sinceOutput;
     std::unique_ptr<QTemporaryDir> m_buildFolder; // the compiled program of a Rust file
 };
