@@ -139,6 +139,22 @@ void ANSIParser::feed(QStringView piece, AnsiText& out) {
             continue;
         }
         const char16_t c = *p++;
+        if (c == escapeChar && p < end && *p == u'[') {
+            // A whole CSI sequence in this piece is read in one go; one split across pieces
+            // goes through the state machine character by character.
+            const char16_t* q = p + 1;
+            while (q < end && *q >= 0x30 && *q <= 0x3F)
+                ++q;
+            if (q < end && *q >= 0x40 && *q <= 0x7E) {
+                const QStringView params(p + 1, q - p - 1);
+                const bool isPrivate = std::any_of(params.begin(), params.end(),
+                                                   [](QChar ch) { return ch >= u'<' && ch <= u'?'; });
+                if (*q == u'm' && params.size() <= maxParamLength && !isPrivate)
+                    applySgr(params);
+                p = q + 1;
+                continue;
+            }
+        }
         if (c == escapeChar) {
             m_state = State::escape;
         } else if (c == u'\r') {
@@ -200,7 +216,7 @@ bool ANSIParser::consumeInSequence(char16_t c) {
         m_state = State::ground;
         if (c >= 0x40 && c <= 0x7E) {
             if (c == u'm' && m_csiIsSgr)
-                applySgr();
+                applySgr(m_params);
             return true;
         }
         return false; // not part of a sequence: the sequence is dropped, the character shown
@@ -225,7 +241,7 @@ bool ANSIParser::consumeInSequence(char16_t c) {
     return true;
 }
 
-void ANSIParser::applySgr() {
+void ANSIParser::applySgr(QStringView params) {
     // "38;5;n" and "38;2;r;g;b" take their arguments as a unit; "38:5:n" is the same with
     // colons. The parameters are at most maxParamLength characters, so they fit the array.
     std::array<int, maxParamLength + 1> values{};
@@ -253,7 +269,7 @@ void ANSIParser::applySgr() {
         colon = false;
         subCount = 0;
     };
-    for (QChar ch : m_params) {
+    for (QChar ch : params) {
         const char16_t c = ch.unicode();
         if (c >= u'0' && c <= u'9') {
             n = std::min(n * 10 + (c - u'0'), 1000000);

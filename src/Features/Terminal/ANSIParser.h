@@ -63,7 +63,7 @@ private:
     // Handles one character outside the ground state; false when it must be read again in
     // the ground state (it ended a sequence without belonging to it).
     bool consumeInSequence(char16_t c);
-    void applySgr();
+    void applySgr(QStringView params);
     void applyExtendedColor(const int* values, qsizetype count, qsizetype& i, bool foreground);
     QRgb shownColor() const { return m_fixedColor.value_or(m_color); }
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -81,14 +82,44 @@ qsizetype TerminalTextView::commandStart() const {
     return std::min<qsizetype>(m_commandStart, documentEnd());
 }
 
+void TerminalTextView::setMaximumLineCount(qsizetype lines) {
+    flushPending();
+    m_maxLines = std::max<qsizetype>(1, lines);
+    m_pending = TerminalOutputBuffer(m_maxLines, std::numeric_limits<qsizetype>::max() / 2);
+}
+
 void TerminalTextView::appendText(const QString& text, QRgb color) {
+    flushPending();
     AnsiText piece;
     piece.append(text, color);
     insertAtEnd(piece, true);
 }
 
 void TerminalTextView::appendOutput(const AnsiText& output) {
-    insertAtEnd(output, false);
+    m_pending.append(output);
+    scheduleFeed();
+}
+
+void TerminalTextView::scheduleFeed() {
+    if (m_feedScheduled)
+        return;
+    m_feedScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_feedScheduled = false;
+        feedSome();
+    });
+}
+
+void TerminalTextView::feedSome() {
+    constexpr qsizetype linesPerTurn = 5000;
+    insertAtEnd(m_pending.takeLines(linesPerTurn), false);
+    if (!m_pending.isEmpty())
+        scheduleFeed();
+}
+
+void TerminalTextView::flushPending() {
+    if (!m_pending.isEmpty())
+        insertAtEnd(m_pending.take(), false);
 }
 
 void TerminalTextView::appendPrompt() {
@@ -97,6 +128,7 @@ void TerminalTextView::appendPrompt() {
 }
 
 void TerminalTextView::clearText() {
+    flushPending();
     clear();
     m_commandStart = 0;
     setCurrentCharFormat(format(TerminalColors::text()));
@@ -107,6 +139,11 @@ void TerminalTextView::insertAtEnd(const AnsiText& text, bool scrollAlways) {
         return;
     QScrollBar* bar = verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum();
+    if (text.text.count(u'\n') >= m_maxLines) {
+        // Everything shown now would scroll away: start from an empty document.
+        document()->clear();
+        m_commandStart = 0;
+    }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -143,6 +180,7 @@ void TerminalTextView::moveCaretToEnd() {
 }
 
 QString TerminalTextView::currentCommand() {
+    flushPending();
     QTextCursor cursor(document());
     cursor.setPosition(int(commandStart()));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -153,6 +191,7 @@ QString TerminalTextView::currentCommand() {
 }
 
 void TerminalTextView::replaceCurrentCommand(const QString& command) {
+    flushPending();
     QTextCursor cursor(document());
     cursor.setPosition(int(commandStart()));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);

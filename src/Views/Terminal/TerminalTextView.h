@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Features/Terminal/TerminalDisplay.h"
+#include "Features/Terminal/TerminalOutputBuffer.h"
 
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCharFormat>
+#include <limits>
 
 class TerminalSession;
 
@@ -32,7 +34,7 @@ public:
     qsizetype commandStart() const;
     // The text after the command start, trimmed of white space and line ends.
     QString currentCommand();
-    void setMaximumLineCount(qsizetype lines) { m_maxLines = std::max<qsizetype>(1, lines); }
+    void setMaximumLineCount(qsizetype lines);
 
     // Characters read out of the document for commands since creation: a keystroke reads
     // the command, never the scrollback (tests check that it stays local).
@@ -45,6 +47,9 @@ protected:
 
 private:
     void insertAtEnd(const AnsiText& text, bool scrollAlways);
+    void scheduleFeed();
+    void feedSome();
+    void flushPending();
     void trimScrollback();
     void moveCaretToEnd();
     void runCurrentCommand();
@@ -60,4 +65,9 @@ private:
     qsizetype m_maxLines = defaultMaxLines;
     qsizetype m_charactersRead = 0;
     QHash<QRgb, QTextCharFormat> m_formats;
+    // Output not yet in the document. It goes in a few thousand lines per turn of the event
+    // loop, so the window stays responsive, and what newer output pushes out before its
+    // turn never goes in at all.
+    TerminalOutputBuffer m_pending{defaultMaxLines, std::numeric_limits<qsizetype>::max() / 2};
+    bool m_feedScheduled = false;
 };
