@@ -58,11 +58,7 @@ struct Terminal {
     qsizetype lastOutputStart = 0;
 
     // The colour of the character at `position` of the view's text.
-    QRgb colorAt(qsizetype position) const {
-        QTextCursor cursor(view.document());
-        cursor.setPosition(int(position) + 1);
-        return cursor.charFormat().foreground().color().rgb();
-    }
+    QRgb colorAt(qsizetype position) const { return view.colorAt(position); }
     QRgb colorOf(const QString& needle) const { return colorAt(text().lastIndexOf(needle)); }
 };
 

@@ -118,6 +118,14 @@ qsizetype TerminalOutputBuffer::appendBroken(AnsiText& out, QStringView text, QR
 }
 
 AnsiText TerminalOutputBuffer::take() {
+    // Exactly the newest maxLines lines: whole pieces alone may hold a few more.
+    if (m_lineFeeds > m_maxLines && !m_pieces.empty()) {
+        Piece& front = m_pieces.front();
+        const qsizetype excess = std::min(m_lineFeeds - m_maxLines, front.lineFeeds);
+        m_dropped += splitFront(front.text, positionAfterLineFeeds(front.text.text, excess)).text.size();
+        front.lineFeeds -= excess;
+        m_lineFeeds -= excess;
+    }
     AnsiText out;
     if (m_pieces.size() == 1) {
         out = std::move(m_pieces.front().text);

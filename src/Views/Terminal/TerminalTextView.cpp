@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -146,15 +147,67 @@ void TerminalTextView::insertAtEnd(const AnsiText& text, bool scrollAlways) {
     }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    const int insertedAt = cursor.position();
     cursor.beginEditBlock();
-    for (const AnsiRun& run : text.runs)
-        cursor.insertText(text.text.mid(run.start, run.length), format(run.color));
+    // One insertion in the plain green; other colours are laid over the lines afterwards
+    // (inserting run by run costs several times more for coloured output).
+    cursor.insertText(text.text, format(TerminalColors::text()));
     cursor.endEditBlock();
+    colourInserted(text, insertedAt);
     trimScrollback();
     m_commandStart = documentEnd();
     moveCaretToEnd();
     if (scrollAlways || atBottom)
         bar->setValue(bar->maximum());
+}
+
+void TerminalTextView::colourInserted(const AnsiText& text, int insertedAt) {
+    // Each block keeps its colours as formats of its layout, as a syntax highlighter does.
+    const QRgb plain = TerminalColors::text();
+    QTextBlock block;
+    QList<QTextLayout::FormatRange> ranges;
+    const auto finishBlock = [&] {
+        if (block.isValid() && !ranges.isEmpty()) {
+            block.layout()->setFormats(ranges);
+            document()->markContentsDirty(block.position(), block.length());
+        }
+        ranges.clear();
+    };
+    for (const AnsiRun& run : text.runs) {
+        if (run.color == plain)
+            continue;
+        int from = insertedAt + int(run.start);
+        const int to = from + int(run.length);
+        while (from < to) {
+            if (!block.isValid() || from >= block.position() + block.length()) {
+                finishBlock();
+                block = block.isValid() ? block.next() : document()->findBlock(from);
+                while (block.isValid() && from >= block.position() + block.length())
+                    block = block.next();
+                if (!block.isValid())
+                    return;
+                ranges = block.layout()->formats();
+            }
+            const int blockEnd = block.position() + block.length() - 1; // before its line break
+            const int end = std::min(to, blockEnd);
+            if (end > from)
+                ranges.append({from - block.position(), end - from, format(run.color)});
+            from = end < to ? blockEnd + 1 : to;
+        }
+    }
+    finishBlock();
+}
+
+QRgb TerminalTextView::colorAt(qsizetype position) const {
+    const QTextBlock block = document()->findBlock(int(position));
+    const int inBlock = int(position) - block.position();
+    const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    for (auto it = ranges.crbegin(); it != ranges.crend(); ++it)
+        if (inBlock >= it->start && inBlock < it->start + it->length)
+            return it->format.foreground().color().rgb();
+    QTextCursor cursor(document());
+    cursor.setPosition(int(position) + 1);
+    return cursor.charFormat().foreground().color().rgb();
 }
 
 void TerminalTextView::trimScrollback() {

@@ -30,6 +30,9 @@ public:
     void clearText() override;
     void replaceCurrentCommand(const QString& command) override;
 
+    // The colour the character at `position` is shown in.
+    QRgb colorAt(qsizetype position) const;
+
     // Where the current command begins, in the document's positions (UTF-16 units).
     qsizetype commandStart() const;
     // The text after the command start, trimmed of white space and line ends.
@@ -47,6 +50,7 @@ protected:
 
 private:
     void insertAtEnd(const AnsiText& text, bool scrollAlways);
+    void colourInserted(const AnsiText& text, int insertedAt);
     void scheduleFeed();
     void feedSome();
     void flushPending();
