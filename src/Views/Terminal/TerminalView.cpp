@@ -5,6 +5,7 @@
 #include "Features/Terminal/TerminalSession.h"
 #include "Views/Terminal/TerminalTextView.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 TerminalView::TerminalView(QWidget* parent) : QWidget(parent) {
@@ -25,6 +26,8 @@ TerminalView::TerminalView(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
     setFocusProxy(m_text);
+    // Showing the terminal is asking to type into it.
+    QTimer::singleShot(0, m_text, [text = m_text] { text->setFocus(Qt::OtherFocusReason); });
 }
 
 TerminalView::~TerminalView() {
