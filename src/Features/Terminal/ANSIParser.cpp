@@ -30,9 +30,9 @@ void AnsiText::append(QStringView piece, QRgb color) {
     if (piece.isEmpty())
         return;
     if (!runs.isEmpty() && runs.last().color == color)
-        runs.last().length += piece.size();
+        runs.last().length += qint32(piece.size());
     else
-        runs.append(AnsiRun{text.size(), piece.size(), color});
+        runs.append(AnsiRun{qint32(text.size()), qint32(piece.size()), color});
     text.append(piece);
 }
 

@@ -6,10 +6,11 @@
 #include <QStringView>
 #include <optional>
 
-// A stretch of shown text in one colour.
+// A stretch of shown text in one colour. Small, since output keeps many of them: the text
+// they describe is bounded far below 2^31 characters (100,000 lines of 10,000).
 struct AnsiRun {
-    qsizetype start = 0;
-    qsizetype length = 0;
+    qint32 start = 0;
+    qint32 length = 0;
     QRgb color = 0;
 
     friend bool operator==(const AnsiRun&, const AnsiRun&) = default;

@@ -16,7 +16,7 @@ void concatenate(AnsiText& out, const AnsiText& piece) {
         if (!out.runs.isEmpty() && out.runs.last().color == run.color)
             out.runs.last().length += run.length;
         else
-            out.runs.append(AnsiRun{base + run.start, run.length, run.color});
+            out.runs.append(AnsiRun{qint32(base + run.start), run.length, run.color});
     }
 }
 
@@ -34,11 +34,13 @@ AnsiText splitFront(AnsiText& text, qsizetype cut) {
     text.text.remove(0, cut);
     QList<AnsiRun> rest;
     for (const AnsiRun& run : std::as_const(text.runs)) {
-        const qsizetype end = run.start + run.length;
-        if (run.start < cut)
-            front.runs.append(AnsiRun{run.start, std::min(end, cut) - run.start, run.color});
+        const qsizetype start = run.start;
+        const qsizetype end = start + run.length;
+        if (start < cut)
+            front.runs.append(AnsiRun{run.start, qint32(std::min(end, cut) - start), run.color});
         if (end > cut)
-            rest.append(AnsiRun{std::max(run.start, cut) - cut, end - std::max(run.start, cut), run.color});
+            rest.append(
+                AnsiRun{qint32(std::max(start, cut) - cut), qint32(end - std::max(start, cut)), run.color});
     }
     text.runs = rest;
     return front;
