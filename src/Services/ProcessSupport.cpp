@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 namespace ProcessSupport {
@@ -12,6 +14,37 @@ void prepare(QProcess& process, bool nullStandardInput) {
     if (nullStandardInput)
         process.setStandardInputFile(QProcess::nullDevice());
     process.setChildProcessModifier([] { ::setsid(); });
+}
+
+void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd) {
+    process.setStandardInputFile(QProcess::nullDevice());
+    // QProcess makes no pipes of its own for these; the child then takes ours.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([outputFd, errorFd] {
+        ::setsid();
+        ::dup2(outputFd, STDOUT_FILENO);
+        ::dup2(errorFd, STDERR_FILENO);
+    });
+}
+
+void signalGroup(qint64 group, int signal) {
+    if (group > 0)
+        ::kill(static_cast<pid_t>(-group), signal);
+}
+
+bool groupExists(qint64 group) {
+    return group > 0 && ::kill(static_cast<pid_t>(-group), 0) == 0;
+}
+
+void interruptGroup(qint64 group, int graceMilliseconds, QObject* context) {
+    if (group <= 0)
+        return;
+    signalGroup(group, SIGINT);
+    QTimer::singleShot(graceMilliseconds, context, [group] {
+        if (groupExists(group))
+            signalGroup(group, SIGKILL);
+    });
 }
 
 QString findExecutable(const QStringList& candidates, const QString& program) {
@@ -63,7 +96,8 @@ QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
     }
     QByteArray all = m_pending.isEmpty() ? bytes : m_pending + bytes;
     const qsizetype tail = incompleteTail(all);
-    m_pending = all.right(tail);
+    // A deep copy: `bytes` may borrow a read buffer that the caller reuses.
+    m_pending = QByteArray(all.constData() + all.size() - tail, tail);
     all.chop(tail);
     return decodeComplete(all);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QObject;
 class QProcess;
 
 namespace ProcessSupport {
@@ -10,6 +11,22 @@ namespace ProcessSupport {
 // Standard input from the null device and a new session (no controlling terminal).
 // Call before start(); a caller that feeds standard input on purpose passes false.
 void prepare(QProcess& process, bool nullStandardInput = true);
+
+// As prepare(), and the child's standard output and standard error are the write ends
+// `outputFd` and `errorFd` of pipes the caller reads itself (on a thread of its own, so a
+// busy window never slows the program down). Open both with O_CLOEXEC and close them in
+// the parent once start() has returned.
+void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd);
+
+// A child prepared with prepare() leads its own session, so its process group has its pid.
+// Sends `signal` to that whole group; nothing for a group id of 0 or less.
+void signalGroup(qint64 group, int signal);
+// Whether any process of the group is still alive.
+bool groupExists(qint64 group);
+// Asks the group to stop (SIGINT) and kills whatever of it is left after `graceMilliseconds`,
+// also what the program started and left behind when it ended itself. The kill is
+// dropped when `context` goes first.
+void interruptGroup(qint64 group, int graceMilliseconds, QObject* context);
 
 // The first executable among `candidates` (absolute paths), else `program` found
 // through PATH, else empty.

@@ -9,6 +9,7 @@
 #include "Views/TabBar/TabBarView.h"
 #include "Views/Toolbar/ToolbarView.h"
 #include "Views/Sidebar/SidebarView.h"
+#include "Views/Terminal/TerminalView.h"
 
 #include <QScrollArea>
 
@@ -33,7 +34,7 @@ QWidget* makeStatusBar(AppState& state, QWidget* parent) {
 }
 
 QWidget* makeTerminal(QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("terminal"), QStringLiteral("Terminal"), parent);
+    return new TerminalView(parent);
 }
 
 static_assert(LearningModeSidePanel::panelWidth == MainWindowLayout::lessonPanelWidth);

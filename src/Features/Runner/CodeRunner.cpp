@@ -20,12 +20,6 @@ void postOutput(const QString& text) {
     NotificationHub::shared().post(NotificationName::codeOutput, text);
 }
 
-// The child leads its own session, so its process group has its pid.
-void signalGroup(qint64 group, int signal) {
-    if (group > 0)
-        ::kill(static_cast<pid_t>(-group), signal);
-}
-
 const QString alreadyRunningText =
     QStringLiteral("A program is still running. Wait for it to end or stop it, then run again.\n");
 
@@ -38,7 +32,7 @@ CodeRunner::~CodeRunner() {
         return;
     m_process->disconnect(this);
     if (m_process->state() != QProcess::NotRunning) {
-        signalGroup(m_process->processId(), SIGKILL);
+        ProcessSupport::signalGroup(m_process->processId(), SIGKILL);
         m_process->waitForFinished(2000);
     }
 }
@@ -99,14 +93,7 @@ void CodeRunner::runCode(const QString& code, Language language, Completion comp
 void CodeRunner::interrupt() {
     if (!m_isRunning || !m_process)
         return;
-    const qint64 group = m_process->processId();
-    signalGroup(group, SIGINT);
-    // Whatever of the group is left after the grace period is killed, also what the
-    // program started and left behind when it ended itself.
-    QTimer::singleShot(m_gracePeriod, this, [group] {
-        if (::kill(static_cast<pid_t>(-group), 0) == 0)
-            signalGroup(group, SIGKILL);
-    });
+    ProcessSupport::interruptGroup(m_process->processId(), m_gracePeriod, this);
 }
 
 void CodeRunner::terminate() {

@@ -1,0 +1,166 @@
+// The terminal in the real main window, driven by key events: running, editing only after
+// the prompt, exit, and what leaving the tab does to a running command.
+#include "Views/Terminal/TerminalView.h"
+#include "App/AppState.h"
+#include "QtPrinters.h"
+#include "TerminalFixture.h"
+#include "Views/BottomPanel/BottomPanel.h"
+#include "Views/MainWindow.h"
+#include "Views/WorkbenchView.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using kelvotest::groupGone;
+using kelvotest::Terminal;
+
+namespace {
+
+// The application's own state, as the terminal's exit reaches it.
+struct Window {
+    AppState& state = AppState::shared();
+    MainWindow window{state, {}};
+    Window() {
+        state.setBottomPanelTab(BottomPanelTab::terminal);
+        state.setShowBottomPanel(true);
+        window.resize(1200, 800);
+        window.show();
+    }
+    ~Window() { state.setShowBottomPanel(false); }
+
+    TerminalView* terminal() const {
+        auto* panel = qobject_cast<BottomPanel*>(window.workbench()->bottomPanel());
+        return panel ? qobject_cast<TerminalView*>(panel->content()) : nullptr;
+    }
+    QString text() const { return terminal()->textView()->toPlainText(); }
+    bool waitForPrompt() const {
+        return QTest::qWaitFor([this] { return terminal() && text().endsWith(QLatin1String(" $ ")); }, 5000);
+    }
+};
+
+} // namespace
+
+TEST(TerminalView, runsWhatIsTypedAndGivesANewPrompt) {
+    Window w;
+    ASSERT_TRUE(w.waitForPrompt());
+    TerminalTextView* view = w.terminal()->textView();
+    w.terminal()->session()->setShell("/bin/bash");
+    QTest::keyClicks(view, "echo hi");
+    QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier); // any modifiers run it
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.text().endsWith("echo hi\nhi\n\n" + QDir::homePath() + " $ "); }, 10000))
+        << w.text().toStdString();
+    EXPECT_EQ(view->currentCommand(), "");
+}
+
+TEST(TerminalView, exitHidesTheBottomPanel) {
+    Window w;
+    ASSERT_TRUE(w.waitForPrompt());
+    QTest::keyClicks(w.terminal()->textView(), "exit");
+    QTest::keyClick(w.terminal()->textView(), Qt::Key_Return);
+    EXPECT_FALSE(w.state.showBottomPanel());
+    EXPECT_EQ(w.window.workbench()->bottomPanel(), nullptr);
+}
+
+TEST(TerminalView, leavingTheTabEndsARunningCommandsGroup) {
+    Window w;
+    ASSERT_TRUE(w.waitForPrompt());
+    QPointer<TerminalView> first = w.terminal();
+    first->session()->setShell("/bin/bash");
+    QTest::keyClicks(first->textView(), "sleep 1000 & sleep 1000");
+    QTest::keyClick(first->textView(), Qt::Key_Return);
+    ASSERT_TRUE(first->session()->isRunning());
+    const qint64 group = first->session()->processGroup();
+
+    w.state.setBottomPanelTab(BottomPanelTab::output);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && groupGone(group); }, 5000));
+
+    // Coming back makes a new session with a new banner.
+    w.state.setBottomPanelTab(BottomPanelTab::terminal);
+    ASSERT_TRUE(w.waitForPrompt());
+    EXPECT_TRUE(w.text().startsWith("KelvoStudio Terminal v2.0\n"));
+}
+
+TEST(TerminalView, editingNeverReachesBeforeTheCommandStart) {
+    Terminal t;
+    ASSERT_TRUE(t.waitForPrompt());
+    const QString promptText = t.text();
+
+    QTest::keyClick(&t.view, Qt::Key_Backspace);
+    QTest::keyClick(&t.view, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(t.text(), promptText);
+
+    QTest::keyClicks(&t.view, "ab");
+    QTest::keyClick(&t.view, Qt::Key_Backspace);
+    EXPECT_EQ(t.text(), promptText + "a");
+    QTest::keyClicks(&t.view, " word");
+    QTest::keyClick(&t.view, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&t.view, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&t.view, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(t.text(), promptText);
+
+    // A selection reaching into the transcript is neither deleted nor typed over; typing
+    // goes to the command instead.
+    QTextCursor all = t.view.textCursor();
+    all.select(QTextCursor::Document);
+    t.view.setTextCursor(all);
+    QTest::keyClick(&t.view, Qt::Key_Backspace);
+    QTest::keyClick(&t.view, Qt::Key_Delete);
+    EXPECT_EQ(t.text(), promptText);
+    QTextCursor start = t.view.textCursor();
+    start.setPosition(0);
+    t.view.setTextCursor(start);
+    QTest::keyClicks(&t.view, "ls");
+    EXPECT_EQ(t.text(), promptText + "ls");
+    EXPECT_EQ(t.view.currentCommand(), "ls");
+    EXPECT_EQ(t.colorAt(t.text().size() - 1), TerminalColors::text());
+}
+
+TEST(TerminalView, wideAndCombinedCharactersDoNotShiftTheCommandStart) {
+    Terminal t;
+    QTemporaryDir dir(kelvotest::testHome() + QString::fromUtf8("/e\u0301moji-😀-XXXXXX"));
+    t.session.executeCommand("cd " + dir.path());
+    ASSERT_TRUE(t.waitForPrompt());
+    // Typed as text: key events carry only Latin-1.
+    t.view.insertPlainText(QString::fromUtf8("echo 'ａ😀e\u0301'"));
+    EXPECT_EQ(t.view.currentCommand(), QString::fromUtf8("echo 'ａ😀e\u0301'"));
+    EXPECT_EQ(t.run(""), QString::fromUtf8("echo 'ａ😀e\u0301'\nａ😀e\u0301\n"));
+    QTest::keyClicks(&t.view, "echo x");
+    EXPECT_EQ(t.view.currentCommand(), "echo x");
+}
+
+TEST(TerminalView, takesNoTypingWhileACommandRuns) {
+    Terminal t;
+    ASSERT_TRUE(t.waitForPrompt());
+    t.type("sleep 1000");
+    const QString before = t.text();
+    QTest::keyClicks(&t.view, "typed");
+    QTest::keyClick(&t.view, Qt::Key_Return);
+    QTest::keyClick(&t.view, Qt::Key_Backspace);
+    EXPECT_EQ(t.text(), before);
+    QTest::keyClick(&t.view, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.session.isRunning(); }, 10000));
+    QTest::keyClicks(&t.view, "ok");
+    EXPECT_EQ(t.view.currentCommand(), "ok");
+}
+
+TEST(TerminalView, aKeystrokeReadsTheCommandNotTheScrollback) {
+    Terminal t;
+    ASSERT_TRUE(t.waitForPrompt());
+    AnsiText lines;
+    for (int i = 0; i < TerminalTextView::defaultMaxLines + 10; ++i)
+        lines.append(QStringLiteral("output line %1\n").arg(i), TerminalColors::text());
+    t.view.appendOutput(lines);
+    t.view.appendPrompt();
+    EXPECT_EQ(t.view.document()->blockCount(), TerminalTextView::defaultMaxLines);
+
+    const qsizetype before = t.view.charactersRead();
+    QTest::keyClicks(&t.view, "pwd");
+    QTest::keyClick(&t.view, Qt::Key_Tab);
+    QTest::keyClick(&t.view, Qt::Key_Up);
+    QTest::keyClick(&t.view, Qt::Key_Return);
+    EXPECT_LE(t.view.charactersRead() - before, 20);
+    EXPECT_TRUE(t.text().endsWith("$ pwd\n" + QDir::homePath() + "\n" + QDir::homePath() + " $ "));
+}
