@@ -3,13 +3,13 @@
 #include "App/AppState.h"
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Views/Placeholders/PlaceholderPanel.h"
+#include "Views/Sidebar/SidebarView.h"
 #include "Views/SourceControl/CloneDialog.h"
 #include "Views/SourceControl/SourceControlView.h"
 #include "Views/StatusBar/StatusBarView.h"
 #include "Views/TabBar/TabBarView.h"
-#include "Views/Toolbar/ToolbarView.h"
-#include "Views/Sidebar/SidebarView.h"
 #include "Views/Terminal/TerminalView.h"
+#include "Views/Toolbar/ToolbarView.h"
 
 #include <QScrollArea>
 
