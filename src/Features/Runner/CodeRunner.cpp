@@ -99,7 +99,7 @@ void CodeRunner::interrupt() {
 void CodeRunner::terminate() {
     if (!m_isRunning || !m_process)
         return;
-    signalGroup(m_process->processId(), SIGKILL);
+    ProcessSupport::signalGroup(m_process->processId(), SIGKILL);
     m_process->waitForFinished(2000);
 }
 
