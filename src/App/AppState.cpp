@@ -73,7 +73,13 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
         return false;
     }
-    QSaveFile file(url.toLocalFile());
+    const QString path = url.toLocalFile();
+    // The new file replaces the old one, so it would take the default mode: keep the old
+    // one's (a read-only file stays read-only, a script stays executable).
+    const QFileInfo existing(path);
+    const std::optional<QFileDevice::Permissions> mode =
+        existing.exists() ? std::optional(existing.permissions()) : std::nullopt;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
@@ -86,6 +92,10 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
     }
     if (!file.commit()) {
         *error = file.errorString();
+        return false;
+    }
+    if (mode && QFileInfo(path).permissions() != *mode && !QFile::setPermissions(path, *mode)) {
+        *error = QStringLiteral("the text was saved, but the file’s permissions could not be restored");
         return false;
     }
     return true;

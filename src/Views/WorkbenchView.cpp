@@ -1,10 +1,10 @@
 #include "WorkbenchView.h"
 
 #include "App/AppState.h"
+#include "Style/SystemColors.h"
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
-#include "Style/SystemColors.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"

@@ -239,13 +239,19 @@ TEST_F(EditorViewTest, lessonBandFollowsTheDocument) {
     EXPECT_FALSE(container().lineNumberView()->lessonRegion().has_value());
 }
 
-TEST_F(EditorViewTest, gutterNumbersOnlyLinesWithCharactersAtTheEnd) {
+TEST_F(EditorViewTest, gutterNumbersEveryLineTheCaretCanReach) {
+    // The empty new document and the empty line after a final break are lines the caret
+    // stands on: each has its number.
     show(makeDocument(""));
-    EXPECT_TRUE(container().lineNumberView()->visibleRows().isEmpty());
+    auto rows = container().lineNumberView()->visibleRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_GT(rows[0].height, 0);
     view->setDocument(makeDocument("a\nb\n"));
-    const auto rows = container().lineNumberView()->visibleRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].line, 2);
+    rows = container().lineNumberView()->visibleRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].line, 3);
+    EXPECT_GT(rows[2].top, rows[1].top);
 }
 
 TEST_F(EditorViewTest, layoutPlacesGutterTextAndMinimap) {
@@ -283,27 +289,38 @@ TEST_F(EditorViewTest, minimapClicksScrollTheLineIntoTheMiddle) {
     EXPECT_EQ(picked, 1);
 }
 
-TEST_F(EditorViewTest, typingRepaintsTheMinimap) {
-    // Counts the minimap's paints; typing must bring a fresh one showing the new text.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
-    show(makeDocument("x\n", Language::plainText));
+TEST_F(EditorViewTest, typingRedrawsTheBarOfItsLineAtOnce) {
+    show(makeDocument("x\nplain\n", Language::plainText));
     settle();
     auto& minimap = *container().minimapView();
-    minimap.installEventFilter(&counter);
-    markup::place(textView(), "x|\n");
-    QTest::keyClicks(&textView(), "yz");
-    for (int i = 0; i < 100 && counter.paints == 0; ++i)
-        QTest::qWait(10);
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_EQ(minimap.text(), "xyz\n");
-    minimap.removeEventFilter(&counter);
+    const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
+    const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
+    const QColor before = minimap.grab().toImage().pixelColor(5, y); // "x": 1.2 points, x = 5 is beyond it
+    const qint64 drawn = minimap.barsDrawn();
+    markup::place(textView(), "x|\nplain\n");
+    QTest::keyClicks(&textView(), "yzzz");
+    EXPECT_EQ(minimap.barsDrawn() - drawn, 4); // the edited line's bar, once per key
+    EXPECT_FALSE(minimap.isFullRedrawPending());
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), before);
+}
+
+TEST_F(EditorViewTest, newLinesRedrawEveryBarOnceTheEditsPause) {
+    QString text;
+    for (int i = 0; i < EditorMinimapView::immediateRedrawLines + 10; ++i)
+        text += "line\n";
+    show(makeDocument(text, Language::plainText));
+    settle();
+    auto& minimap = *container().minimapView();
+    minimap.grab();
+    const qint64 drawn = minimap.barsDrawn();
+    markup::place(textView(), "|line\n");
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    EXPECT_EQ(minimap.barsDrawn(), drawn); // every bar moves: not redrawn per keystroke
+    EXPECT_TRUE(minimap.isFullRedrawPending());
+    QTRY_VERIFY(!minimap.isFullRedrawPending());
+    minimap.grab();
+    EXPECT_GT(minimap.barsDrawn(), drawn);
 }
 
 TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
@@ -330,20 +347,21 @@ TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
     }
 }
 
-TEST_F(EditorViewTest, minimapRedrawsANewTextOfTheSameLengthAtTheSameAddress) {
-    show(makeDocument("abcd\n", Language::python));
+TEST_F(EditorViewTest, minimapDrawsTheBarsOfANewTextOfTheSameShape) {
+    const auto first = makeDocument("abcd\n", Language::python);
+    show(first);
     settle();
     auto& minimap = *container().minimapView();
-    // One buffer for both texts: as when a new text lands where a freed one of its length was.
-    char16_t characters[] = u"# ab\n";
-    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
     const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
     const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
-    const QColor comment = minimap.grab().toImage().pixelColor(5, y);
-    std::copy_n(u"abcd", 4, characters);
-    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
     const QColor plain = minimap.grab().toImage().pixelColor(5, y);
-    EXPECT_NE(comment, plain);
+    view->setDocument(makeDocument("# ab\n", Language::python));
+    settle();
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), plain);
+    first->setContent("# ab\n"); // a replaced text of the same length
+    view->setDocument(first);
+    settle();
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), plain);
 }
 
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {

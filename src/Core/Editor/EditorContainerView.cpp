@@ -119,7 +119,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     detectFoldRegions();
     if (m_buffer->needsWholeColouring())
         m_deferredPass.start();
-    m_minimapView->setText(m_buffer->text());
+    m_minimapView->textReplaced();
     scrolled();
     selectionMoved();
 }
@@ -130,7 +130,6 @@ void EditorContainerView::leaveBuffer() {
     m_bufferConnections.clear();
     m_deferredPass.stop();
     ++m_passGeneration;
-    m_touchedFrom = m_touchedTo = -1;
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
@@ -180,9 +179,9 @@ void EditorContainerView::setText(const QString& text) {
     QTextCursor cursor(m_buffer->textDocument());
     cursor.setPosition(std::clamp(caret, 0, m_buffer->textDocument()->characterCount() - 1));
     m_textView->setTextCursor(cursor);
-    m_touchedFrom = m_touchedTo = -1;
     m_lineNumberView->update();
-    m_minimapView->setText(m_buffer->text());
+    m_lineCount = m_buffer->textDocument()->blockCount();
+    m_minimapView->textReplaced();
     colourWholeText();
     detectFoldRegions();
     relayout();
@@ -261,32 +260,30 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     if (m_replacing || !m_buffer)
         return;
     if (m_delegate)
-        m_delegate->textDidChange(m_buffer->document(), m_buffer->text());
-    m_touchedFrom = m_touchedFrom < 0 ? position : std::min(m_touchedFrom, position);
-    m_touchedTo = std::max(m_touchedTo, position + charsAdded);
+        m_delegate->textDidChange(m_buffer->document(), *m_buffer, charsRemoved == 0 || charsAdded == 0);
+    QTextDocument* text = m_buffer->textDocument();
+    const int last = text->characterCount() - 1;
+    const int firstBlock = text->findBlock(std::clamp(position, 0, last)).blockNumber();
+    const int lastBlock = text->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber();
     // Colouring the touched lines now, while the document still reports this change, lets
     // the layout lay them out once with their colours.
-    colourTouchedLines();
+    colourTouchedLines(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
-    m_minimapView->setText(m_buffer->text());
     ++m_passGeneration;
-    const int lineCount = m_buffer->textDocument()->blockCount();
-    if (lineCount != m_lineCount) {
+    const int lineCount = text->blockCount();
+    const bool linesMoved = lineCount != m_lineCount;
+    m_minimapView->linesChanged(firstBlock, lastBlock, linesMoved);
+    if (linesMoved) {
         m_lineCount = lineCount;
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
     }
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
 
-void EditorContainerView::colourTouchedLines() {
-    if (m_touchedFrom < 0 || !m_buffer)
+void EditorContainerView::colourTouchedLines(int firstBlock, int lastBlock) {
+    if (!m_buffer)
         return;
-    QTextDocument* text = m_buffer->textDocument();
-    const int last = text->characterCount() - 1;
-    const int first = text->findBlock(std::clamp(m_touchedFrom, 0, last)).blockNumber();
-    const int end = text->findBlock(std::clamp(m_touchedTo, 0, last)).blockNumber();
-    m_touchedFrom = m_touchedTo = -1;
-    m_highlighter.highlightBlocks(text, m_language, first, end);
+    m_highlighter.highlightBlocks(m_buffer->textDocument(), m_language, firstBlock, lastBlock);
 }
 
 struct EditorContainerView::PassResult {
@@ -360,7 +357,6 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
 void EditorContainerView::colourWholeText() {
     if (!m_buffer)
         return;
-    m_touchedFrom = m_touchedTo = -1;
     // The colours are whole after this, but a pending pass also had the fold regions of the
     // edits to find: it starts again rather than being dropped.
     const bool passPending = isDeferredPassPending();
@@ -383,8 +379,9 @@ QString EditorContainerView::documentText() const {
     // Mostly the user's text itself serves (no copy): it has the document's positions and
     // lines. CR LF breaks are two characters for one separator; then the document's own
     // text, with one separator character per break, is read.
-    if (m_buffer->mirror().matchesDocumentLines())
-        return m_buffer->text();
+    const TextMirror& mirror = m_buffer->mirror();
+    if (mirror.isTextCurrent() && mirror.matchesDocumentLines())
+        return mirror.text();
     return m_buffer->textDocument()->toRawText();
 }
 

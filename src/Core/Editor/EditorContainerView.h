@@ -21,7 +21,10 @@ class SimpleLineNumberView;
 class EditorContainerDelegate {
 public:
     virtual ~EditorContainerDelegate() = default;
-    virtual void textDidChange(const DocumentPtr& document, const QString& text) = 0;
+    // The text of `buffer` (the document's) changed; reading buffer.text() costs a walk over
+    // the whole text, so it is best left to whoever needs it. `surelyChanged`: the edit only
+    // added or only removed characters.
+    virtual void textDidChange(const DocumentPtr& document, EditorBuffer& buffer, bool surelyChanged) = 0;
     virtual void cursorPositionChanged(const DocumentPtr& document, int line, int column) = 0;
 };
 
@@ -92,7 +95,7 @@ private:
     void relayout();
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
-    void colourTouchedLines();
+    void colourTouchedLines(int firstBlock, int lastBlock);
     struct PassResult;
     void debouncedHighlight();
     void finishDeferredPass(const PassResult& result);
@@ -127,6 +130,4 @@ private:
     int m_passesInFlight = 0;     // a stale pass can still be running beside a newer one
     quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
     int m_lineCount = 1;
-    int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured
-    int m_touchedTo = -1;
 };

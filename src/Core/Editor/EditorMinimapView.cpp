@@ -1,6 +1,5 @@
 #include "EditorMinimapView.h"
 
-#include "LineBreakBridge.h"
 #include "Style/SystemColors.h"
 
 #include <QMouseEvent>
@@ -18,7 +17,58 @@ QColor withAlpha(const CodableColor& color, float alpha) {
 
 } // namespace
 
-EditorMinimapView::EditorMinimapView(QWidget* parent) : QWidget(parent), m_theme(EditorTheme::monokai()) {}
+EditorMinimapView::EditorMinimapView(QWidget* parent) : QWidget(parent), m_theme(EditorTheme::monokai()) {
+    m_fullRedraw.setSingleShot(true);
+    m_fullRedraw.setInterval(fullRedrawDelay);
+    connect(&m_fullRedraw, &QTimer::timeout, this, &EditorMinimapView::invalidateBars);
+}
+
+void EditorMinimapView::invalidateBars() {
+    m_fullRedraw.stop();
+    m_barsValid = false;
+    update();
+}
+
+void EditorMinimapView::textReplaced() {
+    invalidateBars();
+}
+
+void EditorMinimapView::linesChanged(int firstLine, int lastLine, bool lineCountChanged) {
+    if (!m_barsValid || !textView || !textView->document())
+        return; // the next paint draws every bar anyway
+    QTextDocument* document = textView->document();
+    const qsizetype lineCount = document->blockCount();
+    const double scale = m_barsScale;
+    const double barHeight = MinimapGeometry::barHeight(scale);
+    // Exact only while each bar has its own rows: otherwise a bar shares its pixels with its
+    // neighbours, and lines that came or went move every bar below them.
+    const bool ownRows = scale > 0 && scale * MinimapGeometry::lineHeight >= barHeight;
+    if (lineCountChanged || !ownRows || lineCount != m_barsLineCount) {
+        if (lineCount <= immediateRedrawLines)
+            invalidateBars();
+        else
+            m_fullRedraw.start(); // restarts: one redraw after the last of a burst of edits
+        return;
+    }
+    const qsizetype count =
+        MinimapGeometry::barCount(m_bars.height() / m_bars.devicePixelRatio(), lineCount, scale);
+    firstLine = std::max(firstLine, 0);
+    lastLine = int(std::min<qsizetype>(lastLine, count - 1));
+    if (firstLine > lastLine)
+        return;
+    QPainter layer(&m_bars);
+    QColor colours[5];
+    barColours(colours);
+    QTextBlock block = document->findBlockByNumber(firstLine);
+    for (int i = firstLine; i <= lastLine && block.isValid(); ++i, block = block.next()) {
+        const QRectF row(0, MinimapGeometry::barTop(i, scale), width(), barHeight);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.fillRect(row, Qt::transparent);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawBar(layer, block, i, scale, colours);
+        update(row.toAlignedRect().adjusted(0, -1, 0, 1));
+    }
+}
 
 void EditorMinimapView::setTheme(const EditorTheme& theme) {
     if (theme == m_theme)
@@ -78,45 +128,60 @@ void EditorMinimapView::paintVisibleBox(PaintData& data) {
 
 void EditorMinimapView::paintBars(PaintData& data) {
     // The bars change only with the text, the theme and the size, not with scrolling: they
-    // are drawn into a layer once and that layer is put over the background and the box.
+    // are drawn into a layer, kept up to date line by line, and put over the background and
+    // the box.
     const qreal ratio = devicePixelRatioF();
-    const BarsKey key{m_textRevision, data.lineCount, size(), ratio, m_theme};
-    if (!(key == m_barsKey) || m_bars.isNull()) {
+    const BarsKey key{size(), ratio, m_theme};
+    if (!(key == m_barsKey) || !m_barsValid || m_bars.isNull()) {
+        m_fullRedraw.stop();
         m_bars = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_bars.setDevicePixelRatio(ratio);
         m_bars.fill(Qt::transparent);
         QPainter layer(&m_bars);
         drawBars(layer, data.scale, data.lineCount);
         m_barsKey = key;
+        m_barsScale = data.scale;
+        m_barsLineCount = data.lineCount;
+        m_barsValid = true;
     }
     data.painter.drawImage(QPointF(0, 0), m_bars);
 }
 
-void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
-    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
-    const double barHeight = MinimapGeometry::barHeight(scale);
+void EditorMinimapView::barColours(QColor (&colours)[5]) const {
     // One sample line of each style, in the order of LineStyle (a keyword needs a word after
     // it: a line is trimmed before it is classified).
-    const QColor colours[] = {Qt::transparent, lineColor(m_theme, u"//"), lineColor(m_theme, u"\""),
-                              lineColor(m_theme, u"let x"), lineColor(m_theme, u"x")};
-    const QStringView text(m_text);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
-        // The line runs to the next break of the user's text (the lines the editor shows).
-        qsizetype end = start;
-        int breakLength = 0;
-        while (end < text.size() && (breakLength = LineBreakBridge::breakAt(text, end)) == 0)
-            ++end;
-        const QStringView line = text.mid(start, end - start);
-        start = end + std::max(breakLength, 1);
-        const double barWidth = MinimapGeometry::barWidth(line.size(), width());
-        if (barWidth <= 0)
-            continue;
-        const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
-        if (color.alpha() == 0)
-            continue;
-        painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, scale), barWidth, barHeight), color);
-    }
+    colours[0] = Qt::transparent;
+    colours[1] = lineColor(m_theme, u"//");
+    colours[2] = lineColor(m_theme, u"\"");
+    colours[3] = lineColor(m_theme, u"let x");
+    colours[4] = lineColor(m_theme, u"x");
+}
+
+void EditorMinimapView::drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
+                                const QColor (&colours)[5]) {
+    ++m_barsDrawn;
+    const QString line = block.text();
+    m_charactersRead += line.size();
+    const double barWidth = MinimapGeometry::barWidth(line.size(), width());
+    if (barWidth <= 0)
+        return;
+    const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
+    if (color.alpha() == 0)
+        return;
+    painter.fillRect(
+        QRectF(2, MinimapGeometry::barTop(index, scale), barWidth, MinimapGeometry::barHeight(scale)), color);
+}
+
+void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
+    if (!textView || !textView->document())
+        return;
+    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
+    QColor colours[5];
+    barColours(colours);
+    // One bar per line the editor shows: every line break of the user's text is a block.
+    QTextBlock block = textView->document()->firstBlock();
+    for (qsizetype i = 0; i < count && block.isValid(); ++i, block = block.next())
+        drawBar(painter, block, i, scale, colours);
 }
 
 void EditorMinimapView::paintEdges(PaintData& data) {
