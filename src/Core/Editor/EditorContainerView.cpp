@@ -40,6 +40,11 @@ EditorContainerView::EditorContainerView(QWidget* parent)
         if (self)
             self->scrollToLine(line);
     };
+    // A long text's minimap bars are drawn by the pass, on its worker.
+    m_minimapView->onBarsWanted = [self] {
+        if (self && self->m_buffer && !self->isDeferredPassPending())
+            self->debouncedHighlight();
+    };
 
     m_deferredPass.setSingleShot(true);
     m_deferredPass.setInterval(deferredPassDelay);
@@ -101,6 +106,13 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         m_shownBuffers.append(m_buffer);
     QTextDocument* text = m_buffer->textDocument();
     text->setDefaultFont(m_textView->font());
+    // A document shown for the first time takes its text before the view watches it, so
+    // the view does not follow the loading of every line.
+    if (!m_buffer->isLoaded()) {
+        m_replacing = true;
+        m_buffer->takeText(document->content());
+        m_replacing = false;
+    }
     m_textView->setDocument(text);
     m_folding->setDocument(text);
     QTextCursor cursor(text);
@@ -125,6 +137,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
 }
 
 void EditorContainerView::leaveBuffer() {
+    abandonPendingApply();
     for (const auto& connection : std::as_const(m_bufferConnections))
         disconnect(connection);
     m_bufferConnections.clear();
@@ -292,6 +305,9 @@ struct EditorContainerView::PassResult {
     HighlightSpans spans;
     FoldableRegions regions;
     ColourDiff::Range changed;
+    QImage bars; // the minimap's, for a long text
+    EditorMinimapView::BarsKey barsKey;
+    qsizetype barsLineCount = 0;
 };
 
 void EditorContainerView::startDeferredPassNow() {
@@ -310,6 +326,8 @@ void EditorContainerView::debouncedHighlight() {
     const HighlightSpans before = m_buffer->colouredSpans;
     const qsizetype beforeLength = m_buffer->colouredLength;
     const quint64 generation = m_passGeneration;
+    const bool bars = m_showMinimap && m_minimapView->wantsRenderedBars();
+    const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
     QThreadPool::globalInstance()->start([=] {
@@ -319,6 +337,10 @@ void EditorContainerView::debouncedHighlight() {
         result->spans = SyntaxColoring::highlight(text, language);
         result->regions = FoldDetectors::detect(text, language);
         result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+        if (bars) {
+            result->barsKey = barsKey;
+            result->bars = EditorMinimapView::renderBars(text, barsKey, &result->barsLineCount);
+        }
         QMetaObject::invokeMethod(
             qApp,
             [self, result] {
@@ -335,23 +357,88 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
     if (!m_buffer || result.generation != m_passGeneration)
         return;
     QTextDocument* text = m_buffer->textDocument();
-    auto apply = [&](qsizetype from, qsizetype to) {
+    QList<std::pair<int, int>> blocks;
+    auto add = [&](qsizetype from, qsizetype to) {
         if (from < 0 || to < from)
             return;
         const int first = text->findBlock(int(from)).blockNumber();
         const int last = text->findBlock(int(std::max(from, to - 1))).blockNumber();
-        m_highlighter.apply(text, result.spans, std::max(first, 0), last < 0 ? text->blockCount() - 1 : last);
+        blocks.append({std::max(first, 0), last < 0 ? text->blockCount() - 1 : last});
     };
     // Only where the whole-text colours moved, and where edits coloured line by line.
     if (!result.changed.isEmpty())
-        apply(result.changed.from, result.changed.to);
+        add(result.changed.from, result.changed.to);
     if (m_buffer->needsWholeColouring())
-        apply(m_buffer->editedFrom, m_buffer->editedTo);
-    m_buffer->colouredSpans = result.spans;
-    m_buffer->colouredLength = int(result.length);
-    m_buffer->clearEdits();
+        add(m_buffer->editedFrom, m_buffer->editedTo);
     m_folding->setFoldableRegions(result.regions);
     m_lineNumberView->update();
+    if (!result.bars.isNull())
+        m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
+
+    // Colours are applied a slice of lines per event-loop turn, the lines on screen first, so
+    // a long text is drawn and answers keys while the rest is coloured.
+    auto apply = std::make_shared<PendingApply>();
+    apply->buffer = m_buffer;
+    apply->generation = m_passGeneration;
+    apply->spans = result.spans;
+    apply->length = result.length;
+    const int visible = m_textView->firstVisibleBlock().blockNumber();
+    for (const auto& [first, last] : std::as_const(blocks)) {
+        if (visible >= first && visible <= last) {
+            const int end = std::min(last, visible + applySliceLines);
+            apply->blocks.append({visible, end});
+            if (visible > first)
+                apply->blocks.append({first, visible - 1});
+            if (end < last)
+                apply->blocks.append({end + 1, last});
+        } else {
+            apply->blocks.append({first, last});
+        }
+    }
+    m_pendingApply = apply;
+    applySlice();
+}
+
+void EditorContainerView::applySlice() {
+    const std::shared_ptr<PendingApply> apply = m_pendingApply;
+    if (!apply)
+        return;
+    if (apply->buffer != m_buffer || apply->generation != m_passGeneration) {
+        // Overtaken by an edit or another text: what is left is coloured by the next pass.
+        abandonPendingApply();
+        return;
+    }
+    QTextDocument* text = m_buffer->textDocument();
+    int budget = applySliceLines;
+    while (budget > 0 && !apply->blocks.isEmpty()) {
+        auto& [first, last] = apply->blocks.first();
+        const int end = std::min(last, first + budget - 1);
+        m_highlighter.apply(text, apply->spans, first, end);
+        budget -= end - first + 1;
+        if (end >= last)
+            apply->blocks.removeFirst();
+        else
+            first = end + 1;
+    }
+    if (!apply->blocks.isEmpty()) {
+        QTimer::singleShot(0, this, &EditorContainerView::applySlice);
+        return;
+    }
+    m_pendingApply.reset();
+    m_buffer->colouredSpans = apply->spans;
+    m_buffer->colouredLength = int(apply->length);
+    m_buffer->clearEdits();
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::abandonPendingApply() {
+    const std::shared_ptr<PendingApply> apply = std::move(m_pendingApply);
+    m_pendingApply.reset();
+    if (apply && apply->buffer) {
+        // Some lines have the new colours, some not: the next pass looks at every line.
+        apply->buffer->editedFrom = 0;
+        apply->buffer->editedTo = std::max(apply->buffer->textDocument()->characterCount() - 1, 0);
+    }
 }
 
 void EditorContainerView::colourWholeText() {
@@ -363,6 +450,23 @@ void EditorContainerView::colourWholeText() {
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
+    if (text->characterCount() > synchronousColouringLimit) {
+        // A long text is shown before it is coloured as a whole: the lines on screen get
+        // their colours now, the whole text (and its fold regions) on a worker at once.
+        const double rowHeight = QFontMetricsF(text->defaultFont()).lineSpacing();
+        const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
+        const int first = m_textView->firstVisibleBlock().blockNumber();
+        m_highlighter.highlightBlocks(text, m_language, first, first + rows);
+        m_buffer->colouredSpans.clear();
+        m_buffer->colouredLength = 0;
+        m_buffer->colouredTheme = m_highlighter.theme();
+        m_buffer->colouredLanguage = m_language;
+        m_buffer->editedFrom = 0;
+        m_buffer->editedTo = text->characterCount() - 1;
+        m_lineNumberView->update();
+        debouncedHighlight();
+        return;
+    }
     const QString snapshot = documentText();
     m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
     m_buffer->colouredLength = int(snapshot.size());
@@ -394,6 +498,9 @@ void EditorContainerView::ensureColoured() {
 
 void EditorContainerView::detectFoldRegions() {
     if (!m_buffer)
+        return;
+    // A long text's regions come with the pass its colouring started.
+    if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)
         return;
     m_folding->detectFoldableRegions(m_language, documentText());
     m_lineNumberView->update();

@@ -1,11 +1,13 @@
 #include "EditorMinimapView.h"
 
+#include "Services/TextUtilities.h"
 #include "Style/SystemColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -17,20 +19,72 @@ QColor withAlpha(const CodableColor& color, float alpha) {
 
 } // namespace
 
-EditorMinimapView::EditorMinimapView(QWidget* parent) : QWidget(parent), m_theme(EditorTheme::monokai()) {
-    m_fullRedraw.setSingleShot(true);
-    m_fullRedraw.setInterval(fullRedrawDelay);
-    connect(&m_fullRedraw, &QTimer::timeout, this, &EditorMinimapView::invalidateBars);
-}
+EditorMinimapView::EditorMinimapView(QWidget* parent) : QWidget(parent), m_theme(EditorTheme::monokai()) {}
 
 void EditorMinimapView::invalidateBars() {
-    m_fullRedraw.stop();
     m_barsValid = false;
     update();
 }
 
 void EditorMinimapView::textReplaced() {
     invalidateBars();
+}
+
+EditorMinimapView::BarsKey EditorMinimapView::barsKey() const {
+    return {size(), devicePixelRatioF(), m_theme};
+}
+
+bool EditorMinimapView::wantsRenderedBars() const {
+    return textView && textView->document() && textView->document()->blockCount() > immediateRedrawLines;
+}
+
+void EditorMinimapView::setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount) {
+    if (!(key == barsKey()) || bars.isNull())
+        return;
+    m_bars = bars;
+    m_barsKey = key;
+    m_barsLineCount = lineCount;
+    m_barsScale = MinimapGeometry::scale(key.size.height(), lineCount);
+    m_barsValid = true;
+    m_barsStale = false;
+    update();
+}
+
+QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount) {
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const int length = TextUtilities::lineBreakLength(text, i);
+        lines += length > 0 ? 1 : 0;
+        i += std::max(length, 1);
+    }
+    if (lineCount)
+        *lineCount = lines;
+    QImage image((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const double height = key.size.height();
+    const double scale = MinimapGeometry::scale(height, lines);
+    const qsizetype count = MinimapGeometry::barCount(height, lines, scale);
+    const double barHeight = MinimapGeometry::barHeight(scale);
+    QColor colours[5];
+    barColours(key.theme, colours);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
+        qsizetype end = start;
+        int breakLength = 0;
+        while (end < text.size() && (breakLength = TextUtilities::lineBreakLength(text, end)) == 0)
+            ++end;
+        const QStringView line = text.mid(start, end - start);
+        start = end + std::max(breakLength, 1);
+        const double barWidth = MinimapGeometry::barWidth(line.size(), key.size.width());
+        const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
+        if (barWidth > 0 && color.alpha() != 0)
+            painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, scale), barWidth, barHeight), color);
+    }
+    return image;
 }
 
 void EditorMinimapView::linesChanged(int firstLine, int lastLine, bool lineCountChanged) {
@@ -47,18 +101,17 @@ void EditorMinimapView::linesChanged(int firstLine, int lastLine, bool lineCount
         if (lineCount <= immediateRedrawLines)
             invalidateBars();
         else
-            m_fullRedraw.start(); // restarts: one redraw after the last of a burst of edits
+            m_barsStale = true; // the pass that follows the edits brings every bar
         return;
     }
-    const qsizetype count =
-        MinimapGeometry::barCount(m_bars.height() / m_bars.devicePixelRatio(), lineCount, scale);
+    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
     firstLine = std::max(firstLine, 0);
     lastLine = int(std::min<qsizetype>(lastLine, count - 1));
     if (firstLine > lastLine)
         return;
     QPainter layer(&m_bars);
     QColor colours[5];
-    barColours(colours);
+    barColours(m_theme, colours);
     QTextBlock block = document->findBlockByNumber(firstLine);
     for (int i = firstLine; i <= lastLine && block.isValid(); ++i, block = block.next()) {
         const QRectF row(0, MinimapGeometry::barTop(i, scale), width(), barHeight);
@@ -130,12 +183,26 @@ void EditorMinimapView::paintBars(PaintData& data) {
     // The bars change only with the text, the theme and the size, not with scrolling: they
     // are drawn into a layer, kept up to date line by line, and put over the background and
     // the box.
-    const qreal ratio = devicePixelRatioF();
-    const BarsKey key{size(), ratio, m_theme};
+    const BarsKey key = barsKey();
     if (!(key == m_barsKey) || !m_barsValid || m_bars.isNull()) {
-        m_fullRedraw.stop();
-        m_bars = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_bars.setDevicePixelRatio(ratio);
+        if (wantsRenderedBars() && onBarsWanted) {
+            // A long text's bars are drawn off this thread; until they come, the old ones
+            // (when drawn for this size) stand in.
+            m_barsStale = true;
+            if (!m_barsRequested) {
+                m_barsRequested = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_barsRequested = false;
+                    if (onBarsWanted)
+                        onBarsWanted();
+                });
+            }
+            if (!m_bars.isNull() && m_barsKey.size == key.size)
+                data.painter.drawImage(QPointF(0, 0), m_bars);
+            return;
+        }
+        m_bars = QImage((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_bars.setDevicePixelRatio(key.ratio);
         m_bars.fill(Qt::transparent);
         QPainter layer(&m_bars);
         drawBars(layer, data.scale, data.lineCount);
@@ -143,18 +210,19 @@ void EditorMinimapView::paintBars(PaintData& data) {
         m_barsScale = data.scale;
         m_barsLineCount = data.lineCount;
         m_barsValid = true;
+        m_barsStale = false;
     }
     data.painter.drawImage(QPointF(0, 0), m_bars);
 }
 
-void EditorMinimapView::barColours(QColor (&colours)[5]) const {
+void EditorMinimapView::barColours(const EditorTheme& theme, QColor (&colours)[5]) {
     // One sample line of each style, in the order of LineStyle (a keyword needs a word after
     // it: a line is trimmed before it is classified).
     colours[0] = Qt::transparent;
-    colours[1] = lineColor(m_theme, u"//");
-    colours[2] = lineColor(m_theme, u"\"");
-    colours[3] = lineColor(m_theme, u"let x");
-    colours[4] = lineColor(m_theme, u"x");
+    colours[1] = lineColor(theme, u"//");
+    colours[2] = lineColor(theme, u"\"");
+    colours[3] = lineColor(theme, u"let x");
+    colours[4] = lineColor(theme, u"x");
 }
 
 void EditorMinimapView::drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
@@ -177,7 +245,7 @@ void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype line
         return;
     const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
     QColor colours[5];
-    barColours(colours);
+    barColours(m_theme, colours);
     // One bar per line the editor shows: every line break of the user's text is a block.
     QTextBlock block = textView->document()->firstBlock();
     for (qsizetype i = 0; i < count && block.isValid(); ++i, block = block.next())
