@@ -462,3 +462,74 @@ TEST_F(EditorViewTest, documentsOutliveTheirViewAndShowInTheNextOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Alt (not AltGr), Super and Meta make command chords: they never type their letter.
+struct ChordCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char16_t* text; // what the key event carries
+    const char16_t* after;
+};
+
+class EditorChords : public EditorViewTest, public testing::WithParamInterface<ChordCase> {};
+
+TEST_P(EditorChords, typeOnlyPlainAndShiftedAndAltGrCharacters) {
+    const auto document = makeDocument("ab", Language::plainText);
+    show(document);
+    markup::place(textView(), "a|b");
+    // As a keyboard sends it: the chord's key event carries the letter's text.
+    const QString text = QString::fromUtf16(GetParam().text);
+    QKeyEvent press(QEvent::KeyPress, GetParam().key, GetParam().modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, GetParam().key, GetParam().modifiers, text);
+    QCoreApplication::sendEvent(&textView(), &press);
+    QCoreApplication::sendEvent(&textView(), &release);
+    settle();
+    EXPECT_EQ(markup::render(textView(), document->content()), QString::fromUtf16(GetParam().after));
+}
+
+const ChordCase chordCases[] = {
+    {"plainLetterTypes", Qt::Key_F, Qt::NoModifier, u"f", u"af|b"},
+    {"shiftedLetterTypes", Qt::Key_F, Qt::ShiftModifier, u"F", u"aF|b"},
+    {"altLetterTypesNothing", Qt::Key_F, Qt::AltModifier, u"f", u"a|b"},
+    {"altShiftLetterTypesNothing", Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier, u"F", u"a|b"},
+    {"superLetterTypesNothing", Qt::Key_Q, Qt::MetaModifier, u"q", u"a|b"},
+    // AltGr reaches the application as a level shift, not as Alt: its characters type.
+    {"altGrCharacterTypes", Qt::Key_At, Qt::GroupSwitchModifier, u"@", u"a@|b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorChords, testing::ValuesIn(chordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line far longer than the colouring reaches: coloured up to the limit, plain after it,
+// and typing and undoing in it leave the text byte for byte as it was.
+TEST_F(EditorViewTest, aVeryLongLineIsColouredUpToTheLimitAndEditsExactly) {
+    QString line;
+    while (line.size() < 3 * SyntaxHighlighter::colourLimit)
+        line += "let x = \"s\" // c ";
+    const QString original = line + "\r\nlet y = 1\r\n";
+    const auto document = makeDocument(original);
+    show(document);
+    waitForDeferredPass();
+    const int pastLimit = int(line.indexOf("\"s\"", SyntaxHighlighter::colourLimit));
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor));
+    EXPECT_EQ(colourAt(int(line.indexOf("\"s\""))), themeColour(&EditorTheme::stringColor));
+    EXPECT_EQ(colourAt(pastLimit), themeColour(&EditorTheme::textColor));
+
+    markup::place(textView(), "let x = \"s\" |");
+    QTest::keyClicks(&textView(), "ab");
+    QTextCursor cursor = textView().textCursor();
+    cursor.setPosition(pastLimit);
+    textView().setTextCursor(cursor);
+    QTest::keyClicks(&textView(), "cd");
+    EXPECT_EQ(document->content().size(), original.size() + 4);
+    EXPECT_TRUE(document->content().startsWith("let x = \"s\" ab// c let"));
+    waitForDeferredPass();
+    while (textDocument().isUndoAvailable())
+        textView().undo();
+    EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
+}
+
+} // namespace
