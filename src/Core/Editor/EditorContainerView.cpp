@@ -17,6 +17,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
 
 EditorContainerView::EditorContainerView(QWidget* parent)
@@ -112,6 +113,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         m_replacing = true;
         m_buffer->takeText(document->content());
         m_replacing = false;
+        keepLongLineLayouts(0, text->blockCount() - 1);
     }
     m_textView->setDocument(text);
     m_folding->setDocument(text);
@@ -194,6 +196,7 @@ void EditorContainerView::setText(const QString& text) {
     m_textView->setTextCursor(cursor);
     m_lineNumberView->update();
     m_lineCount = m_buffer->textDocument()->blockCount();
+    keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
     colourWholeText();
     detectFoldRegions();
@@ -281,6 +284,7 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     // Colouring the touched lines now, while the document still reports this change, lets
     // the layout lay them out once with their colours.
     colourTouchedLines(firstBlock, lastBlock);
+    keepLongLineLayouts(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     ++m_passGeneration;
     const int lineCount = text->blockCount();
@@ -291,6 +295,19 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
     }
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
+}
+
+void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
+    if (!m_buffer)
+        return;
+    // A laid-out line drops its shaped glyphs unless asked to keep them; every caret blink,
+    // paint and caret move would then shape a long line from its start again.
+    QTextDocument* text = m_buffer->textDocument();
+    for (QTextBlock block = text->findBlockByNumber(std::max(firstBlock, 0));
+         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
+        if (block.length() > longLineLength)
+            block.layout()->setCacheEnabled(true);
+    }
 }
 
 void EditorContainerView::colourTouchedLines(int firstBlock, int lastBlock) {

@@ -104,6 +104,8 @@ private:
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
     void colourTouchedLines(int firstBlock, int lastBlock);
+    static constexpr int longLineLength = 4096;
+    void keepLongLineLayouts(int firstBlock, int lastBlock);
     struct PassResult;
     void debouncedHighlight();
     void finishDeferredPass(const PassResult& result);
