@@ -102,6 +102,7 @@ void run(ThemeManager& themes, int lines) {
     idle();
 
     std::vector<double> openTimes;
+    std::vector<double> openCpuTimes;
     DocumentPtr document;
     for (int trial = 0; trial < 5; ++trial) {
         // The previous document goes away first: closing it is not part of opening this one.
@@ -109,10 +110,13 @@ void run(ThemeManager& themes, int lines) {
         document = std::make_shared<Document>(source, QUrl::fromLocalFile("/tmp/bench.swift"));
         idle();
         QElapsedTimer timer;
+        const double cpu = threadCpuMs();
         timer.start();
         view.setDocument(document);
         idle(); // the first paint happens here
         openTimes.push_back(ms(timer));
+        openCpuTimes.push_back(threadCpuMs() - cpu);
+        waitForDeferredPass(*view.container()); // the whole-text colours of this open land now
     }
 
     EditorContainerView& container = *view.container();
@@ -155,10 +159,11 @@ void run(ThemeManager& themes, int lines) {
         passTimes.push_back(threadCpuMs() - cpu);
     }
     std::printf("%7d lines: scroll %6.2f ms\n", lines, median(scrollTimes));
-    std::printf("%7d lines: open %7.2f ms | keystroke %6.3f ms (main-thread CPU %6.3f ms) | deferred pass"
+    std::printf("%7d lines: open %7.2f ms (main-thread CPU %7.2f ms) | keystroke %6.3f ms (main-thread CPU "
+                "%6.3f ms) | deferred pass"
                 " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
-                lines, median(openTimes), median(keyTimes), median(keyCpuTimes), median(passTimes),
-                median(passWall), peakMemoryKiB() / 1024);
+                lines, median(openTimes), median(openCpuTimes), median(keyTimes), median(keyCpuTimes),
+                median(passTimes), median(passWall), peakMemoryKiB() / 1024);
     std::fflush(stdout);
     view.setDocument(nullptr);
 }
@@ -172,8 +177,9 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     UserDefaults defaults(root.path() + "/prefs.ini");
     ThemeManager themes(defaults, root.path() + "/Themes");
-    std::printf("editor view, median of 5 opens and 21 keystrokes (goals: 10k lines open < 150 ms,"
-                " keystroke < 2 ms, pass < 16 ms; 100k lines keystroke < 5 ms, pass < 100 ms)\n");
+    std::printf(
+        "editor view, median of 5 opens and 21 keystrokes (goals: 10k lines open < 150 ms,"
+        " keystroke < 1 ms, pass < 16 ms; 100k lines open < 250 ms, keystroke < 2 ms, pass < 100 ms)\n");
     const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
     for (int lines : {10000, 100000}) {
         if (only == 0 || only == lines)

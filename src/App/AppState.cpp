@@ -75,7 +75,18 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
         return false;
     }
-    QSaveFile file(url.toLocalFile());
+    const QString path = url.toLocalFile();
+    // The new file replaces the old one, so it would take the default mode: keep the old
+    // one's (a read-only file stays read-only, a script stays executable).
+    // Only the mode bits: Qt's "user" bits say what this account may do, and writing them
+    // back would give the owner write access.
+    constexpr auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileInfo existing(path);
+    const std::optional<QFileDevice::Permissions> mode =
+        existing.exists() ? std::optional(existing.permissions() & modeBits) : std::nullopt;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
@@ -88,6 +99,10 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
     }
     if (!file.commit()) {
         *error = file.errorString();
+        return false;
+    }
+    if (mode && (QFileInfo(path).permissions() & modeBits) != *mode && !QFile::setPermissions(path, *mode)) {
+        *error = QStringLiteral("the text was saved, but the file’s permissions could not be restored");
         return false;
     }
     return true;

@@ -71,6 +71,13 @@ QString menuTitle(MenuId menu) {
     return {};
 }
 
+QString menuBarTitle(MenuId menu) {
+    // File and Find share their first letter; Find takes its second.
+    if (menu == MenuId::find)
+        return QStringLiteral("F&ind");
+    return QLatin1Char('&') + menuTitle(menu);
+}
+
 QString escapeMenuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

@@ -43,6 +43,8 @@ namespace MenuCommands {
 
 QList<MenuId> menuOrder();
 QString menuTitle(MenuId menu);
+// The title as the menu bar shows it, with its mnemonic ("&File": Alt+F opens it).
+QString menuBarTitle(MenuId menu);
 
 // Every row of every menu, in the order they appear.
 QList<MenuRow> table(AppState& state, const MenuServices& services);

@@ -3,12 +3,30 @@
 #include "Services/PathUtilities.h"
 #include "TextStatistics.h"
 
+#include <algorithm>
+
 Document::Document(const QString& content, const QUrl& fileURL, std::optional<Language> explicitLanguage,
                    std::optional<LessonInfo> lessonInfo)
     : m_id(QUuid::createUuid()), m_content(content), m_fileURL(fileURL), m_explicitLanguage(explicitLanguage),
       m_lessonInfo(std::move(lessonInfo)) {}
 
-void Document::setContent(const QString& content) {
+const QString& Document::content() const {
+    if (m_contentStale) {
+        m_contentStale = false;
+        if (m_liveOwner && m_readLive)
+            m_content = m_readLive();
+    }
+    return m_content;
+}
+
+void Document::setContent(const QString& text) {
+    content(); // the text the editor had last is what this change is measured against
+    m_liveOwner = nullptr;
+    m_readLive = nullptr;
+    takeContent(text);
+}
+
+void Document::takeContent(const QString& content) {
     if (m_isModified) {
         // Already modified: no comparison needed, this runs on every keystroke.
         if (content.constData() == m_content.constData() && content.size() == m_content.size())
@@ -19,13 +37,66 @@ void Document::setContent(const QString& content) {
     }
     if (content == m_content)
         return;
-    const bool equivalent = content.size() + m_content.size() < 64 * 1024 * 1024 &&
-                            content.normalized(QString::NormalizationForm_D) ==
-                                m_content.normalized(QString::NormalizationForm_D);
+    const bool equivalent = canonicallyEquivalent(content, m_content);
     m_content = content;
     emit contentChanged();
     if (!equivalent)
         setIsModified(true);
+}
+
+void Document::setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged) {
+    m_liveOwner = owner;
+    m_readLive = std::move(read);
+    if (!m_isModified && !surelyChanged) {
+        // Rare (a first edit since opening or saving that replaced characters): the text is
+        // read to see whether it really changed.
+        m_contentStale = false;
+        takeContent(m_readLive ? m_readLive() : QString());
+        return;
+    }
+    m_contentStale = true;
+    emit contentChanged();
+    setIsModified(true);
+}
+
+bool Document::isLiveContentOf(const QObject* owner) const {
+    return owner && m_liveOwner == owner && m_readLive;
+}
+
+namespace {
+
+// A character before which canonical decomposition and reordering never reach back: ASCII
+// characters are starters that combine with nothing before them.
+bool isBoundary(QChar c) {
+    return c.unicode() < 0x80;
+}
+
+} // namespace
+
+bool Document::canonicallyEquivalent(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    // Only the part between the common start and the common end can differ; it is widened
+    // to ASCII characters on both sides, where normalising pieces separately is exact.
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype front = 0;
+    while (front < shorter && a[front] == b[front])
+        ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
+        ++back;
+    // The end of a text is a boundary too.
+    auto boundaryAt = [](const QString& s, qsizetype i) { return i >= s.size() || isBoundary(s[i]); };
+    while (front > 0 && !(boundaryAt(a, front) && boundaryAt(b, front)))
+        --front;
+    while (back > 0 && !isBoundary(a[a.size() - back]))
+        --back;
+    const QString middleA = a.mid(front, a.size() - back - front);
+    const QString middleB = b.mid(front, b.size() - back - front);
+    if (middleA.size() + middleB.size() >= 64 * 1024 * 1024)
+        return false; // too long to normalise in one go: taken as a change
+    return middleA.normalized(QString::NormalizationForm_D) ==
+           middleB.normalized(QString::NormalizationForm_D);
 }
 
 void Document::setFileURL(const QUrl& url) {

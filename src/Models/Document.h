@@ -5,9 +5,11 @@
 #include "TextFormat.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,10 +24,24 @@ public:
 
     QUuid id() const { return m_id; }
 
-    const QString& content() const { return m_content; }
+    // The text. While an editor holds the live text (setLiveContent), it is read from there
+    // the first time it is asked for after an edit.
+    const QString& content() const;
     // Marks the document modified when the text really changes (canonically equivalent
-    // texts are equal). Never clears the mark: only a save does.
+    // texts are equal). Never clears the mark: only a save does. Ends any live text.
     void setContent(const QString& content);
+
+    // An edit was made in the live text that `owner` keeps; `read` gives that whole text.
+    // Publishes the change without copying the text, so a keystroke costs the same in a
+    // long document as in a short one. `surelyChanged`: the edit only added or only removed
+    // characters, which always changes a text (even up to canonical equivalence); any other
+    // first edit of an unmodified document reads the text once to tell a change from none.
+    void setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged);
+    // Whether the text is the live text of `owner` (then content() is always that text).
+    bool isLiveContentOf(const QObject* owner) const;
+
+    // Whether two texts are the same up to canonical equivalence (é and e + U+0301).
+    static bool canonicallyEquivalent(const QString& a, const QString& b);
 
     QUrl fileURL() const { return m_fileURL; } // empty while untitled
     void setFileURL(const QUrl& url);
@@ -79,8 +95,13 @@ signals:
     void languageChanged();
 
 private:
+    void takeContent(const QString& content);
+
     QUuid m_id;
-    QString m_content;
+    mutable QString m_content;
+    QPointer<const QObject> m_liveOwner;
+    std::function<QString()> m_readLive;
+    mutable bool m_contentStale = false; // m_content is older than the live text
     QUrl m_fileURL;
     bool m_isModified = false;
     CursorPosition m_cursorPosition;

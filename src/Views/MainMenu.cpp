@@ -6,11 +6,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 MainMenu::MainMenu(QMenuBar* bar, AppState& state, const MenuServices& services)
     : QObject(bar), m_state(state) {
     for (MenuId id : MenuCommands::menuOrder()) {
-        QMenu* menu = bar->addMenu(MenuCommands::menuTitle(id));
+        QMenu* menu = bar->addMenu(MenuCommands::menuBarTitle(id));
         menu->setObjectName(QStringLiteral("menu") + MenuCommands::menuTitle(id));
         m_menus.insert(id, menu);
         connect(menu, &QMenu::aboutToShow, this, [this] { refreshEnabled(); });
@@ -37,6 +38,13 @@ MainMenu::MainMenu(QMenuBar* bar, AppState& state, const MenuServices& services)
             break;
         }
     }
+    // F10 reaches the menu bar, as in every desktop application here: it opens the first menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
     connect(&m_state, &AppState::recentFilesChanged, this, [this] { rebuildRecentFiles(); });
     // "Stop" answers its shortcut only while a program runs, menu open or not.
     connect(&m_state.codeRunner(), &CodeRunner::isRunningChanged, this, [this] { refreshEnabled(); });

@@ -71,7 +71,7 @@ TEST(MenuCommands, menusAndTheirRowsInOrder) {
     QStringList titles;
     for (QAction* a : f.window.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Run", "Find", "Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Run", "F&ind", "&Help"}));
 
     MainMenu& m = *f.window.mainMenu();
     EXPECT_EQ(rowsOf(m.menu(MenuId::file)),

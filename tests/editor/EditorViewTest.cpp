@@ -239,13 +239,19 @@ TEST_F(EditorViewTest, lessonBandFollowsTheDocument) {
     EXPECT_FALSE(container().lineNumberView()->lessonRegion().has_value());
 }
 
-TEST_F(EditorViewTest, gutterNumbersOnlyLinesWithCharactersAtTheEnd) {
+TEST_F(EditorViewTest, gutterNumbersEveryLineTheCaretCanReach) {
+    // The empty new document and the empty line after a final break are lines the caret
+    // stands on: each has its number.
     show(makeDocument(""));
-    EXPECT_TRUE(container().lineNumberView()->visibleRows().isEmpty());
+    auto rows = container().lineNumberView()->visibleRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_GT(rows[0].height, 0);
     view->setDocument(makeDocument("a\nb\n"));
-    const auto rows = container().lineNumberView()->visibleRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].line, 2);
+    rows = container().lineNumberView()->visibleRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].line, 3);
+    EXPECT_GT(rows[2].top, rows[1].top);
 }
 
 TEST_F(EditorViewTest, layoutPlacesGutterTextAndMinimap) {
@@ -283,27 +289,37 @@ TEST_F(EditorViewTest, minimapClicksScrollTheLineIntoTheMiddle) {
     EXPECT_EQ(picked, 1);
 }
 
-TEST_F(EditorViewTest, typingRepaintsTheMinimap) {
-    // Counts the minimap's paints; typing must bring a fresh one showing the new text.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
-    show(makeDocument("x\n", Language::plainText));
+TEST_F(EditorViewTest, typingRedrawsTheBarOfItsLineAtOnce) {
+    show(makeDocument("x\nplain\n", Language::plainText));
     settle();
     auto& minimap = *container().minimapView();
-    minimap.installEventFilter(&counter);
-    markup::place(textView(), "x|\n");
-    QTest::keyClicks(&textView(), "yz");
-    for (int i = 0; i < 100 && counter.paints == 0; ++i)
-        QTest::qWait(10);
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_EQ(minimap.text(), "xyz\n");
-    minimap.removeEventFilter(&counter);
+    const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
+    const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
+    const QColor before = minimap.grab().toImage().pixelColor(5, y); // "x": 1.2 points, x = 5 is beyond it
+    const qint64 drawn = minimap.barsDrawn();
+    markup::place(textView(), "x|\nplain\n");
+    QTest::keyClicks(&textView(), "yzzz");
+    EXPECT_EQ(minimap.barsDrawn() - drawn, 4); // the edited line's bar, once per key
+    EXPECT_FALSE(minimap.isFullRedrawPending());
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), before);
+}
+
+TEST_F(EditorViewTest, newLinesRedrawEveryBarOnceTheEditsPause) {
+    QString text;
+    for (int i = 0; i < EditorMinimapView::immediateRedrawLines + 10; ++i)
+        text += "line\n";
+    show(makeDocument(text, Language::plainText));
+    settle();
+    auto& minimap = *container().minimapView();
+    minimap.grab();
+    const qint64 drawn = minimap.barsDrawn();
+    markup::place(textView(), "|line\n");
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    EXPECT_EQ(minimap.barsDrawn(), drawn); // every bar moves: not redrawn per keystroke
+    EXPECT_TRUE(minimap.isFullRedrawPending());
+    QTRY_VERIFY(!minimap.isFullRedrawPending()); // the pass after the edits drew them
+    EXPECT_EQ(minimap.barsLineCount(), textDocument().blockCount());
 }
 
 TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
@@ -330,20 +346,21 @@ TEST_F(EditorViewTest, minimapBarsTakeTheColourOfTheirLinesStyle) {
     }
 }
 
-TEST_F(EditorViewTest, minimapRedrawsANewTextOfTheSameLengthAtTheSameAddress) {
-    show(makeDocument("abcd\n", Language::python));
+TEST_F(EditorViewTest, minimapDrawsTheBarsOfANewTextOfTheSameShape) {
+    const auto first = makeDocument("abcd\n", Language::python);
+    show(first);
     settle();
     auto& minimap = *container().minimapView();
-    // One buffer for both texts: as when a new text lands where a freed one of its length was.
-    char16_t characters[] = u"# ab\n";
-    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
     const double scale = MinimapGeometry::scale(minimap.height(), textDocument().blockCount());
     const int y = int(MinimapGeometry::barTop(0, scale)) + 1;
-    const QColor comment = minimap.grab().toImage().pixelColor(5, y);
-    std::copy_n(u"abcd", 4, characters);
-    minimap.setText(QString::fromRawData(reinterpret_cast<const QChar*>(characters), 5));
     const QColor plain = minimap.grab().toImage().pixelColor(5, y);
-    EXPECT_NE(comment, plain);
+    view->setDocument(makeDocument("# ab\n", Language::python));
+    settle();
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), plain);
+    first->setContent("# ab\n"); // a replaced text of the same length
+    view->setDocument(first);
+    settle();
+    EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), plain);
 }
 
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {
@@ -442,6 +459,77 @@ TEST_F(EditorViewTest, documentsOutliveTheirViewAndShowInTheNextOne) {
     EXPECT_EQ(a->content(), "let a = 1\n");
     view->setDocument(b);
     EXPECT_EQ(textDocument().toPlainText(), "let b = 2\n");
+}
+
+} // namespace
+
+namespace {
+
+// Alt (not AltGr), Super and Meta make command chords: they never type their letter.
+struct ChordCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char16_t* text; // what the key event carries
+    const char16_t* after;
+};
+
+class EditorChords : public EditorViewTest, public testing::WithParamInterface<ChordCase> {};
+
+TEST_P(EditorChords, typeOnlyPlainAndShiftedAndAltGrCharacters) {
+    const auto document = makeDocument("ab", Language::plainText);
+    show(document);
+    markup::place(textView(), "a|b");
+    // As a keyboard sends it: the chord's key event carries the letter's text.
+    const QString text = QString::fromUtf16(GetParam().text);
+    QKeyEvent press(QEvent::KeyPress, GetParam().key, GetParam().modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, GetParam().key, GetParam().modifiers, text);
+    QCoreApplication::sendEvent(&textView(), &press);
+    QCoreApplication::sendEvent(&textView(), &release);
+    settle();
+    EXPECT_EQ(markup::render(textView(), document->content()), QString::fromUtf16(GetParam().after));
+}
+
+const ChordCase chordCases[] = {
+    {"plainLetterTypes", Qt::Key_F, Qt::NoModifier, u"f", u"af|b"},
+    {"shiftedLetterTypes", Qt::Key_F, Qt::ShiftModifier, u"F", u"aF|b"},
+    {"altLetterTypesNothing", Qt::Key_F, Qt::AltModifier, u"f", u"a|b"},
+    {"altShiftLetterTypesNothing", Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier, u"F", u"a|b"},
+    {"superLetterTypesNothing", Qt::Key_Q, Qt::MetaModifier, u"q", u"a|b"},
+    // AltGr reaches the application as a level shift, not as Alt: its characters type.
+    {"altGrCharacterTypes", Qt::Key_At, Qt::GroupSwitchModifier, u"@", u"a@|b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorChords, testing::ValuesIn(chordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line far longer than the colouring reaches: coloured up to the limit, plain after it,
+// and typing and undoing in it leave the text byte for byte as it was.
+TEST_F(EditorViewTest, aVeryLongLineIsColouredUpToTheLimitAndEditsExactly) {
+    QString line;
+    while (line.size() < 3 * SyntaxHighlighter::colourLimit)
+        line += "let x = \"s\" // c ";
+    const QString original = line + "\r\nlet y = 1\r\n";
+    const auto document = makeDocument(original);
+    show(document);
+    waitForDeferredPass();
+    const int pastLimit = int(line.indexOf("\"s\"", SyntaxHighlighter::colourLimit));
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor));
+    EXPECT_EQ(colourAt(int(line.indexOf("\"s\""))), themeColour(&EditorTheme::stringColor));
+    EXPECT_EQ(colourAt(pastLimit), themeColour(&EditorTheme::textColor));
+
+    markup::place(textView(), "let x = \"s\" |");
+    QTest::keyClicks(&textView(), "ab");
+    QTextCursor cursor = textView().textCursor();
+    cursor.setPosition(pastLimit);
+    textView().setTextCursor(cursor);
+    QTest::keyClicks(&textView(), "cd");
+    EXPECT_EQ(document->content().size(), original.size() + 4);
+    EXPECT_TRUE(document->content().startsWith("let x = \"s\" ab// c let"));
+    waitForDeferredPass();
+    while (textDocument().isUndoAvailable())
+        textView().undo();
+    EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
 }
 
 } // namespace

@@ -133,3 +133,49 @@ TEST(FoldingWithoutDocument, doesNothing) {
 }
 
 } // namespace
+
+// Folding an indentation block hides every line of the block, its last one included;
+// what follows the block stays in view.
+struct IndentFoldCase {
+    const char* name;
+    const char* text;
+    int foldLine;
+    const char* visibility; // after folding the region that starts at foldLine
+};
+
+class IndentFolding : public testing::TestWithParam<IndentFoldCase> {};
+
+TEST_P(IndentFolding, hidesTheWholeBlock) {
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(QString::fromUtf8(GetParam().text));
+    CodeFoldingManager manager(&document);
+    manager.detectFoldableRegions(Language::python, document.toPlainText());
+    ASSERT_TRUE(manager.regionAt(GetParam().foldLine).has_value());
+    manager.toggleFold(GetParam().foldLine);
+    std::string shown;
+    for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
+        shown += b.isVisible() ? 'v' : '-';
+    EXPECT_EQ(shown, GetParam().visibility);
+    // A caret on the block's last line is on a hidden line: the fold that hides it is found.
+    const int lastHidden = int(std::string(GetParam().visibility).rfind('-')) + 1;
+    ASSERT_TRUE(manager.foldHiding(lastHidden).has_value());
+    EXPECT_EQ(manager.foldHiding(lastHidden)->startLine, GetParam().foldLine);
+    manager.toggleFold(GetParam().foldLine);
+    EXPECT_EQ(shown.size(), size_t(document.blockCount()));
+    for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
+        EXPECT_TRUE(b.isVisible());
+}
+
+const IndentFoldCase indentFoldCases[] = {
+    {"classBodyThenCode", "class Greeter:\n    def hi(self):\n        pass\n    x = 1\nprint(1)\n", 1,
+     "v---vv"},
+    {"methodInsideClass", "class Greeter:\n    def hi(self):\n        a\n        b\n    x = 1\n", 2,
+     "vv--vv"},
+    {"blockEndsTheFile", "def f():\n    a\n    b", 1, "v--"},
+    {"blankLineInsideTheBlock", "def f():\n    a\n\n    b\nc\n", 1, "v---vv"},
+    {"trailingBlankLinesStayOutside", "def f():\n    a\n    b\n\n\nc\n", 1, "v--vvvv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndentFolding, testing::ValuesIn(indentFoldCases),
+                         [](const auto& info) { return std::string(info.param.name); });

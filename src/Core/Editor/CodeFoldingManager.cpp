@@ -10,6 +10,14 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+bool hidesEndLine(const FoldableRegion& region) {
+    return region.type == FoldableRegion::FoldType::indent;
+}
+
+} // namespace
+
 CodeFoldingManager::CodeFoldingManager(QTextDocument* document, QObject* parent)
     : QObject(parent), m_document(document) {}
 
@@ -43,6 +51,7 @@ void CodeFoldingManager::setFoldableRegions(FoldableRegions regions) {
         if (!endBlock.isValid())
             continue;
         fold.end = QTextCursor(endBlock);
+        fold.hidesEndLine = hidesEndLine(*region);
         kept.append(fold);
     }
     const bool changed = kept.size() != m_folds.size();
@@ -63,13 +72,14 @@ void CodeFoldingManager::toggleFold(int line) {
 }
 
 std::optional<CodeFoldingManager::Fold> CodeFoldingManager::foldFor(const FoldableRegion& region) const {
-    if (!m_document || region.startLine < 1 || region.endLine - region.startLine < 2)
+    const int minimumSpan = hidesEndLine(region) ? 1 : 2;
+    if (!m_document || region.startLine < 1 || region.endLine - region.startLine < minimumSpan)
         return std::nullopt;
     const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
     const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
     if (!startBlock.isValid() || !endBlock.isValid())
         return std::nullopt;
-    return Fold{QTextCursor(startBlock), QTextCursor(endBlock)};
+    return Fold{QTextCursor(startBlock), QTextCursor(endBlock), hidesEndLine(region)};
 }
 
 void CodeFoldingManager::fold(const FoldableRegion& region) {
@@ -174,8 +184,10 @@ QSet<int> CodeFoldingManager::foldedRegionStartLines() const {
 
 std::optional<FoldableRegion> CodeFoldingManager::foldHiding(int line) const {
     for (const Fold& fold : m_folds) {
-        if (line > fold.startLine() && line < fold.endLine())
-            return FoldableRegion{0, fold.startLine(), fold.endLine(), FoldableRegion::FoldType::braces};
+        if (line > fold.startLine() && line <= fold.lastHiddenLine())
+            return FoldableRegion{0, fold.startLine(), fold.endLine(),
+                                  fold.hidesEndLine ? FoldableRegion::FoldType::indent
+                                                    : FoldableRegion::FoldType::braces};
     }
     return std::nullopt;
 }
@@ -183,8 +195,8 @@ std::optional<FoldableRegion> CodeFoldingManager::foldHiding(int line) const {
 QList<CodeFoldingManager::Span> CodeFoldingManager::hiddenSpans() const {
     QList<Span> spans;
     for (const Fold& fold : m_folds) {
-        if (fold.endLine() - fold.startLine() >= 2)
-            spans.append({fold.startLine() + 1, fold.endLine() - 1});
+        if (fold.lastHiddenLine() > fold.startLine())
+            spans.append({fold.startLine() + 1, fold.lastHiddenLine()});
     }
     return spans;
 }

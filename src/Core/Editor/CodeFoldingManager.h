@@ -13,7 +13,8 @@
 class QTextDocument;
 
 // The fold regions of one text and which of them are folded. Folding hides the lines
-// between a region's ends in the layout; the text itself (and so the document's content
+// after a region's first line in the layout (up to its closing line for braces and tags,
+// through the block's last line for indentation); the text itself (and so the document's content
 // and the undo history) never changes. Each fold is anchored to its lines, so it moves
 // with them when lines are inserted or removed above it.
 class CodeFoldingManager : public QObject {
@@ -56,8 +57,12 @@ private:
     struct Fold {
         QTextCursor start; // at the start of the region's first line
         QTextCursor end;   // at the start of its last line
+        // A brace or tag region keeps its closing line in view; an indentation region's last
+        // line is the last line of its block, so it is hidden with the others.
+        bool hidesEndLine = false;
         int startLine() const { return start.blockNumber() + 1; }
         int endLine() const { return end.blockNumber() + 1; }
+        int lastHiddenLine() const { return hidesEndLine ? endLine() : endLine() - 1; }
     };
     using Span = std::pair<int, int>; // hidden lines, both included
 

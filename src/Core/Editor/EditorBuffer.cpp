@@ -1,6 +1,10 @@
 #include "EditorBuffer.h"
 
 #include "EditorDocumentLayout.h"
+#include "Services/MemoryPolicy.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 EditorBuffer* EditorBuffer::of(const DocumentPtr& document) {
@@ -16,6 +20,13 @@ EditorBuffer::EditorBuffer(const DocumentPtr& document)
     m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
     m_textDocument->setUndoRedoEnabled(true);
     m_mirror = new TextMirror(m_textDocument, this);
+}
+
+EditorBuffer::~EditorBuffer() {
+    // A long text leaves the heap full of freed lines and layouts: give those pages back once
+    // the closing is done.
+    if (m_textDocument->characterCount() > 1024 * 1024)
+        QTimer::singleShot(0, qApp, [] { MemoryPolicy::releaseFreedMemory(); });
 }
 
 bool EditorBuffer::holds(const QString& content) const {

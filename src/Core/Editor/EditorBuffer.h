@@ -17,6 +17,7 @@ class EditorBuffer : public QObject {
     Q_OBJECT
 public:
     static EditorBuffer* of(const DocumentPtr& document);
+    ~EditorBuffer() override;
 
     DocumentPtr document() const { return m_document.lock(); }
     QTextDocument* textDocument() const { return m_textDocument; }

@@ -17,6 +17,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
 
 EditorContainerView::EditorContainerView(QWidget* parent)
@@ -39,6 +40,11 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     m_minimapView->onLineSelected = [self](int line) {
         if (self)
             self->scrollToLine(line);
+    };
+    // A long text's minimap bars are drawn by the pass, on its worker.
+    m_minimapView->onBarsWanted = [self] {
+        if (self && self->m_buffer && !self->isDeferredPassPending())
+            self->debouncedHighlight();
     };
 
     m_deferredPass.setSingleShot(true);
@@ -101,6 +107,14 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         m_shownBuffers.append(m_buffer);
     QTextDocument* text = m_buffer->textDocument();
     text->setDefaultFont(m_textView->font());
+    // A document shown for the first time takes its text before the view watches it, so
+    // the view does not follow the loading of every line.
+    if (!m_buffer->isLoaded()) {
+        m_replacing = true;
+        m_buffer->takeText(document->content());
+        m_replacing = false;
+        keepLongLineLayouts(0, text->blockCount() - 1);
+    }
     m_textView->setDocument(text);
     m_folding->setDocument(text);
     QTextCursor cursor(text);
@@ -119,18 +133,18 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     detectFoldRegions();
     if (m_buffer->needsWholeColouring())
         m_deferredPass.start();
-    m_minimapView->setText(m_buffer->text());
+    m_minimapView->textReplaced();
     scrolled();
     selectionMoved();
 }
 
 void EditorContainerView::leaveBuffer() {
+    abandonPendingApply();
     for (const auto& connection : std::as_const(m_bufferConnections))
         disconnect(connection);
     m_bufferConnections.clear();
     m_deferredPass.stop();
     ++m_passGeneration;
-    m_touchedFrom = m_touchedTo = -1;
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
@@ -180,9 +194,10 @@ void EditorContainerView::setText(const QString& text) {
     QTextCursor cursor(m_buffer->textDocument());
     cursor.setPosition(std::clamp(caret, 0, m_buffer->textDocument()->characterCount() - 1));
     m_textView->setTextCursor(cursor);
-    m_touchedFrom = m_touchedTo = -1;
     m_lineNumberView->update();
-    m_minimapView->setText(m_buffer->text());
+    m_lineCount = m_buffer->textDocument()->blockCount();
+    keepLongLineLayouts(0, m_lineCount - 1);
+    m_minimapView->textReplaced();
     colourWholeText();
     detectFoldRegions();
     relayout();
@@ -261,32 +276,44 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     if (m_replacing || !m_buffer)
         return;
     if (m_delegate)
-        m_delegate->textDidChange(m_buffer->document(), m_buffer->text());
-    m_touchedFrom = m_touchedFrom < 0 ? position : std::min(m_touchedFrom, position);
-    m_touchedTo = std::max(m_touchedTo, position + charsAdded);
+        m_delegate->textDidChange(m_buffer->document(), *m_buffer, charsRemoved == 0 || charsAdded == 0);
+    QTextDocument* text = m_buffer->textDocument();
+    const int last = text->characterCount() - 1;
+    const int firstBlock = text->findBlock(std::clamp(position, 0, last)).blockNumber();
+    const int lastBlock = text->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber();
     // Colouring the touched lines now, while the document still reports this change, lets
     // the layout lay them out once with their colours.
-    colourTouchedLines();
+    colourTouchedLines(firstBlock, lastBlock);
+    keepLongLineLayouts(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
-    m_minimapView->setText(m_buffer->text());
     ++m_passGeneration;
-    const int lineCount = m_buffer->textDocument()->blockCount();
-    if (lineCount != m_lineCount) {
+    const int lineCount = text->blockCount();
+    const bool linesMoved = lineCount != m_lineCount;
+    m_minimapView->linesChanged(firstBlock, lastBlock, linesMoved);
+    if (linesMoved) {
         m_lineCount = lineCount;
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
     }
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
 
-void EditorContainerView::colourTouchedLines() {
-    if (m_touchedFrom < 0 || !m_buffer)
+void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
+    if (!m_buffer)
         return;
+    // A laid-out line drops its shaped glyphs unless asked to keep them; every caret blink,
+    // paint and caret move would then shape a long line from its start again.
     QTextDocument* text = m_buffer->textDocument();
-    const int last = text->characterCount() - 1;
-    const int first = text->findBlock(std::clamp(m_touchedFrom, 0, last)).blockNumber();
-    const int end = text->findBlock(std::clamp(m_touchedTo, 0, last)).blockNumber();
-    m_touchedFrom = m_touchedTo = -1;
-    m_highlighter.highlightBlocks(text, m_language, first, end);
+    for (QTextBlock block = text->findBlockByNumber(std::max(firstBlock, 0));
+         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
+        if (block.length() > longLineLength)
+            block.layout()->setCacheEnabled(true);
+    }
+}
+
+void EditorContainerView::colourTouchedLines(int firstBlock, int lastBlock) {
+    if (!m_buffer)
+        return;
+    m_highlighter.highlightBlocks(m_buffer->textDocument(), m_language, firstBlock, lastBlock);
 }
 
 struct EditorContainerView::PassResult {
@@ -295,6 +322,9 @@ struct EditorContainerView::PassResult {
     HighlightSpans spans;
     FoldableRegions regions;
     ColourDiff::Range changed;
+    QImage bars; // the minimap's, for a long text
+    EditorMinimapView::BarsKey barsKey;
+    qsizetype barsLineCount = 0;
 };
 
 void EditorContainerView::startDeferredPassNow() {
@@ -313,6 +343,8 @@ void EditorContainerView::debouncedHighlight() {
     const HighlightSpans before = m_buffer->colouredSpans;
     const qsizetype beforeLength = m_buffer->colouredLength;
     const quint64 generation = m_passGeneration;
+    const bool bars = m_showMinimap && m_minimapView->wantsRenderedBars();
+    const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
     QThreadPool::globalInstance()->start([=] {
@@ -322,6 +354,10 @@ void EditorContainerView::debouncedHighlight() {
         result->spans = SyntaxColoring::highlight(text, language);
         result->regions = FoldDetectors::detect(text, language);
         result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+        if (bars) {
+            result->barsKey = barsKey;
+            result->bars = EditorMinimapView::renderBars(text, barsKey, &result->barsLineCount);
+        }
         QMetaObject::invokeMethod(
             qApp,
             [self, result] {
@@ -338,35 +374,116 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
     if (!m_buffer || result.generation != m_passGeneration)
         return;
     QTextDocument* text = m_buffer->textDocument();
-    auto apply = [&](qsizetype from, qsizetype to) {
+    QList<std::pair<int, int>> blocks;
+    auto add = [&](qsizetype from, qsizetype to) {
         if (from < 0 || to < from)
             return;
         const int first = text->findBlock(int(from)).blockNumber();
         const int last = text->findBlock(int(std::max(from, to - 1))).blockNumber();
-        m_highlighter.apply(text, result.spans, std::max(first, 0), last < 0 ? text->blockCount() - 1 : last);
+        blocks.append({std::max(first, 0), last < 0 ? text->blockCount() - 1 : last});
     };
     // Only where the whole-text colours moved, and where edits coloured line by line.
     if (!result.changed.isEmpty())
-        apply(result.changed.from, result.changed.to);
+        add(result.changed.from, result.changed.to);
     if (m_buffer->needsWholeColouring())
-        apply(m_buffer->editedFrom, m_buffer->editedTo);
-    m_buffer->colouredSpans = result.spans;
-    m_buffer->colouredLength = int(result.length);
-    m_buffer->clearEdits();
+        add(m_buffer->editedFrom, m_buffer->editedTo);
     m_folding->setFoldableRegions(result.regions);
     m_lineNumberView->update();
+    if (!result.bars.isNull())
+        m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
+
+    // Colours are applied a slice of lines per event-loop turn, the lines on screen first, so
+    // a long text is drawn and answers keys while the rest is coloured.
+    auto apply = std::make_shared<PendingApply>();
+    apply->buffer = m_buffer;
+    apply->generation = m_passGeneration;
+    apply->spans = result.spans;
+    apply->length = result.length;
+    const int visible = m_textView->firstVisibleBlock().blockNumber();
+    for (const auto& [first, last] : std::as_const(blocks)) {
+        if (visible >= first && visible <= last) {
+            const int end = std::min(last, visible + applySliceLines);
+            apply->blocks.append({visible, end});
+            if (visible > first)
+                apply->blocks.append({first, visible - 1});
+            if (end < last)
+                apply->blocks.append({end + 1, last});
+        } else {
+            apply->blocks.append({first, last});
+        }
+    }
+    m_pendingApply = apply;
+    applySlice();
+}
+
+void EditorContainerView::applySlice() {
+    const std::shared_ptr<PendingApply> apply = m_pendingApply;
+    if (!apply)
+        return;
+    if (apply->buffer != m_buffer || apply->generation != m_passGeneration) {
+        // Overtaken by an edit or another text: what is left is coloured by the next pass.
+        abandonPendingApply();
+        return;
+    }
+    QTextDocument* text = m_buffer->textDocument();
+    int budget = applySliceLines;
+    while (budget > 0 && !apply->blocks.isEmpty()) {
+        auto& [first, last] = apply->blocks.first();
+        const int end = std::min(last, first + budget - 1);
+        m_highlighter.apply(text, apply->spans, first, end);
+        budget -= end - first + 1;
+        if (end >= last)
+            apply->blocks.removeFirst();
+        else
+            first = end + 1;
+    }
+    if (!apply->blocks.isEmpty()) {
+        QTimer::singleShot(0, this, &EditorContainerView::applySlice);
+        return;
+    }
+    m_pendingApply.reset();
+    m_buffer->colouredSpans = apply->spans;
+    m_buffer->colouredLength = int(apply->length);
+    m_buffer->clearEdits();
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::abandonPendingApply() {
+    const std::shared_ptr<PendingApply> apply = std::move(m_pendingApply);
+    m_pendingApply.reset();
+    if (apply && apply->buffer) {
+        // Some lines have the new colours, some not: the next pass looks at every line.
+        apply->buffer->editedFrom = 0;
+        apply->buffer->editedTo = std::max(apply->buffer->textDocument()->characterCount() - 1, 0);
+    }
 }
 
 void EditorContainerView::colourWholeText() {
     if (!m_buffer)
         return;
-    m_touchedFrom = m_touchedTo = -1;
     // The colours are whole after this, but a pending pass also had the fold regions of the
     // edits to find: it starts again rather than being dropped.
     const bool passPending = isDeferredPassPending();
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
+    if (text->characterCount() > synchronousColouringLimit) {
+        // A long text is shown before it is coloured as a whole: the lines on screen get
+        // their colours now, the whole text (and its fold regions) on a worker at once.
+        const double rowHeight = QFontMetricsF(text->defaultFont()).lineSpacing();
+        const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
+        const int first = m_textView->firstVisibleBlock().blockNumber();
+        m_highlighter.highlightBlocks(text, m_language, first, first + rows);
+        m_buffer->colouredSpans.clear();
+        m_buffer->colouredLength = 0;
+        m_buffer->colouredTheme = m_highlighter.theme();
+        m_buffer->colouredLanguage = m_language;
+        m_buffer->editedFrom = 0;
+        m_buffer->editedTo = text->characterCount() - 1;
+        m_lineNumberView->update();
+        debouncedHighlight();
+        return;
+    }
     const QString snapshot = documentText();
     m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
     m_buffer->colouredLength = int(snapshot.size());
@@ -383,8 +500,9 @@ QString EditorContainerView::documentText() const {
     // Mostly the user's text itself serves (no copy): it has the document's positions and
     // lines. CR LF breaks are two characters for one separator; then the document's own
     // text, with one separator character per break, is read.
-    if (m_buffer->mirror().matchesDocumentLines())
-        return m_buffer->text();
+    const TextMirror& mirror = m_buffer->mirror();
+    if (mirror.isTextCurrent() && mirror.matchesDocumentLines())
+        return mirror.text();
     return m_buffer->textDocument()->toRawText();
 }
 
@@ -397,6 +515,9 @@ void EditorContainerView::ensureColoured() {
 
 void EditorContainerView::detectFoldRegions() {
     if (!m_buffer)
+        return;
+    // A long text's regions come with the pass its colouring started.
+    if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)
         return;
     m_folding->detectFoldableRegions(m_language, documentText());
     m_lineNumberView->update();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class EditorMinimapView;
@@ -21,7 +22,10 @@ class SimpleLineNumberView;
 class EditorContainerDelegate {
 public:
     virtual ~EditorContainerDelegate() = default;
-    virtual void textDidChange(const DocumentPtr& document, const QString& text) = 0;
+    // The text of `buffer` (the document's) changed; reading buffer.text() costs a walk over
+    // the whole text, so it is best left to whoever needs it. `surelyChanged`: the edit only
+    // added or only removed characters.
+    virtual void textDidChange(const DocumentPtr& document, EditorBuffer& buffer, bool surelyChanged) = 0;
     virtual void cursorPositionChanged(const DocumentPtr& document, int line, int column) = 0;
 };
 
@@ -79,9 +83,16 @@ public:
 
     // The re-colouring and fold detection that follows a pause in typing.
     static constexpr int deferredPassDelay = 150;
+    // A text longer than this is coloured as a whole only by the pass (on a worker); when it
+    // is shown or replaced, only the lines on screen are coloured at once.
+    static constexpr int synchronousColouringLimit = 512 * 1024;
     // The pass colours on a worker thread and applies on this one; it is pending from the
     // edit until its colours are applied.
-    bool isDeferredPassPending() const { return m_deferredPass.isActive() || m_passesInFlight > 0; }
+    bool isDeferredPassPending() const {
+        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_pendingApply != nullptr;
+    }
+    // Lines whose colours are applied per event-loop turn after a pass.
+    static constexpr int applySliceLines = 4000;
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
@@ -92,10 +103,22 @@ private:
     void relayout();
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
-    void colourTouchedLines();
+    void colourTouchedLines(int firstBlock, int lastBlock);
+    static constexpr int longLineLength = 4096;
+    void keepLongLineLayouts(int firstBlock, int lastBlock);
     struct PassResult;
     void debouncedHighlight();
     void finishDeferredPass(const PassResult& result);
+    // The colours of a finished pass, applied a slice at a time.
+    struct PendingApply {
+        QPointer<EditorBuffer> buffer;
+        quint64 generation = 0;
+        HighlightSpans spans;
+        qsizetype length = 0;
+        QList<std::pair<int, int>> blocks; // block ranges still to colour, in order
+    };
+    void applySlice();
+    void abandonPendingApply();
     void colourWholeText();
     void ensureColoured();
     // The text colouring and folding read: positions and lines those of the document.
@@ -127,6 +150,5 @@ private:
     int m_passesInFlight = 0;     // a stale pass can still be running beside a newer one
     quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
     int m_lineCount = 1;
-    int m_touchedFrom = -1; // document positions the last edits touched, not yet coloured
-    int m_touchedTo = -1;
+    std::shared_ptr<PendingApply> m_pendingApply;
 };

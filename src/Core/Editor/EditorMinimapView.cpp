@@ -1,12 +1,13 @@
 #include "EditorMinimapView.h"
 
-#include "LineBreakBridge.h"
+#include "Services/TextUtilities.h"
 #include "Style/SystemColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -19,6 +20,108 @@ QColor withAlpha(const CodableColor& color, float alpha) {
 } // namespace
 
 EditorMinimapView::EditorMinimapView(QWidget* parent) : QWidget(parent), m_theme(EditorTheme::monokai()) {}
+
+void EditorMinimapView::invalidateBars() {
+    m_barsValid = false;
+    update();
+}
+
+void EditorMinimapView::textReplaced() {
+    invalidateBars();
+}
+
+EditorMinimapView::BarsKey EditorMinimapView::barsKey() const {
+    return {size(), devicePixelRatioF(), m_theme};
+}
+
+bool EditorMinimapView::wantsRenderedBars() const {
+    return textView && textView->document() && textView->document()->blockCount() > immediateRedrawLines;
+}
+
+void EditorMinimapView::setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount) {
+    if (!(key == barsKey()) || bars.isNull())
+        return;
+    m_bars = bars;
+    m_barsKey = key;
+    m_barsLineCount = lineCount;
+    m_barsScale = MinimapGeometry::scale(key.size.height(), lineCount);
+    m_barsValid = true;
+    m_barsStale = false;
+    update();
+}
+
+QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount) {
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const int length = TextUtilities::lineBreakLength(text, i);
+        lines += length > 0 ? 1 : 0;
+        i += std::max(length, 1);
+    }
+    if (lineCount)
+        *lineCount = lines;
+    QImage image((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const double height = key.size.height();
+    const double scale = MinimapGeometry::scale(height, lines);
+    const qsizetype count = MinimapGeometry::barCount(height, lines, scale);
+    const double barHeight = MinimapGeometry::barHeight(scale);
+    QColor colours[5];
+    barColours(key.theme, colours);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
+        qsizetype end = start;
+        int breakLength = 0;
+        while (end < text.size() && (breakLength = TextUtilities::lineBreakLength(text, end)) == 0)
+            ++end;
+        const QStringView line = text.mid(start, end - start);
+        start = end + std::max(breakLength, 1);
+        const double barWidth = MinimapGeometry::barWidth(line.size(), key.size.width());
+        const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
+        if (barWidth > 0 && color.alpha() != 0)
+            painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, scale), barWidth, barHeight), color);
+    }
+    return image;
+}
+
+void EditorMinimapView::linesChanged(int firstLine, int lastLine, bool lineCountChanged) {
+    if (!m_barsValid || !textView || !textView->document())
+        return; // the next paint draws every bar anyway
+    QTextDocument* document = textView->document();
+    const qsizetype lineCount = document->blockCount();
+    const double scale = m_barsScale;
+    const double barHeight = MinimapGeometry::barHeight(scale);
+    // Exact only while each bar has its own rows: otherwise a bar shares its pixels with its
+    // neighbours, and lines that came or went move every bar below them.
+    const bool ownRows = scale > 0 && scale * MinimapGeometry::lineHeight >= barHeight;
+    if (lineCountChanged || !ownRows || lineCount != m_barsLineCount) {
+        if (lineCount <= immediateRedrawLines)
+            invalidateBars();
+        else
+            m_barsStale = true; // the pass that follows the edits brings every bar
+        return;
+    }
+    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
+    firstLine = std::max(firstLine, 0);
+    lastLine = int(std::min<qsizetype>(lastLine, count - 1));
+    if (firstLine > lastLine)
+        return;
+    QPainter layer(&m_bars);
+    QColor colours[5];
+    barColours(m_theme, colours);
+    QTextBlock block = document->findBlockByNumber(firstLine);
+    for (int i = firstLine; i <= lastLine && block.isValid(); ++i, block = block.next()) {
+        const QRectF row(0, MinimapGeometry::barTop(i, scale), width(), barHeight);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.fillRect(row, Qt::transparent);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawBar(layer, block, i, scale, colours);
+        update(row.toAlignedRect().adjusted(0, -1, 0, 1));
+    }
+}
 
 void EditorMinimapView::setTheme(const EditorTheme& theme) {
     if (theme == m_theme)
@@ -78,45 +181,75 @@ void EditorMinimapView::paintVisibleBox(PaintData& data) {
 
 void EditorMinimapView::paintBars(PaintData& data) {
     // The bars change only with the text, the theme and the size, not with scrolling: they
-    // are drawn into a layer once and that layer is put over the background and the box.
-    const qreal ratio = devicePixelRatioF();
-    const BarsKey key{m_textRevision, data.lineCount, size(), ratio, m_theme};
-    if (!(key == m_barsKey) || m_bars.isNull()) {
-        m_bars = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_bars.setDevicePixelRatio(ratio);
+    // are drawn into a layer, kept up to date line by line, and put over the background and
+    // the box.
+    const BarsKey key = barsKey();
+    if (!(key == m_barsKey) || !m_barsValid || m_bars.isNull()) {
+        if (wantsRenderedBars() && onBarsWanted) {
+            // A long text's bars are drawn off this thread; until they come, the old ones
+            // (when drawn for this size) stand in.
+            m_barsStale = true;
+            if (!m_barsRequested) {
+                m_barsRequested = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_barsRequested = false;
+                    if (onBarsWanted)
+                        onBarsWanted();
+                });
+            }
+            if (!m_bars.isNull() && m_barsKey.size == key.size)
+                data.painter.drawImage(QPointF(0, 0), m_bars);
+            return;
+        }
+        m_bars = QImage((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_bars.setDevicePixelRatio(key.ratio);
         m_bars.fill(Qt::transparent);
         QPainter layer(&m_bars);
         drawBars(layer, data.scale, data.lineCount);
         m_barsKey = key;
+        m_barsScale = data.scale;
+        m_barsLineCount = data.lineCount;
+        m_barsValid = true;
+        m_barsStale = false;
     }
     data.painter.drawImage(QPointF(0, 0), m_bars);
 }
 
-void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
-    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
-    const double barHeight = MinimapGeometry::barHeight(scale);
+void EditorMinimapView::barColours(const EditorTheme& theme, QColor (&colours)[5]) {
     // One sample line of each style, in the order of LineStyle (a keyword needs a word after
     // it: a line is trimmed before it is classified).
-    const QColor colours[] = {Qt::transparent, lineColor(m_theme, u"//"), lineColor(m_theme, u"\""),
-                              lineColor(m_theme, u"let x"), lineColor(m_theme, u"x")};
-    const QStringView text(m_text);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
-        // The line runs to the next break of the user's text (the lines the editor shows).
-        qsizetype end = start;
-        int breakLength = 0;
-        while (end < text.size() && (breakLength = LineBreakBridge::breakAt(text, end)) == 0)
-            ++end;
-        const QStringView line = text.mid(start, end - start);
-        start = end + std::max(breakLength, 1);
-        const double barWidth = MinimapGeometry::barWidth(line.size(), width());
-        if (barWidth <= 0)
-            continue;
-        const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
-        if (color.alpha() == 0)
-            continue;
-        painter.fillRect(QRectF(2, MinimapGeometry::barTop(i, scale), barWidth, barHeight), color);
-    }
+    colours[0] = Qt::transparent;
+    colours[1] = lineColor(theme, u"//");
+    colours[2] = lineColor(theme, u"\"");
+    colours[3] = lineColor(theme, u"let x");
+    colours[4] = lineColor(theme, u"x");
+}
+
+void EditorMinimapView::drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
+                                const QColor (&colours)[5]) {
+    ++m_barsDrawn;
+    const QString line = block.text();
+    m_charactersRead += line.size();
+    const double barWidth = MinimapGeometry::barWidth(line.size(), width());
+    if (barWidth <= 0)
+        return;
+    const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
+    if (color.alpha() == 0)
+        return;
+    painter.fillRect(
+        QRectF(2, MinimapGeometry::barTop(index, scale), barWidth, MinimapGeometry::barHeight(scale)), color);
+}
+
+void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
+    if (!textView || !textView->document())
+        return;
+    const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
+    QColor colours[5];
+    barColours(m_theme, colours);
+    // One bar per line the editor shows: every line break of the user's text is a block.
+    QTextBlock block = textView->document()->firstBlock();
+    for (qsizetype i = 0; i < count && block.isValid(); ++i, block = block.next())
+        drawBar(painter, block, i, scale, colours);
 }
 
 void EditorMinimapView::paintEdges(PaintData& data) {

@@ -12,6 +12,8 @@
 
 // The minimap right of the text: one thin bar per line, coloured by what the line looks
 // like, and a box over the lines that are visible. A click or drag picks a line.
+class QTextBlock;
+
 class EditorMinimapView : public QWidget {
     Q_OBJECT
 public:
@@ -21,14 +23,43 @@ public:
     Language language = Language::plainText; // kept for the container; bars do not depend on it
     std::function<void(int line)> onLineSelected;
 
-    // The text drawn: the user's text, one bar per line (no copy: strings share their data).
-    // The bars show the text, so a new text needs a new paint.
-    void setText(const QString& text) {
-        m_text = text;
-        ++m_textRevision;
-        update();
-    }
-    const QString& text() const { return m_text; }
+    // The bars show the text view's lines. A whole new text (another document, a replaced
+    // text) draws every bar again at the next paint.
+    void textReplaced();
+    // Lines firstLine..lastLine (0-based) of the text view changed. Only their bars are drawn
+    // again, while that is exact. When lines came or went, or bars share pixels, every bar is
+    // drawn again: at once for a short text, else off the main thread (renderBars) by the
+    // pass that follows the edits, and handed in (setRenderedBars).
+    void linesChanged(int firstLine, int lastLine, bool lineCountChanged);
+    // Up to this many lines every bar is drawn on the main thread when needed.
+    static constexpr int immediateRedrawLines = 2000;
+    // Whether the bars shown are older than the text (a full redraw is on its way).
+    bool isFullRedrawPending() const { return m_barsStale; }
+    // Bars drawn on this thread so far and characters of lines read for them (work that must
+    // stay proportional to an edit, not to the text).
+    qint64 barsDrawn() const { return m_barsDrawn; }
+    qint64 charactersRead() const { return m_charactersRead; }
+
+    // What a layer of bars is drawn for.
+    struct BarsKey {
+        QSize size;
+        qreal ratio = 0;
+        EditorTheme theme;
+        friend bool operator==(const BarsKey&, const BarsKey&) = default;
+    };
+    BarsKey barsKey() const;
+    // Whether the bars of the whole text are drawn off the main thread (a long text).
+    bool wantsRenderedBars() const;
+    // The bars of every line of `text` (lines end at every line break), drawn for `key`.
+    // Safe on any thread. Sets *lineCount to the number of lines.
+    static QImage renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount);
+    // Takes bars drawn by renderBars for the current text; ignored when drawn for another size
+    // or theme.
+    void setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount);
+    // The number of lines the bars shown were drawn for.
+    qsizetype barsLineCount() const { return m_barsLineCount; }
+    // Asked (soon after a paint) when a long text's bars are missing.
+    std::function<void()> onBarsWanted;
 
     const EditorTheme& theme() const { return m_theme; }
     void setTheme(const EditorTheme& theme);
@@ -57,21 +88,20 @@ private:
     void drawBars(QPainter& painter, double scale, qsizetype lineCount);
     void paintEdges(PaintData& data);
     void selectLineAt(double y);
+    void drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
+                 const QColor (&colours)[5]);
+    static void barColours(const EditorTheme& theme, QColor (&colours)[5]);
+    void invalidateBars();
 
     EditorTheme m_theme;
-    QString m_text;
-    quint64 m_textRevision = 1;
-    // What the cached bars were drawn for.
-    struct BarsKey {
-        // Not the text's address: a new text of the same length can be put where a freed one was.
-        quint64 textRevision = 0;
-        qsizetype lineCount = 0;
-        QSize size;
-        qreal ratio = 0;
-        EditorTheme theme;
-        friend bool operator==(const BarsKey&, const BarsKey&) = default;
-    };
-    BarsKey m_barsKey;
+    BarsKey m_barsKey; // what the cached bars were drawn for
+    bool m_barsValid = false;
+    bool m_barsStale = false;
+    bool m_barsRequested = false;
+    double m_barsScale = 0;
+    qsizetype m_barsLineCount = 0;
     QImage m_bars;
+    qint64 m_barsDrawn = 0;
+    qint64 m_charactersRead = 0;
     MinimapGeometry::VisibleLines m_visibleLines;
 };

@@ -149,7 +149,17 @@ void EditorTextView::paintCaret(PaintData& data, const QTextBlock& block) {
     data.painter.fillRect(QRectF(x, origin.y() + line.y(), cursorWidth(), line.height()), m_caretColor);
 }
 
+bool EditorTextView::typesNoText(const QKeyEvent* event) {
+    // Alt (AltGr is no Alt to the toolkit here), Super and Meta make a command key, never a
+    // character: Alt+F belongs to the menu bar, and an unbound one must not type "f".
+    return !event->text().isEmpty() && (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+}
+
 void EditorTextView::keyPressEvent(QKeyEvent* event) {
+    if (typesNoText(event)) {
+        event->ignore();
+        return;
+    }
     // Return (with or without Shift) starts a new line with a plain line feed: left to
     // itself the view would copy the break kind of the line it is on, or insert U+2028.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

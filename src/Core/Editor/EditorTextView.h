@@ -30,6 +30,9 @@ public:
     // " ⋯ ", drawn after the first line of a folded region.
     static QString foldPlaceholder();
 
+    // Whether a key press is a command chord that must not insert its text.
+    static bool typesNoText(const QKeyEvent* event);
+
     using QPlainTextEdit::blockBoundingGeometry;
     using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::contentOffset;

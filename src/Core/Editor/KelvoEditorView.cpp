@@ -67,16 +67,22 @@ void KelvoEditorView::updateEditor() {
     if (m_container->currentLanguage() != m_document->language())
         m_container->setCurrentLanguage(m_document->language());
     m_container->setTheme(m_themeManager.currentTheme());
-    if (!m_container->buffer()->holds(m_document->content()))
+    if (!m_document->isLiveContentOf(m_container->buffer()) &&
+        !m_container->buffer()->holds(m_document->content()))
         m_container->setText(m_document->content());
     const auto lesson = GutterGeometry::lessonRange(m_document->lessonInfo());
     if (lesson != m_container->lessonRegion())
         m_container->setLessonRegion(lesson);
 }
 
-void KelvoEditorView::textDidChange(const DocumentPtr& document, const QString& text) {
-    if (document)
-        document->setContent(text);
+void KelvoEditorView::textDidChange(const DocumentPtr& document, EditorBuffer& buffer, bool surelyChanged) {
+    if (!document)
+        return;
+    // The document reads the buffer's text only when someone asks for it (saving, running,
+    // a transform), not per keystroke.
+    const QPointer<EditorBuffer> source(&buffer);
+    document->setLiveContent(
+        &buffer, [source] { return source ? source->text() : QString(); }, surelyChanged);
 }
 
 void KelvoEditorView::cursorPositionChanged(const DocumentPtr& document, int line, int column) {

@@ -36,7 +36,7 @@ protected:
 
 private:
     void scheduleUpdate();
-    void textDidChange(const DocumentPtr& document, const QString& text) override;
+    void textDidChange(const DocumentPtr& document, EditorBuffer& buffer, bool surelyChanged) override;
     void cursorPositionChanged(const DocumentPtr& document, int line, int column) override;
 
     ThemeManager& m_themeManager;

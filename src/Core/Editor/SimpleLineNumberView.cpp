@@ -44,10 +44,6 @@ QList<GutterGeometry::Row> SimpleLineNumberView::visibleRows() const {
         if (rect.top() > height)
             break;
         offset.ry() += rect.height();
-        // A line without characters at the very end (an empty text, or after a final
-        // line break) gets no number, as it has nothing to show.
-        if (block.length() <= 1 && !block.next().isValid())
-            continue;
         const QTextLayout* layout = block.layout();
         double rowHeight = rect.height();
         double rowTop = rect.top();

@@ -5,14 +5,6 @@
 #include <QTextDocument>
 #include <algorithm>
 
-namespace {
-
-qsizetype extraLength(LineBreakKind kind) {
-    return kind == LineBreakKind::crlf ? 1 : 0;
-}
-
-} // namespace
-
 TextMirror::TextMirror(QTextDocument* document, QObject* parent) : QObject(parent), m_document(document) {
     connect(document, &QTextDocument::contentsChange, this, &TextMirror::documentChanged);
     rebuild();
@@ -28,11 +20,21 @@ void TextMirror::load(const QString& text) {
 
 void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
     m_text = text;
+    m_textCurrent = true;
     m_kinds = std::move(kinds);
     countBreaks();
     m_blockCount = m_document->blockCount();
     if (size_t(m_blockCount) != m_kinds.size() + 1)
         rebuild();
+}
+
+const QString& TextMirror::text() const {
+    if (!m_textCurrent && m_document) {
+        m_text = LineBreakBridge::text(*m_document);
+        m_charactersCopied += m_text.size();
+        m_textCurrent = true;
+    }
+    return m_text;
 }
 
 void TextMirror::replaceAll(const QString& text) {
@@ -46,7 +48,7 @@ void TextMirror::replaceAll(const QString& text) {
     LineBreakBridge::insert(cursor, text, &kinds);
     cursor.endEditBlock();
     m_loading = false;
-    const bool changed = text != m_text;
+    const bool changed = text != this->text();
     adopt(text, std::move(kinds));
     if (changed)
         emit edited(0, 0, m_document->characterCount() - 1);
@@ -67,12 +69,14 @@ qsizetype TextMirror::extraBefore(size_t blockNumber) const {
 qsizetype TextMirror::textPosition(int documentPosition) const {
     const QTextBlock block = m_document->findBlock(documentPosition);
     if (!block.isValid())
-        return m_text.size();
+        return text().size();
     return documentPosition + extraBefore(size_t(block.blockNumber()));
 }
 
 void TextMirror::rebuild() {
     m_text = LineBreakBridge::text(*m_document);
+    m_charactersCopied += m_text.size();
+    m_textCurrent = true;
     m_kinds = LineBreakBridge::breakKinds(*m_document);
     countBreaks();
     m_blockCount = m_document->blockCount();
@@ -90,11 +94,14 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     }
     const int newBlockCount = m_document->blockCount();
     const QTextBlock firstBlock = m_document->findBlock(position);
-    if (position < 0 || charsAdded < 0 || charsRemoved < 0 || !firstBlock.isValid()) {
-        const QString before = m_text;
+    auto rebuildAndReport = [&](int from, int removed, int added) {
+        const QString before = text();
         rebuild();
         if (m_text != before)
-            emit edited(0, 0, documentLength);
+            emit edited(from, removed, added);
+    };
+    if (position < 0 || charsAdded < 0 || charsRemoved < 0 || !firstBlock.isValid()) {
+        rebuildAndReport(0, 0, documentLength);
         return;
     }
     const size_t blockNumber = size_t(firstBlock.blockNumber());
@@ -105,50 +112,46 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     const QString added = cursor.selectedText();
     const qsizetype addedSeparators = added.count(QChar::ParagraphSeparator);
     const qsizetype removedSeparators = qsizetype(m_blockCount) - newBlockCount + addedSeparators;
-
-    bool consistent = removedSeparators >= 0 && blockNumber + size_t(removedSeparators) <= m_kinds.size();
-    qsizetype start = 0;
-    qsizetype oldLength = 0;
-    if (consistent) {
-        start = position + extraBefore(blockNumber);
-        oldLength = charsRemoved;
-        for (qsizetype i = 0; i < removedSeparators; ++i)
-            oldLength += extraLength(m_kinds[blockNumber + size_t(i)]);
-        consistent = start + oldLength <= m_text.size();
-    }
-    if (!consistent) {
-        const QString before = m_text;
-        rebuild();
-        if (m_text != before)
-            emit edited(position, charsRemoved, charsAdded);
+    if (removedSeparators < 0 || blockNumber + size_t(removedSeparators) > m_kinds.size()) {
+        rebuildAndReport(position, charsRemoved, charsAdded);
         return;
     }
 
     std::vector<LineBreakKind> addedKinds;
     addedKinds.reserve(size_t(addedSeparators));
-    QString replacement;
-    replacement.reserve(added.size() + addedSeparators);
     QTextBlock block = firstBlock;
-    qsizetype runStart = 0;
     for (qsizetype i = 0; i < added.size(); ++i) {
         if (added[i] != QChar::ParagraphSeparator)
             continue;
-        const LineBreakKind kind = LineBreakBridge::breakAfter(block);
-        addedKinds.push_back(kind);
-        replacement.append(QStringView(added).mid(runStart, i - runStart));
-        replacement.append(LineBreakBridge::breakText(kind));
-        runStart = i + 1;
+        addedKinds.push_back(LineBreakBridge::breakAfter(block));
         block = block.next();
     }
-    replacement.append(QStringView(added).mid(runStart));
-
     const auto removedBegin = m_kinds.begin() + qsizetype(blockNumber);
     const auto removedEnd = removedBegin + removedSeparators;
-    const bool sameText = QStringView(m_text).mid(start, oldLength) == replacement &&
-                          std::equal(removedBegin, removedEnd, addedKinds.begin(), addedKinds.end());
     m_blockCount = newBlockCount;
-    if (sameText)
-        return; // a format change or a relayout request, not an edit
+
+    // A change that keeps the length may be a format change or a relayout request rather
+    // than an edit. That is known for sure only while the text before it is at hand; after
+    // an edit it counts as an edit (which at worst republishes the same text).
+    if (m_textCurrent && charsRemoved == charsAdded &&
+        std::equal(removedBegin, removedEnd, addedKinds.begin(), addedKinds.end())) {
+        const qsizetype start = position + extraBefore(blockNumber);
+        QString replacement;
+        replacement.reserve(added.size());
+        qsizetype runStart = 0;
+        size_t kind = 0;
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            if (added[i] != QChar::ParagraphSeparator)
+                continue;
+            replacement.append(QStringView(added).mid(runStart, i - runStart));
+            replacement.append(LineBreakBridge::breakText(addedKinds[kind++]));
+            runStart = i + 1;
+        }
+        replacement.append(QStringView(added).mid(runStart));
+        m_charactersCopied += replacement.size();
+        if (QStringView(m_text).mid(start, replacement.size()) == replacement)
+            return;
+    }
 
     m_wideBreaks -= std::count(removedBegin, removedEnd, LineBreakKind::crlf);
     m_wideBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::crlf);
@@ -156,31 +159,11 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     m_crBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::cr);
     const auto at = m_kinds.erase(removedBegin, removedEnd);
     m_kinds.insert(at, addedKinds.begin(), addedKinds.end());
-    replaceRange(start, oldLength, replacement);
+    // Whoever shares the old text keeps it; the new one is read back when asked for.
+    m_text = QString();
+    m_textCurrent = false;
 
-    if (m_text.size() != documentLength + m_wideBreaks || m_kinds.size() + 1 != size_t(m_blockCount))
+    if (m_kinds.size() + 1 != size_t(m_blockCount))
         rebuild();
     emit edited(position, charsRemoved, charsAdded);
-}
-
-void TextMirror::replaceRange(qsizetype start, qsizetype length, QStringView replacement) {
-    if (m_text.isDetached()) {
-        m_text.replace(start, length, replacement.data(), replacement.size());
-        return;
-    }
-    // The text is shared (the document holds it), so the new text needs storage of its own.
-    // A fresh block of megabytes costs a page fault per page on first touch; the storage of
-    // the text before last is free again by now and is written over instead.
-    const qsizetype newSize = m_text.size() - length + replacement.size();
-    if (!m_spare.isDetached() || m_spare.capacity() < newSize) {
-        m_spare = QString();
-        m_spare.reserve(newSize + newSize / 8 + 64);
-    }
-    m_spare.resize(newSize);
-    QChar* out = m_spare.data();
-    const QChar* in = m_text.constData();
-    std::copy(in, in + start, out);
-    std::copy(replacement.begin(), replacement.end(), out + start);
-    std::copy(in + start + length, in + m_text.size(), out + start + replacement.size());
-    std::swap(m_text, m_spare);
 }

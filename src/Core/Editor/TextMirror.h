@@ -9,15 +9,21 @@
 
 class QTextDocument;
 
-// Keeps the user's exact text (with every line's own break) in step with a QTextDocument,
-// patching only what each change touched, so a keystroke costs no walk over the whole text.
+// Keeps the user's exact text (with every line's own break) in step with a QTextDocument.
+// An edit only updates the kinds of the breaks it touched; the whole text is read back from
+// the document when it is next asked for, so a keystroke costs no walk over the whole text.
 class TextMirror : public QObject {
     Q_OBJECT
 public:
     explicit TextMirror(QTextDocument* document, QObject* parent = nullptr);
 
-    // The text as the user's file holds it.
-    const QString& text() const { return m_text; }
+    // The text as the user's file holds it (read back from the document after edits).
+    const QString& text() const;
+    // Whether text() is at hand without reading the document.
+    bool isTextCurrent() const { return m_textCurrent; }
+    // Characters read back from the document or compared so far (main-thread work that
+    // grows with the text; edits should not add to it).
+    qint64 charactersCopied() const { return m_charactersCopied; }
 
     // Loads `text` into the document outside its undo history.
     void load(const QString& text);
@@ -45,14 +51,14 @@ private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void rebuild();
     void countBreaks();
-    void replaceRange(qsizetype start, qsizetype length, QStringView replacement);
     // Takes `text` as loaded into the document with breaks of `kinds`.
     void adopt(const QString& text, std::vector<LineBreakKind> kinds);
     qsizetype extraBefore(size_t blockNumber) const;
 
     QPointer<QTextDocument> m_document;
-    QString m_text;
-    QString m_spare;                    // the text before last, whose storage the next edit can reuse
+    mutable QString m_text;
+    mutable bool m_textCurrent = true;
+    mutable qint64 m_charactersCopied = 0;
     std::vector<LineBreakKind> m_kinds; // kind of the break after block i
     qsizetype m_wideBreaks = 0;
     qsizetype m_crBreaks = 0;

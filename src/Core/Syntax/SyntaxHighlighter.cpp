@@ -92,17 +92,33 @@ int SyntaxHighlighter::highlightBlocks(QTextDocument* document, Language languag
     lastBlock = std::min(lastBlock, document->blockCount() - 1);
     if (firstBlock > lastBlock)
         return 0;
-    const QTextBlock first = document->findBlockByNumber(firstBlock);
+    // The lines are coloured together (a construct may run over their breaks), each only as
+    // far as colours are shown: a very long line costs no more than colourLimit characters.
+    struct Piece {
+        qsizetype textStart;
+        int position; // in the document
+        qsizetype length;
+    };
+    std::vector<Piece> pieces;
     QString text;
-    for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastBlock;
-         block = block.next()) {
-        if (block != first)
+    for (QTextBlock block = document->findBlockByNumber(firstBlock);
+         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
+        if (!pieces.empty())
             text += QChar(QChar::ParagraphSeparator);
-        text += block.text();
+        const QString line = block.text();
+        const qsizetype shown = std::min<qsizetype>(line.size(), colourLimit);
+        pieces.push_back({text.size(), block.position(), shown});
+        text += QStringView(line).left(shown);
     }
-    HighlightSpans spans = SyntaxColoring::highlight(text, language);
-    for (HighlightSpan& span : spans)
-        span.start += first.position();
+    HighlightSpans spans;
+    for (const HighlightSpan& span : SyntaxColoring::highlight(text, language)) {
+        for (const Piece& piece : pieces) {
+            const qsizetype from = std::max(span.start, piece.textStart);
+            const qsizetype to = std::min(span.end(), piece.textStart + piece.length);
+            if (to > from)
+                spans.append({piece.position + (from - piece.textStart), to - from, span.role});
+        }
+    }
     return apply(document, spans, firstBlock, lastBlock);
 }
 
@@ -141,6 +157,7 @@ int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& span
     int dirtyTo = -1;
     std::vector<Piece> pieces;
     for (int number = firstBlock; number <= lastBlock && block.isValid(); ++number, block = block.next()) {
+        ++m_blocksExamined;
         const int blockLength = block.length();
         const int blockEnd = blockStart + blockLength - 1; // without the separator
         pieces.clear();
@@ -149,17 +166,21 @@ int SyntaxHighlighter::apply(QTextDocument* document, const HighlightSpans& span
             if (to > from)
                 pieces.push_back({from - blockStart, to - from, role});
         };
-        while (span != spans.cend() && span->start < blockEnd) {
+        // Past colourLimit a line is shown plain: colours cost layout work per colour change.
+        const int colourEnd = std::min(blockEnd, blockStart + colourLimit);
+        while (span != spans.cend() && span->start < colourEnd) {
             const int from = std::max<int>(int(span->start), blockStart);
-            const int to = std::min<int>(int(span->end()), blockEnd);
+            const int to = std::min<int>(int(span->end()), colourEnd);
             addPiece(at, from, HighlightRole::text);
             addPiece(from, to, span->role);
             at = std::max(at, to);
-            if (span->end() > blockEnd)
-                break; // the span goes on into the next block
+            if (span->end() > colourEnd)
+                break; // the span goes on past the coloured part or into the next block
             ++span;
         }
         addPiece(at, blockEnd, HighlightRole::text);
+        while (span != spans.cend() && span->end() <= blockEnd)
+            ++span;
         QTextLayout* layout = block.layout();
         if (!sameFormats(layout->formats(), pieces)) {
             QList<QTextLayout::FormatRange> ranges;

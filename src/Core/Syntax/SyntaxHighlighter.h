@@ -27,6 +27,11 @@ class SyntaxHighlighter {
 public:
     SyntaxHighlighter(); // starts with the Monokai theme
 
+    // A line is coloured up to this many characters; the rest of it is drawn in the text
+    // colour. Minified files hold lines of megabytes, whose colours would cost a layout
+    // item each and keep the window from drawing.
+    static constexpr int colourLimit = 10000;
+
     const EditorTheme& theme() const { return m_theme; }
     // Colours come from the theme at the next call.
     void setTheme(const EditorTheme& theme);
@@ -40,6 +45,10 @@ public:
     // document's current toRawText(), whose offsets are document positions.
     // Returns how many blocks changed colour.
     int apply(QTextDocument* document, const HighlightSpans& spans, int firstBlock, int lastBlock);
+
+    // Blocks whose colours were worked out so far (main-thread work a keystroke should keep
+    // to the lines it touched).
+    qint64 blocksExamined() const { return m_blocksExamined; }
 
     // The theme colour of a role.
     static QColor color(const EditorTheme& theme, HighlightRole role);
@@ -63,4 +72,5 @@ private:
     // those copies from then on makes comparing and setting formats cheap.
     const QTextDocument* m_formatsDocument = nullptr;
     std::array<bool, 10> m_formatAdopted{};
+    qint64 m_blocksExamined = 0;
 };

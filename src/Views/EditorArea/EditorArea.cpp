@@ -1,6 +1,7 @@
 #include "EditorArea.h"
 
 #include "App/AppState.h"
+#include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/WidgetLifetime.h"
@@ -40,7 +41,12 @@ void EditorArea::sync() {
         layout()->addWidget(m_editor);
         m_editor->show();
     }
+    const bool another = m_editor->document() != document;
     m_editor->setDocument(document);
     m_editor->setShowLineNumbers(true);
     m_editor->setShowMinimap(m_state.showMinimap());
+    // A document that becomes current (new, opened, or picked) takes the keyboard: what the
+    // user types next belongs in it, not in the button or row that brought it up.
+    if (another)
+        m_editor->container()->textView()->setFocus(Qt::OtherFocusReason);
 }

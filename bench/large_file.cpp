@@ -1,0 +1,190 @@
+// Opens a 10 MB Python file through the whole application state in the real main window
+// offscreen and prints: the time until the editor's first page is painted, the resident
+// memory the open file adds, how that grows with edits, and where ten open/close cycles of
+// the same file leave the resident memory.
+#include "App/AppState.h"
+#include "Core/Editor/EditorContainerView.h"
+#include "Core/Editor/EditorTextView.h"
+#include "Core/Editor/KelvoEditorView.h"
+#include "Services/MemoryPolicy.h"
+#include "Services/UserDefaults.h"
+#include "Views/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QByteArray pythonSource(qsizetype bytes) {
+    QByteArray text;
+    text.reserve(bytes + 256);
+    for (int n = 0; text.size() < bytes; ++n) {
+        text += "class Greeter" + QByteArray::number(n) + ":\n";
+        text += "    \"\"\"Says hello to item " + QByteArray::number(n) + ".\"\"\"\n";
+        text += "    def greet(self, name: str) -> str:\n";
+        text += "        # greet someone by name\n";
+        text += "        message = f\"Hello, {name}!\" * 2\n";
+        text += "        for index in range(10):\n";
+        text += "            print(index, message, 3.14)\n";
+        text += "        return message\n";
+        text += "\n";
+    }
+    return text;
+}
+
+long residentKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double mib(long kib) {
+    return double(kib) / 1024.0;
+}
+
+void settle() {
+    // A running event loop, as in the application: widgets retired with deleteLater() go.
+    for (int i = 0; i < 3; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+struct PaintWatch : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+EditorContainerView* editorOf(MainWindow& window) {
+    auto* editor = window.findChild<KelvoEditorView*>();
+    return editor ? editor->container() : nullptr;
+}
+
+void waitForPasses(MainWindow& window) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120000) {
+        EditorContainerView* container = editorOf(window);
+        if (!container || !container->isDeferredPassPending())
+            break;
+        container->startDeferredPassNow();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    settle();
+}
+
+// Opens the file and returns the milliseconds until the editor painted its first page.
+double open(AppState& state, MainWindow& window, const QUrl& url) {
+    QElapsedTimer timer;
+    timer.start();
+    state.openFile(url);
+    QCoreApplication::processEvents();
+    EditorContainerView* container = editorOf(window);
+    if (!container)
+        return -1;
+    PaintWatch watch;
+    container->textView()->viewport()->installEventFilter(&watch);
+    while (!watch.painted && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    container->textView()->viewport()->removeEventFilter(&watch);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void type(QWidget* target, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    const QString path = root.path() + "/big.py";
+    const QByteArray bytes = pythonSource(10 * 1000 * 1000);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    UserDefaults defaults(root.path() + "/prefs.ini");
+    AppState state(defaults);
+    MainWindow window(state, {});
+    window.resize(1400, 900);
+    window.show();
+    settle();
+    const long before = residentKiB();
+    const QUrl url = QUrl::fromLocalFile(path);
+
+    const double painted = open(state, window, url);
+    waitForPasses(window);
+    const long opened = residentKiB();
+
+    EditorContainerView* container = editorOf(window);
+    EditorTextView* text = container->textView();
+    text->setFocus();
+    long afterEdits[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            QTextCursor cursor = text->textCursor();
+            cursor.setPosition(
+                int((qint64(text->document()->characterCount() - 1) * (i * 7 + round + 1)) / 150));
+            text->setTextCursor(cursor);
+            type(text, QChar(u'a' + i));
+            QCoreApplication::processEvents();
+        }
+        waitForPasses(window);
+        state.saveCurrentDocument();
+        afterEdits[round] = residentKiB();
+    }
+    const std::weak_ptr<Document> closed = state.currentDocument();
+    state.closeTab(0);
+    settle();
+    if (!closed.expired())
+        std::printf("the closed document is still held (%ld owners)\n", closed.use_count());
+    long afterClose[10] = {};
+    afterClose[0] = residentKiB();
+    for (int cycle = 1; cycle < 10; ++cycle) {
+        open(state, window, url);
+        waitForPasses(window);
+        state.closeTab(0);
+        settle();
+        afterClose[cycle] = residentKiB();
+    }
+
+    std::printf(
+        "10 MB Python file (%lld bytes) through the main window (goals: first page < 1 s, added"
+        " memory < 200 MB and flat with edits, ten open/close cycles end within 10 MB of the first)\n",
+        static_cast<long long>(bytes.size()));
+    std::printf("first page painted %8.1f ms | resident before %6.1f MiB, open %6.1f MiB (+%5.1f)\n", painted,
+                mib(before), mib(opened), mib(opened - before));
+    std::printf("after 20, 40, 60 edits (saved each time): %6.1f, %6.1f, %6.1f MiB\n", mib(afterEdits[0]),
+                mib(afterEdits[1]), mib(afterEdits[2]));
+    std::printf("after closing, cycles 1..10:");
+    for (long kib : afterClose)
+        std::printf(" %.1f", mib(kib));
+    std::printf(" MiB | last - first %+.1f MiB\n", mib(afterClose[9] - afterClose[0]));
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "MemoryPolicy.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace MemoryPolicy {
+
+void returnLargeBlocksToTheSystem() {
+#if defined(__GLIBC__)
+    // A fixed threshold also keeps the library from raising it later.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+#endif
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace MemoryPolicy

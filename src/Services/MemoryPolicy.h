@@ -1,0 +1,17 @@
+#pragma once
+
+// How the process hands memory back to the system.
+namespace MemoryPolicy {
+
+// Large blocks (a document's whole text, its copies for saving and colouring) are mapped and
+// unmapped on their own, so closing a large file returns its memory and opening it again does
+// not leave the heap a little bigger each time. Left to itself, the C library raises that
+// threshold after the first such block is freed and from then on carves large blocks from a
+// heap it rarely gives back.
+void returnLargeBlocksToTheSystem();
+
+// Hands the free pages inside the heap back to the system. Worth it after something made of
+// very many small blocks went away (the lines and layouts of a large document).
+void releaseFreedMemory();
+
+} // namespace MemoryPolicy

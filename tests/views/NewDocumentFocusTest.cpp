@@ -1,0 +1,63 @@
+// A document that becomes current takes the keyboard: what is typed next lands in it,
+// whichever way it was made (File > New File, the welcome page, an open).
+#include "Core/Editor/EditorContainerView.h"
+#include "Core/Editor/EditorTextView.h"
+#include "Core/Editor/KelvoEditorView.h"
+#include "TestState.h"
+#include "Views/EditorArea/WelcomeView.h"
+#include "Views/MainMenu.h"
+#include "Views/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FocusCase {
+    const char* name;
+    std::function<void(kelvotest::TestState&, MainWindow&)> bringUp;
+};
+
+class NewDocumentFocus : public testing::TestWithParam<FocusCase> {};
+
+TEST_P(NewDocumentFocus, typedKeysLandInTheNewDocument) {
+    kelvotest::TestState t;
+    MainWindow window(t.state, {});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GetParam().bringUp(t, window);
+    ASSERT_NE(t.state.currentDocument(), nullptr);
+    QTRY_VERIFY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), "hi");
+    EXPECT_TRUE(t.state.currentDocument()->content().startsWith("hi"));
+}
+
+const FocusCase focusCases[] = {
+    {"ctrlN",
+     [](kelvotest::TestState&, MainWindow& w) { QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier); }},
+    {"newFileMenuRow",
+     [](kelvotest::TestState&, MainWindow& w) { w.mainMenu()->action("New File")->trigger(); }},
+    {"welcomeNewFile",
+     [](kelvotest::TestState&, MainWindow& w) {
+         auto* welcome = w.findChild<WelcomeView*>();
+         ASSERT_NE(welcome, nullptr);
+         QTest::mouseClick(welcome->newFileButton(), Qt::LeftButton);
+     }},
+    {"openedFile", [](kelvotest::TestState& t, MainWindow&) { t.state.openFile(t.file("a.txt", "")); }},
+    {"secondNewFileAfterTypingInTheFirst",
+     [](kelvotest::TestState& t, MainWindow& w) {
+         t.state.createNewTab();
+         QTest::keyClicks(QApplication::focusWidget(), "first");
+         w.mainMenu()->action("New File")->trigger();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewDocumentFocus, testing::ValuesIn(focusCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
