@@ -1,8 +1,8 @@
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Features/LearningMode/EnvRow.h"
 #include "Features/Runner/CodeRunner.h"
-#include "TestEnvironment.h"
 #include "Style/Symbols.h"
+#include "TestEnvironment.h"
 #include "runner/RunnerTestSupport.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "FoldDetectors.h"
 
-#include "Services/Whitespace.h"
 #include "Services/TextUtilities.h"
+#include "Services/Whitespace.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "BottomPanel.h"
 
-#include "Views/BottomPanel/OutputView.h"
-#include "Views/BottomPanel/ProblemsView.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/BottomPanel/OutputView.h"
+#include "Views/BottomPanel/ProblemsView.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"

@@ -2,10 +2,10 @@
 
 #include "App/AppState.h"
 #include "Services/PathUtilities.h"
-#include "Views/Labels.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 #include "Views/WidgetLifetime.h"
 
 #include <QFrame>
