@@ -65,6 +65,9 @@ const QHash<QString, QString>& table() {
         {"list.bullet", "view-list"},
         {"ellipsis", "view-more"},
         {"eye", "view-reveal"},
+        {"textformat", "format-text-plaintext"},
+        {"number", "format-text-bold"},
+        {"arrow.triangle.swap", "edit-find-replace"},
     };
     return map;
 }

@@ -1,10 +1,11 @@
 #include "WorkbenchView.h"
 
 #include "App/AppState.h"
+#include "Style/SystemColors.h"
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
-#include "Style/SystemColors.h"
+#include "Views/Overlays/EditorAreaOverlayEditor.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
@@ -36,6 +37,7 @@ WorkbenchView::WorkbenchView(AppState& state, QWidget* parent) : QWidget(parent)
     m_toolbar = WorkbenchPieces::makeToolbar(m_state, this);
     m_tabBar = WorkbenchPieces::makeTabBar(m_state, this);
     m_editorArea = new EditorArea(m_state, this);
+    m_overlayEditor = new EditorAreaOverlayEditor(m_state, *m_editorArea, this);
     m_statusBar = WorkbenchPieces::makeStatusBar(m_state, this);
 
     for (auto signal :
@@ -90,7 +92,7 @@ void WorkbenchView::syncOverlays() {
     for (Overlay kind : MainWindowLayout::overlayOrder) {
         OverlayLayer* layer = m_overlays.value(kind);
         if (open.contains(kind) && !layer) {
-            QWidget* panel = WorkbenchPieces::makeOverlayPanel(kind, m_state, nullptr);
+            QWidget* panel = WorkbenchPieces::makeOverlayPanel(kind, m_state, *m_overlayEditor, nullptr);
             auto dismiss = [this, kind] {
                 switch (kind) {
                 case Overlay::quickOpen:
