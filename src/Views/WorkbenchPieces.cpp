@@ -54,7 +54,7 @@ QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidg
 QWidget* makeOverlayPanel(Overlay overlay, AppState& state, OverlayEditor& editor, QWidget* parent) {
     switch (overlay) {
     case Overlay::quickOpen:
-        return new QuickOpenView(state, parent);
+        return new QuickOpenView(state, &editor, parent);
     case Overlay::search:
         return new SearchOverlay(state, editor, parent);
     case Overlay::goToLine:

@@ -88,6 +88,9 @@ TEST(SearchOverlay, badInputSaysSoAndChangesNothing) {
     s->regexToggle()->click();
     f.find(s, "(");
     EXPECT_EQ(f.label(s), "Invalid regular expression: missing closing parenthesis");
+    // The whole reason shows: the panel grows for the wrapped label.
+    QLabel* label = s->resultLabel();
+    QTRY_COMPARE(label->height(), label->heightForWidth(label->width()));
     EXPECT_TRUE(f.highlighted().isEmpty());
     s->replaceField()->setText("x");
     s->replaceAllButton()->click();

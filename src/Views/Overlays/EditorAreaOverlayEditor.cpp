@@ -132,6 +132,11 @@ int EditorAreaOverlayEditor::lineCount() const {
     return c ? c->textView()->document()->blockCount() : 0;
 }
 
+void EditorAreaOverlayEditor::focus() {
+    if (EditorContainerView* c = container())
+        c->textView()->setFocus(Qt::OtherFocusReason);
+}
+
 void EditorAreaOverlayEditor::goToLine(int line) {
     EditorContainerView* c = container();
     if (!c)

@@ -24,6 +24,7 @@ public:
     void highlightsChanged() override;
     void replace(const std::vector<Replacement>& replacements) override;
     int lineCount() const override;
+    void focus() override;
     void goToLine(int line) override;
 
 private:

@@ -14,7 +14,7 @@
 
 GoToLineView::GoToLineView(AppState& state, OverlayEditor& editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("goToLine"), [&state] { state.setShowGoToLine(false); }, parent),
+          QStringLiteral("goToLine"), [&state] { state.setShowGoToLine(false); }, &editor, parent),
       m_editor(editor) {
     setFixedWidth(200);
     auto* title = Labels::plain(QStringLiteral("Go to Line"), this);

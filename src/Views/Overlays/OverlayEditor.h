@@ -44,6 +44,8 @@ public:
     virtual void replace(const std::vector<Replacement>& replacements) = 0;
 
     virtual int lineCount() const = 0;
+    // Gives the editor the keyboard focus (nothing while no document is shown).
+    virtual void focus() = 0;
     // Puts the caret at the start of 1-based `line`, opens folds, centres it and focuses the editor.
     virtual void goToLine(int line) = 0;
 

@@ -4,16 +4,23 @@
 #include <QPointer>
 #include <functional>
 
+class OverlayEditor;
+
 // What the three overlay panels share: Escape anywhere in the panel closes it, clicks stay
 // on the panel, and the keyboard focus goes back where it was when the panel goes.
 class OverlayPanel : public QFrame {
     Q_OBJECT
 public:
-    OverlayPanel(const QString& objectName, std::function<void()> close, QWidget* parent = nullptr);
+    // When nothing held the focus as the panel opened, `editor` takes it when the panel goes.
+    OverlayPanel(const QString& objectName, std::function<void()> close, OverlayEditor* editor,
+                 QWidget* parent = nullptr);
 
     void close() const;
     // The panel's work put the focus somewhere on purpose: leave it there.
-    void keepFocusWhereItIs() { m_returnFocus = nullptr; }
+    void keepFocusWhereItIs() { m_focusHandled = true; }
+
+    // A fixed-width panel is as high as its wrapped texts need.
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -25,4 +32,6 @@ protected:
 private:
     std::function<void()> m_close;
     QPointer<QWidget> m_returnFocus;
+    QPointer<OverlayEditor> m_editor;
+    bool m_focusHandled = false;
 };

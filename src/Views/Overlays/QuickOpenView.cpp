@@ -84,9 +84,9 @@ private:
 
 } // namespace
 
-QuickOpenView::QuickOpenView(AppState& state, QWidget* parent)
+QuickOpenView::QuickOpenView(AppState& state, OverlayEditor* editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("quickOpen"), [&state] { state.setShowQuickOpen(false); }, parent),
+          QStringLiteral("quickOpen"), [&state] { state.setShowQuickOpen(false); }, editor, parent),
       m_state(state) {
     setFixedWidth(width);
 

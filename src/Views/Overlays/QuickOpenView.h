@@ -18,7 +18,8 @@ public:
     static constexpr int width = 600;
     static constexpr int listMaxHeight = 300;
 
-    explicit QuickOpenView(AppState& state, QWidget* parent = nullptr);
+    // `editor` takes the focus back when nothing else held it.
+    explicit QuickOpenView(AppState& state, OverlayEditor* editor = nullptr, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QListWidget* list() const { return m_list; }

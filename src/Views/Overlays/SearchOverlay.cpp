@@ -71,7 +71,7 @@ int documentLength(const QString& text) {
 
 SearchOverlay::SearchOverlay(AppState& state, OverlayEditor& editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("searchOverlay"), [&state] { state.setShowSearch(false); }, parent),
+          QStringLiteral("searchOverlay"), [&state] { state.setShowSearch(false); }, &editor, parent),
       m_state(state), m_editorGuard(&editor), m_editor(editor),
       m_highlights(std::make_shared<MatchHighlights>()) {
     setFixedWidth(width);
@@ -106,8 +106,10 @@ SearchOverlay::SearchOverlay(AppState& state, OverlayEditor& editor, QWidget* pa
     m_resultLabel->setObjectName(QStringLiteral("searchResult"));
     m_resultLabel->setFont(Fonts::font(TextStyle::caption));
     Labels::useSecondaryColour(m_resultLabel);
+    // A width of its own, so that the toggles stay put whatever the label says; a reason as
+    // long as an error's wraps.
     m_resultLabel->setWordWrap(true);
-    m_resultLabel->setMaximumWidth(150);
+    m_resultLabel->setFixedWidth(110);
     searchRow->layout()->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), searchRow));
     searchRow->layout()->addWidget(m_findField);
     searchRow->layout()->addWidget(m_caseToggle);
@@ -362,8 +364,12 @@ void SearchOverlay::updateLabel() {
         text = QStringLiteral("%1 of %2").arg(m_current + 1).arg(matchCount());
     else
         text = QString::number(matchCount());
+    const bool wrapsDifferently = (text.size() > 20) != (m_resultLabel->text().size() > 20);
     m_resultLabel->setText(text);
     m_resultLabel->setToolTip(text);
+    // An error's reason takes more lines than a count: the panel grows once the row has.
+    if (wrapsDifferently)
+        QTimer::singleShot(0, this, [this] { refit(); });
     m_replaceAllButton->setEnabled(m_done && matchCount() > 0);
 }
 
