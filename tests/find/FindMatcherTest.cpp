@@ -137,6 +137,18 @@ TEST(FindPositionMap, crLfBreaksAreOnePositionInTheDocument) {
     EXPECT_EQ(separate.documentStart(3), 3);
 }
 
+TEST(FindSearch, aCrLfBreakMatchedInTwoPartsIsOneMatchInTheDocument) {
+    Snapshot snapshot;
+    snapshot.text = "a\r\nb";
+    snapshot.kinds = {LineBreakKind::crlf};
+    std::atomic<bool> cancelled = false;
+    MatchChunk all;
+    findAll(snapshot, Matcher({"\\r|\\n", true}), cancelled,
+            [&](MatchChunk&& batch) { all.insert(all.end(), batch.begin(), batch.end()); });
+    // Replacing both parts would take the break and then the "b" after it.
+    EXPECT_EQ(all, (MatchChunk{{1, 2}}));
+}
+
 TEST(FindSearch, publishesEveryMatchInOrderAndStopsWhenCancelled) {
     Snapshot snapshot;
     snapshot.text = QString("x\r\n").repeated(20000);

@@ -34,12 +34,27 @@ bool findAll(const Snapshot& snapshot, const Matcher& matcher, const std::atomic
     QElapsedTimer sincePublish;
     sincePublish.start();
     qsizetype from = 0;
+    MatchRange previous{-1, -1};
+    bool any = false;
     while (!cancelled.load(std::memory_order_relaxed)) {
         const std::optional<TextMatch> found = matcher.next(text, from);
         if (!found)
             break;
         const int start = map.documentStart(found->start);
-        batch.push_back({start, found->end == found->start ? start : map.documentEnd(found->end)});
+        const MatchRange range{start, found->end == found->start ? start : map.documentEnd(found->end)};
+        // A match that began inside a CR LF break the previous one took (an expression can
+        // match "\r" and "\n" apart) is the same break in the document: it is not listed
+        // twice, so nothing is replaced twice.
+        if (range.start < previous.end || (range.start == range.end && previous.start == previous.end &&
+                                           range.start == previous.start && any)) {
+            from = Matcher::resumeAfter(text, *found);
+            if (from > text.size())
+                break;
+            continue;
+        }
+        previous = range;
+        any = true;
+        batch.push_back(range);
         from = Matcher::resumeAfter(text, *found);
         if (sincePublish.elapsed() >= batchMilliseconds) {
             publish(std::move(batch));
