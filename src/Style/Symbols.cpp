@@ -95,6 +95,9 @@ const QHash<QString, QString>& table() {
         {"bell", "preferences-system-notifications"},
         {"globe", "text-html"},
         {"folder.badge.questionmark", "folder"},
+        {"textformat", "format-text-plaintext"},
+        {"number", "format-text-bold"},
+        {"arrow.triangle.swap", "edit-find-replace"},
     };
     return map;
 }

@@ -2,7 +2,9 @@
 
 #include "App/AppState.h"
 #include "Features/LearningMode/LearningModeSidePanel.h"
-#include "Views/Placeholders/PlaceholderPanel.h"
+#include "Views/Overlays/GoToLineView.h"
+#include "Views/Overlays/QuickOpenView.h"
+#include "Views/Overlays/SearchOverlay.h"
 #include "Views/Sidebar/SidebarView.h"
 #include "Views/SourceControl/CloneDialog.h"
 #include "Views/SourceControl/SourceControlView.h"
@@ -54,26 +56,16 @@ QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidg
     return area;
 }
 
-QWidget* makeOverlayPanel(Overlay overlay, AppState& state, QWidget* parent) {
-    PlaceholderPanel* panel = nullptr;
+QWidget* makeOverlayPanel(Overlay overlay, AppState& state, OverlayEditor& editor, QWidget* parent) {
     switch (overlay) {
     case Overlay::quickOpen:
-        panel = new PlaceholderPanel(QStringLiteral("quickOpen"), QStringLiteral("Go to file…"), parent);
-        panel->setOnEscape([&state] { state.setShowQuickOpen(false); });
-        panel->setFixedSize(600, 120);
-        break;
+        return new QuickOpenView(state, &editor, parent);
     case Overlay::search:
-        panel = new PlaceholderPanel(QStringLiteral("searchOverlay"), QStringLiteral("Find"), parent);
-        panel->setOnEscape([&state] { state.setShowSearch(false); });
-        panel->setFixedSize(400, 100);
-        break;
+        return new SearchOverlay(state, editor, parent);
     case Overlay::goToLine:
-        panel = new PlaceholderPanel(QStringLiteral("goToLine"), QStringLiteral("Go to Line"), parent);
-        panel->setOnEscape([&state] { state.setShowGoToLine(false); });
-        panel->setFixedSize(200, 90);
-        break;
+        return new GoToLineView(state, editor, parent);
     }
-    return panel;
+    return nullptr;
 }
 
 QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent) {

@@ -8,6 +8,7 @@
 class AppState;
 class CodeRunner;
 class GitService;
+class OverlayEditor;
 class QWidget;
 
 // The pieces that the main window hosts but other parts of the workbench provide. Each
@@ -21,8 +22,10 @@ QWidget* makeTabBar(AppState& state, QWidget* parent);
 QWidget* makeStatusBar(AppState& state, QWidget* parent);
 QWidget* makeTerminal(QWidget* parent);
 QWidget* makeLessonPanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent);
-// The panel of an overlay, fresh each time (nothing typed into one survives its closing).
-QWidget* makeOverlayPanel(MainWindowLayout::Overlay overlay, AppState& state, QWidget* parent);
+// The panel of an overlay, fresh each time (nothing typed into one survives its closing);
+// find and go to line work on the current document through `editor`.
+QWidget* makeOverlayPanel(MainWindowLayout::Overlay overlay, AppState& state, OverlayEditor& editor,
+                          QWidget* parent);
 QWidget* makeCloneDialog(BoolBinding isPresented, GitService& git, QWidget* parent);
 // The sidebar's Source Control panel.
 QWidget* makeSourceControlPanel(AppState& state, QWidget* parent);

@@ -5,6 +5,7 @@
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
+#include "Views/Overlays/EditorAreaOverlayEditor.h"
 #include "Views/ThemeColors.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
@@ -37,6 +38,7 @@ WorkbenchView::WorkbenchView(AppState& state, const MenuServices& services, QWid
     m_toolbar = WorkbenchPieces::makeToolbar(m_state, services, this);
     m_tabBar = WorkbenchPieces::makeTabBar(m_state, this);
     m_editorArea = new EditorArea(m_state, this);
+    m_overlayEditor = new EditorAreaOverlayEditor(m_state, *m_editorArea, this);
     m_statusBar = WorkbenchPieces::makeStatusBar(m_state, this);
 
     for (auto signal :
@@ -91,7 +93,7 @@ void WorkbenchView::syncOverlays() {
     for (Overlay kind : MainWindowLayout::overlayOrder) {
         OverlayLayer* layer = m_overlays.value(kind);
         if (open.contains(kind) && !layer) {
-            QWidget* panel = WorkbenchPieces::makeOverlayPanel(kind, m_state, nullptr);
+            QWidget* panel = WorkbenchPieces::makeOverlayPanel(kind, m_state, *m_overlayEditor, nullptr);
             auto dismiss = [this, kind] {
                 switch (kind) {
                 case Overlay::quickOpen:

@@ -11,6 +11,7 @@
 
 class AppState;
 class EditorArea;
+class OverlayEditor;
 class OverlayLayer;
 
 // The main window's content: toolbar, working row (sidebar, tab bar, editor area, lesson
@@ -33,6 +34,8 @@ public:
     QWidget* lessonDivider() const { return m_lessonDivider; }
     QWidget* bottomDivider() const { return m_bottomDivider; }
     OverlayLayer* overlay(MainWindowLayout::Overlay kind) const { return m_overlays.value(kind); }
+    // The editor as the overlays reach it.
+    OverlayEditor* overlayEditor() const { return m_overlayEditor; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,4 +62,5 @@ private:
     QWidget* m_bottomPanel = nullptr;
     QWidget* m_bottomDivider = nullptr;
     QMap<MainWindowLayout::Overlay, OverlayLayer*> m_overlays;
+    OverlayEditor* m_overlayEditor = nullptr;
 };

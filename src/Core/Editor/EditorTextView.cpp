@@ -78,6 +78,7 @@ void EditorTextView::paintEvent(QPaintEvent* event) {
             continue; // a folded line takes no room
         const QRectF blockRect = blockBoundingRect(block).translated(data.offset);
         if (blockRect.bottom() >= data.exposed.top() && blockRect.top() <= data.exposed.bottom()) {
+            paintMatchHighlights(data, block);
             paintBlock(data, block, blockRect);
             paintFoldPlaceholder(data, block);
             paintCaret(data, block);
@@ -90,6 +91,47 @@ void EditorTextView::paintEvent(QPaintEvent* event) {
 
 void EditorTextView::paintBackground(PaintData& data) {
     data.painter.fillRect(data.exposed, m_backgroundColor);
+}
+
+void EditorTextView::setMatchHighlights(std::shared_ptr<const MatchHighlights> highlights) {
+    m_matchHighlights = std::move(highlights);
+    viewport()->update();
+}
+
+void EditorTextView::paintMatchHighlights(PaintData& data, const QTextBlock& block) {
+    if (!m_matchHighlights || m_matchHighlights->ranges.empty())
+        return;
+    const MatchHighlights& highlights = *m_matchHighlights;
+    const QTextLayout* layout = block.layout();
+    const QPointF origin = data.offset + layout->position();
+    const int blockStart = block.position();
+    // Row by row, so a long wrapped line costs only its rows on screen.
+    for (int l = 0; l < layout->lineCount(); ++l) {
+        const QTextLine line = layout->lineAt(l);
+        const QRectF row(origin.x(), origin.y() + line.y(), line.width(), line.height());
+        if (row.bottom() < data.exposed.top() || row.top() > data.exposed.bottom())
+            continue;
+        const int rowStart = line.textStart();
+        const int rowEnd = rowStart + line.textLength();
+        const bool lastRow = l == layout->lineCount() - 1;
+        // The last row also owns the position of the line break (a match of "$" stands there).
+        const auto [first, last] =
+            highlights.touching(blockStart + rowStart, blockStart + rowEnd + (lastRow ? 1 : 0));
+        for (size_t i = first; i < last; ++i) {
+            ++highlights.visited;
+            const MatchRange& range = highlights.ranges.at(i);
+            const int from = std::clamp(range.start - blockStart, rowStart, rowEnd);
+            const int to = std::clamp(range.end - blockStart, rowStart, rowEnd);
+            if (from == to && range.start != range.end && range.start - blockStart < rowStart)
+                continue; // ends where this row starts
+            const qreal x1 = line.cursorToX(from);
+            const qreal x2 = line.cursorToX(to);
+            // A zero-length match, or the line break alone, shows as a thin bar.
+            const qreal width = std::max(std::abs(x2 - x1), qreal(2));
+            data.painter.fillRect(QRectF(origin.x() + std::min(x1, x2), row.top(), width, row.height()),
+                                  highlights.colour);
+        }
+    }
 }
 
 void EditorTextView::paintBlock(PaintData& data, const QTextBlock& block, const QRectF&) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CodeFoldingManager.h"
+#include "MatchHighlights.h"
 
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <memory>
 
 // The editing surface: a plain-text edit that keeps the user's line breaks on Return,
 // paste and copy, and paints itself (background, text with its syntax colours, a selection
@@ -24,6 +26,10 @@ public:
     void setPlaceholderColor(const QColor& color);
     // The selection's background; the selected text keeps its own colours.
     static QColor selectionColor();
+
+    // Search matches painted behind the text (nullptr: none). Repaint after changing them.
+    void setMatchHighlights(std::shared_ptr<const MatchHighlights> highlights);
+    const MatchHighlights* matchHighlights() const { return m_matchHighlights.get(); }
 
     // The rectangle of the caret in viewport coordinates (also while it blinks off).
     QRectF caretRect() const;
@@ -53,11 +59,13 @@ private:
     };
 
     void paintBackground(PaintData& data);
+    void paintMatchHighlights(PaintData& data, const QTextBlock& block);
     void paintBlock(PaintData& data, const QTextBlock& block, const QRectF& blockRect);
     void paintFoldPlaceholder(PaintData& data, const QTextBlock& block);
     void paintCaret(PaintData& data, const QTextBlock& block);
 
     QPointer<CodeFoldingManager> m_folding;
+    std::shared_ptr<const MatchHighlights> m_matchHighlights;
     QColor m_backgroundColor{QColor::fromRgbF(0.12f, 0.12f, 0.14f)};
     QColor m_caretColor{Qt::white};
     QColor m_placeholderColor{QColor::fromRgbF(1, 1, 1, 0.5f)};

@@ -1,0 +1,152 @@
+#include "EditorAreaOverlayEditor.h"
+
+#include "App/AppState.h"
+#include "Core/Editor/CodeFoldingManager.h"
+#include "Core/Editor/EditorBuffer.h"
+#include "Core/Editor/EditorContainerView.h"
+#include "Core/Editor/EditorTextView.h"
+#include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/LineBreakBridge.h"
+#include "Views/EditorArea/EditorArea.h"
+
+#include <QTextBlock>
+
+EditorAreaOverlayEditor::EditorAreaOverlayEditor(AppState& state, EditorArea& area, QObject* parent)
+    : OverlayEditor(parent), m_area(area) {
+    // Connected after the editor area, which has shown the new document by the time these run.
+    for (auto signal : {&AppState::currentDocumentChanged, &AppState::documentsChanged,
+                        &AppState::currentDocumentIndexChanged})
+        connect(&state, signal, this, &EditorAreaOverlayEditor::follow);
+    follow();
+}
+
+EditorContainerView* EditorAreaOverlayEditor::container() const {
+    KelvoEditorView* editor = m_area.editor();
+    return editor && editor->document() ? editor->container() : nullptr;
+}
+
+EditorBuffer* EditorAreaOverlayEditor::buffer() const {
+    EditorContainerView* c = container();
+    return c ? c->buffer() : nullptr;
+}
+
+void EditorAreaOverlayEditor::follow() {
+    EditorBuffer* now = buffer();
+    if (now == m_buffer)
+        return;
+    disconnect(m_edits);
+    m_buffer = now;
+    if (m_buffer) {
+        m_edits = connect(&m_buffer->mirror(), &TextMirror::edited, this, [this] {
+            ++m_revision;
+            emit textChanged();
+        });
+        // A view that came new with the document paints what the overlays found.
+        container()->textView()->setMatchHighlights(m_highlights);
+    }
+    ++m_revision;
+    emit textChanged();
+}
+
+bool EditorAreaOverlayEditor::hasDocument() const {
+    return buffer() != nullptr;
+}
+
+Find::Snapshot EditorAreaOverlayEditor::snapshot() const {
+    Find::Snapshot snapshot;
+    snapshot.revision = m_revision;
+    if (EditorBuffer* b = buffer()) {
+        snapshot.text = b->text();
+        if (b->mirror().wideBreakCount() > 0)
+            snapshot.kinds = b->mirror().breakKinds();
+    }
+    return snapshot;
+}
+
+std::pair<int, int> EditorAreaOverlayEditor::selection() const {
+    EditorContainerView* c = container();
+    if (!c)
+        return {0, 0};
+    const QTextCursor cursor = c->textView()->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void EditorAreaOverlayEditor::openFoldsAt(int position) {
+    EditorContainerView* c = container();
+    const QTextBlock block = c->textView()->document()->findBlock(position);
+    CodeFoldingManager* folding = c->codeFoldingManager();
+    while (block.isValid() && !block.isVisible()) {
+        const auto hiding = folding->foldHiding(block.blockNumber() + 1);
+        if (!hiding)
+            break;
+        folding->unfold(*hiding);
+    }
+}
+
+void EditorAreaOverlayEditor::select(int start, int end) {
+    EditorContainerView* c = container();
+    if (!c)
+        return;
+    QTextDocument* document = c->textView()->document();
+    const int last = document->characterCount() - 1;
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
+    openFoldsAt(start);
+    openFoldsAt(end);
+    QTextCursor cursor(document);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    c->textView()->setTextCursor(cursor);
+    c->scrollToLine(document->findBlock(start).blockNumber() + 1);
+}
+
+void EditorAreaOverlayEditor::setHighlights(std::shared_ptr<const MatchHighlights> highlights) {
+    m_highlights = std::move(highlights);
+    if (EditorContainerView* c = container())
+        c->textView()->setMatchHighlights(m_highlights);
+}
+
+void EditorAreaOverlayEditor::highlightsChanged() {
+    if (EditorContainerView* c = container())
+        c->textView()->viewport()->update();
+}
+
+void EditorAreaOverlayEditor::replace(const std::vector<Replacement>& replacements) {
+    EditorContainerView* c = container();
+    if (!c || replacements.empty())
+        return;
+    QTextCursor cursor(c->textView()->document());
+    cursor.beginEditBlock();
+    // From the end, so the positions still to come stay where they were.
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
+        cursor.setPosition(it->start);
+        cursor.setPosition(it->end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        LineBreakBridge::insert(cursor, it->text);
+    }
+    cursor.endEditBlock();
+}
+
+int EditorAreaOverlayEditor::lineCount() const {
+    EditorContainerView* c = container();
+    return c ? c->textView()->document()->blockCount() : 0;
+}
+
+void EditorAreaOverlayEditor::focus() {
+    if (EditorContainerView* c = container())
+        c->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorAreaOverlayEditor::goToLine(int line) {
+    EditorContainerView* c = container();
+    if (!c)
+        return;
+    QTextDocument* document = c->textView()->document();
+    const QTextBlock block = document->findBlockByNumber(std::clamp(line, 1, document->blockCount()) - 1);
+    openFoldsAt(block.position());
+    QTextCursor cursor(document);
+    cursor.setPosition(block.position());
+    c->textView()->setTextCursor(cursor);
+    c->scrollToLine(block.blockNumber() + 1);
+    c->textView()->setFocus(Qt::OtherFocusReason);
+}
