@@ -1,9 +1,9 @@
 // The Branches, Stashes, Tags and Remotes tabs, driven through their widgets with the
 // pointer, on throw-away repositories and a local bare "origin".
 #include "GitFixture.h"
-#include "Views/SourceControl/SourceControlDialogs.h"
 #include "Views/SourceControl/BranchesTab.h"
 #include "Views/SourceControl/RemotesTab.h"
+#include "Views/SourceControl/SourceControlDialogs.h"
 #include "Views/SourceControl/StashesTab.h"
 #include "Views/SourceControl/TagsTab.h"
 

@@ -28,7 +28,8 @@ QFont urlFont() {
 }
 } // namespace
 
-RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWidget(parent), m_git(git) {
+RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*)
+    : QWidget(parent), m_git(git) {
     setObjectName(QStringLiteral("remotesTab"));
     m_name = ScmTabParts::field(QStringLiteral("Name (e.g. origin)"), this);
     m_url = ScmTabParts::field(QStringLiteral("URL"), this);

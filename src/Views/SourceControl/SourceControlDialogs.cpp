@@ -46,7 +46,6 @@ int SourceControlDialogs::ask(const ConfirmationRequest& request, QWidget* paren
     return chosen >= 0 ? chosen : cancel;
 }
 
-
 bool SystemSourceControlDialogs::confirm(const Confirmation& confirmation, QWidget* parent) {
     QMessageBox box(parent);
     preparePlainMessageBox(box, QMessageBox::Warning, confirmation.text, confirmation.informativeText);

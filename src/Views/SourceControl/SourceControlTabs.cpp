@@ -5,7 +5,8 @@
 #include "StashesTab.h"
 #include "TagsTab.h"
 
-QWidget* makeSourceControlTab(SourceControlTab tab, GitService& git, SourceControlDialogs& dialogs, QWidget* parent) {
+QWidget* makeSourceControlTab(SourceControlTab tab, GitService& git, SourceControlDialogs& dialogs,
+                              QWidget* parent) {
     switch (tab) {
     case SourceControlTab::branches:
         return new BranchesTab(git, parent, &dialogs);
