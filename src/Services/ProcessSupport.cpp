@@ -91,10 +91,12 @@ QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
     if (m_pending.isEmpty()) {
         // The usual case: decode the piece where it is, keeping only an unfinished character.
         const qsizetype tail = incompleteTail(bytes);
-        m_pending = bytes.right(tail);
+        // A deep copy: `bytes` may borrow a read buffer that the caller reuses (right()
+        // of a whole borrowed array would share it).
+        m_pending = QByteArray(bytes.constData() + bytes.size() - tail, tail);
         return decodeComplete(QByteArrayView(bytes).chopped(tail));
     }
-    QByteArray all = m_pending.isEmpty() ? bytes : m_pending + bytes;
+    QByteArray all = m_pending + bytes;
     const qsizetype tail = incompleteTail(all);
     // A deep copy: `bytes` may borrow a read buffer that the caller reuses.
     m_pending = QByteArray(all.constData() + all.size() - tail, tail);

@@ -90,3 +90,16 @@ TEST(Utf8StreamDecoder, keepsSplitCharactersWholeAndReplacesInvalidBytes) {
                                      "b") +
                        QChar(0xFFFD) + "c" + QString::fromUtf8("\xE2\x82"));
 }
+
+TEST(Utf8StreamDecoder, keepsItsOwnCopyOfAPieceThatBorrowsAReusedBuffer) {
+    // Readers hand over pieces that borrow one read buffer and overwrite it for the next
+    // read: a character's first byte held back must not change with the buffer.
+    char buffer[4] = {'\xC3', 0, 0, 0};
+    Utf8StreamDecoder d;
+    QString out = d.decode(QByteArray::fromRawData(buffer, 1));
+    buffer[0] = '\xA9';
+    buffer[1] = '!';
+    out += d.decode(QByteArray::fromRawData(buffer, 2));
+    out += d.finish();
+    EXPECT_EQ(out, QString::fromUtf8("\xC3\xA9!"));
+}
