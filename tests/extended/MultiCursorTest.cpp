@@ -111,10 +111,11 @@ TEST_F(MultiCursorTest, EachMultiCursorEditIsOneUndoStep) {
     const QString before = text();
     cursors.insertText("-");
     EXPECT_EQ(state(), m("a-^b\r\nc-^d\u2028e-^f"));
-    view.undo();
+    view.undo(); // the cursors go back where they were, not onto the changed span's start
+    EXPECT_EQ(state(), m("a^b\r\nc^d\u2028e^f"));
     EXPECT_EQ(text(), before);
     view.redo();
-    EXPECT_EQ(text(), "a-b\r\nc-d\u2028e-f");
+    EXPECT_EQ(state(), m("a-^b\r\nc-^d\u2028e-^f"));
     cursors.deleteBackward();
     cursors.deleteBackward();
     view.undo();
@@ -149,12 +150,16 @@ TEST_F(MultiCursorTest, CursorsFollowEditsMadeElsewhere) {
 
 TEST_F(MultiCursorTest, ExtraCaretsArePaintedOnlyInMultiCursorMode) {
     load("a^bc");
+    QCoreApplication::processEvents();
     EXPECT_TRUE(view.extraCarets().isEmpty());
     cursors.addCursor(2);
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.extraCarets(), (QList<int>{1, 2}));
     cursors.insertText("x");
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.extraCarets(), (QList<int>{2, 4}));
     cursors.removeCursor(2);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(view.extraCarets().isEmpty());
 }
 

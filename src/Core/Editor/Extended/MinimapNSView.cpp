@@ -13,7 +13,11 @@ MinimapNSView::MinimapNSView(QWidget* parent) : QWidget(parent) {
     m_lines.front().color = lineColor(u"", m_theme);
 }
 
-QColor MinimapNSView::lineColor(QStringView line, const EditorTheme& theme) {
+namespace {
+
+enum class LineKind { comment, string, keyword, text };
+
+LineKind lineKind(QStringView line) {
     const QStringView trimmed = [line] {
         qsizetype from = 0;
         qsizetype to = line.size();
@@ -23,21 +27,48 @@ QColor MinimapNSView::lineColor(QStringView line, const EditorTheme& theme) {
             --to;
         return line.mid(from, to - from);
     }();
-    auto faded = [](const CodableColor& color, float alpha) {
-        QColor c = color.toQColor();
-        c.setAlphaF(alpha);
-        return c;
-    };
     for (const char16_t* prefix : {u"//", u"#", u"--"})
         if (trimmed.startsWith(QStringView(prefix)))
-            return faded(theme.commentColor, 0.6f);
+            return LineKind::comment;
     if (trimmed.startsWith(u'"') || trimmed.startsWith(u'\''))
-        return faded(theme.stringColor, 0.6f);
+        return LineKind::string;
     for (const char16_t* prefix : {u"func", u"def", u"class", u"struct", u"enum", u"if", u"else", u"for",
                                    u"while", u"import", u"return"})
         if (trimmed.startsWith(QStringView(prefix)))
-            return faded(theme.keywordColor, 0.6f);
-    return faded(theme.textColor, 0.5f);
+            return LineKind::keyword;
+    return LineKind::text;
+}
+
+QColor faded(const CodableColor& color, float alpha) {
+    QColor c = color.toQColor();
+    c.setAlphaF(alpha);
+    return c;
+}
+
+struct Palette {
+    QColor comment, string, keyword, text;
+    explicit Palette(const EditorTheme& theme)
+        : comment(faded(theme.commentColor, 0.6f)), string(faded(theme.stringColor, 0.6f)),
+          keyword(faded(theme.keywordColor, 0.6f)), text(faded(theme.textColor, 0.5f)) {}
+    const QColor& of(LineKind kind) const {
+        switch (kind) {
+        case LineKind::comment:
+            return comment;
+        case LineKind::string:
+            return string;
+        case LineKind::keyword:
+            return keyword;
+        case LineKind::text:
+            break;
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+QColor MinimapNSView::lineColor(QStringView line, const EditorTheme& theme) {
+    return Palette(theme).of(lineKind(line));
 }
 
 void MinimapNSView::update(const QString& content, const EditorTheme& theme, Language language,
@@ -47,6 +78,7 @@ void MinimapNSView::update(const QString& content, const EditorTheme& theme, Lan
         m_theme = theme;
         // Lines as the editor counts them: every break of the line-break set, CR LF once.
         m_lines.clear();
+        const Palette palette(m_theme);
         const QStringView text(m_content);
         qsizetype start = 0;
         for (qsizetype i = 0; i < text.size();) {
@@ -56,12 +88,12 @@ void MinimapNSView::update(const QString& content, const EditorTheme& theme, Lan
                 continue;
             }
             const QStringView line = text.mid(start, i - start);
-            m_lines.push_back({int(line.size()), lineColor(line, m_theme)});
+            m_lines.push_back({int(line.size()), palette.of(lineKind(line))});
             i += breakLength;
             start = i;
         }
         const QStringView last = text.mid(start);
-        m_lines.push_back({int(last.size()), lineColor(last, m_theme)});
+        m_lines.push_back({int(last.size()), palette.of(lineKind(last))});
         m_barsValid = false;
     }
     m_language = language;

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 MultiCursorManager::MultiCursorManager(EditorTextView* textView, QObject* parent) : QObject(parent) {
@@ -27,10 +28,12 @@ void MultiCursorManager::setTextView(EditorTextView* textView) {
     m_positions.clear();
     if (textView && textView->document())
         m_changeConnection = connect(textView->document(), &QTextDocument::contentsChange, this,
-                                     [this](int position, int removed, int added) {
-                                         if (!m_editing)
-                                             follow(position, removed, added);
-                                     });
+                                     &MultiCursorManager::onContentsChange);
+    if (textView && textView->document()) {
+        m_undoDepth = textView->document()->availableUndoSteps();
+        m_redoDepth = textView->document()->availableRedoSteps();
+    }
+    m_steps.clear();
     publish();
 }
 
@@ -163,9 +166,11 @@ void MultiCursorManager::insertText(const QString& text) {
     }
     cursor.endEditBlock();
     m_editing = false;
+    std::vector<int> previous = m_positions;
     const int added = (document->characterCount() - before) / int(m_positions.size());
     for (std::size_t i = 0; i < m_positions.size(); ++i)
         m_positions[i] += int(i + 1) * added;
+    remember(std::move(previous));
     publish();
 }
 
@@ -200,13 +205,52 @@ void MultiCursorManager::deleteBackward() {
     }
     cursor.endEditBlock();
     m_editing = false;
+    std::vector<int> previous = m_positions;
     int removed = 0;
     for (std::size_t i = 0; i < m_positions.size(); ++i) {
         removed += lengths[i];
         m_positions[i] -= removed;
     }
     normalise();
+    remember(std::move(previous));
     publish();
+}
+
+void MultiCursorManager::remember(std::vector<int> before) {
+    const QTextDocument* document = m_view->document();
+    m_undoDepth = document->availableUndoSteps();
+    m_redoDepth = document->availableRedoSteps();
+    std::erase_if(m_steps, [this](const Step& step) { return step.undoDepth >= m_undoDepth; });
+    m_steps.push_back({m_undoDepth, std::move(before), m_positions});
+    if (m_steps.size() > 100)
+        m_steps.erase(m_steps.begin());
+}
+
+void MultiCursorManager::onContentsChange(int position, int removed, int added) {
+    if (m_editing)
+        return;
+    const QTextDocument* document = m_view->document();
+    const int undoDepth = document->availableUndoSteps();
+    const int redoDepth = document->availableRedoSteps();
+    // The depths count single commands, not edit blocks: only the direction tells.
+    const bool undone = undoDepth < m_undoDepth && redoDepth > m_redoDepth;
+    const bool redone = undoDepth > m_undoDepth && redoDepth < m_redoDepth;
+    const int stepDepth = undone ? m_undoDepth : undoDepth;
+    if (!undone && !redone) // a new edit: what was undone can no longer be redone
+        std::erase_if(m_steps, [this](const Step& step) { return step.undoDepth > m_undoDepth; });
+    m_undoDepth = undoDepth;
+    m_redoDepth = redoDepth;
+    if (undone || redone) {
+        const auto step = std::find_if(m_steps.begin(), m_steps.end(),
+                                       [stepDepth](const Step& s) { return s.undoDepth == stepDepth; });
+        if (step != m_steps.end()) {
+            m_positions = undone ? step->before : step->after;
+            normalise();
+            publish();
+            return;
+        }
+    }
+    follow(position, removed, added);
 }
 
 void MultiCursorManager::follow(int position, int removed, int added) {
@@ -235,9 +279,17 @@ void MultiCursorManager::normalise() {
 }
 
 void MultiCursorManager::publish() {
-    if (m_view)
-        m_view->setExtraCarets(isMultiCursorMode() ? QList<int>(m_positions.begin(), m_positions.end())
-                                                   : QList<int>{},
-                               multiCursorColor());
+    // The view gets the carets once the current work is done: adding thousands of cursors
+    // one by one then hands them over once.
+    if (m_view && !m_publishPending) {
+        m_publishPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_publishPending = false;
+            if (m_view)
+                m_view->setExtraCarets(
+                    isMultiCursorMode() ? QList<int>(m_positions.begin(), m_positions.end()) : QList<int>{},
+                    multiCursorColor());
+        });
+    }
     emit cursorsChanged();
 }

@@ -60,6 +60,8 @@ signals:
 
 private:
     void follow(int position, int removed, int added);
+    void onContentsChange(int position, int removed, int added);
+    void remember(std::vector<int> before);
     int documentEnd() const; // the last valid position
     int snap(int position) const;
     void normalise();
@@ -69,4 +71,15 @@ private:
     QMetaObject::Connection m_changeConnection;
     std::vector<int> m_positions; // sorted, unique
     bool m_editing = false;
+    bool m_publishPending = false;
+    // The cursors before and after each of our own edits, by the undo depth after it, so
+    // that Undo and Redo put them back instead of collapsing them onto the changed span.
+    struct Step {
+        int undoDepth;
+        std::vector<int> before;
+        std::vector<int> after;
+    };
+    std::vector<Step> m_steps;
+    int m_undoDepth = 0;
+    int m_redoDepth = 0;
 };
