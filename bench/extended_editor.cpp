@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     print("selectAllOccurrences() with 100,000 hits",
           timed([&] { hits = selection.selectAllOccurrences().size(); }), 50);
     std::printf("  (%lld hits)\n", static_cast<long long>(hits));
+    print("  of which reading the user's text", timed([&] { LineBreakBridge::text(*view->document()); }), 50);
+    print("  of which finding the hits",
+          timed([&] { hits = SelectionManager::findOccurrences(*view->document(), u"foo").size(); }), 50);
 
     print("gutter paint", timed([&] { gutter->repaint(); }), 2);
     const QString content = LineBreakBridge::text(*view->document());
