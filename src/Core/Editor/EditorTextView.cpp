@@ -1,5 +1,7 @@
 #include "EditorTextView.h"
 
+#include <algorithm>
+
 #include "CodeFoldingManager.h"
 #include "LineBreakBridge.h"
 #include "Style/SystemColors.h"
@@ -82,6 +84,7 @@ void EditorTextView::paintEvent(QPaintEvent* event) {
             paintBlock(data, block, blockRect);
             paintFoldPlaceholder(data, block);
             paintCaret(data, block);
+            paintExtraCarets(data, block);
         }
         data.offset.ry() += blockRect.height();
         if (data.offset.y() > viewportHeight)
@@ -148,6 +151,21 @@ void EditorTextView::paintBlock(PaintData& data, const QTextBlock& block, const 
             selections.append(range);
         }
     }
+    if (!m_paintedRanges.isEmpty()) {
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length();
+        auto it = std::lower_bound(m_paintedRanges.cbegin(), m_paintedRanges.cend(), blockStart,
+                                   [](const PaintedRange& r, int at) { return r.position + r.length <= at; });
+        for (; it != m_paintedRanges.cend() && it->position < blockEnd; ++it) {
+            if (it->length <= 0)
+                continue;
+            QTextLayout::FormatRange range;
+            range.start = std::max(it->position, blockStart) - blockStart;
+            range.length = std::min(it->position + it->length, blockEnd) - blockStart - range.start;
+            range.format.setBackground(m_paintedRangeColor);
+            selections.prepend(range); // the real selection is drawn over it
+        }
+    }
     block.layout()->draw(&data.painter, data.offset, selections, data.exposed);
 }
 
@@ -166,6 +184,47 @@ void EditorTextView::paintFoldPlaceholder(PaintData& data, const QTextBlock& blo
     data.painter.setPen(m_placeholderColor);
     data.painter.drawText(baseline, foldPlaceholder());
     data.painter.restore();
+}
+
+void EditorTextView::setExtraCarets(const QList<int>& positions, const QColor& color, qreal width) {
+    QList<int> sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted == m_extraCarets && color == m_extraCaretColor && width == m_extraCaretWidth)
+        return;
+    m_extraCarets = std::move(sorted);
+    m_extraCaretColor = color;
+    m_extraCaretWidth = width;
+    viewport()->update();
+}
+
+void EditorTextView::setPaintedRanges(const QList<PaintedRange>& ranges, const QColor& color) {
+    QList<PaintedRange> sorted = ranges;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PaintedRange& a, const PaintedRange& b) { return a.position < b.position; });
+    if (sorted == m_paintedRanges && color == m_paintedRangeColor)
+        return;
+    m_paintedRanges = std::move(sorted);
+    m_paintedRangeColor = color;
+    viewport()->update();
+}
+
+void EditorTextView::paintExtraCarets(PaintData& data, const QTextBlock& block) {
+    if (m_extraCarets.isEmpty())
+        return;
+    const QTextLayout* layout = block.layout();
+    const QPointF origin = data.offset + layout->position();
+    // Only the carets of this block are looked at, so a paint costs the visible lines.
+    auto it = std::lower_bound(m_extraCarets.cbegin(), m_extraCarets.cend(), block.position());
+    const int blockEnd = block.position() + block.length();
+    for (; it != m_extraCarets.cend() && *it < blockEnd; ++it) {
+        const int relative = *it - block.position();
+        const QTextLine line = layout->lineForTextPosition(relative);
+        if (!line.isValid())
+            continue;
+        const qreal x = origin.x() + line.cursorToX(relative);
+        data.painter.fillRect(QRectF(x, origin.y() + line.y(), m_extraCaretWidth, line.height()),
+                              m_extraCaretColor);
+    }
 }
 
 void EditorTextView::paintCaret(PaintData& data, const QTextBlock& block) {

@@ -36,6 +36,19 @@ public:
     // " ⋯ ", drawn after the first line of a folded region.
     static QString foldPlaceholder();
 
+    // Carets and highlighted ranges drawn over the text besides the view's own caret and
+    // selection (other cursors, a bracket mark, the other hits of a search). Positions are
+    // the document's; the lists are kept as given and drawn from the next paint on.
+    struct PaintedRange {
+        int position = 0;
+        int length = 0;
+        friend bool operator==(const PaintedRange&, const PaintedRange&) = default;
+    };
+    void setExtraCarets(const QList<int>& positions, const QColor& color, qreal width = 2);
+    QList<int> extraCarets() const { return m_extraCarets; }
+    void setPaintedRanges(const QList<PaintedRange>& ranges, const QColor& color);
+    QList<PaintedRange> paintedRanges() const { return m_paintedRanges; }
+
     // Whether a key press is a command chord that must not insert its text.
     static bool typesNoText(const QKeyEvent* event);
 
@@ -63,10 +76,16 @@ private:
     void paintBlock(PaintData& data, const QTextBlock& block, const QRectF& blockRect);
     void paintFoldPlaceholder(PaintData& data, const QTextBlock& block);
     void paintCaret(PaintData& data, const QTextBlock& block);
+    void paintExtraCarets(PaintData& data, const QTextBlock& block);
 
     QPointer<CodeFoldingManager> m_folding;
     std::shared_ptr<const MatchHighlights> m_matchHighlights;
     QColor m_backgroundColor{QColor::fromRgbF(0.12f, 0.12f, 0.14f)};
     QColor m_caretColor{Qt::white};
     QColor m_placeholderColor{QColor::fromRgbF(1, 1, 1, 0.5f)};
+    QList<int> m_extraCarets; // sorted
+    QColor m_extraCaretColor;
+    qreal m_extraCaretWidth = 2;
+    QList<PaintedRange> m_paintedRanges; // sorted by position
+    QColor m_paintedRangeColor;
 };

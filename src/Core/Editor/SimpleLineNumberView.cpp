@@ -2,6 +2,7 @@
 
 #include "CodeFoldingManager.h"
 #include "EditorTextView.h"
+#include "GutterRows.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -29,32 +30,7 @@ void SimpleLineNumberView::setLessonRegion(std::optional<GutterGeometry::LineRan
 }
 
 QList<GutterGeometry::Row> SimpleLineNumberView::visibleRows() const {
-    QList<GutterGeometry::Row> rows;
-    if (!textView || !textView->document())
-        return rows;
-    const EditorTextView& view = *textView;
-    // Rows are placed where the text view shows their lines.
-    const int viewportTop = mapFromGlobal(view.viewport()->mapToGlobal(QPoint(0, 0))).y();
-    const int height = view.viewport()->height();
-    QPointF offset = view.contentOffset();
-    for (QTextBlock block = view.firstVisibleBlock(); block.isValid(); block = block.next()) {
-        if (!block.isVisible())
-            continue;
-        const QRectF rect = view.blockBoundingRect(block).translated(offset);
-        if (rect.top() > height)
-            break;
-        offset.ry() += rect.height();
-        const QTextLayout* layout = block.layout();
-        double rowHeight = rect.height();
-        double rowTop = rect.top();
-        if (layout && layout->lineCount() > 0) {
-            const QTextLine first = layout->lineAt(0);
-            rowTop = rect.top() + layout->position().y() + first.y();
-            rowHeight = first.height();
-        }
-        rows.append({block.blockNumber() + 1, rowTop + viewportTop, rowHeight});
-    }
-    return rows;
+    return textView ? GutterRows::visibleRows(*textView, *this) : QList<GutterGeometry::Row>{};
 }
 
 bool SimpleLineNumberView::startsFoldRegion(int line) const {

@@ -1,0 +1,107 @@
+// Drives the extended editor's parts offscreen on a 100,000-line text: 10,000 extra cursors
+// added one line at a time, typing and deleting at all of them (until the event loop is
+// idle) and their Undo, a key typed at the caret beside them, selecting 100,000 hits, and
+// painting the gutter and the minimap. Prints the time of each.
+#include "Core/Editor/EditorTextView.h"
+#include "Core/Editor/Extended/LineNumberView.h"
+#include "Core/Editor/Extended/MinimapNSView.h"
+#include "Core/Editor/Extended/MultiCursorManager.h"
+#include "Core/Editor/Extended/SelectionManager.h"
+#include "Core/Editor/LineBreakBridge.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double timed(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void print(const char* what, double ms, double goal) {
+    std::printf("%-52s %9.2f ms  (goal < %g ms)\n", what, ms, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral("let value%1 = foo(%1) + 1\n").arg(i);
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* gutter = new LineNumberView;
+    auto* view = new EditorTextView;
+    auto* minimap = new MinimapNSView;
+    gutter->setFixedWidth(65);
+    minimap->setFixedWidth(120);
+    layout->addWidget(gutter);
+    layout->addWidget(view);
+    layout->addWidget(minimap);
+    window.resize(1200, 800);
+    LineBreakBridge::load(*view->document(), text);
+    gutter->setTextView(view);
+    window.show();
+    QCoreApplication::processEvents();
+
+    MultiCursorManager cursors(view);
+    SelectionManager selection(view);
+    view->moveCursor(QTextCursor::Start);
+
+    cursors.addCursor(4);
+    print("10,000 cursors by addCursorBelow()", timed([&] {
+              for (int i = 1; i < 10000; ++i)
+                  cursors.addCursorBelow();
+          }),
+          50);
+    print("insertText(\"x\") at 10,000 cursors", timed([&] { cursors.insertText("x"); }), 100);
+    print("  its Undo", timed([&] { view->undo(); }), 100);
+    print("deleteBackward() at 10,000 cursors", timed([&] { cursors.deleteBackward(); }), 100);
+    print("  its Undo", timed([&] { view->undo(); }), 100);
+    view->setFocus();
+    print("a key typed at the caret beside 10,000 cursors", timed([&] {
+              QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+              QCoreApplication::sendEvent(view, &press);
+          }),
+          5);
+
+    QTextCursor foo(view->document());
+    foo.setPosition(text.indexOf("foo"));
+    foo.setPosition(text.indexOf("foo") + 3, QTextCursor::KeepAnchor);
+    view->setTextCursor(foo);
+    qsizetype hits = 0;
+    print("selectAllOccurrences() with 100,000 hits",
+          timed([&] { hits = selection.selectAllOccurrences().size(); }), 50);
+    std::printf("  (%lld hits)\n", static_cast<long long>(hits));
+    print("  of which reading the user's text", timed([&] { LineBreakBridge::text(*view->document()); }), 50);
+    print("  of which finding the hits",
+          timed([&] { hits = SelectionManager::findOccurrences(*view->document(), u"foo").size(); }), 50);
+
+    print("gutter paint", timed([&] { gutter->repaint(); }), 2);
+    const QString content = LineBreakBridge::text(*view->document());
+    print("minimap first paint", timed([&] {
+              minimap->update(content, EditorTheme::monokai(), Language::swift, 1);
+              minimap->repaint();
+          }),
+          30);
+    print("minimap repaint", timed([&] {
+              minimap->update(content, EditorTheme::monokai(), Language::swift, 40);
+              minimap->repaint();
+          }),
+          2);
+    return 0;
+}

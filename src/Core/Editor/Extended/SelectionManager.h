@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Core/Editor/EditorTextView.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+// Selection commands over a text view. The view holds one selection, so where several ranges
+// are selected the first is the view's selection and the others are painted alike until
+// the selection changes.
+class SelectionManager : public QObject {
+    Q_OBJECT
+public:
+    using Range = EditorTextView::PaintedRange; // document position and length
+
+    explicit SelectionManager(EditorTextView* textView = nullptr, QObject* parent = nullptr);
+
+    // Every literal, case-sensitive, non-overlapping hit of `needle` (the user's text, breaks
+    // as they are) in the user's text of `document`, as document ranges.
+    static QList<Range> findOccurrences(const QTextDocument& document, QStringView needle);
+
+    // Every literal, case-sensitive, non-overlapping hit of the selected text from the start
+    // of the text (the user's text: a selected CR LF matches only CR LF). Selects the word at
+    // the caret first when nothing is selected.
+    QList<Range> selectAllOccurrences();
+    // The ranges selected by the last selectAllOccurrences, while its selection stands.
+    QList<Range> selectedRanges() const { return m_ranges; }
+
+    void selectWord();
+    // The caret's lines, with the break that ends the last of them.
+    void selectLine();
+    // Nothing → the word, a word → its line, lines → the whole text.
+    void expandSelection();
+
+private:
+    void setRanges(QList<Range> ranges);
+
+    QPointer<EditorTextView> m_view;
+    QList<Range> m_ranges;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "GutterGeometry.h"
+
+#include <QList>
+
+class EditorTextView;
+class QWidget;
+
+namespace GutterRows {
+
+// The first visual row of every visible logical line of `view` (folded lines take none), in
+// the coordinates of `gutter`, so a gutter beside the text lines its rows up with the lines.
+QList<GutterGeometry::Row> visibleRows(const EditorTextView& view, const QWidget& gutter);
+
+} // namespace GutterRows
