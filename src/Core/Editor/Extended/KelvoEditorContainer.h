@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AutoCompleteManager.h"
+#include "Core/Editor/CodeFoldingManager.h"
+#include "Core/Editor/EditorTheme.h"
+#include "Core/Editor/TextMirror.h"
+#include "Core/Syntax/SyntaxHighlighter.h"
+#include "KelvoEditorDelegate.h"
+#include "Models/Language.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class KelvoTextView;
+
+// The extended editor: a KelvoTextView with its own text (exact line breaks, own undo),
+// completion, colouring and fold detection, reporting edits and caret moves to a delegate.
+class KelvoEditorContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit KelvoEditorContainer(QWidget* parent = nullptr);
+    ~KelvoEditorContainer() override;
+
+    KelvoTextView* textView() const { return m_textView; }
+    AutoCompleteManager* autoCompleteManager() { return &m_autoCompleteManager; }
+    CodeFoldingManager* codeFoldingManager() { return &m_codeFoldingManager; }
+    SyntaxHighlighter& highlighter() { return m_highlighter; }
+
+    // The user's text with its own line breaks.
+    const QString& text() const { return m_mirror->text(); }
+    // Offset in text() of a position of the text view's document.
+    qsizetype textPosition(int documentPosition) const { return m_mirror->textPosition(documentPosition); }
+    // Loads `text` outside the undo history and colours it.
+    void setText(const QString& text);
+
+    Language currentLanguage() const { return m_currentLanguage; }
+    // Colours the whole text again and finds its folds anew.
+    void setCurrentLanguage(Language language);
+
+    // The delegate is held weakly: `object` must be the QObject that is the delegate.
+    void setDelegate(QObject* object);
+    KelvoEditorDelegate* delegate() const;
+
+    bool showLineNumbers() const { return m_showLineNumbers; }
+    void setShowLineNumbers(bool show);
+    static constexpr int gutterWidth = 65;
+
+    const EditorTheme& theme() const { return m_theme; }
+    // Background, text, caret and colours of the text from the theme, as the live editor does.
+    void setTheme(const EditorTheme& theme);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void textEdited(int position, int charsRemoved, int charsAdded);
+    void selectionMoved();
+    CursorPosition positionAt(int documentPosition) const;
+    void layOut();
+    void recolourAll();
+
+    KelvoTextView* m_textView = nullptr;
+    SyntaxHighlighter m_highlighter;
+    AutoCompleteManager m_autoCompleteManager;
+    CodeFoldingManager m_codeFoldingManager;
+    TextMirror* m_mirror = nullptr;
+    Language m_currentLanguage = Language::swift;
+    QPointer<QObject> m_delegate;
+    bool m_showLineNumbers = true;
+    EditorTheme m_theme = EditorTheme::monokai();
+};

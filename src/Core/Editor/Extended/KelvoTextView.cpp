@@ -1,0 +1,232 @@
+#include "KelvoTextView.h"
+
+#include "AutoCompleteManager.h"
+#include "BracketMatching.h"
+#include "Core/Editor/LineBreakBridge.h"
+#include "KelvoEditorContainer.h"
+#include "Services/Console.h"
+#include "Style/SystemColors.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTimer>
+
+using namespace LineCommands;
+
+namespace {
+
+// Document position of an offset into the user's text of [from, ...): a CR LF break is
+// two characters there and one separator in the document.
+int documentPosition(int from, QStringView local, int offset) {
+    int position = from;
+    for (int i = 0; i < offset && i < local.size(); ++i) {
+        if (!(local[i] == u'\r' && i + 1 < local.size() && local[i + 1] == u'\n'))
+            ++position;
+    }
+    return position;
+}
+
+} // namespace
+
+KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {}
+
+QColor KelvoTextView::matchingBracketColor() {
+    QColor color = SystemColors::color(SystemColor::yellow);
+    color.setAlphaF(0.3f);
+    return color;
+}
+
+bool KelvoTextView::servedByContainer() const {
+    return m_container && m_container->textView() == this;
+}
+
+AutoCompleteManager* KelvoTextView::completion() const {
+    return servedByContainer() ? m_container->autoCompleteManager() : nullptr;
+}
+
+void KelvoTextView::triggerCompletion() {
+    if (AutoCompleteManager* manager = completion())
+        manager->triggerCompletion(m_container->currentLanguage());
+}
+
+void KelvoTextView::keyPressEvent(QKeyEvent* event) {
+    if (AutoCompleteManager* manager = completion(); manager && manager->handleKeyEvent(event)) {
+        event->accept();
+        return;
+    }
+    if ((event->modifiers() & Qt::ControlModifier) && handleCommandChord(event)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        triggerCompletion();
+        event->accept();
+        return;
+    }
+    if (typePair(event)) {
+        event->accept();
+        return;
+    }
+    EditorTextView::keyPressEvent(event);
+    const QString text = event->text();
+    if (!text.isEmpty() && (text.front().isLetter() || text == u"_" || text == u"@") && !typesNoText(event))
+        triggerCompletion();
+    updateBracketMatching();
+}
+
+bool KelvoTextView::handleCommandChord(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        if (servedByContainer())
+            emit(key == Qt::Key_Down ? addCursorBelowRequested() : addCursorAboveRequested());
+        return true;
+    }
+    if (mods == Qt::ShiftModifier && key == Qt::Key_L) {
+        if (servedByContainer())
+            emit selectAllOccurrencesRequested();
+        return true;
+    }
+    if (mods != Qt::NoModifier || isReadOnly())
+        return false;
+    switch (key) {
+    case Qt::Key_Slash:
+        runLineCommand(toggleComment);
+        return true;
+    case Qt::Key_BracketLeft:
+        runLineCommand(decreaseIndent);
+        return true;
+    case Qt::Key_BracketRight:
+        runLineCommand(
+            [](QStringView t, Selection s) -> std::optional<TextEdit> { return increaseIndent(t, s); });
+        return true;
+    case Qt::Key_D:
+        runLineCommand(
+            [](QStringView t, Selection s) -> std::optional<TextEdit> { return duplicateLines(t, s); });
+        return true;
+    case Qt::Key_L:
+        if (servedByContainer())
+            runLineCommand(
+                [](QStringView t, Selection s) -> std::optional<TextEdit> { return selectLines(t, s); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KelvoTextView::typePair(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.size() != 1 || isReadOnly() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const std::optional<QChar> closer = closerFor(text.front());
+    if (!closer)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(QString(text.front()) + *closer, QTextCharFormat());
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::PreviousCharacter);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    // The caret now sits inside a fresh pair: an old mark no longer means anything.
+    setMatchingBracket(std::nullopt);
+    triggerCompletion();
+    return true;
+}
+
+void KelvoTextView::runLineCommand(const Command& command) {
+    QTextDocument* doc = document();
+    QTextCursor cursor = textCursor();
+    const QTextBlock first = doc->findBlock(cursor.selectionStart());
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    // The lines touched, the break before them (a removal must not join it with the
+    // line's own break) and the last line's break, as the user's text.
+    const int from = first.previous().isValid() ? first.position() - 1 : first.position();
+    const int to =
+        last.next().isValid() ? last.position() + last.length() : last.position() + last.length() - 1;
+    const QString local = LineBreakBridge::text(*doc, from, to);
+    const auto localOffset = [&](int position) {
+        return int(LineBreakBridge::text(*doc, from, position).size());
+    };
+    const Selection selection{localOffset(cursor.anchor()), localOffset(cursor.position())};
+    const std::optional<TextEdit> edit = command(local, selection);
+    if (!edit)
+        return;
+    if (edit->removed > 0 || !edit->inserted.isEmpty()) {
+        QTextCursor editor(doc);
+        editor.setPosition(documentPosition(from, local, edit->from));
+        editor.setPosition(documentPosition(from, local, edit->from + edit->removed),
+                           QTextCursor::KeepAnchor);
+        editor.beginEditBlock();
+        editor.removeSelectedText();
+        LineBreakBridge::insert(editor, edit->inserted);
+        editor.endEditBlock();
+    }
+    const QString edited = applied(local, *edit);
+    cursor.setPosition(documentPosition(from, edited, edit->after.anchor));
+    cursor.setPosition(documentPosition(from, edited, edit->after.position), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    updateBracketMatching();
+}
+
+void KelvoTextView::updateBracketMatching() {
+    const QTextCursor cursor = textCursor();
+    const int caret = cursor.selectionStart();
+    const QTextBlock block = document()->findBlock(caret);
+    // Only a bracket just before the caret starts a search, and a line start has none.
+    if (caret == block.position()) {
+        setMatchingBracket(std::nullopt);
+        return;
+    }
+    const QChar before = block.text().at(caret - block.position() - 1);
+    if (before != u'(' && before != u')' && before != u'[' && before != u']' && before != u'{' &&
+        before != u'}') {
+        setMatchingBracket(std::nullopt);
+        return;
+    }
+    const int match = BracketMatching::matchingBracket(document()->toRawText(), caret);
+    setMatchingBracket(match >= 0 ? std::optional<int>(match) : std::nullopt);
+}
+
+void KelvoTextView::setMatchingBracket(std::optional<int> position) {
+    if (m_matchingBracket == position)
+        return;
+    m_matchingBracket = position;
+    viewport()->update();
+    emit matchingBracketChanged();
+}
+
+void KelvoTextView::focusInEvent(QFocusEvent* event) {
+    Console::print(QStringLiteral("🎯 becomeFirstResponder called"));
+    EditorTextView::focusInEvent(event);
+    Console::print(QStringLiteral("   result: true"));
+}
+
+void KelvoTextView::focusOutEvent(QFocusEvent* event) {
+    Console::print(QStringLiteral("🎯 resignFirstResponder called"));
+    EditorTextView::focusOutEvent(event);
+}
+
+void KelvoTextView::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = mapTo(window(), event->position().toPoint());
+    Console::print(
+        QStringLiteral("🖱️ mouseDown at (%1, %2)").arg(at.x(), 0, 'f', 1).arg(at.y(), 0, 'f', 1));
+    setFocus(Qt::MouseFocusReason);
+    EditorTextView::mousePressEvent(event);
+}
+
+void KelvoTextView::showEvent(QShowEvent* event) {
+    EditorTextView::showEvent(event);
+    if (m_announcedWindow)
+        return;
+    m_announcedWindow = true;
+    Console::print(QStringLiteral("📍 viewDidMoveToWindow - window: true"));
+    QTimer::singleShot(500, this, [this] {
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+        Console::print(QStringLiteral("📍 Requested first responder"));
+    });
+}

@@ -1,0 +1,258 @@
+#include "Core/Editor/Extended/KelvoTextView.h"
+#include "Core/Editor/Extended/KelvoEditorContainer.h"
+#include "Core/Editor/LineBreakBridge.h"
+#include "Services/Console.h"
+#include "editor/EditorMarkup.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class Recorder : public QObject, public KelvoEditorDelegate {
+public:
+    void textDidChange(const QString& text) override { texts << text; }
+    void cursorPositionChanged(int line, int column, int offset) override { caret = {line, column, offset}; }
+    void selectionChanged(const std::optional<TextSelection>& s) override { selection = s; }
+
+    QStringList texts;
+    CursorPosition caret;
+    std::optional<TextSelection> selection;
+};
+
+class KelvoTextViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        container = std::make_unique<KelvoEditorContainer>();
+        container->resize(700, 400);
+        container->setDelegate(&recorder);
+    }
+
+    KelvoTextView& view() { return *container->textView(); }
+
+    // Loads marked text (no CR LF before the marks) and puts the caret or selection.
+    void given(const QString& marked, Language language = Language::swift) {
+        container->setCurrentLanguage(language);
+        container->setText(markup::parse(marked).text);
+        markup::place(view(), marked);
+    }
+
+    // The user's text with the caret or selection marked at their text offsets.
+    QString state() {
+        const QTextCursor cursor = view().textCursor();
+        QString out = container->text();
+        const int start = int(container->textPosition(cursor.selectionStart()));
+        const int end = int(container->textPosition(cursor.selectionEnd()));
+        if (start == end)
+            return out.insert(start, u'|');
+        out.insert(end, u']');
+        return out.insert(start, u'[');
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QCoreApplication::sendEvent(&view(), &press);
+    }
+    void type(const QString& text) {
+        for (QChar c : text)
+            key(Qt::Key_unknown, Qt::NoModifier, QString(c));
+    }
+
+    Recorder recorder;
+    std::unique_ptr<KelvoEditorContainer> container;
+};
+
+TEST_F(KelvoTextViewTest, typedPairIsOneStepWithTheCaretBetween) {
+    given("|");
+    key(Qt::Key_ParenLeft, Qt::NoModifier, "(");
+    EXPECT_EQ(state(), "(|)");
+    view().undo();
+    EXPECT_EQ(state(), "|");
+
+    given("a[bc]d");
+    key(Qt::Key_Apostrophe, Qt::NoModifier, "'");
+    EXPECT_EQ(state(), "a'|'d");
+
+    given("(|)");
+    key(Qt::Key_ParenRight, Qt::NoModifier, ")");
+    EXPECT_EQ(state(), "()|)"); // no overtyping
+}
+
+TEST_F(KelvoTextViewTest, matchingBracketBeforeTheCaret) {
+    given("f(a(b)|");
+    key(Qt::Key_ParenRight, Qt::NoModifier, ")");
+    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(1));
+
+    container->setText("(x");
+    view().moveCursor(QTextCursor::End);
+    key(Qt::Key_BracketRight, Qt::NoModifier, "]"); // "(x]": another kind of bracket
+    EXPECT_EQ(view().matchingBracketPosition(), std::nullopt);
+
+    given("{\n  (x|\n}");
+    key(Qt::Key_ParenRight, Qt::NoModifier, ")");
+    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(4));
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(0));
+}
+
+TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
+    given("    let x = 1|");
+    key(Qt::Key_Slash, Qt::ControlModifier, "/");
+    EXPECT_EQ(state(), "    // |let x = 1");
+    key(Qt::Key_Slash, Qt::ControlModifier, "/");
+    EXPECT_EQ(state(), "    |let x = 1");
+    view().undo();
+    EXPECT_EQ(state(), "    // |let x = 1");
+
+    given("//abc // d|");
+    key(Qt::Key_Slash, Qt::ControlModifier, "/");
+    EXPECT_EQ(state(), "abc // d|");
+
+    given("\t    x|");
+    key(Qt::Key_BracketLeft, Qt::ControlModifier, QString(QChar(0x1b)));
+    EXPECT_EQ(state(), "    x|");
+    key(Qt::Key_BracketRight, Qt::ControlModifier, QString(QChar(0x1d)));
+    EXPECT_EQ(state(), "    |    x"); // typed at the line start
+
+    given("x\nen|d");
+    key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
+    EXPECT_EQ(state(), "x\nend\nend|");
+    view().undo();
+    EXPECT_EQ(container->text(), "x\nend");
+
+    given("a|b\ncd");
+    key(Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
+    EXPECT_EQ(state(), "[ab\n]cd");
+
+    QSignalSpy occurrences(&view(), &KelvoTextView::selectAllOccurrencesRequested);
+    given("a|b\ncd");
+    key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
+    EXPECT_EQ(state(), "a|b\ncd");
+    EXPECT_EQ(occurrences.size(), 1);
+}
+
+TEST_F(KelvoTextViewTest, duplicateKeepsCrLfAndOtherLinesByteForByte) {
+    container->setText("a\r\nb\rc\r\nd");
+    QTextCursor cursor = view().textCursor();
+    cursor.setPosition(4); // on "c"
+    view().setTextCursor(cursor);
+    key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(container->text(), "a\r\nb\rc\r\nc\r\nd");
+    EXPECT_EQ(recorder.texts.last(), container->text());
+    key(Qt::Key_Slash, Qt::ControlModifier);
+    // The caret went after the copy, so the next line is commented.
+    EXPECT_EQ(container->text(), "a\r\nb\rc\r\nc\r\n// d");
+    EXPECT_EQ(recorder.caret, (CursorPosition{5, 4, 14}));
+}
+
+TEST_F(KelvoTextViewTest, completionKeys) {
+    given("fo|");
+    key(Qt::Key_Space, Qt::ControlModifier, " ");
+    EXPECT_EQ(state(), "fo|");
+    AutoCompleteManager& completion = *container->autoCompleteManager();
+    ASSERT_TRUE(completion.isVisible());
+    ASSERT_EQ(completion.suggestions().size(), 2);
+    EXPECT_EQ(completion.suggestions().at(1).text, "for");
+
+    given("|");
+    type("gu");
+    ASSERT_TRUE(completion.isVisible());
+    key(Qt::Key_Return);
+    EXPECT_EQ(state(), "guard|");
+
+    given("|");
+    type("func");
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(state(), "func name(params) -> ReturnType {\n    \n}|");
+
+    given("|", Language::python);
+    type("print");
+    key(Qt::Key_Down);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(state(), "print(\"\")|");
+
+    given("|");
+    type("fo");
+    markup::place(view(), "|fo"); // a click elsewhere
+    key(Qt::Key_Return);
+    EXPECT_EQ(state(), "|fo");
+    EXPECT_FALSE(completion.isVisible());
+}
+
+TEST_F(KelvoTextViewTest, delegateHearsCaretAndSelectionInTheUsersText) {
+    container->setText("ab\r\ncd\nef");
+    QTextCursor cursor = view().textCursor();
+    cursor.setPosition(4); // after "c"
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    view().setTextCursor(cursor);
+    EXPECT_EQ(recorder.caret, (CursorPosition{2, 2, 5}));
+    ASSERT_TRUE(recorder.selection.has_value());
+    EXPECT_EQ(recorder.selection->end, (CursorPosition{3, 2, 8}));
+    cursor.clearSelection();
+    view().setTextCursor(cursor);
+    EXPECT_FALSE(recorder.selection.has_value());
+}
+
+TEST_F(KelvoTextViewTest, oddKeyEventsChangeNothingTheyDoNotName) {
+    given("ab|c");
+    key(Qt::Key_Shift);
+    key(Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xD800)));
+    key(Qt::Key_F, Qt::AltModifier, "f");
+    key(Qt::Key_Q, Qt::ControlModifier, QString(QChar(17)));
+    EXPECT_EQ(container->text().left(2), "ab");
+    EXPECT_TRUE(container->text().endsWith(u'c'));
+    key(Qt::Key_unknown, Qt::NoModifier, "xyz");
+    EXPECT_TRUE(container->text().contains("xyz"));
+}
+
+TEST_F(KelvoTextViewTest, aViewServingAnotherContainerActsAsIfItHadNone) {
+    KelvoTextView stray;
+    stray.setEditorContainer(container.get());
+    LineBreakBridge::load(*stray.document(), u"fo");
+    QTextCursor cursor = stray.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    stray.setTextCursor(cursor);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+    QCoreApplication::sendEvent(&stray, &space);
+    EXPECT_FALSE(container->autoCompleteManager()->isVisible());
+    QKeyEvent selectLine(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&stray, &selectLine);
+    EXPECT_FALSE(stray.textCursor().hasSelection());
+    QKeyEvent comment(QEvent::KeyPress, Qt::Key_Slash, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&stray, &comment);
+    EXPECT_EQ(LineBreakBridge::text(*stray.document()), "// fo");
+}
+
+TEST_F(KelvoTextViewTest, containerDeletedWhileThePopUpShows) {
+    container->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    given("|");
+    type("fo");
+    ASSERT_TRUE(container->autoCompleteManager()->isVisible());
+    QPointer<QWidget> window = container->autoCompleteManager()->completionWindow();
+    ASSERT_TRUE(window);
+    container.reset();
+    EXPECT_TRUE(window.isNull());
+    QTest::qWait(600); // the first-responder request must not outlive the view
+}
+
+TEST_F(KelvoTextViewTest, focusLinesGoToTheConsole) {
+    QStringList lines;
+    Console::setSink([&lines](const QString& line) { lines << line; });
+    container->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    view().setFocus();
+    QTRY_VERIFY(lines.contains("📍 Requested first responder"));
+    EXPECT_TRUE(lines.contains("📍 viewDidMoveToWindow - window: true"));
+    EXPECT_TRUE(lines.contains("🎯 becomeFirstResponder called"));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains("keyDown"));
+    Console::setSink({});
+}
+
+} // namespace
