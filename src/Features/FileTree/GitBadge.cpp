@@ -1,27 +1,14 @@
 #include "GitBadge.h"
 
+#include "Features/SourceControl/SourceControlRules.h"
+
 #include <QDir>
 
 namespace {
 
 GitBadge badgeFor(GitFileChange change) {
-    switch (change) {
-    case GitFileChange::modified:
-        return {QStringLiteral("M"), SystemColor::yellow};
-    case GitFileChange::added:
-        return {QStringLiteral("A"), SystemColor::green};
-    case GitFileChange::deleted:
-        return {QStringLiteral("D"), SystemColor::red};
-    case GitFileChange::renamed:
-        return {QStringLiteral("R"), SystemColor::blue};
-    case GitFileChange::copied:
-        return {QStringLiteral("C"), SystemColor::blue};
-    case GitFileChange::untracked:
-        return {QStringLiteral("U"), SystemColor::green};
-    case GitFileChange::conflicted:
-        break;
-    }
-    return {QStringLiteral("!"), SystemColor::orange};
+    const StatusMark mark = changeMark(change);
+    return {mark.letter, mark.color};
 }
 
 } // namespace

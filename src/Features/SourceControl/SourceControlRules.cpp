@@ -50,11 +50,8 @@ QString upstreamRemote(const QList<GitRemote>& remotes) {
     return remotes.isEmpty() ? QString() : remotes.first().name;
 }
 
-StatusMark statusMark(const GitFileStatus& entry) {
-    const std::optional<GitFileChange> shown = entry.unstaged ? entry.unstaged : entry.staged;
-    if (!shown)
-        return {QStringLiteral("\u00B7"), SystemColor::yellow};
-    switch (*shown) {
+StatusMark changeMark(GitFileChange change) {
+    switch (change) {
     case GitFileChange::modified:
         return {QStringLiteral("M"), SystemColor::yellow};
     case GitFileChange::added:
@@ -68,9 +65,16 @@ StatusMark statusMark(const GitFileStatus& entry) {
     case GitFileChange::untracked:
         return {QStringLiteral("U"), SystemColor::green};
     case GitFileChange::conflicted:
-        return {QStringLiteral("!"), SystemColor::orange};
+        break;
     }
-    return {QStringLiteral("\u00B7"), SystemColor::yellow};
+    return {QStringLiteral("!"), SystemColor::orange};
+}
+
+StatusMark statusMark(const GitFileStatus& entry) {
+    const std::optional<GitFileChange> shown = entry.unstaged ? entry.unstaged : entry.staged;
+    if (!shown)
+        return {QStringLiteral("\u00B7"), SystemColor::yellow};
+    return changeMark(*shown);
 }
 
 QString fileName(const QString& path) {

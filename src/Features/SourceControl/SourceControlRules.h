@@ -36,6 +36,8 @@ struct StatusMark {
     bool operator==(const StatusMark&) const = default;
 };
 StatusMark statusMark(const GitFileStatus& entry);
+// The letter and colour of one kind of change ("M" yellow, "A" green, "!" orange, ...).
+StatusMark changeMark(GitFileChange change);
 
 // The last component of a "/" separated path; a folder keeps its trailing slash.
 QString fileName(const QString& path);
