@@ -7,7 +7,7 @@
 namespace {
 
 GitBadge badgeFor(GitFileChange change) {
-    const StatusMark mark = changeMark(change);
+    const SourceControlRules::StatusMark mark = SourceControlRules::changeMark(change);
     return {mark.letter, mark.color};
 }
 
