@@ -30,9 +30,12 @@ QStringList readBack(const QString& text) {
         const auto type = reader.readNext();
         if (type == QXmlStreamReader::Characters && reader.isWhitespace() && !reader.isCDATA())
             continue;
-        QString token = QString::number(int(type)) + u'|' + reader.qualifiedName().toString() + u'|' +
-                        reader.text().toString() + u'|' + reader.processingInstructionTarget().toString() +
-                        u'|' + reader.processingInstructionData().toString();
+        // The reader hands the DOCTYPE's text over with the blanks before it, which are layout.
+        const QString text =
+            type == QXmlStreamReader::DTD ? reader.text().toString().trimmed() : reader.text().toString();
+        QString token = QString::number(int(type)) + u'|' + reader.qualifiedName().toString() + u'|' + text +
+                        u'|' + reader.processingInstructionTarget().toString() + u'|' +
+                        reader.processingInstructionData().toString();
         for (const QXmlStreamAttribute& attribute : reader.attributes())
             token += u'|' + attribute.qualifiedName().toString() + u'=' + attribute.value().toString();
         tokens << token;
