@@ -47,19 +47,7 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
         }
     });
 
-    m_list = new QListView(this);
-    m_list->setObjectName(QStringLiteral("fileList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_rows);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
+    m_list = PanelStyle::rowList(QStringLiteral("fileList"), m_model, m_rows, this);
 
     m_clean = PanelStyle::emptyListText(QStringLiteral("Working tree clean"), this);
     m_clean->setObjectName(QStringLiteral("workingTreeClean"));

@@ -53,19 +53,7 @@ HistoryTab::HistoryTab(GitService& git, std::function<void(const QString&)> onSe
         if (m_onSelectCommit)
             m_onSelectCommit(sha);
     });
-    m_list = new QListView(this);
-    m_list->setObjectName(QStringLiteral("commitList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_rows);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
+    m_list = PanelStyle::rowList(QStringLiteral("commitList"), m_model, m_rows, this);
 
     m_empty = PanelStyle::emptyListText(QStringLiteral("No commits yet"), this);
     m_empty->setObjectName(QStringLiteral("noCommits"));

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QToolButton>
 
 SmallButton::SmallButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -62,6 +63,24 @@ QLabel* emptyListText(const QString& text, QWidget* parent) {
     label->setContentsMargins(12, 12, 12, 12);
     Labels::useSecondaryColour(label);
     return label;
+}
+
+QListView* rowList(const QString& objectName, QAbstractItemModel* model, QAbstractItemDelegate* rows,
+                   QWidget* parent) {
+    auto* list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setModel(model);
+    list->setItemDelegate(rows);
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setMouseTracking(true);
+    list->viewport()->setAttribute(Qt::WA_Hover);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    return list;
 }
 
 } // namespace PanelStyle

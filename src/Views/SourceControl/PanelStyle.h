@@ -5,7 +5,10 @@
 
 class QAbstractButton;
 class QFrame;
+class QAbstractItemDelegate;
+class QAbstractItemModel;
 class QLabel;
+class QListView;
 class QWidget;
 
 // A push button in the small control size, as wide as its content: a narrow sidebar
@@ -29,5 +32,9 @@ QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget*
 QLabel* symbolLabel(const QString& symbol, int size, QWidget* parent);
 // The text of an empty list: caption font, secondary colour, 12 around.
 QLabel* emptyListText(const QString& text, QWidget* parent);
+// A list of painted rows of one height: no selection, no frame, hover tracked for the
+// rows' buttons, scrolled by pixels, never sideways.
+QListView* rowList(const QString& objectName, QAbstractItemModel* model, QAbstractItemDelegate* rows,
+                   QWidget* parent);
 
 } // namespace PanelStyle
