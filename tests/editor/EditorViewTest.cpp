@@ -503,9 +503,9 @@ const ChordCase chordCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EditorChords, testing::ValuesIn(chordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A line far longer than the colouring reaches: coloured up to the limit, plain after it,
-// and typing and undoing in it leave the text byte for byte as it was.
-TEST_F(EditorViewTest, aVeryLongLineIsColouredUpToTheLimitAndEditsExactly) {
+// A line far longer than the colouring of one block reaches: laid out in pieces, it is
+// coloured all along, and typing and undoing in it leave the text byte for byte as it was.
+TEST_F(EditorViewTest, aVeryLongLineIsColouredAllAlongAndEditsExactly) {
     QString line;
     while (line.size() < 3 * SyntaxHighlighter::colourLimit)
         line += "let x = \"s\" // c ";
@@ -516,12 +516,17 @@ TEST_F(EditorViewTest, aVeryLongLineIsColouredUpToTheLimitAndEditsExactly) {
     const int pastLimit = int(line.indexOf("\"s\"", SyntaxHighlighter::colourLimit));
     EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor));
     EXPECT_EQ(colourAt(int(line.indexOf("\"s\""))), themeColour(&EditorTheme::stringColor));
-    EXPECT_EQ(colourAt(pastLimit), themeColour(&EditorTheme::textColor));
+    // The line comes first, so only its pieces' separators lie before the position.
+    int documentPastLimit = pastLimit;
+    for (QTextBlock b = textDocument().firstBlock(); b.position() + b.length() <= documentPastLimit;
+         b = b.next())
+        ++documentPastLimit;
+    EXPECT_EQ(colourAt(documentPastLimit), themeColour(&EditorTheme::stringColor));
 
     markup::place(textView(), "let x = \"s\" |");
     QTest::keyClicks(&textView(), "ab");
     QTextCursor cursor = textView().textCursor();
-    cursor.setPosition(pastLimit);
+    cursor.setPosition(documentPastLimit);
     textView().setTextCursor(cursor);
     QTest::keyClicks(&textView(), "cd");
     EXPECT_EQ(document->content().size(), original.size() + 4);

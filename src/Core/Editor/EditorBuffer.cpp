@@ -20,6 +20,7 @@ EditorBuffer::EditorBuffer(const DocumentPtr& document)
     m_textDocument->setDocumentLayout(new EditorDocumentLayout(m_textDocument));
     m_textDocument->setUndoRedoEnabled(true);
     m_mirror = new TextMirror(m_textDocument, this);
+    m_mirror->setSplitsLongLines(true);
 }
 
 EditorBuffer::~EditorBuffer() {

@@ -39,7 +39,7 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     };
     m_minimapView->onLineSelected = [self](int line) {
         if (self)
-            self->scrollToLine(line);
+            self->scrollToBlock(line - 1); // the minimap has a bar per block
     };
     // A long text's minimap bars are drawn by the pass, on its worker.
     m_minimapView->onBarsWanted = [self] {
@@ -246,7 +246,12 @@ void EditorContainerView::unfoldAll() {
 }
 
 void EditorContainerView::scrollToLine(int line) {
-    const QTextBlock block = m_textView->document()->findBlockByNumber(std::max(line, 1) - 1);
+    const TextMirror* mirror = TextMirror::of(m_textView->document());
+    scrollToBlock(mirror ? mirror->firstBlockOfLine(std::max(line, 1) - 1) : std::max(line, 1) - 1);
+}
+
+void EditorContainerView::scrollToBlock(int blockNumber) {
+    const QTextBlock block = m_textView->document()->findBlockByNumber(std::max(blockNumber, 0));
     if (!block.isValid())
         return;
     const double rowHeight = QFontMetricsF(m_textView->document()->defaultFont()).lineSpacing();
@@ -536,8 +541,9 @@ void EditorContainerView::selectionMoved() {
     }
     QTextCursor start(m_textView->document());
     start.setPosition(cursor.selectionStart());
-    const int line = start.blockNumber() + 1;
-    const int column = start.positionInBlock() + 1;
+    const TextMirror& mirror = m_buffer->mirror();
+    const int line = mirror.lineOfBlock(start.blockNumber()) + 1;
+    const int column = mirror.columnOf(start.position()) + 1;
     if (m_delegate)
         m_delegate->cursorPositionChanged(m_buffer->document(), line, column);
 }

@@ -78,8 +78,10 @@ public:
     void foldAll();
     void unfoldAll();
 
-    // Puts a 1-based line in the middle of the view.
+    // Puts a 1-based line of the user's text in the middle of the view.
     void scrollToLine(int line);
+    // Puts a block of the document (0-based) in the middle of the view.
+    void scrollToBlock(int block);
 
     // The re-colouring and fold detection that follows a pause in typing.
     static constexpr int deferredPassDelay = 150;

@@ -5,6 +5,7 @@
 #include "CodeFoldingManager.h"
 #include "LineBreakBridge.h"
 #include "Style/SystemColors.h"
+#include "TextMirror.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -272,14 +273,53 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (!isReadOnly())
+        stepOverPieceBreak(event);
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void EditorTextView::stepOverPieceBreak(const QKeyEvent* event) {
+    // The pieces of a long line are one line to the user: the separator between two pieces
+    // is no character, so a key that would delete or step over it acts on the character
+    // beyond it instead.
+    QTextCursor cursor = textCursor();
+    const bool backward = event->matches(QKeySequence::MoveToPreviousChar) ||
+                          event->matches(QKeySequence::SelectPreviousChar) ||
+                          (event->key() == Qt::Key_Backspace && !cursor.hasSelection() &&
+                           !(event->modifiers() & Qt::ControlModifier));
+    const bool forward = event->matches(QKeySequence::MoveToNextChar) ||
+                         event->matches(QKeySequence::SelectNextChar) ||
+                         (event->matches(QKeySequence::Delete) && !cursor.hasSelection());
+    if (!backward && !forward)
+        return;
+    const bool keep =
+        event->matches(QKeySequence::SelectPreviousChar) || event->matches(QKeySequence::SelectNextChar);
+    const QTextCursor::MoveMode mode = keep ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    if (!keep && cursor.hasSelection())
+        return; // an arrow key collapses the selection first
+    bool moved = false;
+    while (true) {
+        const QTextBlock block = cursor.block();
+        const int inBlock = cursor.positionInBlock();
+        if (backward && inBlock == 0 && LineBreakBridge::continuesLine(block)) {
+            cursor.setPosition(cursor.position() - 1, mode);
+        } else if (forward && inBlock == block.length() - 1 && LineBreakBridge::continuesLine(block.next())) {
+            cursor.setPosition(cursor.position() + 1, mode);
+        } else {
+            break;
+        }
+        moved = true;
+    }
+    if (moved)
+        setTextCursor(cursor);
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText() || isReadOnly())
         return;
     QTextCursor cursor = textCursor();
-    LineBreakBridge::insert(cursor, source->text());
+    const TextMirror* mirror = TextMirror::of(document());
+    LineBreakBridge::insert(cursor, source->text(), nullptr, mirror && mirror->splitsLongLines());
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -71,6 +71,7 @@ private:
         int caretPosition; // -1 while the caret blinks off or the view has no focus
     };
 
+    void stepOverPieceBreak(const QKeyEvent* event);
     void paintBackground(PaintData& data);
     void paintMatchHighlights(PaintData& data, const QTextBlock& block);
     void paintBlock(PaintData& data, const QTextBlock& block, const QRectF& blockRect);

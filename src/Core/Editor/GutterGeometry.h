@@ -21,9 +21,13 @@ inline constexpr double foldHitWidth = 22; // clicks and the pointing hand left 
 
 // One logical line's first visual row, in gutter coordinates.
 struct Row {
-    int line = 0; // 1-based
+    int line = 0; // 1-based block of the document (what folds and clicks name)
     double top = 0;
     double height = 0;
+    // The 1-based line of the user's text it shows, 0 for the second and later pieces of a
+    // long line (which carry no number), -1 when it is `line` (no line is in pieces).
+    int number = -1;
+    int shownNumber() const { return number < 0 ? line : number; }
     friend bool operator==(const Row&, const Row&) = default;
 };
 

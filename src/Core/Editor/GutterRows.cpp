@@ -1,6 +1,8 @@
 #include "GutterRows.h"
 
 #include "EditorTextView.h"
+#include "LineBreakBridge.h"
+#include "TextMirror.h"
 
 #include <QTextBlock>
 #include <QTextLayout>
@@ -15,7 +17,14 @@ QList<GutterGeometry::Row> visibleRows(const EditorTextView& view, const QWidget
     const int viewportTop = gutter.mapFromGlobal(view.viewport()->mapToGlobal(QPoint(0, 0))).y();
     const int height = view.viewport()->height();
     QPointF offset = view.contentOffset();
-    for (QTextBlock block = view.firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const TextMirror* mirror = TextMirror::of(view.document());
+    const bool pieces = mirror && mirror->pieceBreakCount() > 0;
+    const QTextBlock firstBlock = view.firstVisibleBlock();
+    int number = pieces ? mirror->lineOfBlock(firstBlock.blockNumber()) : 0;
+    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
+        const bool continues = pieces && LineBreakBridge::continuesLine(block);
+        if (pieces && !continues && block != firstBlock)
+            ++number;
         if (!block.isVisible())
             continue;
         const QRectF rect = view.blockBoundingRect(block).translated(offset);
@@ -30,7 +39,8 @@ QList<GutterGeometry::Row> visibleRows(const EditorTextView& view, const QWidget
             rowTop = rect.top() + layout->position().y() + first.y();
             rowHeight = first.height();
         }
-        rows.append({block.blockNumber() + 1, rowTop + viewportTop, rowHeight});
+        const int line = block.blockNumber() + 1;
+        rows.append({line, rowTop + viewportTop, rowHeight, pieces ? (continues ? 0 : number + 1) : -1});
     }
     return rows;
 }

@@ -18,7 +18,7 @@ LineBreakKind kindOfFormat(const QTextCharFormat& format) {
     if (!value.isValid())
         return LineBreakKind::lf;
     const int k = value.toInt();
-    if (k < 0 || k > int(LineBreakKind::frameEnd))
+    if (k < 0 || k > int(LineBreakKind::piece))
         return LineBreakKind::lf;
     return LineBreakKind(k);
 }
@@ -46,9 +46,9 @@ QString expandSeparators(const QTextDocument& document, int from, QStringView ra
 namespace {
 
 // Each kind and its characters, in the order of LineBreakKind.
-constexpr QStringView breakTexts[] = {u"\n",     u"\r\n", u"\r", u"\u2028", u"\u2029",
-                                      u"\u0085", u"\v",   u"\f", u"\uFDD0", u"\uFDD1"};
-static_assert(std::size(breakTexts) == size_t(LineBreakKind::frameEnd) + 1);
+constexpr QStringView breakTexts[] = {u"\n", u"\r\n", u"\r",     u"\u2028", u"\u2029", u"\u0085",
+                                      u"\v", u"\f",   u"\uFDD0", u"\uFDD1", u""};
+static_assert(std::size(breakTexts) == size_t(LineBreakKind::piece) + 1);
 
 } // namespace
 
@@ -93,36 +93,75 @@ LineBreakKind breakAfter(const QTextBlock& block) {
     return kindOfFormat(next.charFormat());
 }
 
-void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds) {
+qsizetype pieceEnd(QStringView line, qsizetype from) {
+    qsizetype end = std::min(from + pieceLength, line.size());
+    if (end == line.size())
+        return end;
+    // A blank or punctuation in the last eighth of the piece makes a better place to part.
+    for (qsizetype i = end; i > end - pieceLength / 8; --i) {
+        const QChar c = line[i - 1];
+        if (c.isSpace() || c == u';' || c == u',' || c == u'}' || c == u'{' || c == u'>')
+            return i;
+    }
+    if (line[end - 1].isHighSurrogate() && line[end].isLowSurrogate())
+        --end;
+    return end;
+}
+
+void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds, bool pieces) {
     const QTextCharFormat plain;
     cursor.beginEditBlock();
+    auto insertRun = [&](QStringView run) {
+        if (!run.isEmpty())
+            cursor.insertText(run.toString(), plain);
+    };
     // Runs of lines that end in a plain LF go in at once: QTextDocument splits them itself.
     qsizetype runStart = 0;
+    qsizetype lineStart = 0;
     for (qsizetype i = 0; i < text.size();) {
         LineBreakKind kind;
         const int length = breakAt(text, i, &kind);
         if (length == 0) {
+            if (pieces && i - lineStart == longLineLength) {
+                // A long line: everything from its start goes in as pieces up to its break.
+                qsizetype lineEnd = i;
+                while (lineEnd < text.size() && breakAt(text, lineEnd) == 0)
+                    ++lineEnd;
+                insertRun(text.mid(runStart, lineStart - runStart));
+                const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+                for (qsizetype from = 0; from < line.size();) {
+                    const qsizetype to = pieceEnd(line, from);
+                    insertRun(line.mid(from, to - from));
+                    if (to < line.size()) {
+                        cursor.insertBlock(cursor.blockFormat(), separatorFormat(LineBreakKind::piece));
+                        if (kinds)
+                            kinds->push_back(LineBreakKind::piece);
+                    }
+                    from = to;
+                }
+                i = runStart = lineEnd;
+                continue;
+            }
             ++i;
             continue;
         }
         if (kinds)
             kinds->push_back(kind);
+        lineStart = i + length;
         if (kind == LineBreakKind::lf) {
             ++i;
             continue;
         }
-        if (i > runStart)
-            cursor.insertText(text.mid(runStart, i - runStart).toString(), plain);
+        insertRun(text.mid(runStart, i - runStart));
         cursor.insertBlock(cursor.blockFormat(), separatorFormat(kind));
         i += length;
         runStart = i;
     }
-    if (text.size() > runStart)
-        cursor.insertText(text.mid(runStart).toString(), plain);
+    insertRun(text.mid(runStart));
     cursor.endEditBlock();
 }
 
-void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds) {
+void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds, bool pieces) {
     document.setUndoRedoEnabled(false);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
@@ -130,10 +169,15 @@ void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>*
     cursor.removeSelectedText();
     // An empty block keeps the format of the separator before it: start afresh.
     cursor.setBlockCharFormat(QTextCharFormat());
-    insert(cursor, text, kinds);
+    insert(cursor, text, kinds, pieces);
     cursor.endEditBlock();
     document.setUndoRedoEnabled(true);
     document.setModified(false);
+}
+
+bool continuesLine(const QTextBlock& block) {
+    return block.isValid() && block.blockNumber() > 0 &&
+           kindOfFormat(block.charFormat()) == LineBreakKind::piece;
 }
 
 QString text(const QTextDocument& document) {

@@ -23,6 +23,9 @@ enum class LineBreakKind : quint8 {
     formFeed,
     frameStart, // U+FDD0 and U+FDD1 are separators to QTextDocument too
     frameEnd,
+    // No break at all: a very long line is laid out in pieces of a few thousand characters
+    // (one block each), since the text layout shapes a whole block on every change.
+    piece,
 };
 
 namespace LineBreakBridge {
@@ -39,12 +42,27 @@ QTextCharFormat separatorFormat(LineBreakKind kind);
 // The kind of the break that ends `block` (lf for the last block, which has none).
 LineBreakKind breakAfter(const QTextBlock& block);
 
+// Lines longer than this are laid out in pieces of about pieceLength characters.
+constexpr qsizetype longLineLength = 10000;
+constexpr qsizetype pieceLength = 2048;
+
+// Where the piece of `line` that starts at `from` should end: after about pieceLength
+// characters, after a blank or punctuation where one is near (so a word or a short string
+// rarely spans two pieces), never between the halves of a surrogate pair.
+qsizetype pieceEnd(QStringView line, qsizetype from);
+
 // Inserts `text` at the cursor with a plain format, every line break becoming a block
 // separator of its own kind. Appends the kinds of the inserted breaks to *kinds when given.
-void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds = nullptr);
+// With `pieces`, a line longer than longLineLength is inserted as pieces.
+void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds = nullptr,
+            bool pieces = false);
 
 // Replaces the whole text outside the undo history (which is cleared).
-void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds = nullptr);
+void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds = nullptr,
+          bool pieces = false);
+
+// Whether `block` continues the line of the block before it (it is a piece of a long line).
+bool continuesLine(const QTextBlock& block);
 
 // The user's text: every block's raw text (no-break spaces and all) and its own break.
 QString text(const QTextDocument& document);

@@ -58,7 +58,7 @@ void SimpleLineNumberView::paintBackground(PaintData& data) {
 }
 
 void SimpleLineNumberView::paintLessonBand(PaintData& data, const GutterGeometry::Row& row) {
-    if (m_lessonRegion && m_lessonRegion->contains(row.line))
+    if (m_lessonRegion && m_lessonRegion->contains(row.shownNumber()))
         data.painter.fillRect(GutterGeometry::lessonBandRect(width(), row), lessonHighlightColor);
 }
 
@@ -75,11 +75,13 @@ void SimpleLineNumberView::paintFoldIndicator(PaintData& data, const GutterGeome
 }
 
 void SimpleLineNumberView::paintLineNumber(PaintData& data, const GutterGeometry::Row& row) {
-    const QString number = QString::number(row.line);
+    if (row.shownNumber() == 0)
+        return; // a later piece of a long line
+    const QString number = QString::number(row.shownNumber());
     const QFontMetricsF metrics(data.numberFont);
     const QSizeF size(metrics.horizontalAdvance(number), metrics.height());
     const QPointF origin = GutterGeometry::numberOrigin(width(), row, size);
-    const bool inLesson = m_lessonRegion && m_lessonRegion->contains(row.line);
+    const bool inLesson = m_lessonRegion && m_lessonRegion->contains(row.shownNumber());
     data.painter.setPen(inLesson ? lessonNumberColor : textColor);
     data.painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()), number);
 }

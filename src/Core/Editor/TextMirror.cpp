@@ -5,15 +5,26 @@
 #include <QTextDocument>
 #include <algorithm>
 
+namespace {
+constexpr char mirrorProperty[] = "kelvoTextMirror";
+}
+
 TextMirror::TextMirror(QTextDocument* document, QObject* parent) : QObject(parent), m_document(document) {
+    document->setProperty(mirrorProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     connect(document, &QTextDocument::contentsChange, this, &TextMirror::documentChanged);
     rebuild();
+}
+
+TextMirror* TextMirror::of(const QTextDocument* document) {
+    if (!document)
+        return nullptr;
+    return qobject_cast<TextMirror*>(document->property(mirrorProperty).value<QObject*>());
 }
 
 void TextMirror::load(const QString& text) {
     m_loading = true;
     std::vector<LineBreakKind> kinds;
-    LineBreakBridge::load(*m_document, text, &kinds);
+    LineBreakBridge::load(*m_document, text, &kinds, m_splitsLongLines);
     m_loading = false;
     adopt(text, std::move(kinds));
 }
@@ -45,7 +56,7 @@ void TextMirror::replaceAll(const QString& text) {
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     cursor.setBlockCharFormat(QTextCharFormat());
-    LineBreakBridge::insert(cursor, text, &kinds);
+    LineBreakBridge::insert(cursor, text, &kinds, m_splitsLongLines);
     cursor.endEditBlock();
     m_loading = false;
     const bool changed = text != this->text();
@@ -57,13 +68,68 @@ void TextMirror::replaceAll(const QString& text) {
 void TextMirror::countBreaks() {
     m_wideBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::crlf);
     m_crBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::cr);
+    m_pieceBreaks = std::count(m_kinds.begin(), m_kinds.end(), LineBreakKind::piece);
 }
 
 qsizetype TextMirror::extraBefore(size_t blockNumber) const {
-    if (m_wideBreaks == 0)
+    if (m_wideBreaks == 0 && m_pieceBreaks == 0)
         return 0;
     blockNumber = std::min(blockNumber, m_kinds.size());
-    return std::count(m_kinds.begin(), m_kinds.begin() + qsizetype(blockNumber), LineBreakKind::crlf);
+    qsizetype extra = 0;
+    for (auto it = m_kinds.begin(); it != m_kinds.begin() + qsizetype(blockNumber); ++it)
+        extra += *it == LineBreakKind::crlf ? 1 : *it == LineBreakKind::piece ? -1 : 0;
+    return extra;
+}
+
+int TextMirror::lineOfBlock(int block) const {
+    if (m_pieceBreaks == 0 || block <= 0)
+        return block;
+    const auto end = m_kinds.begin() + std::min(qsizetype(block), qsizetype(m_kinds.size()));
+    return block - int(std::count(m_kinds.begin(), end, LineBreakKind::piece));
+}
+
+int TextMirror::firstBlockOfLine(int line) const {
+    if (m_pieceBreaks == 0 || line <= 0)
+        return std::max(line, 0);
+    int seen = 0;
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        if (m_kinds[i] != LineBreakKind::piece && ++seen == line)
+            return int(i) + 1;
+    }
+    return int(m_kinds.size());
+}
+
+int TextMirror::lineCount() const {
+    return int(m_kinds.size() - size_t(m_pieceBreaks)) + 1;
+}
+
+int TextMirror::columnOf(int documentPosition) const {
+    QTextBlock block = m_document->findBlock(documentPosition);
+    if (!block.isValid())
+        return 0;
+    int column = documentPosition - block.position();
+    while (m_pieceBreaks > 0 && LineBreakBridge::continuesLine(block)) {
+        block = block.previous();
+        column += block.length() - 1;
+    }
+    return column;
+}
+
+std::vector<qsizetype> TextMirror::pieceBreakPositions() const {
+    std::vector<qsizetype> positions;
+    if (m_pieceBreaks == 0)
+        return positions;
+    positions.reserve(size_t(m_pieceBreaks));
+    qsizetype at = 0;
+    size_t i = 0;
+    for (QTextBlock block = m_document->firstBlock(); block.isValid() && i < m_kinds.size();
+         block = block.next(), ++i) {
+        at += block.length() - 1;
+        if (m_kinds[i] == LineBreakKind::piece)
+            positions.push_back(at);
+        at += LineBreakBridge::breakText(m_kinds[i]).size();
+    }
+    return positions;
 }
 
 qsizetype TextMirror::textPosition(int documentPosition) const {
@@ -157,6 +223,8 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     m_wideBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::crlf);
     m_crBreaks -= std::count(removedBegin, removedEnd, LineBreakKind::cr);
     m_crBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::cr);
+    m_pieceBreaks -= std::count(removedBegin, removedEnd, LineBreakKind::piece);
+    m_pieceBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::piece);
     const auto at = m_kinds.erase(removedBegin, removedEnd);
     m_kinds.insert(at, addedKinds.begin(), addedKinds.end());
     // Whoever shares the old text keeps it; the new one is read back when asked for.

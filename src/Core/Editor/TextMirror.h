@@ -17,6 +17,13 @@ class TextMirror : public QObject {
 public:
     explicit TextMirror(QTextDocument* document, QObject* parent = nullptr);
 
+    // The mirror of `document`, if it has one.
+    static TextMirror* of(const QTextDocument* document);
+
+    // Whether loaded and replaced texts lay out their very long lines in pieces.
+    bool splitsLongLines() const { return m_splitsLongLines; }
+    void setSplitsLongLines(bool split) { m_splitsLongLines = split; }
+
     // The text as the user's file holds it (read back from the document after edits).
     const QString& text() const;
     // Whether text() is at hand without reading the document.
@@ -38,9 +45,23 @@ public:
 
     // Number of separators whose break is CR LF (the only break longer than the separator).
     qsizetype wideBreakCount() const { return m_wideBreaks; }
+    // Number of separators between the pieces of long lines (no character in the text).
+    qsizetype pieceBreakCount() const { return m_pieceBreaks; }
     // Whether text() has the document's positions and lines: no CR LF break (two characters
-    // for one separator) and no lone CR (which before an LF break would read as one break).
-    bool matchesDocumentLines() const { return m_wideBreaks == 0 && m_crBreaks == 0; }
+    // for one separator), no lone CR (which before an LF break would read as one break) and
+    // no line laid out in pieces.
+    bool matchesDocumentLines() const { return m_wideBreaks == 0 && m_crBreaks == 0 && m_pieceBreaks == 0; }
+
+    // The 0-based line of the user's text that block `block` shows (a part of, for a piece).
+    int lineOfBlock(int block) const;
+    // The first block of the 0-based line `line` (the last block past the end).
+    int firstBlockOfLine(int line) const;
+    // Number of lines in the user's text as the document counts them (pieces are one line).
+    int lineCount() const;
+    // The 0-based column in its line of a document position (pieces before it counted).
+    int columnOf(int documentPosition) const;
+    // The text positions where the pieces of long lines meet, in order.
+    std::vector<qsizetype> pieceBreakPositions() const;
     const std::vector<LineBreakKind>& breakKinds() const { return m_kinds; }
 
 signals:
@@ -62,6 +83,8 @@ private:
     std::vector<LineBreakKind> m_kinds; // kind of the break after block i
     qsizetype m_wideBreaks = 0;
     qsizetype m_crBreaks = 0;
+    qsizetype m_pieceBreaks = 0;
     int m_blockCount = 1;
     bool m_loading = false;
+    bool m_splitsLongLines = false;
 };

@@ -15,9 +15,10 @@ namespace Find {
 
 // The text a search runs over, taken from the editor at one moment.
 struct Snapshot {
-    QString text;                     // the user's text, every line with its own break
-    std::vector<LineBreakKind> kinds; // its breaks; may stay empty when none is CR LF
-    quint64 revision = 0;             // the editor's text revision it was taken at
+    QString text;                       // the user's text, every line with its own break
+    std::vector<LineBreakKind> kinds;   // its breaks; may stay empty when none is CR LF or a piece
+    std::vector<qsizetype> pieceBreaks; // where the pieces of its long lines meet
+    quint64 revision = 0;               // the editor's text revision it was taken at
 };
 
 // Every match of `matcher` in `snapshot`, in text order and in document positions, handed

@@ -4,50 +4,79 @@
 
 namespace Find {
 
-PositionMap PositionMap::build(QStringView text, const std::vector<LineBreakKind>& kinds) {
+PositionMap PositionMap::build(QStringView text, const std::vector<LineBreakKind>& kinds,
+                               const std::vector<qsizetype>& pieceBreaks) {
     PositionMap map;
-    if (std::find(kinds.begin(), kinds.end(), LineBreakKind::crlf) == kinds.end())
+    if (pieceBreaks.empty() && std::find(kinds.begin(), kinds.end(), LineBreakKind::crlf) == kinds.end())
         return map;
-    size_t next = 0;
-    for (qsizetype i = 0; i < text.size() && next < kinds.size();) {
-        if (LineBreakBridge::breakAt(text, i) == 0) {
-            ++i;
+    qsizetype shift = 0;
+    map.m_shift.push_back(0);
+    auto add = [&](qsizetype at, bool piece) {
+        map.m_breaks.push_back({at, at + shift, piece});
+        shift += piece ? 1 : -1;
+        map.m_shift.push_back(shift);
+    };
+    size_t nextPiece = 0;
+    qsizetype i = 0;
+    for (const LineBreakKind kind : kinds) {
+        if (kind == LineBreakKind::piece) {
+            // Not in the text: the list says where.
+            if (nextPiece < pieceBreaks.size())
+                add(pieceBreaks[nextPiece++], true);
             continue;
         }
+        while (i < text.size() && LineBreakBridge::breakAt(text, i) == 0)
+            ++i;
+        if (i >= text.size())
+            break;
         // The break list, not the characters, says whether "\r\n" is one break or two.
-        const LineBreakKind kind = kinds[next++];
         if (kind == LineBreakKind::crlf)
-            map.m_crlf.push_back(i);
+            add(i, false);
         i += LineBreakBridge::breakText(kind).size();
     }
     return map;
 }
 
 int PositionMap::documentStart(qsizetype textPosition) const {
-    // Breaks wholly before the position, each one character shorter in the document.
-    const auto before = std::upper_bound(m_crlf.begin(), m_crlf.end(), textPosition - 2);
-    const qsizetype count = before - m_crlf.begin();
-    const bool inside = before != m_crlf.end() && *before == textPosition - 1;
-    return int(textPosition - count - (inside ? 1 : 0));
+    if (m_breaks.empty())
+        return int(textPosition);
+    auto k = std::upper_bound(m_breaks.begin(), m_breaks.end(), textPosition,
+                              [](qsizetype t, const OddBreak& b) { return t < b.text; });
+    qsizetype shift = m_shift[size_t(k - m_breaks.begin())];
+    // Breaks at the position or just before it: a CR LF counts only when wholly before.
+    for (auto j = k; j != m_breaks.begin() && (j - 1)->text >= textPosition - 1; --j) {
+        const OddBreak& b = *(j - 1);
+        if (b.piece)
+            continue;
+        if (b.text == textPosition - 1)
+            return int(b.document); // between CR and LF: before the break
+        shift += 1;
+    }
+    return int(textPosition + shift);
 }
 
 int PositionMap::documentEnd(qsizetype textPosition) const {
-    const auto before = std::upper_bound(m_crlf.begin(), m_crlf.end(), textPosition - 2);
-    return int(textPosition - (before - m_crlf.begin()));
+    if (m_breaks.empty())
+        return int(textPosition);
+    auto k = std::upper_bound(m_breaks.begin(), m_breaks.end(), textPosition,
+                              [](qsizetype t, const OddBreak& b) { return t < b.text; });
+    qsizetype shift = m_shift[size_t(k - m_breaks.begin())];
+    for (auto j = k; j != m_breaks.begin() && (j - 1)->text >= textPosition - 1; --j) {
+        const OddBreak& b = *(j - 1);
+        if (!b.piece)
+            shift += 1; // a CR LF not wholly before; between CR and LF: after the break
+        else if (b.text == textPosition)
+            shift -= 1; // the end of the piece before
+    }
+    return int(textPosition + shift);
 }
 
 qsizetype PositionMap::textPosition(int documentPosition) const {
-    // The i-th CR LF break stands at document position m_crlf[i] - i.
-    qsizetype low = 0;
-    qsizetype high = qsizetype(m_crlf.size());
-    while (low < high) {
-        const qsizetype mid = (low + high) / 2;
-        if (m_crlf[size_t(mid)] - mid < documentPosition)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return documentPosition + low;
+    if (m_breaks.empty())
+        return documentPosition;
+    const auto k = std::lower_bound(m_breaks.begin(), m_breaks.end(), qsizetype(documentPosition),
+                                    [](const OddBreak& b, qsizetype d) { return b.document < d; });
+    return documentPosition - m_shift[size_t(k - m_breaks.begin())];
 }
 
 } // namespace Find

@@ -57,8 +57,10 @@ Find::Snapshot EditorAreaOverlayEditor::snapshot() const {
     snapshot.revision = m_revision;
     if (EditorBuffer* b = buffer()) {
         snapshot.text = b->text();
-        if (b->mirror().wideBreakCount() > 0)
+        if (b->mirror().wideBreakCount() > 0 || b->mirror().pieceBreakCount() > 0)
             snapshot.kinds = b->mirror().breakKinds();
+        if (b->mirror().pieceBreakCount() > 0)
+            snapshot.pieceBreaks = b->mirror().pieceBreakPositions();
     }
     return snapshot;
 }
@@ -97,7 +99,7 @@ void EditorAreaOverlayEditor::select(int start, int end) {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     c->textView()->setTextCursor(cursor);
-    c->scrollToLine(document->findBlock(start).blockNumber() + 1);
+    c->scrollToBlock(document->findBlock(start).blockNumber());
 }
 
 void EditorAreaOverlayEditor::setHighlights(std::shared_ptr<const MatchHighlights> highlights) {
@@ -129,7 +131,8 @@ void EditorAreaOverlayEditor::replace(const std::vector<Replacement>& replacemen
 
 int EditorAreaOverlayEditor::lineCount() const {
     EditorContainerView* c = container();
-    return c ? c->textView()->document()->blockCount() : 0;
+    EditorBuffer* b = buffer();
+    return c && b ? b->mirror().lineCount() : 0;
 }
 
 void EditorAreaOverlayEditor::focus() {
@@ -142,11 +145,14 @@ void EditorAreaOverlayEditor::goToLine(int line) {
     if (!c)
         return;
     QTextDocument* document = c->textView()->document();
-    const QTextBlock block = document->findBlockByNumber(std::clamp(line, 1, document->blockCount()) - 1);
+    const TextMirror* mirror = TextMirror::of(document);
+    const int lines = mirror ? mirror->lineCount() : document->blockCount();
+    const int first = std::clamp(line, 1, lines) - 1;
+    const QTextBlock block = document->findBlockByNumber(mirror ? mirror->firstBlockOfLine(first) : first);
     openFoldsAt(block.position());
     QTextCursor cursor(document);
     cursor.setPosition(block.position());
     c->textView()->setTextCursor(cursor);
-    c->scrollToLine(block.blockNumber() + 1);
+    c->scrollToBlock(block.blockNumber());
     c->textView()->setFocus(Qt::OtherFocusReason);
 }

@@ -342,7 +342,7 @@ QString SearchOverlay::searchedText() {
     // As the search saw it: lone surrogates replaced, positions the same. The map from
     // document positions back into the text is made once per search.
     if (!m_positionsBuilt) {
-        m_positions = Find::PositionMap::build(m_searched.text, m_searched.kinds);
+        m_positions = Find::PositionMap::build(m_searched.text, m_searched.kinds, m_searched.pieceBreaks);
         m_positionsBuilt = true;
     }
     return TextUtilities::replaceLoneSurrogates(m_searched.text);
