@@ -11,6 +11,9 @@
 #include "Views/MainWindow.h"
 
 #include <QApplication>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -48,6 +51,16 @@ long residentKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Bytes the program holds on the heap (in use, not what the allocator keeps for later).
+double liveHeapMiB() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
 }
 
 double mib(long kib) {
@@ -141,6 +154,7 @@ int main(int argc, char** argv) {
     const double painted = open(state, window, url);
     waitForPasses(window);
     const long opened = residentKiB();
+    const double liveOpened = liveHeapMiB();
 
     EditorContainerView* container = editorOf(window);
     EditorTextView* text = container->textView();
@@ -178,8 +192,9 @@ int main(int argc, char** argv) {
         "10 MB Python file (%lld bytes) through the main window (goals: first page < 1 s, added"
         " memory < 200 MB and flat with edits, ten open/close cycles end within 10 MB of the first)\n",
         static_cast<long long>(bytes.size()));
-    std::printf("first page painted %8.1f ms | resident before %6.1f MiB, open %6.1f MiB (+%5.1f)\n", painted,
-                mib(before), mib(opened), mib(opened - before));
+    std::printf("first page painted %8.1f ms | resident before %6.1f MiB, open %6.1f MiB (+%5.1f; heap in "
+                "use %.1f MiB)\n",
+                painted, mib(before), mib(opened), mib(opened - before), liveOpened);
     std::printf("after 20, 40, 60 edits (saved each time): %6.1f, %6.1f, %6.1f MiB\n", mib(afterEdits[0]),
                 mib(afterEdits[1]), mib(afterEdits[2]));
     std::printf("after closing, cycles 1..10:");

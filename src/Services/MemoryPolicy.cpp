@@ -11,6 +11,9 @@ void returnLargeBlocksToTheSystem() {
     // A fixed threshold also keeps the library from raising it later.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    // Every worker thread would get a heap of its own, and what a pass over a long text
+    // frees there stays with that thread: a few shared heaps give it back.
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

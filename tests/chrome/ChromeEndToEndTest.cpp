@@ -3,6 +3,7 @@
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/TextMirror.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Features/SourceControl/GitHead.h"
 #include "Services/UserDefaults.h"
@@ -129,6 +130,9 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     right->flushLineCount();
 
     const qsizetype scanned = DocumentLineCount::charactersScanned();
+    const TextMirror* mirror = TextMirror::of(text->document());
+    ASSERT_NE(mirror, nullptr);
+    const qint64 copied = mirror->charactersCopied();
     const int heads = GitHead::headReads();
     const int tabs = TabItemView::tabsBuilt();
     QTest::keyClicks(text, "cdef");
@@ -137,6 +141,7 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     QTest::keyClick(text, Qt::Key_Backspace);
     QTRY_COMPARE(right->statisticsMenu()->text(), QString("100002 lines"));
     EXPECT_LT(DocumentLineCount::charactersScanned() - scanned, 100);
+    EXPECT_EQ(mirror->charactersCopied() - copied, 0); // no copy of the whole text per keystroke
     EXPECT_EQ(GitHead::headReads(), heads);
     EXPECT_EQ(TabItemView::tabsBuilt(), tabs);
 

@@ -259,4 +259,43 @@ TEST_F(EditorViewTest, aKeystrokeInAMegabyteLineChangesOnlyAShortBlock) {
     EXPECT_EQ(document->content(), original);
 }
 
+// A long text takes colours only for the lines on screen and near them (each coloured line
+// keeps a layout of its own); lines scrolled to get theirs from the pass's colours.
+TEST_F(EditorViewTest, aLongTextColoursTheLinesOnScreenAndOthersWhenTheyComeIntoView) {
+    QString source;
+    for (int i = 0; source.size() <= EditorContainerView::synchronousColouringLimit; ++i)
+        source += QStringLiteral("let value%1 = \"text\" // note\n").arg(i);
+    const auto document = makeDocument(source);
+    show(document);
+    container().startDeferredPassNow();
+    waitForDeferredPass();
+    auto colouredBlocks = [&] {
+        int coloured = 0;
+        for (QTextBlock b = textDocument().firstBlock(); b.isValid(); b = b.next())
+            coloured += b.layout()->formats().isEmpty() ? 0 : 1;
+        return coloured;
+    };
+    const int onScreen = colouredBlocks();
+    EXPECT_GT(onScreen, 0);
+    EXPECT_LE(onScreen, 100 + 2 * EditorContainerView::colouredMargin);
+
+    const int far = textDocument().blockCount() - 10;
+    container().scrollToLine(far + 1);
+    settle();
+    const QTextBlock block = textDocument().findBlockByNumber(far);
+    EXPECT_EQ(colourAt(block.position()), themeColour(&EditorTheme::keywordColor));
+    EXPECT_EQ(colourAt(block.position() + int(block.text().indexOf('"'))),
+              themeColour(&EditorTheme::stringColor));
+    EXPECT_LE(colouredBlocks(), 2 * onScreen + 20);
+
+    // An edit makes the colours stale: lines scrolled to meanwhile wait for the next pass.
+    QTest::keyClicks(&textView(), "x");
+    container().scrollToLine(textDocument().blockCount() / 2);
+    settle();
+    const QTextBlock middle = textDocument().findBlockByNumber(textDocument().blockCount() / 2 - 1);
+    waitForDeferredPass();
+    EXPECT_EQ(colourAt(middle.position()), themeColour(&EditorTheme::keywordColor));
+    EXPECT_EQ(document->content().size(), source.size() + 1);
+}
+
 } // namespace

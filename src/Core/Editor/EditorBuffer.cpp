@@ -53,9 +53,11 @@ void EditorBuffer::renewLayout() {
     m_mirror->setPaused(false);
     colouredTheme.reset();
     colouredSpans.clear();
+    spansCurrent = false;
 }
 
 void EditorBuffer::noteEdit(int position, int charsRemoved, int charsAdded) {
+    spansCurrent = false;
     const int delta = charsAdded - charsRemoved;
     const int end = position + charsAdded;
     if (editedFrom < 0) {

@@ -46,6 +46,9 @@ public:
     // The whole-text colours last applied (document positions) and the length they were for.
     HighlightSpans colouredSpans;
     int colouredLength = 0;
+    // Whether colouredSpans are those of today's text (no edit since), so lines that come on
+    // screen can take their colours from them.
+    bool spansCurrent = false;
     // Edits since the last whole-text colouring, which only coloured the lines they touched:
     // the document range they cover (in today's positions), none when from < 0.
     int editedFrom = -1;

@@ -263,6 +263,7 @@ void EditorContainerView::scrollToBlock(int blockNumber) {
 void EditorContainerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+    colourVisibleBlocks();
 }
 
 void EditorContainerView::relayout() {
@@ -396,6 +397,14 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
     m_lineNumberView->update();
     if (!result.bars.isNull())
         m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
+    if (coloursOnScreenOnly()) {
+        m_buffer->colouredSpans = result.spans;
+        m_buffer->colouredLength = int(result.length);
+        m_buffer->spansCurrent = true;
+        m_buffer->clearEdits();
+        colourVisibleBlocks();
+        return;
+    }
 
     // Colours are applied a slice of lines per event-loop turn, the lines on screen first, so
     // a long text is drawn and answers keys while the rest is coloured.
@@ -453,6 +462,23 @@ void EditorContainerView::applySlice() {
     m_lineNumberView->update();
 }
 
+bool EditorContainerView::coloursOnScreenOnly() const {
+    return m_buffer && m_buffer->textDocument()->characterCount() > synchronousColouringLimit;
+}
+
+void EditorContainerView::colourVisibleBlocks() {
+    if (!m_buffer || !m_buffer->spansCurrent || !coloursOnScreenOnly())
+        return;
+    QTextDocument* text = m_buffer->textDocument();
+    const double rowHeight = QFontMetricsF(text->defaultFont()).lineSpacing();
+    const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
+    const int first = m_textView->firstVisibleBlock().blockNumber();
+    // New colours are no edit: the mirror need not look at them.
+    m_buffer->mirror().setPaused(true);
+    m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, first + rows + colouredMargin);
+    m_buffer->mirror().setPaused(false);
+}
+
 void EditorContainerView::abandonPendingApply() {
     const std::shared_ptr<PendingApply> apply = std::move(m_pendingApply);
     m_pendingApply.reset();
@@ -479,6 +505,7 @@ void EditorContainerView::colourWholeText() {
         const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
         const int first = m_textView->firstVisibleBlock().blockNumber();
         m_highlighter.highlightBlocks(text, m_language, first, first + rows);
+        m_buffer->spansCurrent = false;
         m_buffer->colouredSpans.clear();
         m_buffer->colouredLength = 0;
         m_buffer->colouredTheme = m_highlighter.theme();
@@ -549,6 +576,7 @@ void EditorContainerView::selectionMoved() {
 }
 
 void EditorContainerView::scrolled() {
+    colourVisibleBlocks();
     m_lineNumberView->update();
     const QTextBlock first = m_textView->firstVisibleBlock();
     const QTextCursor bottom = m_textView->cursorForPosition(QPoint(0, m_textView->viewport()->height() - 1));

@@ -95,6 +95,11 @@ public:
     }
     // Lines whose colours are applied per event-loop turn after a pass.
     static constexpr int applySliceLines = 4000;
+    // A long text takes its colours only for the lines on screen and this many around them,
+    // the others when they come on screen: a coloured line keeps a layout of its own (about
+    // a kilobyte), which for every line of a long text is hundreds of megabytes.
+    static constexpr int colouredMargin = 100;
+    bool coloursOnScreenOnly() const;
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
@@ -122,6 +127,7 @@ private:
     void applySlice();
     void abandonPendingApply();
     void colourWholeText();
+    void colourVisibleBlocks();
     void ensureColoured();
     // The text colouring and folding read: positions and lines those of the document.
     QString documentText() const;

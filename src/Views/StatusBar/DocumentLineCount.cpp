@@ -1,8 +1,10 @@
 #include "DocumentLineCount.h"
 
 #include "Core/Editor/EditorBuffer.h"
+#include "Core/Editor/LineBreakBridge.h"
 #include "Models/TextStatistics.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -60,31 +62,47 @@ void DocumentLineCount::watch(EditorBuffer* buffer) {
 void DocumentLineCount::edited(int position, int charsAdded) {
     if (!m_blocksAreLines || charsAdded <= 0 || !m_buffer)
         return;
-    // Only what was added can bring such a character in (the text had none).
-    TextMirror& mirror = m_buffer->mirror();
-    const QString& text = mirror.text();
-    const qsizetype from = mirror.textPosition(position);
-    const qsizetype to = mirror.textPosition(position + charsAdded);
-    scanned += to - from;
-    if (mayMiscount(QStringView(text).mid(from, to - from), to < text.size() ? text[to] : QChar()))
+    // Only what was added can bring such a character in (the text had none); it is read
+    // from the document alone, so a keystroke costs no copy of the whole text.
+    const QTextDocument& document = *m_buffer->textDocument();
+    const int end = position + charsAdded;
+    const QString added = LineBreakBridge::text(document, position, end);
+    scanned += added.size();
+    QChar next;
+    if (end < document.characterCount() - 1) {
+        // The character after the edit in the user's text: the first of a break, or past a
+        // piece separator the next piece's first.
+        next = document.characterAt(end);
+        if (next == QChar::ParagraphSeparator) {
+            const QStringView breakText =
+                LineBreakBridge::breakText(LineBreakBridge::breakAfter(document.findBlock(end)));
+            next = breakText.isEmpty() ? document.characterAt(end + 1) : breakText.front();
+        }
+    }
+    if (mayMiscount(added, next))
         m_blocksAreLines = false;
 }
 
 qsizetype DocumentLineCount::lines() {
     if (m_valid)
         return m_lines;
-    const QString& content = m_document->content();
     EditorBuffer* buffer = m_document->findChild<EditorBuffer*>(QString(), Qt::FindDirectChildrenOnly);
     watch(buffer);
+    if (buffer && m_blocksAreLines && buffer->isLoaded() && m_document->isLiveContentOf(buffer)) {
+        // The text is the editor's, whose lines are counted as it is edited: no copy of it.
+        m_lines = buffer->mirror().lineCount();
+        m_valid = true;
+        return m_lines;
+    }
+    const QString& content = m_document->content();
     const bool editorHoldsText = buffer && buffer->isLoaded() && sameString(buffer->text(), content);
     if (editorHoldsText && m_blocksAreLines) {
-        m_lines = buffer->textDocument()->blockCount();
+        m_lines = buffer->mirror().lineCount();
     } else {
         scanned += content.size();
         m_lines = TextStatistics::lineCount(content);
         if (editorHoldsText)
-            m_blocksAreLines =
-                m_lines == buffer->textDocument()->blockCount() && !mayMiscount(content, QChar());
+            m_blocksAreLines = m_lines == buffer->mirror().lineCount() && !mayMiscount(content, QChar());
     }
     m_valid = true;
     return m_lines;
