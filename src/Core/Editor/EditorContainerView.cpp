@@ -107,15 +107,16 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         m_shownBuffers.append(m_buffer);
     QTextDocument* text = m_buffer->textDocument();
     text->setDefaultFont(m_textView->font());
-    // A document shown for the first time takes its text before the view watches it, so
-    // the view does not follow the loading of every line.
+    // A document shown for the first time takes its text after the view has its width:
+    // the view, given a document, makes a layout for every line to set that width (about a
+    // kilobyte a line), while a load it watches only marks the lines as not laid out yet.
+    m_textView->setDocument(text);
     if (!m_buffer->isLoaded()) {
         m_replacing = true;
         m_buffer->takeText(document->content());
         m_replacing = false;
         keepLongLineLayouts(0, text->blockCount() - 1);
     }
-    m_textView->setDocument(text);
     m_folding->setDocument(text);
     QTextCursor cursor(text);
     const int last = text->characterCount() - 1;

@@ -37,15 +37,20 @@ PositionMap PositionMap::build(QStringView text, const std::vector<LineBreakKind
     return map;
 }
 
+std::pair<size_t, qsizetype> PositionMap::breaksUpTo(qsizetype textPosition) const {
+    const auto k = std::upper_bound(m_breaks.begin(), m_breaks.end(), textPosition,
+                                    [](qsizetype t, const OddBreak& b) { return t < b.text; });
+    const size_t count = size_t(k - m_breaks.begin());
+    return {count, m_shift[count]};
+}
+
 int PositionMap::documentStart(qsizetype textPosition) const {
     if (m_breaks.empty())
         return int(textPosition);
-    auto k = std::upper_bound(m_breaks.begin(), m_breaks.end(), textPosition,
-                              [](qsizetype t, const OddBreak& b) { return t < b.text; });
-    qsizetype shift = m_shift[size_t(k - m_breaks.begin())];
+    auto [k, shift] = breaksUpTo(textPosition);
     // Breaks at the position or just before it: a CR LF counts only when wholly before.
-    for (auto j = k; j != m_breaks.begin() && (j - 1)->text >= textPosition - 1; --j) {
-        const OddBreak& b = *(j - 1);
+    for (; k > 0 && m_breaks[k - 1].text >= textPosition - 1; --k) {
+        const OddBreak& b = m_breaks[k - 1];
         if (b.piece)
             continue;
         if (b.text == textPosition - 1)
@@ -58,11 +63,9 @@ int PositionMap::documentStart(qsizetype textPosition) const {
 int PositionMap::documentEnd(qsizetype textPosition) const {
     if (m_breaks.empty())
         return int(textPosition);
-    auto k = std::upper_bound(m_breaks.begin(), m_breaks.end(), textPosition,
-                              [](qsizetype t, const OddBreak& b) { return t < b.text; });
-    qsizetype shift = m_shift[size_t(k - m_breaks.begin())];
-    for (auto j = k; j != m_breaks.begin() && (j - 1)->text >= textPosition - 1; --j) {
-        const OddBreak& b = *(j - 1);
+    auto [k, shift] = breaksUpTo(textPosition);
+    for (; k > 0 && m_breaks[k - 1].text >= textPosition - 1; --k) {
+        const OddBreak& b = m_breaks[k - 1];
         if (!b.piece)
             shift += 1; // a CR LF not wholly before; between CR and LF: after the break
         else if (b.text == textPosition)

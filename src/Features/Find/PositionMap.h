@@ -3,6 +3,7 @@
 #include "Core/Editor/LineBreakBridge.h"
 
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 namespace Find {
@@ -34,6 +35,8 @@ private:
     };
     std::vector<OddBreak> m_breaks; // in order
     std::vector<qsizetype> m_shift; // document minus text position after the first i breaks
+    // How many breaks stand at or before a text position, and the shift after them.
+    std::pair<size_t, qsizetype> breaksUpTo(qsizetype textPosition) const;
 };
 
 } // namespace Find
