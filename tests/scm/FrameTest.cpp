@@ -276,3 +276,35 @@ TEST(SourceControlFrame, elidedLabelAtItsPreferredWidthShowsTheWholeText) {
         }
     }
 }
+
+// In a narrow sidebar the tabs wrap onto more rows: every tab stays whole, on screen and
+// clickable, and the strip grows to hold its rows.
+TEST(SourceControlFrame, theTabStripWrapsSoEveryTabStaysReachable) {
+    Repo repo("narrow");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("first");
+    Panel p(repo.path);
+    for (const int width : {900, 250}) {
+        p.view->resize(width, 640);
+        QCoreApplication::processEvents();
+        const QWidget* strip = p.view->tabButton(SourceControlTab::changes)->parentWidget();
+        QList<QRect> placed;
+        for (SourceControlTab tab : SourceControlTabs::all()) {
+            const QAbstractButton* button = p.view->tabButton(tab);
+            const QRect rect = button->geometry();
+            EXPECT_TRUE(button->isVisible()) << width;
+            EXPECT_GE(rect.left(), 0) << width;
+            EXPECT_LE(rect.right(), strip->width()) << width;
+            EXPECT_LE(rect.bottom(), strip->height()) << width;
+            for (const QRect& other : std::as_const(placed))
+                EXPECT_FALSE(rect.intersects(other)) << width;
+            placed.append(rect);
+        }
+        const bool oneRow = std::all_of(placed.begin(), placed.end(),
+                                        [&](const QRect& r) { return r.top() == placed.first().top(); });
+        EXPECT_EQ(oneRow, width == 900);
+        QTest::mouseClick(p.view->tabButton(SourceControlTab::remotes), Qt::LeftButton);
+        EXPECT_EQ(p.view->tab(), SourceControlTab::remotes);
+        QTest::mouseClick(p.view->tabButton(SourceControlTab::changes), Qt::LeftButton);
+    }
+}

@@ -149,8 +149,8 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     writeFile(repo + "/src/main.c", "int main() { return needle; }\n");
     writeFile(repo + "/alpha.txt", "an untracked needle\n");
     writeFile(repo + "/.hidden", "needle\n");
-    ASSERT_TRUE(f.state.git().open(repo));
 
+    // The tree opens the project's repository for its marks (no other panel has).
     FileTreeView* tree = f.tree();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->showsEmptyState());
@@ -159,7 +159,8 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     EXPECT_EQ(tree->header()->text(), "proj");
     FileTreeModel& model = *tree->model();
     QTRY_COMPARE(rowNames(model), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
-    EXPECT_EQ(badgeOf(model, "src"), "M");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badgeOf(model, "src") == "M"; }));
+    EXPECT_EQ(f.state.git().repoURL(), repo);
     EXPECT_EQ(badgeOf(model, "alpha.txt"), "U");
     EXPECT_EQ(badgeOf(model, "zeta.txt"), "");
     EXPECT_EQ(badgeOf(model, "Beta"), "");

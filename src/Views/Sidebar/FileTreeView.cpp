@@ -1,6 +1,7 @@
 #include "FileTreeView.h"
 
 #include "App/AppState.h"
+#include "Features/SourceControl/GitService.h"
 #include "Services/PathUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
@@ -11,6 +12,7 @@
 #include "Views/Sidebar/SidebarDivider.h"
 #include "Views/Sidebar/TintedSymbol.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,6 +178,18 @@ void FileTreeView::syncRoot() {
     m_pages->setCurrentWidget(m_treePage);
     if (onScreen)
         m_model->reload();
+    // The rows' git marks come from the repository the project is in: open it now rather
+    // than when the source-control panel is first shown. After this turn, so the tree
+    // shows first.
+    QTimer::singleShot(0, this, [this, path] {
+        const std::optional<QUrl> current = m_state.currentProject();
+        if (!current || QDir::cleanPath(current->toLocalFile()) != QDir::cleanPath(path))
+            return;
+        GitService& git = m_state.git();
+        const std::optional<QString> repo = git.repoURL();
+        if (!repo || (path != *repo && !path.startsWith(*repo + u'/')))
+            git.open(path);
+    });
 }
 
 void FileTreeView::activate(const QModelIndex& index) {

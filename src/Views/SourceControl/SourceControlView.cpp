@@ -10,6 +10,7 @@
 #include "SourceControlDialogs.h"
 #include "SourceControlTabs.h"
 #include "TabStripButton.h"
+#include "Views/FlowLayout.h"
 
 #include "App/AppState.h"
 #include "Features/SourceControl/GitService.h"
@@ -191,10 +192,11 @@ QWidget* SourceControlView::makeRepositoryView() {
 }
 
 QWidget* SourceControlView::makeTabStrip() {
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
+    // The tabs wrap onto a second row in a narrow sidebar rather than leaving some unreachable.
+    auto* strip = new QWidget(m_repositoryView);
+    strip->setObjectName(QStringLiteral("tabStrip"));
+    auto* row = new FlowLayout(strip, 4);
     row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(4);
     for (SourceControlTab tab : SourceControlTabs::all()) {
         auto* button = new TabStripButton(tab, strip);
         button->setSelected(tab == m_tab);
@@ -202,17 +204,10 @@ QWidget* SourceControlView::makeTabStrip() {
         m_tabButtons.insert(tab, button);
         row->addWidget(button);
     }
-    row->addStretch(1);
-
-    auto* scroll = new QScrollArea(m_repositoryView);
-    scroll->setObjectName(QStringLiteral("tabStrip"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height());
-    return scroll;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    strip->setSizePolicy(policy);
+    return strip;
 }
 
 QWidget* SourceControlView::makeBottomBar() {
