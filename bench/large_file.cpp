@@ -67,13 +67,12 @@ double mib(long kib) {
     return double(kib) / 1024.0;
 }
 
-void settle() {
-    // A running event loop, as in the application: widgets retired with deleteLater() go.
-    for (int i = 0; i < 3; ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+// A running event loop, as in the application: widgets retired with deleteLater() go, and
+// what waits for a moment of idle (handing freed memory back) runs.
+void settle(int milliseconds = 30) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct PaintWatch : QObject {
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
     }
     const std::weak_ptr<Document> closed = state.currentDocument();
     state.closeTab(0);
-    settle();
+    settle(500);
     if (!closed.expired())
         std::printf("the closed document is still held (%ld owners)\n", closed.use_count());
     long afterClose[10] = {};
@@ -184,7 +183,7 @@ int main(int argc, char** argv) {
         open(state, window, url);
         waitForPasses(window);
         state.closeTab(0);
-        settle();
+        settle(500);
         afterClose[cycle] = residentKiB();
     }
 

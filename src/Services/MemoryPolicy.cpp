@@ -1,5 +1,8 @@
 #include "MemoryPolicy.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -21,6 +24,20 @@ void releaseFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void releaseFreedMemorySoon() {
+    static QTimer* timer = nullptr;
+    if (!timer) {
+        if (!QCoreApplication::instance())
+            return releaseFreedMemory();
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(250);
+        QObject::connect(timer, &QTimer::timeout, [] { releaseFreedMemory(); });
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { timer = nullptr; });
+    }
+    timer->start();
 }
 
 } // namespace MemoryPolicy

@@ -13,5 +13,8 @@ void returnLargeBlocksToTheSystem();
 // Hands the free pages inside the heap back to the system. Worth it after something made of
 // very many small blocks went away (the lines and layouts of a large document).
 void releaseFreedMemory();
+// The same once the event loop has been idle a moment (calls in a row release once), so
+// what is let go of later in the same teardown (views, deferred deletes) goes back too.
+void releaseFreedMemorySoon();
 
 } // namespace MemoryPolicy

@@ -27,7 +27,7 @@ EditorBuffer::~EditorBuffer() {
     // A long text leaves the heap full of freed lines and layouts: give those pages back once
     // the closing is done.
     if (m_textDocument->characterCount() > 1024 * 1024)
-        QTimer::singleShot(0, qApp, [] { MemoryPolicy::releaseFreedMemory(); });
+        MemoryPolicy::releaseFreedMemorySoon();
 }
 
 bool EditorBuffer::holds(const QString& content) const {
