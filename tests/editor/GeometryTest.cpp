@@ -126,6 +126,22 @@ TEST(EditorGeometry, framesPlaceGutterTextAndMinimap) {
     EXPECT_EQ(EditorGeometry::frames({800, 600}, false, true),
               (F{QRect(0, 0, 0, 600), QRect(0, 0, 720, 600), QRect(720, 0, 80, 600)}));
     EXPECT_EQ(EditorGeometry::frames({50, 10}, true, true).text.width(), 0);
+    EXPECT_EQ(EditorGeometry::frames({800, 600}, true, true, 70).text, QRect(70, 0, 650, 600));
+}
+
+// The gutter keeps its width until the longest number would run into the fold arrows, and
+// then grows so that no number, of any length, overlaps them.
+TEST(EditorGeometry, theGutterGrowsWithTheDigitsOfTheLastLine) {
+    EXPECT_EQ(EditorGeometry::gutterWidthFor(1, 7.2), 55);
+    EXPECT_EQ(EditorGeometry::gutterWidthFor(9999, 7.2), 55);
+    EXPECT_GT(EditorGeometry::gutterWidthFor(100000, 7.2), EditorGeometry::gutterWidthFor(99999, 7.2));
+    for (int digits = 1, lines = 1; digits <= 9; ++digits, lines = lines * 10 + 9) {
+        for (double digitWidth : {6.0, 7.2, 9.5}) {
+            const int width = EditorGeometry::gutterWidthFor(lines, digitWidth);
+            const double numberLeft = width - GutterGeometry::numberRightMargin - digits * digitWidth;
+            EXPECT_GE(numberLeft, GutterGeometry::foldBoxLeft + GutterGeometry::foldBoxSize) << lines;
+        }
+    }
 }
 
 TEST(EditorGeometry, scrollingToALineCentresIt) {

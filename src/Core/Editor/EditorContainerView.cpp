@@ -135,6 +135,8 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     if (m_buffer->needsWholeColouring())
         m_deferredPass.start();
     m_minimapView->textReplaced();
+    if (gutterWidth() != m_gutterWidth)
+        relayout();
     scrolled();
     selectionMoved();
 }
@@ -267,8 +269,19 @@ void EditorContainerView::resizeEvent(QResizeEvent* event) {
     colourVisibleBlocks();
 }
 
+int EditorContainerView::gutterWidth() const {
+    const QTextDocument* text = m_textView->document();
+    const TextMirror* mirror = TextMirror::of(text);
+    const int lines = mirror ? mirror->lineCount() : (text ? text->blockCount() : 1);
+    static const double digitWidth =
+        QFontMetricsF(Fonts::monospaced(int(GutterGeometry::numberFontSize))).horizontalAdvance(u'0');
+    return EditorGeometry::gutterWidthFor(lines, digitWidth);
+}
+
 void EditorContainerView::relayout() {
-    const EditorGeometry::Frames frames = EditorGeometry::frames(size(), m_showLineNumbers, m_showMinimap);
+    m_gutterWidth = gutterWidth();
+    const EditorGeometry::Frames frames =
+        EditorGeometry::frames(size(), m_showLineNumbers, m_showMinimap, m_gutterWidth);
     m_lineNumberView->setVisible(m_showLineNumbers);
     m_lineNumberView->setGeometry(frames.gutter);
     m_textView->setGeometry(frames.text);
@@ -300,6 +313,8 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     if (linesMoved) {
         m_lineCount = lineCount;
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
+        if (gutterWidth() != m_gutterWidth)
+            relayout(); // the numbers got a digit more or less
     }
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }

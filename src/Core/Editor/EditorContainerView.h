@@ -108,6 +108,8 @@ protected:
 
 private:
     void relayout();
+    // The gutter's width for the text shown (wider past 9,999 lines).
+    int gutterWidth() const;
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
     void colourTouchedLines(int firstBlock, int lastBlock);
@@ -158,5 +160,6 @@ private:
     int m_passesInFlight = 0;     // a stale pass can still be running beside a newer one
     quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
     int m_lineCount = 1;
+    int m_gutterWidth = 0; // as last laid out
     std::shared_ptr<PendingApply> m_pendingApply;
 };

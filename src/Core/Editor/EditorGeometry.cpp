@@ -1,15 +1,19 @@
 #include "EditorGeometry.h"
 
+#include "GutterGeometry.h"
+
+#include <cmath>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace EditorGeometry {
 
-Frames frames(QSize bounds, bool showLineNumbers, bool showMinimap) {
+Frames frames(QSize bounds, bool showLineNumbers, bool showMinimap, int gutter) {
     const int w = std::max(bounds.width(), 0);
     const int h = std::max(bounds.height(), 0);
-    const int g = showLineNumbers ? gutterWidth : 0;
+    const int g = showLineNumbers ? gutter : 0;
     const int m = showMinimap ? minimapWidth : 0;
     Frames f;
     f.gutter = QRect(0, 0, g, h);
@@ -17,6 +21,16 @@ Frames frames(QSize bounds, bool showLineNumbers, bool showMinimap) {
     if (showMinimap)
         f.minimap = QRect(w - m, 0, m, h);
     return f;
+}
+
+int gutterWidthFor(int lineCount, double digitWidth) {
+    int digits = 1;
+    for (int n = std::max(lineCount, 1); n >= 10; n /= 10)
+        ++digits;
+    // The numbers stand right-aligned before their margin and start after the fold arrows.
+    const double needed = GutterGeometry::foldBoxLeft + GutterGeometry::foldBoxSize + 2 +
+                          digits * digitWidth + GutterGeometry::numberRightMargin;
+    return std::max(gutterWidth, int(std::ceil(needed)));
 }
 
 double scrollOffsetForLine(int line, double visibleHeight, double lineHeight) {

@@ -16,8 +16,12 @@ struct Frames {
     friend bool operator==(const Frames&, const Frames&) = default;
 };
 
-// Gutter on the left (55 or 0), minimap on the right (80 or 0), the text between.
-Frames frames(QSize bounds, bool showLineNumbers, bool showMinimap);
+// Gutter on the left (`gutter` wide, or 0), minimap on the right (80 or 0), the text between.
+Frames frames(QSize bounds, bool showLineNumbers, bool showMinimap, int gutter = gutterWidth);
+
+// The gutter's width for a text of `lineCount` lines whose numbers have digits `digitWidth`
+// wide: 55, or wider once the longest number would run into the fold arrows.
+int gutterWidthFor(int lineCount, double digitWidth);
 
 // The vertical offset that puts 1-based `line` in the middle of a view `visibleHeight`
 // high: (line - 1) x lineHeight - visibleHeight / 2, never negative.
