@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <climits>
 
 EditorContainerView::EditorContainerView(QWidget* parent)
     : QWidget(parent), m_textView(new EditorTextView(this)), m_lineNumberView(new SimpleLineNumberView(this)),
@@ -112,6 +113,10 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     // kilobyte a line), while a load it watches only marks the lines as not laid out yet.
     m_textView->setDocument(text);
     if (!m_buffer->isLoaded()) {
+        // The gutter takes the width of the coming line numbers first, for the same reason.
+        const int lines = int(std::min<qsizetype>(document->content().count(u'\n') + 1, INT_MAX));
+        if (gutterWidthFor(lines) != m_gutterWidth)
+            relayout(gutterWidthFor(lines));
         m_replacing = true;
         m_buffer->takeText(document->content());
         m_replacing = false;
@@ -272,14 +277,17 @@ void EditorContainerView::resizeEvent(QResizeEvent* event) {
 int EditorContainerView::gutterWidth() const {
     const QTextDocument* text = m_textView->document();
     const TextMirror* mirror = TextMirror::of(text);
-    const int lines = mirror ? mirror->lineCount() : (text ? text->blockCount() : 1);
+    return gutterWidthFor(mirror ? mirror->lineCount() : (text ? text->blockCount() : 1));
+}
+
+int EditorContainerView::gutterWidthFor(int lines) {
     static const double digitWidth =
         QFontMetricsF(Fonts::monospaced(int(GutterGeometry::numberFontSize))).horizontalAdvance(u'0');
     return EditorGeometry::gutterWidthFor(lines, digitWidth);
 }
 
-void EditorContainerView::relayout() {
-    m_gutterWidth = gutterWidth();
+void EditorContainerView::relayout(int gutter) {
+    m_gutterWidth = gutter >= 0 ? gutter : gutterWidth();
     const EditorGeometry::Frames frames =
         EditorGeometry::frames(size(), m_showLineNumbers, m_showMinimap, m_gutterWidth);
     m_lineNumberView->setVisible(m_showLineNumbers);

@@ -107,9 +107,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
-    // The gutter's width for the text shown (wider past 9,999 lines).
+    // Lays out gutter, text and minimap; the gutter `gutter` wide, or as the text shown needs.
+    void relayout(int gutter = -1);
+    // The gutter's width for the text shown (wider past 9,999 lines), or for `lines` lines.
     int gutterWidth() const;
+    static int gutterWidthFor(int lines);
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
     void colourTouchedLines(int firstBlock, int lastBlock);
