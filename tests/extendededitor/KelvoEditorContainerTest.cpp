@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -272,16 +273,22 @@ TEST_F(KelvoEditorContainerTest, aGoneTextViewLeavesAContainerThatDoesNothing) {
     container.reset();
 }
 
+// What one keystroke costs.
+struct Work {
+    qint64 copied = 0;  // characters of the user's text copied or compared
+    qint64 scanned = 0; // characters the bracket search walked over
+    qint64 coloured = 0;
+    int delegateCalls = 0;
+    bool operator==(const Work&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Work& w) {
+        return out << "copied " << w.copied << ", scanned " << w.scanned << ", coloured " << w.coloured
+                   << ", delegate calls " << w.delegateCalls;
+    }
+};
+
 // A keystroke's work is the edit's and the line's: the same in a text of 100,000 lines as in
 // one of 100. Counted, not timed.
 TEST_F(KelvoEditorContainerTest, aKeystrokeCostsTheSameInAHundredThousandLines) {
-    struct Work {
-        qint64 copied = 0;  // characters of the user's text copied or compared
-        qint64 scanned = 0; // characters the bracket search walked over
-        qint64 coloured = 0;
-        int delegateCalls = 0;
-        bool operator==(const Work&) const = default;
-    };
     container->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
     const auto measure = [&](int lines) {

@@ -41,9 +41,9 @@ public:
     // Position in the text view's document of an offset in text() (the start of a CR LF for
     // an offset between its two characters).
     int documentPosition(qsizetype textOffset) const;
-    // Characters of the user's text this container copied or compared so far: an edit adds
-    // its own length, reading the whole text back adds all of it.
-    qint64 charactersCopied() const { return m_charactersCopied; }
+    // Characters of the user's text copied or compared so far (here and by the mirror of the
+    // line breaks): an edit adds its own length, reading the whole text back adds all of it.
+    qint64 charactersCopied() const { return m_charactersCopied + m_mirror->charactersCopied(); }
     // Loads `text` outside the undo history and colours it.
     void setText(const QString& text);
 
