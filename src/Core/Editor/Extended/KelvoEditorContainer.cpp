@@ -113,6 +113,9 @@ void KelvoEditorContainer::setTheme(const EditorTheme& theme) {
         return;
     m_textView->setBackgroundColor(theme.backgroundColor.toQColor());
     m_textView->setCaretColor(theme.cursorColor.toQColor());
+    QColor placeholder = theme.textColor.toQColor();
+    placeholder.setAlphaF(0.6f);
+    m_textView->setPlaceholderColor(placeholder);
     QPalette palette = m_textView->palette();
     palette.setColor(QPalette::Base, theme.backgroundColor.toQColor());
     palette.setColor(QPalette::Text, theme.textColor.toQColor());
