@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <functional>
@@ -232,6 +233,55 @@ TEST_F(KelvoEditorContainerTest, thePatchedTextFollowsEveryEditOnEveryFixture) {
                 view().redo();
             EXPECT_EQ(container->text(), edited);
         }
+    }
+}
+
+// Random keys, pastes, selections, undo and redo: after each, the patched text is the
+// document's text.
+TEST_F(KelvoEditorContainerTest, thePatchedTextSurvivesRandomEditing) {
+    QRandomGenerator random(23);
+    const QList<QString> pastes = {"x", "\r\n", "a\rb", "\u2028", "\n\n", "\U0001F600", "(\r\n)"};
+    container->setText(QStringLiteral("ab\r\ncd\ref\u2028gh\nij"));
+    for (int step = 0; step < 400; ++step) {
+        const int end = document().characterCount() - 1;
+        QTextCursor cursor = view().textCursor();
+        switch (random.bounded(10)) {
+        case 0:
+            cursor.setPosition(random.bounded(end + 1));
+            cursor.setPosition(random.bounded(end + 1), QTextCursor::KeepAnchor);
+            view().setTextCursor(cursor);
+            break;
+        case 1:
+            press(Qt::Key_Return);
+            break;
+        case 2:
+            press(Qt::Key_Backspace);
+            break;
+        case 3:
+            press(Qt::Key_Delete);
+            break;
+        case 4:
+            QGuiApplication::clipboard()->setText(pastes.at(random.bounded(int(pastes.size()))));
+            view().paste();
+            break;
+        case 5:
+            view().undo();
+            break;
+        case 6:
+            view().redo();
+            break;
+        case 7: {
+            const Qt::Key chords[] = {Qt::Key_D, Qt::Key_Slash, Qt::Key_BracketLeft, Qt::Key_BracketRight};
+            press(chords[random.bounded(4)], Qt::ControlModifier);
+            break;
+        }
+        case 8:
+            press(Qt::Key_BraceLeft);
+            break;
+        default:
+            press(Qt::Key_A);
+        }
+        ASSERT_EQ(container->text(), LineBreakBridge::text(document())) << "step " << step;
     }
 }
 
