@@ -107,6 +107,15 @@ TEST_F(KelvoEditorContainerTest, cursorAndOccurrenceChordsReachTheirManagers) {
     EXPECT_EQ(cursors.positions(), (std::vector<int>{1, 4, 7}));
     QTRY_COMPARE(view().extraCarets(), (QList<int>{1, 4, 7}));
     EXPECT_EQ(container->text(), "ab\ncd\nef"); // the chords type nothing
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(cursors.positions().empty());
+    QTRY_VERIFY(view().extraCarets().isEmpty());
+    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier); // no line above: no column
+    EXPECT_TRUE(cursors.positions().empty());
+    press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(cursors.positions().size(), 2u);
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_TRUE(cursors.positions().empty());
 
     load("foo bar foo", 1);
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);

@@ -202,13 +202,17 @@ void KelvoEditorContainer::textEdited(int position, int charsRemoved, int charsA
 void KelvoEditorContainer::addCursor(bool below) {
     if (!m_textView)
         return;
-    // With no extra cursor yet, the caret is where the column of cursors starts.
-    if (m_multiCursorManager->positions().empty())
+    // With no extra cursor yet, the caret is where the column of cursors starts; when no
+    // line lies beyond it, no column starts at all.
+    const bool starting = m_multiCursorManager->positions().empty();
+    if (starting)
         m_multiCursorManager->addCursor(m_textView->textCursor().position());
     if (below)
         m_multiCursorManager->addCursorBelow();
     else
         m_multiCursorManager->addCursorAbove();
+    if (starting && m_multiCursorManager->positions().size() < 2)
+        m_multiCursorManager->reset();
 }
 
 CursorPosition KelvoEditorContainer::positionAt(int documentPosition) const {

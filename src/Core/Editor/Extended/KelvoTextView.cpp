@@ -4,6 +4,7 @@
 #include "BracketMatching.h"
 #include "Core/Editor/LineBreakBridge.h"
 #include "KelvoEditorContainer.h"
+#include "MultiCursorManager.h"
 #include "PaintedRangeLayers.h"
 #include "Services/Console.h"
 #include "Style/SystemColors.h"
@@ -53,6 +54,14 @@ AutoCompleteManager* KelvoTextView::completion() const {
     return servedByContainer() ? m_container->autoCompleteManager() : nullptr;
 }
 
+bool KelvoTextView::dismissExtraCursors() {
+    MultiCursorManager* cursors = servedByContainer() ? m_container->multiCursorManager() : nullptr;
+    if (!cursors || cursors->positions().empty())
+        return false;
+    cursors->reset();
+    return true;
+}
+
 void KelvoTextView::triggerCompletion() {
     if (AutoCompleteManager* manager = completion())
         manager->triggerCompletion(m_container->currentLanguage());
@@ -64,6 +73,11 @@ void KelvoTextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->modifiers() & Qt::ControlModifier) && handleCommandChord(event)) {
+        event->accept();
+        return;
+    }
+    // Escape takes the extra cursors away, as a click does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && dismissExtraCursors()) {
         event->accept();
         return;
     }
@@ -231,6 +245,8 @@ void KelvoTextView::mousePressEvent(QMouseEvent* event) {
     Console::print(
         QStringLiteral("🖱️ mouseDown at (%1, %2)").arg(at.x(), 0, 'f', 1).arg(at.y(), 0, 'f', 1));
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton)
+        dismissExtraCursors();
     EditorTextView::mousePressEvent(event);
 }
 

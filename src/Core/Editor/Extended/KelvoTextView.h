@@ -66,6 +66,8 @@ private:
     AutoCompleteManager* completion() const;
     bool servedByContainer() const;
     void triggerCompletion();
+    // Takes the container's extra cursors away; false when there were none.
+    bool dismissExtraCursors();
     bool handleCommandChord(QKeyEvent* event);
     bool typePair(QKeyEvent* event);
     // Runs a line command on the lines around the selection as one undoable edit.
