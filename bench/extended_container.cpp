@@ -38,15 +38,20 @@ QString source(int lines) {
     return text;
 }
 
-double medianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& step) {
+// With `repaint` false the step's own work is timed and the repaint it asked for runs after.
+double medianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& step,
+                bool repaint = true) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         setUp();
+        QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         step();
-        QCoreApplication::processEvents();
+        if (repaint)
+            QCoreApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -81,6 +86,9 @@ int main(int argc, char** argv) {
     const double letter = medianMs(
         runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
     std::printf("typed letter, 100,000 lines: %.3f ms median\n", letter);
+    const double letterAlone = medianMs(
+        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
+    std::printf("  of which before the repaint: %.3f ms median\n", letterAlone);
 
     const double mark = medianMs(
         runs,
