@@ -1,7 +1,7 @@
 // Drives the extended editor offscreen with a 100,000-line Swift text and prints the median
 // main-thread time of a typed letter (completion, pop-up, bracket mark, colouring, delegate),
 // of the bracket mark after an unmatched "{" on line 1, of completion after a
-// 1,000,000-letter word, and of Ctrl+D, Ctrl+/ and Ctrl+L.
+// 1,000,000-letter word, and of Ctrl+D, Ctrl+/ and Ctrl+L. Each figure includes the repaint.
 #include "Core/Editor/Extended/KelvoEditorContainer.h"
 #include "Core/Editor/Extended/KelvoTextView.h"
 
@@ -18,10 +18,17 @@ namespace {
 
 class Listener : public QObject, public KelvoEditorDelegate {
 public:
-    void textDidChange(const QString& text) override { length = text.size(); }
+    void textDidChange(const QString& text) override {
+        length = text.size();
+        if (keep)
+            kept = text;
+    }
     void cursorPositionChanged(int, int, int) override {}
     void selectionChanged(const std::optional<TextSelection>&) override {}
     qsizetype length = 0;
+    // A delegate that keeps the text (as a document would) makes the next edit copy it.
+    bool keep = false;
+    QString kept;
 };
 
 QString source(int lines) {
@@ -31,15 +38,20 @@ QString source(int lines) {
     return text;
 }
 
-double medianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& step) {
+// With `repaint` false the step's own work is timed and the repaint it asked for runs after.
+double medianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& step,
+                bool repaint = true) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         setUp();
+        QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         step();
-        QCoreApplication::processEvents();
+        if (repaint)
+            QCoreApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -74,6 +86,9 @@ int main(int argc, char** argv) {
     const double letter = medianMs(
         runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
     std::printf("typed letter, 100,000 lines: %.3f ms median\n", letter);
+    const double letterAlone = medianMs(
+        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
+    std::printf("  of which before the repaint: %.3f ms median\n", letterAlone);
 
     const double mark = medianMs(
         runs,
@@ -93,6 +108,12 @@ int main(int argc, char** argv) {
     const double lines = medianMs(
         runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_L, Qt::ControlModifier); });
     std::printf("Ctrl+L: %.3f ms median\n", lines);
+
+    listener.keep = true;
+    const double keptLetter = medianMs(
+        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
+    std::printf("typed letter, delegate keeping the text: %.3f ms median\n", keptLetter);
+    listener.keep = false;
 
     container.setText(QString(1'000'000, u'a'));
     view->moveCursor(QTextCursor::End);

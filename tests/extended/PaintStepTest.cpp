@@ -39,6 +39,8 @@ TEST(PaintStep, ExtraCaretsAndRangesAreDrawnAtTheirPositions) {
     const QPointF rangeTop(at6.left() + 2, at6.top()); // above the glyphs
     view.setPaintedRanges({{6, 3}}, Qt::red);
     EXPECT_EQ(pixel(rangeTop), QColor(Qt::red));
+    view.setPaintedRanges({{6, 3, QColor(Qt::green)}}, Qt::red); // a range's own colour wins
+    EXPECT_EQ(pixel(rangeTop), QColor(Qt::green));
     view.setPaintedRanges({}, Qt::red);
     EXPECT_NE(pixel(rangeTop), QColor(Qt::red));
 }

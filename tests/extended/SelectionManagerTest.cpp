@@ -47,7 +47,10 @@ TEST_F(SelectionManagerTest, AllOccurrencesAreLiteralCaseSensitiveAndDoNotOverla
         load(c.text, c.from, c.to);
         EXPECT_EQ(selection.selectAllOccurrences(), c.hits);
         EXPECT_EQ(selected(), std::make_pair(c.hits[0].position, c.hits[0].position + c.hits[0].length));
-        EXPECT_EQ(view.paintedRanges(), c.hits.mid(1));
+        QList<Range> painted = c.hits.mid(1);
+        for (Range& range : painted)
+            range.color = EditorTextView::selectionColor();
+        EXPECT_EQ(view.paintedRanges(), painted);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Core/Editor/Extended/BracketMatching.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,5 +28,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"closerAtStart", u")", 1, -1}, Case{"caretPastTheEnd", u"()", 9, -1},
                     Case{"loneSurrogateBefore", u"(\xD800", 2, -1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The search stops at the match: what lies beyond it is never walked over.
+TEST(BracketMatching, walksOnlyToTheMatch) {
+    const QString tail(100'000, u'{');
+    const QString text = QStringLiteral("x(a[b]c)") + tail;
+    qsizetype scanned = -1;
+    EXPECT_EQ(BracketMatching::matchingBracket(text, 2, &scanned), 7);
+    EXPECT_EQ(scanned, 6);
+    const QString head = QString(100'000, u')') + QStringLiteral("(a(b)c)");
+    EXPECT_EQ(BracketMatching::matchingBracket(head, int(head.size()), &scanned), 100'000);
+    EXPECT_EQ(scanned, 6);
+    EXPECT_EQ(BracketMatching::matchingBracket(u"{ab", 1, &scanned), -1);
+    EXPECT_EQ(scanned, 2); // unmatched: to the end
+}
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
     QSignalSpy occurrences(&view(), &KelvoTextView::selectAllOccurrencesRequested);
     given("a|b\ncd");
     key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
-    EXPECT_EQ(state(), "a|b\ncd");
+    EXPECT_EQ(state(), "[ab]\ncd"); // the word's occurrences, not the line
     EXPECT_EQ(occurrences.size(), 1);
 }
 

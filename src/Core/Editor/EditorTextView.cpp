@@ -163,7 +163,7 @@ void EditorTextView::paintBlock(PaintData& data, const QTextBlock& block, const 
             QTextLayout::FormatRange range;
             range.start = std::max(it->position, blockStart) - blockStart;
             range.length = std::min(it->position + it->length, blockEnd) - blockStart - range.start;
-            range.format.setBackground(m_paintedRangeColor);
+            range.format.setBackground(it->color.isValid() ? it->color : m_paintedRangeColor);
             selections.prepend(range); // the real selection is drawn over it
         }
     }

@@ -42,6 +42,7 @@ public:
     struct PaintedRange {
         int position = 0;
         int length = 0;
+        QColor color = QColor(); // invalid: the colour given with the list
         friend bool operator==(const PaintedRange&, const PaintedRange&) = default;
     };
     void setExtraCarets(const QList<int>& positions, const QColor& color, qreal width = 2);

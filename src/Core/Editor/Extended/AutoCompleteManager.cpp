@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 AutoCompleteManager::AutoCompleteManager(QPlainTextEdit* textView, QObject* parent)
     : QObject(parent), m_textView(textView) {}
@@ -60,8 +61,15 @@ void AutoCompleteManager::triggerCompletion(Language language) {
         hideCompletion();
         return;
     }
-    m_suggestions = std::move(found);
-    emit suggestionsChanged();
+    // The same list again (a letter typed before the same word) keeps its rows: building
+    // them anew on every keystroke costs more than the rest of the keystroke.
+    const auto same = [](const CompletionItem& a, const CompletionItem& b) {
+        return a.text == b.text && a.type == b.type && a.detail == b.detail && a.insertText == b.insertText;
+    };
+    if (!std::equal(found.cbegin(), found.cend(), m_suggestions.cbegin(), m_suggestions.cend(), same)) {
+        m_suggestions = std::move(found);
+        emit suggestionsChanged();
+    }
     setSelectedIndex(0);
     showCompletion();
 }

@@ -1,6 +1,10 @@
 #include "KelvoEditorContainer.h"
 
+#include "Core/Editor/LineBreakBridge.h"
 #include "KelvoTextView.h"
+#include "LineNumberView.h"
+#include "MultiCursorManager.h"
+#include "SelectionManager.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -27,6 +31,7 @@ KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
     m_textView->setTextInsets(4, 8, 6, 8);
 
     m_mirror = new TextMirror(m_textView->document(), this);
+    m_text = m_mirror->text();
     connect(m_mirror, &TextMirror::edited, this, &KelvoEditorContainer::textEdited);
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &KelvoEditorContainer::selectionMoved);
     connect(m_textView, &QPlainTextEdit::selectionChanged, this, &KelvoEditorContainer::selectionMoved);
@@ -34,7 +39,18 @@ KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
     m_autoCompleteManager.setTextView(m_textView);
     m_codeFoldingManager.setDocument(m_textView->document());
     m_textView->setCodeFoldingManager(&m_codeFoldingManager);
-    // The gutter (65 wide, 0 when hidden) goes to the left of the text view.
+    m_multiCursorManager = new MultiCursorManager(m_textView, this);
+    m_selectionManager = new SelectionManager(m_textView, this);
+    connect(m_textView, &KelvoTextView::addCursorAboveRequested, this, [this] { addCursor(false); });
+    connect(m_textView, &KelvoTextView::addCursorBelowRequested, this, [this] { addCursor(true); });
+    connect(m_textView, &KelvoTextView::selectAllOccurrencesRequested, m_selectionManager,
+            &SelectionManager::selectAllOccurrences);
+
+    // The gutter goes left of the text view, above it in the stacking order.
+    m_lineNumberView = new LineNumberView(this);
+    m_lineNumberView->setTextView(m_textView);
+    m_lineNumberView->codeFoldingManager = &m_codeFoldingManager;
+    m_lineNumberView->raise();
     layOut();
 }
 
@@ -42,12 +58,19 @@ KelvoEditorContainer::~KelvoEditorContainer() {
     // The pop-up and the managers must not reach a text view that is going away.
     m_autoCompleteManager.hideCompletion();
     m_autoCompleteManager.setTextView(nullptr);
-    disconnect(m_textView, nullptr, this, nullptr);
+    m_lineNumberView->setTextView(nullptr);
+    disconnect(m_mirror, nullptr, this, nullptr);
+    if (m_textView)
+        disconnect(m_textView, nullptr, this, nullptr);
 }
 
 void KelvoEditorContainer::setText(const QString& text) {
+    if (!m_textView)
+        return;
     m_mirror->load(text);
+    m_text = m_mirror->text();
     recolourAll();
+    m_lineNumberView->update();
 }
 
 void KelvoEditorContainer::setCurrentLanguage(Language language) {
@@ -58,8 +81,11 @@ void KelvoEditorContainer::setCurrentLanguage(Language language) {
 }
 
 void KelvoEditorContainer::recolourAll() {
+    if (!m_textView)
+        return;
     m_highlighter.highlight(m_textView->document(), m_currentLanguage);
-    m_codeFoldingManager.detectFoldableRegions(m_currentLanguage, m_mirror->text());
+    m_codeFoldingManager.detectFoldableRegions(m_currentLanguage, m_text);
+    m_lineNumberView->update();
 }
 
 void KelvoEditorContainer::setDelegate(QObject* object) {
@@ -80,8 +106,16 @@ void KelvoEditorContainer::setShowLineNumbers(bool show) {
 void KelvoEditorContainer::setTheme(const EditorTheme& theme) {
     m_theme = theme;
     m_highlighter.setTheme(theme);
+    m_lineNumberView->backgroundColor = theme.gutterColor.toQColor();
+    m_lineNumberView->textColor = theme.lineNumberColor.toQColor();
+    m_lineNumberView->update();
+    if (!m_textView)
+        return;
     m_textView->setBackgroundColor(theme.backgroundColor.toQColor());
     m_textView->setCaretColor(theme.cursorColor.toQColor());
+    QColor placeholder = theme.textColor.toQColor();
+    placeholder.setAlphaF(0.6f);
+    m_textView->setPlaceholderColor(placeholder);
     QPalette palette = m_textView->palette();
     palette.setColor(QPalette::Base, theme.backgroundColor.toQColor());
     palette.setColor(QPalette::Text, theme.textColor.toQColor());
@@ -89,7 +123,70 @@ void KelvoEditorContainer::setTheme(const EditorTheme& theme) {
     m_highlighter.highlight(m_textView->document(), m_currentLanguage);
 }
 
+int KelvoEditorContainer::documentPosition(qsizetype textOffset) const {
+    if (!m_textView)
+        return 0;
+    const int documentLength = m_textView->document()->characterCount() - 1;
+    if (m_mirror->wideBreakCount() == 0)
+        return int(std::clamp<qsizetype>(textOffset, 0, documentLength));
+    // Each CR LF before a position makes its offset one larger: the position is the last one
+    // whose offset does not pass textOffset.
+    int low = int(std::clamp<qsizetype>(textOffset - m_mirror->wideBreakCount(), 0, documentLength));
+    int high = int(std::clamp<qsizetype>(textOffset, 0, documentLength));
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (m_mirror->textPosition(middle) <= textOffset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+void KelvoEditorContainer::readTextBack() {
+    m_text = LineBreakBridge::text(*m_textView->document());
+    m_charactersCopied += m_text.size();
+}
+
+bool KelvoEditorContainer::patchText(int position, int charsRemoved, int charsAdded) {
+    if (m_mirror->isTextCurrent()) {
+        // The mirror could not follow this edit and read the whole text back itself.
+        m_text = m_mirror->text();
+        return true;
+    }
+    const QTextDocument* doc = m_textView->document();
+    const int documentLength = doc->characterCount() - 1;
+    if (position < 0 || charsAdded < 0 || position + charsAdded > documentLength) {
+        readTextBack();
+        return true;
+    }
+    // What follows the added text is what followed the removed text, so the removed part
+    // ends where the old text keeps as many characters after it as the new one has.
+    const qsizetype start = m_mirror->textPosition(position);
+    const QString added = LineBreakBridge::text(*doc, position, position + charsAdded);
+    m_charactersCopied += added.size();
+    const qsizetype newLength = documentLength + m_mirror->wideBreakCount();
+    const qsizetype tail = newLength - start - added.size();
+    const qsizetype removedEnd = m_text.size() - tail;
+    if (start < 0 || tail < 0 || removedEnd < start) {
+        readTextBack();
+        return true;
+    }
+    if (charsRemoved == charsAdded && removedEnd - start == added.size()) {
+        // The same length both ways may be a change of format only.
+        m_charactersCopied += added.size();
+        if (QStringView(m_text).sliced(start, added.size()) == added)
+            return false;
+    }
+    m_text.replace(start, removedEnd - start, added);
+    return true;
+}
+
 void KelvoEditorContainer::textEdited(int position, int charsRemoved, int charsAdded) {
+    if (!m_textView)
+        return;
+    if (!patchText(position, charsRemoved, charsAdded))
+        return;
     // Qt leaves colours at their old offsets on an insertion, so the lines an edit touched
     // are coloured at once.
     QTextDocument* doc = m_textView->document();
@@ -97,9 +194,25 @@ void KelvoEditorContainer::textEdited(int position, int charsRemoved, int charsA
     const int last = doc->findBlock(position + charsAdded).blockNumber();
     if (first >= 0)
         m_highlighter.highlightBlocks(doc, m_currentLanguage, first, std::max(first, last));
-    Q_UNUSED(charsRemoved);
     if (KelvoEditorDelegate* d = delegate())
-        d->textDidChange(m_mirror->text());
+        d->textDidChange(m_text);
+    m_lineNumberView->update();
+}
+
+void KelvoEditorContainer::addCursor(bool below) {
+    if (!m_textView)
+        return;
+    // With no extra cursor yet, the caret is where the column of cursors starts; when no
+    // line lies beyond it, no column starts at all.
+    const bool starting = m_multiCursorManager->positions().empty();
+    if (starting)
+        m_multiCursorManager->addCursor(m_textView->textCursor().position());
+    if (below)
+        m_multiCursorManager->addCursorBelow();
+    else
+        m_multiCursorManager->addCursorAbove();
+    if (starting && m_multiCursorManager->positions().size() < 2)
+        m_multiCursorManager->reset();
 }
 
 CursorPosition KelvoEditorContainer::positionAt(int documentPosition) const {
@@ -110,7 +223,7 @@ CursorPosition KelvoEditorContainer::positionAt(int documentPosition) const {
 
 void KelvoEditorContainer::selectionMoved() {
     KelvoEditorDelegate* d = delegate();
-    if (!d)
+    if (!d || !m_textView)
         return;
     const QTextCursor cursor = m_textView->textCursor();
     const CursorPosition start = positionAt(cursor.selectionStart());
@@ -128,5 +241,11 @@ void KelvoEditorContainer::resizeEvent(QResizeEvent* event) {
 
 void KelvoEditorContainer::layOut() {
     const int gutter = m_showLineNumbers ? gutterWidth : 0;
-    m_textView->setGeometry(gutter, 0, std::max(0, width() - gutter), height());
+    m_lineNumberView->setGeometry(0, 0, gutter, height());
+    m_lineNumberView->setVisible(m_showLineNumbers);
+    if (!m_textView)
+        return;
+    // Lines wrap 10 short of the text view's width, but never narrower than 100.
+    const int minimumWrap = 100;
+    m_textView->setGeometry(gutter, 0, std::max(width() - gutter, minimumWrap + 10), height());
 }

@@ -12,24 +12,38 @@
 #include <QWidget>
 
 class KelvoTextView;
+class LineNumberView;
+class MultiCursorManager;
+class SelectionManager;
 
-// The extended editor: a KelvoTextView with its own text (exact line breaks, own undo),
-// completion, colouring and fold detection, reporting edits and caret moves to a delegate.
+// The extended editor: a gutter beside a KelvoTextView with its own text (exact line breaks,
+// own undo), completion, extra cursors, selection commands, colouring and fold detection,
+// reporting edits and caret moves to a delegate.
 class KelvoEditorContainer : public QWidget {
     Q_OBJECT
 public:
     explicit KelvoEditorContainer(QWidget* parent = nullptr);
     ~KelvoEditorContainer() override;
 
-    KelvoTextView* textView() const { return m_textView; }
+    KelvoTextView* textView() const { return m_textView.data(); }
     AutoCompleteManager* autoCompleteManager() { return &m_autoCompleteManager; }
     CodeFoldingManager* codeFoldingManager() { return &m_codeFoldingManager; }
+    LineNumberView* lineNumberView() const { return m_lineNumberView; }
+    MultiCursorManager* multiCursorManager() const { return m_multiCursorManager; }
+    SelectionManager* selectionManager() const { return m_selectionManager; }
     SyntaxHighlighter& highlighter() { return m_highlighter; }
 
-    // The user's text with its own line breaks.
-    const QString& text() const { return m_mirror->text(); }
+    // The user's text with its own line breaks, patched edit by edit (an edit costs its own
+    // length, not the text's).
+    const QString& text() const { return m_text; }
     // Offset in text() of a position of the text view's document.
     qsizetype textPosition(int documentPosition) const { return m_mirror->textPosition(documentPosition); }
+    // Position in the text view's document of an offset in text() (the start of a CR LF for
+    // an offset between its two characters).
+    int documentPosition(qsizetype textOffset) const;
+    // Characters of the user's text copied or compared so far (here and by the mirror of the
+    // line breaks): an edit adds its own length, reading the whole text back adds all of it.
+    qint64 charactersCopied() const { return m_charactersCopied + m_mirror->charactersCopied(); }
     // Loads `text` outside the undo history and colours it.
     void setText(const QString& text);
 
@@ -58,12 +72,22 @@ private:
     CursorPosition positionAt(int documentPosition) const;
     void layOut();
     void recolourAll();
+    // False when the change left the text as it was (a change of format).
+    bool patchText(int position, int charsRemoved, int charsAdded);
+    void readTextBack();
+    void addCursor(bool below);
 
-    KelvoTextView* m_textView = nullptr;
+    // Deleting the text view from outside leaves a container that does nothing.
+    QPointer<KelvoTextView> m_textView;
+    LineNumberView* m_lineNumberView = nullptr;
+    MultiCursorManager* m_multiCursorManager = nullptr;
+    SelectionManager* m_selectionManager = nullptr;
     SyntaxHighlighter m_highlighter;
     AutoCompleteManager m_autoCompleteManager;
     CodeFoldingManager m_codeFoldingManager;
     TextMirror* m_mirror = nullptr;
+    QString m_text;
+    qint64 m_charactersCopied = 0;
     Language m_currentLanguage = Language::swift;
     QPointer<QObject> m_delegate;
     bool m_showLineNumbers = true;

@@ -4,6 +4,8 @@
 #include "BracketMatching.h"
 #include "Core/Editor/LineBreakBridge.h"
 #include "KelvoEditorContainer.h"
+#include "MultiCursorManager.h"
+#include "PaintedRangeLayers.h"
 #include "Services/Console.h"
 #include "Style/SystemColors.h"
 
@@ -28,7 +30,15 @@ int documentPosition(int from, QStringView local, int offset) {
 
 } // namespace
 
-KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {}
+KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {
+    // A mark stands for the text as it was: any edit takes it away, and the keys that
+    // should show one look for it again after their edit.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (m_matchingBracket &&
+            (removed != added || (*m_matchingBracket >= position && *m_matchingBracket < position + added)))
+            setMatchingBracket(std::nullopt);
+    });
+}
 
 QColor KelvoTextView::matchingBracketColor() {
     QColor color = SystemColors::color(SystemColor::yellow);
@@ -44,6 +54,14 @@ AutoCompleteManager* KelvoTextView::completion() const {
     return servedByContainer() ? m_container->autoCompleteManager() : nullptr;
 }
 
+bool KelvoTextView::dismissExtraCursors() {
+    MultiCursorManager* cursors = servedByContainer() ? m_container->multiCursorManager() : nullptr;
+    if (!cursors || cursors->positions().empty())
+        return false;
+    cursors->reset();
+    return true;
+}
+
 void KelvoTextView::triggerCompletion() {
     if (AutoCompleteManager* manager = completion())
         manager->triggerCompletion(m_container->currentLanguage());
@@ -55,6 +73,11 @@ void KelvoTextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->modifiers() & Qt::ControlModifier) && handleCommandChord(event)) {
+        event->accept();
+        return;
+    }
+    // Escape takes the extra cursors away, as a click does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && dismissExtraCursors()) {
         event->accept();
         return;
     }
@@ -173,21 +196,26 @@ void KelvoTextView::runLineCommand(const Command& command) {
 }
 
 void KelvoTextView::updateBracketMatching() {
-    const QTextCursor cursor = textCursor();
-    const int caret = cursor.selectionStart();
-    const QTextBlock block = document()->findBlock(caret);
-    // Only a bracket just before the caret starts a search, and a line start has none.
-    if (caret == block.position()) {
-        setMatchingBracket(std::nullopt);
-        return;
-    }
-    const QChar before = block.text().at(caret - block.position() - 1);
+    const int caret = textCursor().selectionStart();
+    // Only a bracket just before the caret starts a search.
+    const QChar before = caret > 0 ? document()->characterAt(caret - 1) : QChar();
     if (before != u'(' && before != u')' && before != u'[' && before != u']' && before != u'{' &&
         before != u'}') {
         setMatchingBracket(std::nullopt);
         return;
     }
-    const int match = BracketMatching::matchingBracket(document()->toRawText(), caret);
+    // The container keeps the user's text at hand; a search over the document's lines would
+    // copy every line it passes.
+    qsizetype scanned = 0;
+    int match = -1;
+    if (servedByContainer()) {
+        const int found = BracketMatching::matchingBracket(m_container->text(),
+                                                           int(m_container->textPosition(caret)), &scanned);
+        match = found < 0 ? -1 : m_container->documentPosition(found);
+    } else {
+        match = BracketMatching::matchingBracket(document()->toRawText(), caret, &scanned);
+    }
+    m_bracketCharactersScanned += scanned;
     setMatchingBracket(match >= 0 ? std::optional<int>(match) : std::nullopt);
 }
 
@@ -195,7 +223,9 @@ void KelvoTextView::setMatchingBracket(std::optional<int> position) {
     if (m_matchingBracket == position)
         return;
     m_matchingBracket = position;
-    viewport()->update();
+    PaintedRangeLayers::set(*this, PaintedRangeLayers::Layer::matchingBracket,
+                            position ? QList<PaintedRange>{{*position, 1}} : QList<PaintedRange>{},
+                            matchingBracketColor());
     emit matchingBracketChanged();
 }
 
@@ -215,6 +245,8 @@ void KelvoTextView::mousePressEvent(QMouseEvent* event) {
     Console::print(
         QStringLiteral("🖱️ mouseDown at (%1, %2)").arg(at.x(), 0, 'f', 1).arg(at.y(), 0, 'f', 1));
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton)
+        dismissExtraCursors();
     EditorTextView::mousePressEvent(event);
 }
 

@@ -39,6 +39,9 @@ public:
     // by the paint step for marked ranges in matchingBracketColor(), never set as a format.
     std::optional<int> matchingBracketPosition() const { return m_matchingBracket; }
     static QColor matchingBracketColor();
+    // Characters the bracket search walked over so far (it stops at the match, so this grows
+    // with the distance to it, not with the text).
+    qint64 bracketCharactersScanned() const { return m_bracketCharactersScanned; }
 
 signals:
     // Asks for the chords the container's cursor and selection managers carry out.
@@ -63,6 +66,8 @@ private:
     AutoCompleteManager* completion() const;
     bool servedByContainer() const;
     void triggerCompletion();
+    // Takes the container's extra cursors away; false when there were none.
+    bool dismissExtraCursors();
     bool handleCommandChord(QKeyEvent* event);
     bool typePair(QKeyEvent* event);
     // Runs a line command on the lines around the selection as one undoable edit.
@@ -72,5 +77,6 @@ private:
 
     QPointer<KelvoEditorContainer> m_container;
     std::optional<int> m_matchingBracket;
+    qint64 m_bracketCharactersScanned = 0;
     bool m_announcedWindow = false;
 };

@@ -1,6 +1,7 @@
 #include "SelectionManager.h"
 
 #include "Core/Editor/LineBreakBridge.h"
+#include "PaintedRangeLayers.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -110,8 +111,9 @@ void SelectionManager::setRanges(QList<Range> ranges) {
         return;
     m_ranges = std::move(ranges);
     if (m_view)
-        m_view->setPaintedRanges(m_ranges.size() > 1 ? m_ranges.mid(1) : QList<Range>{},
-                                 EditorTextView::selectionColor());
+        PaintedRangeLayers::set(*m_view, PaintedRangeLayers::Layer::occurrences,
+                                m_ranges.size() > 1 ? m_ranges.mid(1) : QList<Range>{},
+                                EditorTextView::selectionColor());
 }
 
 void SelectionManager::selectWord() {
