@@ -9,6 +9,7 @@
 // as when a program prints without end. Goal: the process ends less than 200 MiB above
 // where it was before the run, because the runner and the view keep only the newest
 // outputLimit characters.
+#include "BenchSupport.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/Runner/InterpreterTable.h"
 #include "Services/AppPaths.h"
@@ -25,9 +26,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
+
+using bench::currentRssMiB;
+using bench::peakRssMiB;
 
 constexpr qint64 speedBytes = 50LL * 1000 * 1000;
 constexpr qint64 memoryBytes = 500LL * 1000 * 1000;
@@ -43,22 +46,6 @@ while left > 0:
     out.write(piece)
     left -= len(piece)
 )";
-
-double peakRssMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double currentRssMiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // A script that writes `bytes` with the generator above.
 QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
