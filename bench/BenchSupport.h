@@ -177,6 +177,37 @@ inline size_t runDirect(const QByteArray& gitPath, const QString& repo, const QS
     return total;
 }
 
+// Offscreen, unless the caller chose a platform (to watch a bench on a display).
+inline void offscreenUnlessSet() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// git with a configuration of our own under `home`: the user's settings must not change
+// what is measured, and nothing may wait for a password.
+inline void isolateGit(const QString& home) {
+    qputenv("HOME", home.toUtf8());
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_AUTHOR_NAME", "Bench");
+    qputenv("GIT_AUTHOR_EMAIL", "bench@example.invalid");
+    qputenv("GIT_COMMITTER_NAME", "Bench");
+    qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
+    qputenv("GIT_TERMINAL_PROMPT", "0");
+}
+
+// Seconds /bin/sh takes to run with `arguments`, its standard input empty.
+inline double shellSeconds(const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    process.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 // Lets posted events (layouts, paints, deferred deletes) run without waiting for new ones.
 inline void idle(int rounds = 3) {
     for (int i = 0; i < rounds; ++i)

@@ -122,8 +122,7 @@ void scrollWhole(DiffViewer& viewer) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
     QApplication app(argc, argv);
     QTemporaryDir dir; // mode 0700

@@ -139,8 +139,7 @@ void run(ThemeManager& themes, int lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir root;
     UserDefaults defaults(root.path() + "/prefs.ini");

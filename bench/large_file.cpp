@@ -122,8 +122,7 @@ void type(QWidget* target, QChar c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
     QApplication app(argc, argv);
     QTemporaryDir root;

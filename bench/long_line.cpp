@@ -53,8 +53,7 @@ struct PaintCounter : QObject {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir root;
     UserDefaults defaults(root.path() + "/prefs.ini");

@@ -22,7 +22,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -60,15 +59,7 @@ QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
 }
 
 double pipedSeconds(const QString& python, const QString& script) {
-    QProcess process;
-    process.setProgram("/bin/sh");
-    process.setArguments({"-c", R"("$1" -u "$2" | cat > /dev/null)", "sh", python, script});
-    process.setStandardInputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::shellSeconds({"-c", R"("$1" -u "$2" | cat > /dev/null)", "sh", python, script});
 }
 
 // Seconds for one run through the runner, whose output goes to `observe`.

@@ -100,13 +100,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot make a temporary folder\n");
         return 1;
     }
-    qputenv("HOME", temp->path().toUtf8());
-    qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    qputenv("GIT_AUTHOR_NAME", "Bench");
-    qputenv("GIT_AUTHOR_EMAIL", "bench@example.invalid");
-    qputenv("GIT_COMMITTER_NAME", "Bench");
-    qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
-    qputenv("GIT_TERMINAL_PROMPT", "0");
+    bench::isolateGit(temp->path());
     QApplication app(argc, argv);
 
     // 1. Changes list.

@@ -78,15 +78,7 @@ QByteArray colouredLines(const QString& folder) {
 }
 
 double pipedSeconds(const QString& commandLine) {
-    QProcess process;
-    process.setProgram("/bin/sh");
-    process.setArguments({"-c", commandLine + " | cat > /dev/null"});
-    process.setStandardInputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::shellSeconds({"-c", commandLine + " | cat > /dev/null"});
 }
 
 struct TerminalFigures {
@@ -134,8 +126,7 @@ TerminalFigures terminalSeconds(const QString& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
 

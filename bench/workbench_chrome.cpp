@@ -215,8 +215,7 @@ int main(int argc, char** argv) {
     // Preferences and themes of this run stay in a folder of its own.
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, root.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     largeDocument(root.path());
     manyDocuments(root.path());
