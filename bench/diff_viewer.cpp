@@ -7,6 +7,7 @@
 // time to the first painted page and peak memory.
 //
 // Usage: bench_diff_viewer [pairs]   ("pairs": only the 100,000-line diff)
+#include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
 #include "Views/SourceControl/DiffCanvas.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using bench::writeFileOrExit;
+
 void git(const QString& folder, const QStringList& args) {
     const GitProcessResult r = GitProcess::run(args, folder);
     if (!r.succeeded()) {
@@ -35,22 +38,16 @@ void git(const QString& folder, const QStringList& args) {
     }
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        exit(1);
-}
-
 // A repository whose work tree changes `file`: `before` committed, `after` on disk.
 void makeRepo(const QString& folder, const QByteArray& before, const QByteArray& after) {
     QDir().mkpath(folder);
     git(folder, {"init", "-q"});
     git(folder, {"config", "user.email", "bench@example.invalid"});
     git(folder, {"config", "user.name", "Bench"});
-    writeFile(folder + "/file.txt", before);
+    writeFileOrExit(folder + "/file.txt", before);
     git(folder, {"add", "file.txt"});
     git(folder, {"commit", "-q", "-m", "before"});
-    writeFile(folder + "/file.txt", after);
+    writeFileOrExit(folder + "/file.txt", after);
 }
 
 double gitDiffSeconds(const QString& folder) {
@@ -63,17 +60,6 @@ double gitDiffSeconds(const QString& folder) {
         best = std::min(best, t.nsecsElapsed() / 1e9);
     }
     return best;
-}
-
-long peakKilobytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 struct FirstPaint {
@@ -136,8 +122,7 @@ void scrollWhole(DiffViewer& viewer) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
     QApplication app(argc, argv);
     QTemporaryDir dir; // mode 0700
@@ -205,7 +190,7 @@ int main(int argc, char** argv) {
         GitService service;
         service.open(big);
         const double gitSeconds = gitDiffSeconds(big);
-        const long peakBefore = peakKilobytes();
+        const long peakBefore = bench::peakResidentKiB();
         DiffViewer viewer;
         viewer.resize(1100, 800);
         viewer.show();
@@ -217,7 +202,7 @@ int main(int argc, char** argv) {
                gitSeconds * 1e3);
         printf("    first page %.1f ms (%.2fx git), longest event-loop turn %.1f ms\n", first.seconds * 1e3,
                first.seconds / gitSeconds, first.longestTurnMs);
-        printf("    peak memory %.0f MB (%.0f MB before this diff)\n", peakKilobytes() / 1024.0,
+        printf("    peak memory %.0f MB (%.0f MB before this diff)\n", bench::peakResidentKiB() / 1024.0,
                peakBefore / 1024.0);
     }
     return 0;

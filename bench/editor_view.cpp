@@ -1,6 +1,7 @@
 // Drives the real editor view offscreen with a 10,000-line and a 100,000-line Swift file
 // and prints the median main-thread time of opening the file, of one typed character until
 // the event loop is idle, and of the deferred re-colouring pass, plus the peak memory.
+#include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
@@ -16,10 +17,15 @@
 #include <QTextBlock>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
+
+using bench::idle;
+using bench::median;
+using bench::ms;
+using bench::threadCpuMs;
+using bench::typeCharacter;
 
 QString swiftSource(int lines) {
     QString text;
@@ -49,49 +55,11 @@ QString swiftSource(int lines) {
     return text;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double ms(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-long peakMemoryKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-void idle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 void waitForDeferredPass(EditorContainerView& container) {
     container.startDeferredPassNow();
     while (container.isDeferredPassPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     idle();
-}
-
-void typeCharacter(QWidget* target, QChar c) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::sendEvent(target, &release);
 }
 
 void run(ThemeManager& themes, int lines) {
@@ -163,7 +131,7 @@ void run(ThemeManager& themes, int lines) {
                 "%6.3f ms) | deferred pass"
                 " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
                 lines, median(openTimes), median(openCpuTimes), median(keyTimes), median(keyCpuTimes),
-                median(passTimes), median(passWall), peakMemoryKiB() / 1024);
+                median(passTimes), median(passWall), bench::peakResidentKiB() / 1024);
     std::fflush(stdout);
     view.setDocument(nullptr);
 }
@@ -171,8 +139,7 @@ void run(ThemeManager& themes, int lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir root;
     UserDefaults defaults(root.path() + "/prefs.ini");

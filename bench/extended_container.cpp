@@ -2,6 +2,7 @@
 // main-thread time of a typed letter (completion, pop-up, bracket mark, colouring, delegate),
 // of the bracket mark after an unmatched "{" on line 1, of completion after a
 // 1,000,000-letter word, and of Ctrl+D, Ctrl+/ and Ctrl+L. Each figure includes the repaint.
+#include "BenchSupport.h"
 #include "Core/Editor/Extended/KelvoEditorContainer.h"
 #include "Core/Editor/Extended/KelvoTextView.h"
 
@@ -50,11 +51,10 @@ double medianMs(int runs, const std::function<void()>& setUp, const std::functio
         step();
         if (repaint)
             QCoreApplication::processEvents();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(bench::ms(timer));
         QCoreApplication::processEvents();
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::median(std::move(times));
 }
 
 void key(QWidget* view, Qt::Key k, Qt::KeyboardModifiers mods, const QString& text = {}) {
@@ -65,8 +65,7 @@ void key(QWidget* view, Qt::Key k, Qt::KeyboardModifiers mods, const QString& te
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     KelvoEditorContainer container;
     Listener listener;

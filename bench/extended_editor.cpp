@@ -2,6 +2,7 @@
 // added one line at a time, typing and deleting at all of them (until the event loop is
 // idle) and their Undo, a key typed at the caret beside them, selecting 100,000 hits, and
 // painting the gutter and the minimap. Prints the time of each.
+#include "BenchSupport.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/Extended/LineNumberView.h"
 #include "Core/Editor/Extended/MinimapNSView.h"
@@ -25,7 +26,7 @@ double timed(const std::function<void()>& work) {
     work();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return bench::ms(timer);
 }
 
 void print(const char* what, double ms, double goal) {

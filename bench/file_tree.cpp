@@ -7,6 +7,7 @@
 // Usage: bench_file_tree [runs]
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/UserDefaults.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -28,6 +28,9 @@
 #include <vector>
 
 namespace {
+
+using bench::git;
+using bench::median;
 
 class NoPanels : public FilePanels {
 public:
@@ -46,11 +49,6 @@ void makeFlat(const QString& folder, int files, const char* prefix = "file") {
     QDir().mkpath(folder);
     for (int i = 0; i < files; ++i)
         touch(QStringLiteral("%1/%2%3.txt").arg(folder, QLatin1String(prefix)).arg(i));
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Records the longest gap between ticks of a 1 ms timer: how long the main thread was
@@ -116,18 +114,10 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     return done();
 }
 
-void git(const QString& repo, const QStringList& args) {
-    QProcess p;
-    p.setWorkingDirectory(repo);
-    p.start(GitProcess::findGit(), args);
-    p.waitForFinished(-1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 

@@ -4,6 +4,7 @@
 // stall while those searches run, a scroll step with every match highlighted, Replace All
 // of 100,000 matches and its undo, and go to line 150,000 until the event loop is idle.
 #include "App/AppState.h"
+#include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
@@ -29,10 +30,14 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
+
+using bench::idle;
+using bench::median;
+using bench::ms;
+using bench::threadCpuMs;
 
 using Overlay = MainWindowLayout::Overlay;
 constexpr int lineCount = 170000;
@@ -50,28 +55,6 @@ QString documentText() {
                     .arg(alpha ? QStringLiteral("alpha") : QStringLiteral("gamma"));
     }
     return text;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double ms(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The main thread's own CPU time: on a busy machine a stall's wall time also holds the time
-// the thread waited for a core.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void idle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 struct Bench {
@@ -140,8 +123,7 @@ struct Bench {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     Bench b;
     const QString path = b.dir.path() + "/big.txt";

@@ -3,6 +3,7 @@
 // and 2,000 changed files. Goal: at most 1.15x.
 //
 // Usage: bench_git_refresh [rounds]
+#include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/AppPaths.h"
@@ -11,45 +12,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
+using bench::git;
+using bench::median;
+using bench::runDirect;
+using bench::writeFileOrExit;
+
 constexpr int trackedFiles = 20000;
 constexpr int filesPerFolder = 100;
-
-bool git(const QString& repo, const QStringList& args) {
-    QProcess p;
-    p.setWorkingDirectory(repo);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(GitProcess::findGit(), args);
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        fprintf(stderr, "git %s failed: %s\n", qPrintable(args.join(' ')), p.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        exit(1);
-    }
-    f.write(bytes);
-}
 
 QString fileName(int i) {
     return QStringLiteral("dir%1/file%2.txt").arg(i / filesPerFolder, 3, 10, QChar('0')).arg(i);
@@ -59,7 +35,7 @@ bool buildRepository(const QString& repo) {
     for (int d = 0; d < trackedFiles / filesPerFolder; ++d)
         QDir(repo).mkpath(QStringLiteral("dir%1").arg(d, 3, 10, QChar('0')));
     for (int i = 0; i < trackedFiles; ++i)
-        write(repo + "/" + fileName(i), "line one of " + QByteArray::number(i) + "\nline two\n");
+        writeFileOrExit(repo + "/" + fileName(i), "line one of " + QByteArray::number(i) + "\nline two\n");
     if (!git(repo, {"init", "-q", "-b", "main"}) || !git(repo, {"add", "-A"}) ||
         !git(repo, {"commit", "-q", "-m", "tracked files"}))
         return false;
@@ -71,17 +47,18 @@ bool buildRepository(const QString& repo) {
     git(repo, {"tag", "v1"});
     git(repo, {"tag", "-a", "v2", "-m", "two"});
     git(repo, {"branch", "feature"});
-    write(repo + "/" + fileName(0), "stashed\n");
+    writeFileOrExit(repo + "/" + fileName(0), "stashed\n");
     git(repo, {"stash", "-q"});
     // 2,000 changed files: 1,000 modified, 500 modified and staged, 500 untracked.
     for (int i = 0; i < 1500; ++i)
-        write(repo + "/" + fileName(i * 13 % trackedFiles), "changed\n");
+        writeFileOrExit(repo + "/" + fileName(i * 13 % trackedFiles), "changed\n");
     QStringList staged = {"add", "--"};
     for (int i = 1000; i < 1500; ++i)
         staged << fileName(i * 13 % trackedFiles);
     git(repo, staged);
     for (int i = 0; i < 500; ++i)
-        write(repo + QStringLiteral("/dir%1/new%2.txt").arg(i % 200, 3, 10, QChar('0')).arg(i), "new\n");
+        writeFileOrExit(repo + QStringLiteral("/dir%1/new%2.txt").arg(i % 200, 3, 10, QChar('0')).arg(i),
+                        "new\n");
     return true;
 }
 
@@ -103,60 +80,6 @@ QList<QStringList> refreshCommands() {
     };
 }
 
-// One git command run without Qt: posix_spawn, both pipes drained with poll.
-size_t runDirect(const QByteArray& gitPath, const QString& repo, const QStringList& args) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::vector<QByteArray> storage = {gitPath, "-C", repo.toUtf8()};
-    for (const QString& a : args)
-        storage.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, gitPath.constData(), &actions, nullptr, argv.data(), environ) != 0)
-        exit(1);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    size_t total = 0;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    char buffer[65536];
-    while (open > 0) {
-        poll(fds, 2, -1);
-        for (pollfd& fd : fds) {
-            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t n = read(fd.fd, buffer, sizeof buffer);
-            if (n > 0) {
-                total += size_t(n);
-            } else {
-                close(fd.fd);
-                fd.fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return total;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,14 +89,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot make a temporary folder\n");
         return 1;
     }
-    // A configuration of our own: the user's settings must not change what is measured.
-    qputenv("HOME", temp->path().toUtf8());
-    qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    qputenv("GIT_AUTHOR_NAME", "Bench");
-    qputenv("GIT_AUTHOR_EMAIL", "bench@example.invalid");
-    qputenv("GIT_COMMITTER_NAME", "Bench");
-    qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
-    qputenv("GIT_TERMINAL_PROMPT", "0");
+    bench::isolateGit(temp->path());
     QCoreApplication app(argc, argv);
 
     const QString repo = temp->path() + "/repo";

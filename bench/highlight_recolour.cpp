@@ -3,6 +3,7 @@
 // lays out plain text. Goal: under 20 ms. Prints medians.
 //
 //   bench_highlight_recolour [RUNS]
+#include "BenchSupport.h"
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Syntax/SyntaxColoring.h"
 #include "Core/Syntax/SyntaxHighlighter.h"
@@ -13,10 +14,11 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
+
+using bench::median;
 
 // 10,000 lines of varied Python: functions, classes, strings, comments and a
 // docstring in every block of 25 lines.
@@ -54,11 +56,6 @@ def summarise_%1(report): return 'Report %s' % report.name
     return text;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Wall time and the processor time of this thread: on a busy machine the
 // second shows what the work itself costs, without the waits for a processor.
 class Stopwatch {
@@ -66,17 +63,12 @@ public:
     Stopwatch() { restart(); }
     void restart() {
         m_wall.start();
-        m_cpu = threadCpuMs();
+        m_cpu = bench::threadCpuMs();
     }
     double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return threadCpuMs() - m_cpu; }
+    double cpuMs() const { return bench::threadCpuMs() - m_cpu; }
 
 private:
-    static double threadCpuMs() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-    }
     QElapsedTimer m_wall;
     double m_cpu = 0;
 };
@@ -92,8 +84,7 @@ struct Figures {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
 

@@ -3,6 +3,7 @@
 // memory the open file adds, how that grows with edits, and where ten open/close cycles of
 // the same file leave the resident memory.
 #include "App/AppState.h"
+#include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using bench::residentKiB;
+
 QByteArray pythonSource(qsizetype bytes) {
     QByteArray text;
     text.reserve(bytes + 256);
@@ -40,17 +43,6 @@ QByteArray pythonSource(qsizetype bytes) {
         text += "\n";
     }
     return text;
-}
-
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 // Bytes the program holds on the heap (in use, not what the allocator keeps for later).
@@ -129,8 +121,7 @@ void type(QWidget* target, QChar c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
     QApplication app(argc, argv);
     QTemporaryDir root;

@@ -5,6 +5,7 @@
 // within 100 ms; no main-thread stall (1 ms timer) over 30 ms.
 //
 // Usage: bench_project_search [runs] [megabytes]
+#include "BenchSupport.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::writeFile;
 
 constexpr int folders = 1000;
 constexpr int filesPerFolder = 100;
@@ -50,16 +54,6 @@ QByteArray makeFile(QRandomGenerator& random, qsizetype bytes, bool rare) {
     if (rare)
         text.append("    call(").append(rareWord).append(");\n");
     return text;
-}
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Run {
@@ -138,13 +132,13 @@ int main(int argc, char** argv) {
             QByteArray text = makeFile(random, fileBytes, (f * filesPerFolder + i) % 997 == 0);
             if (i == 50 && f % 10 == 0)
                 text.append("\xFF\xFE not UTF-8 return\n"); // skipped by the search
-            write(QStringLiteral("%1/file%2.c").arg(folder).arg(i), text);
+            writeFile(QStringLiteral("%1/file%2.c").arg(folder).arg(i), text);
         }
         if (f % 50 == 0) { // a hidden folder, as a repository's would be
             QDir().mkpath(folder + "/.cache");
             for (int i = 0; i < 20; ++i)
-                write(QStringLiteral("%1/.cache/obj%2").arg(folder).arg(i),
-                      makeFile(random, fileBytes, false));
+                writeFile(QStringLiteral("%1/.cache/obj%2").arg(folder).arg(i),
+                          makeFile(random, fileBytes, false));
         }
     }
 

@@ -9,6 +9,7 @@
 // as when a program prints without end. Goal: the process ends less than 200 MiB above
 // where it was before the run, because the runner and the view keep only the newest
 // outputLimit characters.
+#include "BenchSupport.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/Runner/InterpreterTable.h"
 #include "Services/AppPaths.h"
@@ -21,13 +22,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
+
+using bench::currentRssMiB;
+using bench::peakRssMiB;
 
 constexpr qint64 speedBytes = 50LL * 1000 * 1000;
 constexpr qint64 memoryBytes = 500LL * 1000 * 1000;
@@ -44,22 +46,6 @@ while left > 0:
     left -= len(piece)
 )";
 
-double peakRssMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double currentRssMiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // A script that writes `bytes` with the generator above.
 QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
     const QString path = folder.filePath(QStringLiteral("writer_%1.py").arg(bytes));
@@ -73,15 +59,7 @@ QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
 }
 
 double pipedSeconds(const QString& python, const QString& script) {
-    QProcess process;
-    process.setProgram("/bin/sh");
-    process.setArguments({"-c", R"("$1" -u "$2" | cat > /dev/null)", "sh", python, script});
-    process.setStandardInputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::shellSeconds({"-c", R"("$1" -u "$2" | cat > /dev/null)", "sh", python, script});
 }
 
 // Seconds for one run through the runner, whose output goes to `observe`.

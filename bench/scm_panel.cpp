@@ -6,6 +6,7 @@
 //    the list fed all 100,000 commits: build and scroll.
 //
 // Usage: bench_scm_panel [rounds]
+#include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/AppPaths.h"
@@ -20,49 +21,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
+using bench::git;
+using bench::ms;
+using bench::percentile;
+using bench::runDirect;
+using bench::writeFileOrExit;
+
 constexpr int statusEntries = 20000;
 constexpr int commitCount = 100000;
-
-bool git(const QString& repo, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.setWorkingDirectory(repo);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(GitProcess::findGit(), args);
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        fprintf(stderr, "git %s failed: %s\n", qPrintable(args.join(' ')), p.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        exit(1);
-    }
-    f.write(bytes);
-}
 
 QString fileName(int i) {
     return QStringLiteral("dir%1/file%2.txt").arg(i / 100, 3, 10, QChar('0')).arg(i);
@@ -72,12 +46,12 @@ bool buildStatusRepository(const QString& repo) {
     for (int d = 0; d < statusEntries / 100; ++d)
         QDir(repo).mkpath(QStringLiteral("dir%1").arg(d, 3, 10, QChar('0')));
     for (int i = 0; i < statusEntries; ++i)
-        write(repo + "/" + fileName(i), "line of " + QByteArray::number(i) + "\n");
+        writeFileOrExit(repo + "/" + fileName(i), "line of " + QByteArray::number(i) + "\n");
     if (!git(repo, {"init", "-q", "-b", "main"}) || !git(repo, {"add", "-A"}) ||
         !git(repo, {"commit", "-q", "-m", "files"}))
         return false;
     for (int i = 0; i < statusEntries; ++i)
-        write(repo + "/" + fileName(i), "changed " + QByteArray::number(i) + "\n");
+        writeFileOrExit(repo + "/" + fileName(i), "changed " + QByteArray::number(i) + "\n");
     return true;
 }
 
@@ -95,59 +69,6 @@ bool buildHistoryRepository(const QString& repo) {
                   body + "\n";
     }
     return git(repo, {"fast-import", "--quiet"}, stream) && git(repo, {"reset", "-q", "--hard", "main"});
-}
-
-// One git command run without Qt: posix_spawn, both pipes drained with poll.
-void runDirect(const QByteArray& gitPath, const QString& repo, const QStringList& args) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::vector<QByteArray> storage = {gitPath, "-C", repo.toUtf8()};
-    for (const QString& a : args)
-        storage.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, gitPath.constData(), &actions, nullptr, argv.data(), environ) != 0)
-        exit(1);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    char buffer[65536];
-    while (open > 0) {
-        poll(fds, 2, -1);
-        for (pollfd& fd : fds) {
-            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP)))
-                continue;
-            if (read(fd.fd, buffer, sizeof buffer) <= 0) {
-                close(fd.fd);
-                fd.fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 void paint(QListView& list) {
@@ -179,13 +100,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot make a temporary folder\n");
         return 1;
     }
-    qputenv("HOME", temp->path().toUtf8());
-    qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    qputenv("GIT_AUTHOR_NAME", "Bench");
-    qputenv("GIT_AUTHOR_EMAIL", "bench@example.invalid");
-    qputenv("GIT_COMMITTER_NAME", "Bench");
-    qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
-    qputenv("GIT_TERMINAL_PROMPT", "0");
+    bench::isolateGit(temp->path());
     QApplication app(argc, argv);
 
     // 1. Changes list.

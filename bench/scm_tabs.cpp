@@ -5,6 +5,7 @@
 // memory added < 20 MB.
 //
 // Usage: bench_scm_tabs [rounds]
+#include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
 #include "Views/SourceControl/BranchesTab.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -23,41 +23,18 @@
 
 namespace {
 
+using bench::currentRssMiB;
+using bench::median;
+using bench::ms;
+
 constexpr int count = 10000;
 
+// git's standard output; a failed command ends the bench.
 QByteArray git(const QString& repo, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.setWorkingDirectory(repo);
-    p.start(GitProcess::findGit(), args);
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        fprintf(stderr, "git %s failed: %s\n", qPrintable(args.join(' ')),
-                p.readAllStandardError().constData());
+    QByteArray output;
+    if (!bench::git(repo, args, input, &output))
         exit(1);
-    }
-    return p.readAllStandardOutput();
-}
-
-double currentRssMiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double elapsedMs(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
+    return output;
 }
 
 void paint(QWidget& w) {
@@ -111,14 +88,14 @@ int main(int argc, char** argv) {
         tab->resize(300, 800);
         tab->show();
         paint(*tab);
-        build.push_back(elapsedMs(t));
+        build.push_back(ms(t));
 
         t.start();
         auto* tags = new TagsTab(service);
         tags->resize(300, 800);
         tags->show();
         paint(*tags);
-        buildTags.push_back(elapsedMs(t));
+        buildTags.push_back(ms(t));
         delete tags;
 
         // A new branch: the service publishes the list again.
@@ -127,7 +104,7 @@ int main(int argc, char** argv) {
         t.start();
         emit service.branchesChanged();
         paint(*tab);
-        changed.push_back(elapsedMs(t));
+        changed.push_back(ms(t));
 
         HoverRowList* list = tab->list();
         for (int row = 1; row < 30; ++row) {
@@ -137,7 +114,7 @@ int main(int argc, char** argv) {
             t.start();
             QCoreApplication::sendEvent(list->viewport(), &move);
             QCoreApplication::processEvents(); // paints the two rows that changed
-            hover.push_back(elapsedMs(t));
+            hover.push_back(ms(t));
         }
         if (r == rounds - 1)
             std::printf("rows painted in the last build: %d of %d\n", list->paintedRowCount(),

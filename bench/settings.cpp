@@ -5,6 +5,7 @@
 // and < 300 ms (100,000 lines).
 #include "App/AppState.h"
 #include "App/MenuCommands.h"
+#include "BenchSupport.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Services/UserDefaults.h"
 #include "Views/MainWindow.h"
@@ -25,19 +26,8 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
+using bench::median;
+using bench::ms;
 
 QString pythonSource(int lines) {
     QString text;
@@ -94,10 +84,10 @@ int main(int argc, char** argv) {
         t.start();
         window.present();
         window.repaint();
-        settle();
+        bench::idle(5);
         opens.push_back(ms(t));
         window.close();
-        settle();
+        bench::idle(5);
     }
     std::printf("settings window opened to first paint: first %.1f ms (goal < 150), later median %.1f ms "
                 "(goal < 50)\n",
@@ -111,12 +101,12 @@ int main(int argc, char** argv) {
         state.createNewTab();
         state.currentDocument()->setExplicitLanguage(Language::python);
         state.currentDocument()->setContent(pythonSource(lines));
-        settle();
+        bench::idle(5);
         waitMs(400); // the deferred colouring pass
         SettingsWindow settings(UserDefaults::standard(), ThemeManager::shared());
         settings.present();
         settings.view()->setCurrentIndex(2);
-        settle();
+        bench::idle(5);
         auto* list = settings.view()->findChild<ThemeSettingsView*>()->list();
         std::vector<double> clicks;
         const QStringList names = {"GitHub Light", "Monokai"};
@@ -125,13 +115,13 @@ int main(int argc, char** argv) {
             t.start();
             clickRow(list, names[i % 2]);
             main.repaint();
-            settle();
+            bench::idle(5);
             clicks.push_back(ms(t));
         }
         std::printf("theme row click until idle, %6d lines: median %.1f ms (goal < %d)\n", lines,
                     median(clicks), lines == 10000 ? 50 : 300);
         state.closeAllTabs();
-        settle();
+        bench::idle(5);
     }
     return 0;
 }

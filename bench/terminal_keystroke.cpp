@@ -3,6 +3,7 @@
 // the view takes to take in a full screen-worth of scrollback at once.
 //
 //   bench_terminal_keystroke
+#include "BenchSupport.h"
 #include "Features/Terminal/TerminalColors.h"
 #include "Features/Terminal/TerminalSession.h"
 #include "Views/Terminal/TerminalTextView.h"
@@ -37,8 +38,7 @@ Stats stats(std::vector<double> ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     TerminalSession session;
     TerminalTextView view;

@@ -8,6 +8,7 @@
 //
 // The view is offscreen unless QT_QPA_PLATFORM says otherwise (bench/terminal_vs_xterm.sh
 // runs it on Xvfb beside xterm).
+#include "BenchSupport.h"
 #include "Features/Terminal/TerminalSession.h"
 #include "Services/AppPaths.h"
 #include "Views/Terminal/TerminalTextView.h"
@@ -26,6 +27,9 @@
 #include <sys/resource.h>
 
 namespace {
+
+using bench::currentRssMiB;
+using bench::writeFile;
 
 const char* const writer = R"(import sys
 data = open(sys.argv[1], 'rb').read()
@@ -73,31 +77,8 @@ QByteArray colouredLines(const QString& folder) {
     return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-double currentRssMiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 double pipedSeconds(const QString& commandLine) {
-    QProcess process;
-    process.setProgram("/bin/sh");
-    process.setArguments({"-c", commandLine + " | cat > /dev/null"});
-    process.setStandardInputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::shellSeconds({"-c", commandLine + " | cat > /dev/null"});
 }
 
 struct TerminalFigures {
@@ -145,8 +126,7 @@ TerminalFigures terminalSeconds(const QString& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
 

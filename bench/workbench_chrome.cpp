@@ -5,6 +5,7 @@
 // tabs built while typing. Goals: 0.5 ms, 0.1 ms, 0 reads, 50 ms; 3 ms, 3 ms, 0 tabs.
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
@@ -35,33 +36,17 @@
 
 namespace {
 
+using bench::idle;
+using bench::median;
+using bench::ms;
+using bench::typeCharacter;
+
 class NoPanels : public FilePanels {
 public:
     QList<QUrl> chooseFilesAndFolders() override { return {}; }
     std::optional<QUrl> chooseSaveLocation() override { return std::nullopt; }
     UnsavedChangesAnswer askToSaveChanges(const QString&) override { return UnsavedChangesAnswer::dontSave; }
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double ms(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void idle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void typeCharacter(QWidget* target, QChar c) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 QString bigText(int lines) {
     QString text;
@@ -230,8 +215,7 @@ int main(int argc, char** argv) {
     // Preferences and themes of this run stay in a folder of its own.
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, root.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     largeDocument(root.path());
     manyDocuments(root.path());

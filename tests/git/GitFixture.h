@@ -2,6 +2,7 @@
 
 #include "Features/SourceControl/GitService.h"
 #include "QtPrinters.h"
+#include "TestRepo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,29 +11,8 @@
 
 namespace gitfixture {
 
-// A new empty folder under the test's home.
-QString newFolder(const QString& name);
-
-// A throw-away repository run with the real git.
-class Repo {
-public:
-    // `git init` in a new folder (branch "main", the test's author).
-    explicit Repo(const QString& name, bool bare = false);
-    // An existing folder.
-    static Repo at(const QString& path);
-
-    const QString& path() const { return m_path; }
-    // Runs git here; fails the test when git exits with another status than `expectedExit`.
-    QByteArray git(const QStringList& args, int expectedExit = 0) const;
-    int gitExit(const QStringList& args, QByteArray* out = nullptr) const;
-    void write(const QString& relativePath, const QByteArray& bytes) const;
-    QByteArray read(const QString& relativePath) const;
-    void commitAll(const QString& message) const;
-
-private:
-    Repo() = default;
-    QString m_path;
-};
+using kelvotest::newFolder;
+using kelvotest::Repo;
 
 // Lets queued work (such as the publication of lastError) run.
 void processQueuedEvents();

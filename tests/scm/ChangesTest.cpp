@@ -34,7 +34,7 @@ TEST(ChangesTab, cleanTreeListsAndMarks) {
     repo.write("both.txt", "1\n");
     repo.write("dir/staged.txt", "1\n");
     repo.commitAll("first");
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& tab = *p.changes();
     EXPECT_TRUE(tab.cleanLabel()->isVisible());
     EXPECT_EQ(tab.cleanLabel()->text(), "Working tree clean");
@@ -90,7 +90,7 @@ TEST(ChangesTab, rowButtonsActOnTheirPathAlone) {
     repo.write("x.c", "original\n");       // what "*.c" would also match as a pattern
     repo.write("sub/a.txt", "original\n"); // and "[ab].txt"
     repo.commitAll("first");
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& tab = *p.changes();
 
     for (const QString& name : awkward) {
@@ -125,7 +125,7 @@ TEST(ChangesTab, discardAsksAndCancelKeepsTheBytes) {
     repo.write("keep.txt", "original\n");
     repo.commitAll("first");
     repo.write("keep.txt", "precious edit\r\n");
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& tab = *p.changes();
 
     clickRow(tab, "keep.txt", false, Action::discard); // no answer: Cancel
@@ -147,7 +147,7 @@ TEST(ChangesTab, commitAndAmendReadBackFromGit) {
     Repo repo("commits");
     repo.write("a.txt", "1\n");
     repo.commitAll("first");
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& tab = *p.changes();
 
     // Given exactly: a leading blank and "-", line breaks kept.
@@ -199,7 +199,7 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
     repo.commitAll("ours");
     repo.git({"merge", "-q", "other"}, 1);
 
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& tab = *p.changes();
     EXPECT_TRUE(p.view->conflictMark()->isVisible());
     EXPECT_EQ(p.view->conflictMark()->toolTip(), "Merge conflicts in working tree");
@@ -223,7 +223,7 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
               "Resolved conflicts and other changes made during the merge will be lost.");
     EXPECT_EQ(p.dialogs.asked.first().confirmLabel, "Abort Merge");
     EXPECT_TRUE(tab.conflictBar()->isVisible());
-    EXPECT_TRUE(kelvotest::readFile(repo.path + "/.git/MERGE_HEAD").size() > 0);
+    EXPECT_TRUE(kelvotest::readFile(repo.path() + "/.git/MERGE_HEAD").size() > 0);
 
     p.dialogs.answers = {true};
     QTest::mouseClick(tab.abortMergeButton(), Qt::LeftButton);
@@ -238,7 +238,7 @@ TEST(ChangesTab, clickingARowOpensItsDiffSheetUntilClosed) {
     repo.write("dir/a.txt", "1\n");
     repo.commitAll("first");
     repo.write("dir/a.txt", "2\n");
-    Panel p(repo.path);
+    Panel p(repo.path());
     clickRow(*p.changes(), "dir/a.txt", false);
     EXPECT_EQ(p.view->diffPath(), "dir/a.txt");
     ASSERT_NE(p.view->diffSheet(), nullptr);

@@ -24,7 +24,7 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
     changed.replace("line 28\n", "line 28 bottom change\n");
     repo.write("src/file.txt", changed);
 
-    Panel p(repo.path);
+    Panel p(repo.path());
     ChangesTab& changes = *p.changes();
     clickRow(changes, "src/file.txt", false);
     ASSERT_NE(p.view->diffSheet(), nullptr);

@@ -29,8 +29,8 @@ TEST(SourceControlFrame, opensTheProjectsRepositoryOrShowsTheEmptyState) {
     repo.write("sub/a.txt", "a\n");
     repo.commitAll("first");
     {
-        Panel p(repo.path + "/sub"); // a folder inside the repository
-        EXPECT_EQ(p.git().repoURL(), repo.path);
+        Panel p(repo.path() + "/sub"); // a folder inside the repository
+        EXPECT_EQ(p.git().repoURL(), repo.path());
         EXPECT_TRUE(showsTabs(*p.view));
         EXPECT_EQ(p.view->tab(), SourceControlTab::changes);
         EXPECT_NE(p.changes(), nullptr);
@@ -61,30 +61,30 @@ TEST(SourceControlFrame, withoutProjectTheDocumentsFolderDecidesAndNothingElseCl
     repo.write("notes/n.txt", "n\n");
     repo.commitAll("first");
     Panel p(std::nullopt, false);
-    p.t.state.openFile(QUrl::fromLocalFile(repo.path + "/notes/n.txt"));
+    p.t.state.openFile(QUrl::fromLocalFile(repo.path() + "/notes/n.txt"));
     EXPECT_EQ(p.git().repoURL(), std::nullopt); // a change of document alone opens nothing
 
     p.view->show();
-    EXPECT_EQ(p.git().repoURL(), repo.path);
+    EXPECT_EQ(p.git().repoURL(), repo.path());
 
     // An untitled document leaves the open repository open when the panel comes back.
     p.t.untitled("scratch");
     p.view->hide();
     p.view->show();
-    EXPECT_EQ(p.git().repoURL(), repo.path);
+    EXPECT_EQ(p.git().repoURL(), repo.path());
 
     // A project changed while hidden is opened only once the panel is shown.
     const QString plain = newFolder("elsewhere");
     p.view->hide();
     p.t.state.setCurrentProject(QUrl::fromLocalFile(plain));
-    EXPECT_EQ(p.git().repoURL(), repo.path);
+    EXPECT_EQ(p.git().repoURL(), repo.path());
     p.view->show();
     EXPECT_EQ(p.git().repoURL(), std::nullopt);
     EXPECT_TRUE(p.view->emptyState()->isVisible());
 
     // While shown, a project change opens at once.
-    p.t.state.setCurrentProject(QUrl::fromLocalFile(repo.path));
-    EXPECT_EQ(p.git().repoURL(), repo.path);
+    p.t.state.setCurrentProject(QUrl::fromLocalFile(repo.path()));
+    EXPECT_EQ(p.git().repoURL(), repo.path());
 }
 
 TEST(SourceControlFrame, emptyStateWithoutProjectAndAFailedInitialize) {
@@ -134,13 +134,13 @@ TEST(SourceControlFrame, headerTexts) {
     repo.git({"config", "branch.main.merge", "refs/heads/main"});
     repo.git({"reset", "-q", "--hard", first});
 
-    Panel p(repo.path);
+    Panel p(repo.path());
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
     // At the sidebar's width a short name is shown whole, also after a shorter one.
     p.view->resize(260, 600);
     p.git().open(newFolder("none"));
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "\u2014");
-    p.git().open(repo.path);
+    p.git().open(repo.path());
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "main");
     EXPECT_EQ(p.view->aheadBehindLabel()->text(), "\u21910 \u21933");
     EXPECT_TRUE(p.view->aheadBehindLabel()->isVisible());
@@ -167,7 +167,7 @@ TEST(SourceControlFrame, badgesCountWhatEachTabLists) {
     repo.git({"tag", "v1"});
     repo.git({"remote", "add", "origin", "/srv/nowhere"});
 
-    Panel p(repo.path);
+    Panel p(repo.path());
     EXPECT_EQ(badge(*p.view, SourceControlTab::changes), ""); // clean: no badge
     EXPECT_EQ(badge(*p.view, SourceControlTab::history), "");
     EXPECT_EQ(badge(*p.view, SourceControlTab::branches), "2"); // not the remote-tracking one
@@ -186,7 +186,7 @@ TEST(SourceControlFrame, tabsAreBuiltAnewAndTheMessageStaysWithThePanel) {
     Repo repo("tabs");
     repo.write("a.txt", "a\n");
     repo.commitAll("first");
-    Panel p(repo.path);
+    Panel p(repo.path());
     ASSERT_NE(p.changes(), nullptr);
     QTest::keyClicks(p.changes()->messageField(), "Half a thought");
     EXPECT_EQ(p.view->commitMessage(), "Half a thought");
@@ -204,7 +204,7 @@ TEST(SourceControlFrame, tabsAreBuiltAnewAndTheMessageStaysWithThePanel) {
     EXPECT_FALSE(p.changes()->amendBox()->isChecked());
 
     // A new panel starts empty on the Changes tab.
-    Panel again(repo.path);
+    Panel again(repo.path());
     EXPECT_EQ(again.view->commitMessage(), "");
     EXPECT_EQ(again.changes()->messageField()->toPlainText(), "");
 }
@@ -214,9 +214,9 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     Repo repo("pushing");
     repo.write("a.txt", "a\n");
     repo.commitAll("first");
-    repo.git({"remote", "add", "upstream", bare.path});
+    repo.git({"remote", "add", "upstream", bare.path()});
 
-    Panel p(repo.path);
+    Panel p(repo.path());
     QTest::mouseClick(p.view->pushButton(), Qt::LeftButton);
     // While git runs the three buttons wait; the refresh button and the tabs do not.
     EXPECT_TRUE(p.git().isBusy());
@@ -252,7 +252,7 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
 
 TEST(SourceControlFrame, longErrorsAreCutOnScreenAndWholeInTheTooltip) {
     Repo repo("errors");
-    Panel p(repo.path);
+    Panel p(repo.path());
     const QString message = QString("fatal: <b>line</b> ") + QString(400, u'x') + "\nsecond line";
     p.git().setLastError(message);
     ErrorLine& line = *p.view->errorLine();
@@ -283,7 +283,7 @@ TEST(SourceControlFrame, theTabStripWrapsSoEveryTabStaysReachable) {
     Repo repo("narrow");
     repo.write("a.txt", "a\n");
     repo.commitAll("first");
-    Panel p(repo.path);
+    Panel p(repo.path());
     for (const int width : {900, 250}) {
         p.view->resize(width, 640);
         QCoreApplication::processEvents();

@@ -41,7 +41,7 @@ QStringList menuLabels(const HistoryTab& tab) {
 TEST(HistoryTab, limitsReloadAndStartAtFiftyEachTime) {
     Repo repo("history");
     repo.importCommits(260);
-    Panel p(repo.path);
+    Panel p(repo.path());
     showHistory(p);
     HistoryTab* tab = p.history();
     EXPECT_EQ(menuLabels(*tab), (QStringList{"25", "50", "100", "250"}));
@@ -85,7 +85,7 @@ TEST(HistoryTab, commitDetailShowsOneCommitAndCopiesItsWholeHash) {
     repo.write("a.txt", "second line here\n");
     repo.commitAll("second");
     const QString sha = repo.text({"rev-parse", "HEAD"});
-    Panel p(repo.path);
+    Panel p(repo.path());
     showHistory(p);
     QListView& list = *p.history()->commitList();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
@@ -109,7 +109,7 @@ TEST(HistoryTab, commitDetailShowsOneCommitAndCopiesItsWholeHash) {
 
 TEST(HistoryTab, unbornBranchShowsNoCommitsYetWithoutAnError) {
     Repo repo("unborn");
-    Panel p(repo.path);
+    Panel p(repo.path());
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
     showHistory(p);
     processEvents();

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "Style/SystemColors.h"
 #include "TestEnvironment.h"
+#include "TestRepo.h"
 #include "Views/SourceControl/ChangesTab.h"
 #include "Views/SourceControl/CommitMessageEdit.h"
 #include "Views/SourceControl/ElidedLabel.h"
@@ -20,69 +21,15 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
 #include <QListView>
 #include <QTest>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace scm {
 
-inline QString newFolder(const QString& name) {
-    const QString path = kelvotest::testHome() + QStringLiteral("/") + name + QStringLiteral("-") +
-                         QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QDir().mkpath(path);
-    return path;
-}
-
-struct Repo {
-    QString path;
-
-    explicit Repo(const QString& name, bool bare = false) : path(newFolder(name)) {
-        git(bare ? QStringList{"init", "-q", "--bare", "-b", "main"}
-                 : QStringList{"init", "-q", "-b", "main"});
-    }
-    QByteArray git(const QStringList& args, int expectedExit = 0) const {
-        QByteArray out;
-        const int code = kelvotest::runProgram("git", args, path, &out);
-        EXPECT_EQ(code, expectedExit) << "git " << args.join(' ').toStdString() << ":\n" << out.toStdString();
-        return out;
-    }
-    QString text(const QStringList& args) const { return QString::fromUtf8(git(args)).trimmed(); }
-    void write(const QString& relativePath, const QByteArray& bytes) const {
-        EXPECT_TRUE(kelvotest::writeFile(path + "/" + relativePath, bytes));
-    }
-    QByteArray read(const QString& relativePath) const {
-        return kelvotest::readFile(path + "/" + relativePath);
-    }
-    void commitAll(const QString& message) const {
-        git({"add", "-A"});
-        git({"commit", "-q", "-m", message});
-    }
-    // `count` commits on top of HEAD made by fast-import, each changing "log.txt".
-    void importCommits(int count) const {
-        QByteArray stream;
-        QByteArray head;
-        const bool born =
-            kelvotest::runProgram("git", {"rev-parse", "-q", "--verify", "HEAD"}, path, &head) == 0;
-        const QString parent = born ? QString::fromUtf8(head).trimmed() : QString();
-        for (int i = 1; i <= count; ++i) {
-            const QByteArray body = "commit " + QByteArray::number(i) + "\n";
-            const QByteArray message = "commit number " + QByteArray::number(i);
-            stream += "commit refs/heads/main\nmark :" + QByteArray::number(i) +
-                      "\ncommitter Test <test@example.com> " + QByteArray::number(1700000000 + i) +
-                      " +0000\ndata " + QByteArray::number(message.size()) + "\n" + message + "\n";
-            if (i == 1 && !parent.isEmpty())
-                stream += "from " + parent.toUtf8() + "\n";
-            stream += "M 644 inline log.txt\ndata " + QByteArray::number(body.size()) + "\n" + body + "\n";
-        }
-        QByteArray out;
-        EXPECT_EQ(kelvotest::runProgram("git", {"fast-import", "--quiet"}, path, &out, stream), 0)
-            << out.toStdString();
-        git({"reset", "-q", "--hard", "main"});
-    }
-};
+using kelvotest::newFolder;
+using kelvotest::Repo;
 
 struct FakeDialogs : SourceControlDialogs {
     QList<Confirmation> asked;

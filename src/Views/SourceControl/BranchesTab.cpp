@@ -9,11 +9,11 @@
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int rowPaddingV = 4;
@@ -41,16 +41,9 @@ BranchesTab::BranchesTab(GitService& git, QWidget* parent, SourceControlDialogs*
     auto* form = ScmTabParts::formRow();
     form->addWidget(m_name, 1);
     form->addWidget(m_create);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(form);
-    layout->addWidget(ScmTabParts::divider(this));
-    layout->addWidget(m_list, 1);
+    ScmTabParts::formOverList(this, form, m_list);
 
-    auto updateCreate = [this] { m_create->setEnabled(!m_name->text().trimmed().isEmpty()); };
-    connect(m_name, &QLineEdit::textChanged, this, updateCreate);
-    updateCreate();
+    ScmTabParts::enableWhenFilled(m_create, m_name);
     connect(m_create, &QPushButton::clicked, this, &BranchesTab::create);
 
     m_list->setRows({

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int rowPaddingV = 4;
@@ -41,13 +40,7 @@ RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*)
     form->addWidget(m_name, 1);
     form->addWidget(m_url, 2);
     form->addWidget(m_add);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(form);
-    layout->addWidget(ScmTabParts::divider(this));
-    layout->addWidget(m_empty);
-    layout->addWidget(m_list, 1);
+    ScmTabParts::formOverList(this, form, m_list, m_empty);
 
     // Empty as typed disables Add; blank after trimming is refused by the action.
     auto updateAdd = [this] { m_add->setEnabled(!m_name->text().isEmpty() && !m_url->text().isEmpty()); };
@@ -75,14 +68,11 @@ int RemotesTab::rowOf(const QString& remoteName) const {
 }
 
 void RemotesTab::rebuild() {
-    const bool empty = m_git.remotes().isEmpty();
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
     // The reset removes the editor; it comes back over its remote's row if that remains.
     m_urlEditor = nullptr;
     m_save = nullptr;
     m_cancel = nullptr;
-    m_list->showRows(int(m_git.remotes().size()));
+    ScmTabParts::showRowsOrEmpty(m_list, m_empty, int(m_git.remotes().size()));
     if (m_editingRemote && rowOf(*m_editingRemote) < 0)
         m_editingRemote.reset();
     if (m_editingRemote)

@@ -1,5 +1,6 @@
 #include "ScmTabParts.h"
 
+#include "HoverRowList.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ScmTabParts {
 
@@ -61,6 +63,30 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, SystemColors::secondary(p));
     label->setPalette(p);
     return label;
+}
+
+QVBoxLayout* formOverList(QWidget* tab, QBoxLayout* form, HoverRowList* list, QLabel* empty) {
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(form);
+    layout->addWidget(divider(tab));
+    if (empty)
+        layout->addWidget(empty);
+    layout->addWidget(list, 1);
+    return layout;
+}
+
+void enableWhenFilled(QPushButton* button, QLineEdit* field) {
+    auto update = [button, field] { button->setEnabled(!field->text().trimmed().isEmpty()); };
+    QObject::connect(field, &QLineEdit::textChanged, button, update);
+    update();
+}
+
+void showRowsOrEmpty(HoverRowList* list, QLabel* empty, int rows) {
+    empty->setVisible(rows == 0);
+    list->setVisible(rows != 0);
+    list->showRows(rows);
 }
 
 int sectionHeaderHeight() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class HoverRowList;
 class QBoxLayout;
 class QFont;
 class QFrame;
@@ -11,6 +12,7 @@ class QPainter;
 class QPalette;
 class QPushButton;
 class QRect;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the source-control tabs share: a form row over a divider, small buttons
@@ -24,6 +26,14 @@ QPushButton* smallButton(const QString& text, QWidget* parent);
 QFrame* divider(QWidget* parent);
 // "No stashes" and the like: caption font, secondary colour, 12 points on every side.
 QLabel* emptyListLabel(const QString& text, QWidget* parent);
+
+// A tab's column: `form` over a divider, then `empty` (where the tab has one) and `list`,
+// which takes the height left.
+QVBoxLayout* formOverList(QWidget* tab, QBoxLayout* form, HoverRowList* list, QLabel* empty = nullptr);
+// Keeps `button` off while `field` holds nothing but spaces.
+void enableWhenFilled(QPushButton* button, QLineEdit* field);
+// Shows `rows` rows, or `empty` in the list's place when there are none.
+void showRowsOrEmpty(HoverRowList* list, QLabel* empty, int rows);
 
 // A section title in capitals, bold 10, secondary colour, 12 left, 10 above, 4 below.
 int sectionHeaderHeight();

@@ -34,14 +34,7 @@ StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* d
     form->addWidget(m_message, 1);
     form->addWidget(m_untracked);
     form->addWidget(m_stash);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(form);
-    layout->addWidget(ScmTabParts::divider(this));
-    layout->addWidget(m_empty);
-    layout->addWidget(m_list, 1);
-    layout->addStretch(0);
+    ScmTabParts::formOverList(this, form, m_list, m_empty)->addStretch(0);
 
     auto updateStash = [this] { m_stash->setEnabled(!m_git.status().isEmpty()); };
     connect(&m_git, &GitService::statusChanged, this, updateStash);
@@ -60,10 +53,7 @@ StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* d
 }
 
 void StashesTab::rebuild() {
-    const bool empty = m_git.stashes().isEmpty();
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
-    m_list->showRows(int(m_git.stashes().size()));
+    ScmTabParts::showRowsOrEmpty(m_list, m_empty, int(m_git.stashes().size()));
 }
 
 void StashesTab::stash() {

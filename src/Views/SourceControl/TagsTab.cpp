@@ -6,12 +6,12 @@
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int rowPaddingV = 4;
@@ -44,17 +44,9 @@ TagsTab::TagsTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWid
     form->addWidget(m_name, 1);
     form->addWidget(m_annotation, 1);
     form->addWidget(m_create);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(form);
-    layout->addWidget(ScmTabParts::divider(this));
-    layout->addWidget(m_empty);
-    layout->addWidget(m_list, 1);
+    ScmTabParts::formOverList(this, form, m_list, m_empty);
 
-    auto updateCreate = [this] { m_create->setEnabled(!m_name->text().trimmed().isEmpty()); };
-    connect(m_name, &QLineEdit::textChanged, this, updateCreate);
-    updateCreate();
+    ScmTabParts::enableWhenFilled(m_create, m_name);
     connect(m_create, &QPushButton::clicked, this, &TagsTab::create);
 
     m_nameHeight = ScmTabParts::lineHeight(nameFont());
@@ -74,10 +66,7 @@ TagsTab::TagsTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWid
 }
 
 void TagsTab::rebuild() {
-    const bool empty = m_git.tags().isEmpty();
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
-    m_list->showRows(int(m_git.tags().size()));
+    ScmTabParts::showRowsOrEmpty(m_list, m_empty, int(m_git.tags().size()));
 }
 
 void TagsTab::create() {
