@@ -2,26 +2,15 @@
 // limit and off surrogate halves; suggestions all start with the word; a snippet's expansion
 // keeps every line break and never makes a lone surrogate.
 #include "Core/Editor/Extended/CompletionTables.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+using fuzzsupport::breakUnits;
+using fuzzsupport::check;
+
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        abort();
-}
-
-QString breakUnits(QStringView text) {
-    QString out;
-    for (QChar c : text) {
-        if ((c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
-            c.unicode() == 0x2029)
-            out += c;
-    }
-    return out;
-}
 
 bool hasLoneSurrogate(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,31 +1,20 @@
 // The line commands and typed pairs change only the lines they name, keep every line
 // break as it was, never split a CR LF pair, and leave a selection inside the new text.
 #include "Core/Editor/Extended/LineCommands.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace LineCommands;
 
-namespace {
+using fuzzsupport::breakUnits;
+using fuzzsupport::check;
 
-QString breakUnits(QStringView text) {
-    QString out;
-    for (QChar c : text) {
-        if ((c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
-            c.unicode() == 0x2029)
-            out += c;
-    }
-    return out;
-}
+namespace {
 
 bool splitsPair(QStringView text, int pos) {
     return pos > 0 && pos < text.size() && text[pos - 1] == u'\r' && text[pos] == u'\n';
-}
-
-void check(bool ok) {
-    if (!ok)
-        abort();
 }
 
 } // namespace
