@@ -2,6 +2,7 @@
 // document of 100,000 lines as in one of 100. Counted, not timed.
 #include "Core/Editor/EditorMinimapView.h"
 #include "Core/Editor/SimpleLineNumberView.h"
+#include "Core/Editor/SteadyScrollBar.h"
 #include "EditorMarkup.h"
 #include "EditorTestSupport.h"
 
@@ -76,3 +77,27 @@ TEST_F(KeystrokeWork, staysTheSameFromAHundredToAHundredThousandLines) {
 }
 
 } // namespace
+
+// A line added to a long text leaves the scroll bar's handle where it was on screen: the bar
+// is not repainted for it. Scrolling, which moves the handle, repaints it.
+TEST_F(EditorViewTest, aNewLineInALongTextLeavesTheScrollBarUnpainted) {
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    show(makeDocument(text));
+    auto* bar = qobject_cast<SteadyScrollBar*>(textView().verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    bar->repaint();
+    QTextCursor cursor(textDocument().findBlockByNumber(textView().firstVisibleBlock().blockNumber() + 2));
+    textView().setTextCursor(cursor);
+    settle();
+    const int asked = bar->repaintsAsked();
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(bar->repaintsAsked(), asked);
+    bar->setValue(bar->value() + bar->pageStep() * 50);
+    EXPECT_GT(bar->repaintsAsked(), asked);
+}

@@ -4,6 +4,7 @@
 
 #include "CodeFoldingManager.h"
 #include "LineBreakBridge.h"
+#include "SteadyScrollBar.h"
 #include "Style/SystemColors.h"
 #include "TextMirror.h"
 
@@ -21,6 +22,7 @@ EditorTextView::EditorTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(false);
     setTextInteractionFlags(Qt::TextEditorInteraction);
     setCursorWidth(1);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
 }
 
 void EditorTextView::setBackgroundColor(const QColor& color) {
