@@ -225,15 +225,7 @@ void EditorContainerView::setTheme(const EditorTheme& theme) {
 
 void EditorContainerView::applyThemeColours() {
     const EditorTheme& theme = m_highlighter.theme();
-    m_textView->setBackgroundColor(theme.backgroundColor.toQColor());
-    m_textView->setCaretColor(theme.cursorColor.toQColor());
-    QColor placeholder = theme.textColor.toQColor();
-    placeholder.setAlphaF(0.6f);
-    m_textView->setPlaceholderColor(placeholder);
-    QPalette palette = m_textView->palette();
-    palette.setColor(QPalette::Base, theme.backgroundColor.toQColor());
-    palette.setColor(QPalette::Text, theme.textColor.toQColor());
-    m_textView->setPalette(palette);
+    m_textView->applyTheme(theme);
     m_lineNumberView->backgroundColor = theme.gutterColor.toQColor();
     m_lineNumberView->textColor = theme.lineNumberColor.toQColor();
     m_lineNumberView->update();

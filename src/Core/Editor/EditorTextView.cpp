@@ -46,6 +46,18 @@ void EditorTextView::setPlaceholderColor(const QColor& color) {
     viewport()->update();
 }
 
+void EditorTextView::applyTheme(const EditorTheme& theme) {
+    setBackgroundColor(theme.backgroundColor.toQColor());
+    setCaretColor(theme.cursorColor.toQColor());
+    QColor placeholder = theme.textColor.toQColor();
+    placeholder.setAlphaF(0.6f);
+    setPlaceholderColor(placeholder);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, theme.backgroundColor.toQColor());
+    colours.setColor(QPalette::Text, theme.textColor.toQColor());
+    setPalette(colours);
+}
+
 QColor EditorTextView::selectionColor() {
     QColor blue = SystemColors::color(SystemColor::blue);
     blue.setAlphaF(0.4f);

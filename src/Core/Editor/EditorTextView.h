@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeFoldingManager.h"
+#include "EditorTheme.h"
 #include "MatchHighlights.h"
 
 #include <QColor>
@@ -26,6 +27,8 @@ public:
     void setPlaceholderColor(const QColor& color);
     // The selection's background; the selected text keeps its own colours.
     static QColor selectionColor();
+    // Background, caret, fold placeholder and plain text colours of `theme`.
+    void applyTheme(const EditorTheme& theme);
 
     // Search matches painted behind the text (nullptr: none). Repaint after changing them.
     void setMatchHighlights(std::shared_ptr<const MatchHighlights> highlights);

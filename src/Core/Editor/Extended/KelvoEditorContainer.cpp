@@ -111,15 +111,7 @@ void KelvoEditorContainer::setTheme(const EditorTheme& theme) {
     m_lineNumberView->update();
     if (!m_textView)
         return;
-    m_textView->setBackgroundColor(theme.backgroundColor.toQColor());
-    m_textView->setCaretColor(theme.cursorColor.toQColor());
-    QColor placeholder = theme.textColor.toQColor();
-    placeholder.setAlphaF(0.6f);
-    m_textView->setPlaceholderColor(placeholder);
-    QPalette palette = m_textView->palette();
-    palette.setColor(QPalette::Base, theme.backgroundColor.toQColor());
-    palette.setColor(QPalette::Text, theme.textColor.toQColor());
-    m_textView->setPalette(palette);
+    m_textView->applyTheme(theme);
     m_highlighter.highlight(m_textView->document(), m_currentLanguage);
 }
 
