@@ -142,6 +142,10 @@ int main(int argc, char** argv) {
     const QUrl url = QUrl::fromLocalFile(path);
 
     const double painted = open(state, window, url);
+    if (qEnvironmentVariableIsSet("KELVO_FIRST_PAGE_ONLY")) { // to profile the open alone
+        std::printf("first page painted %8.1f ms\n", painted);
+        return 0;
+    }
     waitForPasses(window);
     const long opened = residentKiB();
     const double liveOpened = liveHeapMiB();

@@ -117,9 +117,20 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         const int lines = int(std::min<qsizetype>(document->content().count(u'\n') + 1, INT_MAX));
         if (gutterWidthFor(lines) != m_gutterWidth)
             relayout(gutterWidthFor(lines));
+        // So does the scroll bar a long text brings: shown only once the text is in, it would
+        // narrow the view after the load.
+        QScrollBar* bar = m_textView->verticalScrollBar();
+        const bool barComing = !bar->isVisibleTo(m_textView) &&
+                               m_textView->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                               double(lines) * QFontMetricsF(text->defaultFont()).lineSpacing() >
+                                   m_textView->viewport()->height();
+        if (barComing)
+            m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_replacing = true;
         m_buffer->takeText(document->content());
         m_replacing = false;
+        if (barComing)
+            m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         keepLongLineLayouts(0, text->blockCount() - 1);
     }
     m_folding->setDocument(text);

@@ -40,11 +40,14 @@ void EditorArea::sync() {
         m_editor = new KelvoEditorView(this);
         layout()->addWidget(m_editor);
         m_editor->show();
+        // The editor takes its place now rather than on the next pass of the event loop: a
+        // text view given another width lays out every line of its document again.
+        layout()->activate();
     }
     const bool another = m_editor->document() != document;
-    m_editor->setDocument(document);
     m_editor->setShowLineNumbers(true);
     m_editor->setShowMinimap(m_state.showMinimap());
+    m_editor->setDocument(document);
     // A document that becomes current (new, opened, or picked) takes the keyboard: what the
     // user types next belongs in it, not in the button or row that brought it up.
     if (another)
