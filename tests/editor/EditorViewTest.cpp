@@ -537,4 +537,49 @@ TEST_F(EditorViewTest, aVeryLongLineIsColouredAllAlongAndEditsExactly) {
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
 }
 
+// A text too long to load at once shows its first lines coloured at once and takes the rest
+// a part per turn of the event loop. Meanwhile it is not edited, and its document's content
+// (what saving writes) is the whole text; once all is in, it edits, folds and undoes as any.
+TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
+    QString original;
+    for (int i = 0; original.size() <= EditorBuffer::partedLoadLength; ++i)
+        original += QStringLiteral("func f%1() {\r\n    return %1\r\n}\r\n").arg(i);
+    const int lines = int(original.count(u'\n'));
+    const auto document = makeDocument(original);
+    // Shown without turning the event loop, so no part but the first is in yet.
+    view = std::make_unique<KelvoEditorView>(themes);
+    view->resize(800, 340);
+    view->setDocument(document);
+    view->show();
+    EditorBuffer& buffer = *container().buffer();
+    ASSERT_TRUE(buffer.isLoading());
+    EXPECT_LT(textDocument().blockCount(), lines / 4);
+    EXPECT_EQ(buffer.mirror().lineCount(), lines + 1);
+    EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor)); // func
+    EXPECT_TRUE(textView().isReadOnly());
+    QTest::keyClicks(&textView(), "typed");
+    EXPECT_FALSE(document->isModified());
+    EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
+
+    // Scrolled while loading, the lines on screen are coloured on their own.
+    ASSERT_GT(textDocument().blockCount(), 1600);
+    textView().verticalScrollBar()->setValue(1500);
+    ASSERT_EQ(textView().firstVisibleBlock().blockNumber(), 1500);
+    EXPECT_EQ(colourAt(textView().firstVisibleBlock().position()), themeColour(&EditorTheme::keywordColor));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !buffer.isLoading(); }, 60000));
+    waitForDeferredPass();
+    EXPECT_FALSE(textView().isReadOnly());
+    EXPECT_EQ(textDocument().blockCount(), lines + 1);
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), size_t(lines / 3));
+    EXPECT_FALSE(textDocument().isUndoAvailable());
+    QTextCursor end(&textDocument());
+    end.movePosition(QTextCursor::End);
+    textView().setTextCursor(end);
+    QTest::keyClicks(&textView(), "x");
+    EXPECT_EQ(document->content().toUtf8(), (original + "x").toUtf8());
+    textView().undo();
+    EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
+}
+
 } // namespace

@@ -38,6 +38,8 @@ protected:
         document = makeDocument(text);
         show(document);
         settle();
+        // A long text goes in a part at a time; the keystrokes are about it all being in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !container().buffer()->isLoading(); }, 60000));
         QTextCursor cursor = textView().textCursor();
         cursor.setPosition(textDocument().findBlockByNumber(lines / 2).position() + 4);
         textView().setTextCursor(cursor);

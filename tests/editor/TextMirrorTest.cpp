@@ -53,6 +53,87 @@ TEST_P(FixtureFidelity, loadingAndTypingKeepEveryOtherByte) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFidelity, editorfixtures::names(), editorfixtures::testName);
 
+// A text loaded a part at a time: the document ends up as a load in one go leaves it, and
+// the mirror speaks of the whole text all along.
+class LoadInParts : public testing::TestWithParam<const char*> {};
+
+TEST_P(LoadInParts, endsAsALoadInOneGoAndShowsTheWholeTextMeanwhile) {
+    const QString fixtureText = fixture(GetParam());
+    // The fixture, a line long enough to be laid out in pieces, and no break at the end.
+    const QString original = fixtureText + fixtureText + QString(LineBreakBridge::longLineLength + 5, u'q') +
+                             "\r\n" + fixtureText + "end";
+    MirroredDocument whole;
+    whole.mirror.setSplitsLongLines(true);
+    whole.mirror.load(original);
+    for (const qsizetype part : {1, 7, 250}) {
+        SCOPED_TRACE(part);
+        MirroredDocument m;
+        m.mirror.setSplitsLongLines(true);
+        m.mirror.load(original, part);
+        ASSERT_TRUE(m.mirror.isLoading());
+        EXPECT_LT(m.document.blockCount(), whole.document.blockCount());
+        int steps = 0;
+        do {
+            EXPECT_EQ(m.mirror.text(), original);
+            EXPECT_EQ(m.mirror.lineCount(), whole.mirror.lineCount());
+            EXPECT_FALSE(m.document.isUndoAvailable());
+            ++steps;
+        } while (!m.mirror.loadMore(part));
+        if (part == 1) // a line a part
+            EXPECT_GT(steps, 4);
+        EXPECT_FALSE(m.mirror.isLoading());
+        EXPECT_EQ(LineBreakBridge::text(m.document).toUtf8(), original.toUtf8());
+        EXPECT_EQ(m.document.toRawText(), whole.document.toRawText());
+        EXPECT_EQ(m.mirror.breakKinds(), whole.mirror.breakKinds());
+        EXPECT_EQ(m.mirror.pieceBreakPositions(), whole.mirror.pieceBreakPositions());
+
+        // Undo works again once all is in, and steps back to the whole text.
+        QTextCursor cursor(&m.document);
+        cursor.insertText("x");
+        EXPECT_EQ(m.mirror.text(), "x" + original);
+        m.document.undo();
+        EXPECT_EQ(m.mirror.text(), original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadInParts, editorfixtures::names(), editorfixtures::testName);
+
+TEST(TextMirror, anEditWhileLoadingKeepsTheRestOfTheText) {
+    const QString original = "one\r\ntwo\nthree\rfour\nfive\n";
+    MirroredDocument m;
+    m.mirror.load(original, 4);
+    ASSERT_TRUE(m.mirror.isLoading());
+    QTextCursor cursor(&m.document);
+    cursor.insertText("zero ");
+    EXPECT_EQ(m.mirror.text(), "zero " + original);
+    // Typed at the end of what is in, it joins the first line still to come.
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("+");
+    EXPECT_EQ(m.mirror.text(), "zero one\r\n+two\nthree\rfour\nfive\n");
+    m.mirror.finishLoading();
+    EXPECT_EQ(LineBreakBridge::text(m.document), "zero one\r\n+two\nthree\rfour\nfive\n");
+    EXPECT_EQ(m.mirror.lineCount(), 6);
+}
+
+TEST(TextMirror, replacingWhileLoadingUndoesToTheWholeText) {
+    const QString original = "alpha\nbeta\ngamma\ndelta\n";
+    MirroredDocument m;
+    m.mirror.load(original, 3);
+    ASSERT_TRUE(m.mirror.isLoading());
+    m.mirror.replaceAll("new\n");
+    EXPECT_FALSE(m.mirror.isLoading());
+    EXPECT_EQ(m.mirror.text(), "new\n");
+    m.document.undo();
+    EXPECT_EQ(m.mirror.text(), original);
+    EXPECT_EQ(LineBreakBridge::text(m.document), original);
+
+    // A new load drops what was still to come of the last.
+    m.mirror.load(original, 3);
+    m.mirror.load("short");
+    EXPECT_FALSE(m.mirror.isLoading());
+    EXPECT_EQ(LineBreakBridge::text(m.document), "short");
+}
+
 TEST(TextMirror, breaksSurviveJoiningSplittingAndUndo) {
     MirroredDocument m;
     const QString original = "a\r\nb\rc\u2028d\ne";

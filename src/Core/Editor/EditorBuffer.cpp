@@ -40,11 +40,32 @@ bool EditorBuffer::holds(const QString& content) const {
 void EditorBuffer::takeText(const QString& content) {
     if (!m_loaded) {
         m_loaded = true;
-        m_mirror->load(content);
+        m_mirror->load(content, content.size() > partedLoadLength ? firstPartLength : -1);
+        if (m_mirror->isLoading())
+            QTimer::singleShot(0, this, &EditorBuffer::loadPart);
         return;
     }
-    if (!holds(content))
+    if (!holds(content)) {
+        finishLoading();
         m_mirror->replaceAll(content);
+    }
+}
+
+void EditorBuffer::loadPart() {
+    if (!m_mirror->isLoading())
+        return;
+    if (!m_mirror->loadMore(partLength)) {
+        QTimer::singleShot(0, this, &EditorBuffer::loadPart);
+        return;
+    }
+    emit loaded();
+}
+
+void EditorBuffer::finishLoading() {
+    if (!m_mirror->isLoading())
+        return;
+    m_mirror->finishLoading();
+    emit loaded();
 }
 
 void EditorBuffer::renewLayout() {

@@ -31,6 +31,13 @@ public:
     // later as one undoable replacement, so undo can step back over it.
     void takeText(const QString& content);
     bool isLoaded() const { return m_loaded; }
+    // A long text is loaded a part per turn of the event loop after its first lines, so
+    // those are shown at once and the window keeps answering; loaded() tells the end.
+    bool isLoading() const { return m_mirror->isLoading(); }
+    void finishLoading();
+    static constexpr qsizetype partedLoadLength = 1024 * 1024;
+    static constexpr qsizetype firstPartLength = 64 * 1024;
+    static constexpr qsizetype partLength = 256 * 1024;
 
     // Gives the text a fresh layout (its colours go with the old one).
     void renewLayout();
@@ -58,8 +65,12 @@ public:
     void noteEdit(int position, int charsRemoved, int charsAdded);
     void clearEdits() { editedFrom = editedTo = -1; }
 
+signals:
+    void loaded();
+
 private:
     EditorBuffer(const DocumentPtr& document);
+    void loadPart();
 
     std::weak_ptr<Document> m_document;
     QTextDocument* m_textDocument;

@@ -133,6 +133,8 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
             m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         keepLongLineLayouts(0, text->blockCount() - 1);
     }
+    // A text still loading is shown, scrolled and coloured on screen, but not edited.
+    m_textView->setReadOnly(m_buffer->isLoading());
     m_folding->setDocument(text);
     QTextCursor cursor(text);
     const int last = text->characterCount() - 1;
@@ -144,6 +146,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
 
     m_bufferConnections = {
         connect(&m_buffer->mirror(), &TextMirror::edited, this, &EditorContainerView::textEdited),
+        connect(m_buffer, &EditorBuffer::loaded, this, &EditorContainerView::bufferLoaded),
     };
     m_lineCount = text->blockCount();
     ensureColoured();
@@ -330,6 +333,20 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
 
+void EditorContainerView::bufferLoaded() {
+    if (!m_buffer)
+        return;
+    m_textView->setReadOnly(false);
+    m_lineCount = m_buffer->textDocument()->blockCount();
+    keepLongLineLayouts(0, m_lineCount - 1);
+    m_minimapView->textReplaced();
+    colourWholeText();
+    detectFoldRegions();
+    if (gutterWidth() != m_gutterWidth)
+        relayout();
+    scrolled();
+}
+
 void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
     if (!m_buffer)
         return;
@@ -361,6 +378,8 @@ struct EditorContainerView::PassResult {
 };
 
 void EditorContainerView::startDeferredPassNow() {
+    if (m_buffer && m_buffer->isLoading())
+        m_buffer->finishLoading(); // which starts the pass
     if (!m_deferredPass.isActive())
         return;
     m_deferredPass.stop();
@@ -368,7 +387,8 @@ void EditorContainerView::startDeferredPassNow() {
 }
 
 void EditorContainerView::debouncedHighlight() {
-    if (!m_buffer)
+    // A text still loading gets its whole-text pass once it is all in.
+    if (!m_buffer || m_buffer->isLoading())
         return;
     // The rules run over a snapshot on a worker thread.
     const QString text = documentText();
@@ -490,20 +510,33 @@ void EditorContainerView::applySlice() {
 }
 
 bool EditorContainerView::coloursOnScreenOnly() const {
-    return m_buffer && m_buffer->textDocument()->characterCount() > synchronousColouringLimit;
+    return m_buffer &&
+           (m_buffer->isLoading() || m_buffer->textDocument()->characterCount() > synchronousColouringLimit);
 }
 
 void EditorContainerView::colourVisibleBlocks() {
-    if (!m_buffer || !m_buffer->spansCurrent || !coloursOnScreenOnly())
+    if (!m_buffer || !coloursOnScreenOnly())
+        return;
+    const bool loading = m_buffer->isLoading();
+    if (!loading && !m_buffer->spansCurrent)
         return;
     QTextDocument* text = m_buffer->textDocument();
-    const double rowHeight = QFontMetricsF(text->defaultFont()).lineSpacing();
-    const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
-    const int first = m_textView->firstVisibleBlock().blockNumber();
+    const auto [first, last] = blocksOnScreen();
     // New colours are no edit: the mirror need not look at them.
     m_buffer->mirror().setPaused(true);
-    m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, first + rows + colouredMargin);
+    if (loading) // no whole-text colours yet: the lines on screen are coloured on their own
+        m_highlighter.highlightBlocks(text, m_language, first, last);
+    else
+        m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, last + colouredMargin);
     m_buffer->mirror().setPaused(false);
+}
+
+std::pair<int, int> EditorContainerView::blocksOnScreen() const {
+    // Blocks, not rows: a wrapped line only makes the range reach further than needed.
+    const double rowHeight = QFontMetricsF(m_textView->document()->defaultFont()).lineSpacing();
+    const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
+    const int first = m_textView->firstVisibleBlock().blockNumber();
+    return {first, first + rows};
 }
 
 void EditorContainerView::abandonPendingApply() {
@@ -525,13 +558,11 @@ void EditorContainerView::colourWholeText() {
     ++m_passGeneration;
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
-    if (text->characterCount() > synchronousColouringLimit) {
+    if (coloursOnScreenOnly()) {
         // A long text is shown before it is coloured as a whole: the lines on screen get
         // their colours now, the whole text (and its fold regions) on a worker at once.
-        const double rowHeight = QFontMetricsF(text->defaultFont()).lineSpacing();
-        const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
-        const int first = m_textView->firstVisibleBlock().blockNumber();
-        m_highlighter.highlightBlocks(text, m_language, first, first + rows);
+        const auto [first, last] = blocksOnScreen();
+        m_highlighter.highlightBlocks(text, m_language, first, last);
         m_buffer->spansCurrent = false;
         m_buffer->colouredSpans.clear();
         m_buffer->colouredLength = 0;
@@ -573,7 +604,8 @@ void EditorContainerView::ensureColoured() {
 }
 
 void EditorContainerView::detectFoldRegions() {
-    if (!m_buffer)
+    // A text still loading gets its regions once it is all in.
+    if (!m_buffer || m_buffer->isLoading())
         return;
     // A long text's regions come with the pass its colouring started.
     if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)

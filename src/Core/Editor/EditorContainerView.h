@@ -91,7 +91,8 @@ public:
     // The pass colours on a worker thread and applies on this one; it is pending from the
     // edit until its colours are applied.
     bool isDeferredPassPending() const {
-        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_pendingApply != nullptr;
+        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_pendingApply != nullptr ||
+               (m_buffer && m_buffer->isLoading());
     }
     // Lines whose colours are applied per event-loop turn after a pass.
     static constexpr int applySliceLines = 4000;
@@ -114,6 +115,8 @@ private:
     static int gutterWidthFor(int lines);
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
+    // The rest of a text loaded in parts is in: what waited for the whole text runs.
+    void bufferLoaded();
     void colourTouchedLines(int firstBlock, int lastBlock);
     static constexpr int longLineLength = 4096;
     void keepLongLineLayouts(int firstBlock, int lastBlock);
@@ -132,6 +135,8 @@ private:
     void abandonPendingApply();
     void colourWholeText();
     void colourVisibleBlocks();
+    // The first and last block that can be on screen.
+    std::pair<int, int> blocksOnScreen() const;
     void ensureColoured();
     // The text colouring and folding read: positions and lines those of the document.
     QString documentText() const;

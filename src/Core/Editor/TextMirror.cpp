@@ -21,12 +21,82 @@ TextMirror* TextMirror::of(const QTextDocument* document) {
     return qobject_cast<TextMirror*>(document->property(mirrorProperty).value<QObject*>());
 }
 
-void TextMirror::load(const QString& text) {
+namespace {
+
+// Where a part of `text` that starts at `from` and holds about `characters` ends: just after
+// the first line break from there on (whole lines only), or at the end of the text.
+qsizetype partEnd(QStringView text, qsizetype from, qsizetype characters) {
+    for (qsizetype i = from + std::max<qsizetype>(characters, 1) - 1; i < text.size(); ++i) {
+        if (const int length = LineBreakBridge::breakAt(text, i))
+            return i + length;
+    }
+    return text.size();
+}
+
+qsizetype breakCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > u'\r' && c < 0x85) // most characters: none of the breaks
+            continue;
+        if (const int length = LineBreakBridge::breakAt(text, i)) {
+            ++count;
+            i += length - 1;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+void TextMirror::load(const QString& text, qsizetype firstPart) {
+    m_rest = QString();
+    m_restBreaks = 0;
+    const qsizetype end = firstPart < 0 ? text.size() : partEnd(text, 0, firstPart);
     m_loading = true;
     std::vector<LineBreakKind> kinds;
-    LineBreakBridge::load(*m_document, text, &kinds, m_splitsLongLines);
+    LineBreakBridge::load(*m_document, QStringView(text).left(end), &kinds, m_splitsLongLines);
     m_loading = false;
+    if (end < text.size()) {
+        // The rest goes in later, outside the undo history like the first part.
+        m_document->setUndoRedoEnabled(false);
+        m_rest = text;
+        m_restFrom = end;
+        m_restBreaks = breakCount(QStringView(text).mid(end));
+    }
     adopt(text, std::move(kinds));
+}
+
+bool TextMirror::loadMore(qsizetype characters) {
+    if (!isLoading())
+        return true;
+    if (!m_document) {
+        m_rest = QString();
+        return true;
+    }
+    const qsizetype end = partEnd(m_rest, m_restFrom, characters);
+    const QStringView part = QStringView(m_rest).mid(m_restFrom, end - m_restFrom);
+    std::vector<LineBreakKind> kinds;
+    m_loading = true;
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    LineBreakBridge::insert(cursor, part, &kinds, m_splitsLongLines);
+    m_loading = false;
+    m_restBreaks -= breakCount(part);
+    m_restFrom = end;
+    m_wideBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::crlf);
+    m_crBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::cr);
+    m_pieceBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::piece);
+    m_kinds.insert(m_kinds.end(), kinds.begin(), kinds.end());
+    m_blockCount = m_document->blockCount();
+    if (m_restFrom < m_rest.size())
+        return false;
+    m_rest = QString();
+    m_restBreaks = 0;
+    if (m_kinds.size() + 1 != size_t(m_blockCount))
+        rebuild();
+    m_document->setUndoRedoEnabled(true);
+    return true;
 }
 
 void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
@@ -41,7 +111,7 @@ void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
 
 const QString& TextMirror::text() const {
     if (!m_textCurrent && m_document) {
-        m_text = LineBreakBridge::text(*m_document);
+        m_text = documentText();
         m_charactersCopied += m_text.size();
         m_textCurrent = true;
     }
@@ -49,6 +119,8 @@ const QString& TextMirror::text() const {
 }
 
 void TextMirror::replaceAll(const QString& text) {
+    // Undo steps back to the whole text, not to the part loaded so far.
+    finishLoading();
     m_loading = true;
     std::vector<LineBreakKind> kinds;
     QTextCursor cursor(m_document);
@@ -100,7 +172,7 @@ int TextMirror::firstBlockOfLine(int line) const {
 }
 
 int TextMirror::lineCount() const {
-    return int(m_kinds.size() - size_t(m_pieceBreaks)) + 1;
+    return int(m_kinds.size() - size_t(m_pieceBreaks) + size_t(m_restBreaks)) + 1;
 }
 
 int TextMirror::columnOf(int documentPosition) const {
@@ -139,8 +211,15 @@ qsizetype TextMirror::textPosition(int documentPosition) const {
     return documentPosition + extraBefore(size_t(block.blockNumber()));
 }
 
+QString TextMirror::documentText() const {
+    // While loading, the part not in the document yet follows what is.
+    if (isLoading())
+        return LineBreakBridge::text(*m_document).append(QStringView(m_rest).mid(m_restFrom));
+    return LineBreakBridge::text(*m_document);
+}
+
 void TextMirror::rebuild() {
-    m_text = LineBreakBridge::text(*m_document);
+    m_text = documentText();
     m_charactersCopied += m_text.size();
     m_textCurrent = true;
     m_kinds = LineBreakBridge::breakKinds(*m_document);

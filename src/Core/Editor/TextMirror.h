@@ -32,8 +32,16 @@ public:
     // grows with the text; edits should not add to it).
     qint64 charactersCopied() const { return m_charactersCopied; }
 
-    // Loads `text` into the document outside its undo history.
-    void load(const QString& text);
+    // Loads `text` into the document outside its undo history. Given `firstPart`, only the
+    // lines in about that many characters go in now; loadMore() adds the rest a part at a
+    // time (undo stays off until the last is in). text() and lineCount() speak of the whole
+    // text all along.
+    void load(const QString& text, qsizetype firstPart = -1);
+    // Whether part of the loaded text is not in the document yet.
+    bool isLoading() const { return !m_rest.isNull(); }
+    // Adds the lines in about `characters` more characters of the text; true once all is in.
+    bool loadMore(qsizetype characters);
+    void finishLoading() { loadMore(m_rest.size()); }
     // Replaces the whole text as one undoable edit.
     void replaceAll(const QString& text);
 
@@ -71,6 +79,8 @@ signals:
 private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void rebuild();
+    // The user's text read back from the document.
+    QString documentText() const;
     void countBreaks();
     // Takes `text` as loaded into the document with breaks of `kinds`.
     void adopt(const QString& text, std::vector<LineBreakKind> kinds);
@@ -85,6 +95,11 @@ private:
     qsizetype m_crBreaks = 0;
     qsizetype m_pieceBreaks = 0;
     int m_blockCount = 1;
+    // A text being loaded in parts: all of it, where its part not in the document starts,
+    // and the number of line breaks in that part.
+    QString m_rest;
+    qsizetype m_restFrom = 0;
+    qsizetype m_restBreaks = 0;
     bool m_loading = false;
     bool m_splitsLongLines = false;
 };
