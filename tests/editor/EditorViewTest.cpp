@@ -566,6 +566,14 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     textView().verticalScrollBar()->setValue(1500);
     ASSERT_EQ(textView().firstVisibleBlock().blockNumber(), 1500);
     EXPECT_EQ(colourAt(textView().firstVisibleBlock().position()), themeColour(&EditorTheme::keywordColor));
+    // Taken to the last line in so far (as a search would), it is coloured there too.
+    QTextCursor lastIn(&textDocument());
+    lastIn.movePosition(QTextCursor::End);
+    while (!lastIn.block().text().startsWith("func"))
+        lastIn.movePosition(QTextCursor::PreviousBlock);
+    textView().setTextCursor(lastIn);
+    container().scrollToBlock(lastIn.blockNumber());
+    EXPECT_EQ(colourAt(lastIn.block().position()), themeColour(&EditorTheme::keywordColor));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !buffer.isLoading(); }, 60000));
     waitForDeferredPass();
@@ -580,6 +588,33 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     EXPECT_EQ(document->content().toUtf8(), (original + "x").toUtf8());
     textView().undo();
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
+}
+
+// A long text that finishes loading while another document is shown gets its whole-text
+// colours and fold regions when it is shown again.
+TEST_F(EditorViewTest, aTextThatLoadedUnseenIsColouredWhenShownAgain) {
+    QString original;
+    for (int i = 0; original.size() <= EditorBuffer::partedLoadLength; ++i)
+        original += QStringLiteral("func f%1() {\n    return %1\n}\n").arg(i);
+    const auto longDocument = makeDocument(original);
+    const auto shortDocument = makeDocument(swiftSource);
+    view = std::make_unique<KelvoEditorView>(themes);
+    view->resize(800, 340);
+    view->setDocument(longDocument);
+    view->show();
+    EditorBuffer* buffer = container().buffer();
+    ASSERT_TRUE(buffer->isLoading());
+    view->setDocument(shortDocument);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !buffer->isLoading(); }, 60000));
+    EXPECT_FALSE(textView().isReadOnly());
+    view->setDocument(longDocument);
+    EXPECT_FALSE(textView().isReadOnly());
+    waitForDeferredPass();
+    EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), size_t(original.count(u'\n') / 3));
+    textView().verticalScrollBar()->setValue(textView().verticalScrollBar()->maximum());
+    const QTextBlock last = textDocument().lastBlock().previous().previous().previous();
+    ASSERT_TRUE(last.text().startsWith("func"));
+    EXPECT_EQ(colourAt(last.position()), themeColour(&EditorTheme::keywordColor));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Find and replace over the current document through the real main window and editor.
 #include "Views/Overlays/SearchOverlay.h"
+#include "Core/Editor/EditorBuffer.h"
 #include "Core/Editor/MatchHighlights.h"
 #include "OverlayFixture.h"
 #include "Views/Overlays/OverlayEditor.h"
@@ -276,4 +277,22 @@ TEST(SearchOverlay, aPathologicalExpressionNeitherFreezesNorOutlivesThePanel) {
     QTRY_VERIFY_WITH_TIMEOUT(!s->isSearching() || f.label(s) == "Searching…", 10000);
     f.key(Qt::Key_Escape); // closing cancels whatever is still running
     EXPECT_FALSE(f.state.showSearch());
+}
+
+TEST(SearchOverlay, aFileStillLoadingIsSearchedWhole) {
+    SearchFixture f;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() <= EditorBuffer::partedLoadLength; ++i)
+        bytes += "row " + QByteArray::number(i) + "\r\n";
+    bytes += "last needle\r\n";
+    const DocumentPtr document = f.open("long.txt", bytes);
+    ASSERT_TRUE(EditorBuffer::of(document)->isLoading());
+    SearchOverlay* s = f.openFind();
+    ASSERT_NE(s, nullptr);
+    f.find(s, "needle");
+    EXPECT_EQ(s->matchCount(), 1);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.selected(), "needle");
+    EXPECT_EQ(f.editor()->textCursor().block().text(), "last needle");
+    EXPECT_EQ(document->content().toUtf8(), bytes);
 }

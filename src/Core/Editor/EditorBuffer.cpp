@@ -56,6 +56,7 @@ void EditorBuffer::loadPart() {
         return;
     if (!m_mirror->loadMore(partLength)) {
         QTimer::singleShot(0, this, &EditorBuffer::loadPart);
+        emit partLoaded();
         return;
     }
     emit loaded();

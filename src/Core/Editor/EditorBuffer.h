@@ -66,6 +66,7 @@ public:
     void clearEdits() { editedFrom = editedTo = -1; }
 
 signals:
+    void partLoaded(); // a part of a long text came in, not the last
     void loaded();
 
 private:

@@ -146,6 +146,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
 
     m_bufferConnections = {
         connect(&m_buffer->mirror(), &TextMirror::edited, this, &EditorContainerView::textEdited),
+        connect(m_buffer, &EditorBuffer::partLoaded, this, &EditorContainerView::scrolled),
         connect(m_buffer, &EditorBuffer::loaded, this, &EditorContainerView::bufferLoaded),
     };
     m_lineCount = text->blockCount();

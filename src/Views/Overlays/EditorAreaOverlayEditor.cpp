@@ -30,6 +30,18 @@ EditorBuffer* EditorAreaOverlayEditor::buffer() const {
     return c ? c->buffer() : nullptr;
 }
 
+EditorBuffer* EditorAreaOverlayEditor::loadedBuffer() const {
+    EditorBuffer* b = buffer();
+    if (b)
+        b->finishLoading();
+    return b;
+}
+
+EditorContainerView* EditorAreaOverlayEditor::loadedContainer() const {
+    loadedBuffer();
+    return container();
+}
+
 void EditorAreaOverlayEditor::follow() {
     EditorBuffer* now = buffer();
     if (now == m_buffer)
@@ -55,7 +67,7 @@ bool EditorAreaOverlayEditor::hasDocument() const {
 Find::Snapshot EditorAreaOverlayEditor::snapshot() const {
     Find::Snapshot snapshot;
     snapshot.revision = m_revision;
-    if (EditorBuffer* b = buffer()) {
+    if (EditorBuffer* b = loadedBuffer()) {
         snapshot.text = b->text();
         if (b->mirror().wideBreakCount() > 0 || b->mirror().pieceBreakCount() > 0)
             snapshot.kinds = b->mirror().breakKinds();
@@ -86,7 +98,7 @@ void EditorAreaOverlayEditor::openFoldsAt(int position) {
 }
 
 void EditorAreaOverlayEditor::select(int start, int end) {
-    EditorContainerView* c = container();
+    EditorContainerView* c = loadedContainer();
     if (!c)
         return;
     QTextDocument* document = c->textView()->document();
@@ -114,7 +126,7 @@ void EditorAreaOverlayEditor::highlightsChanged() {
 }
 
 void EditorAreaOverlayEditor::replace(const std::vector<Replacement>& replacements) {
-    EditorContainerView* c = container();
+    EditorContainerView* c = loadedContainer();
     if (!c || replacements.empty())
         return;
     QTextCursor cursor(c->textView()->document());
@@ -141,7 +153,7 @@ void EditorAreaOverlayEditor::focus() {
 }
 
 void EditorAreaOverlayEditor::goToLine(int line) {
-    EditorContainerView* c = container();
+    EditorContainerView* c = loadedContainer();
     if (!c)
         return;
     QTextDocument* document = c->textView()->document();

@@ -30,6 +30,10 @@ public:
 private:
     EditorContainerView* container() const;
     EditorBuffer* buffer() const;
+    // The buffer (or its container) with all its text in: finding and going to lines speak
+    // of positions in the whole text.
+    EditorBuffer* loadedBuffer() const;
+    EditorContainerView* loadedContainer() const;
     // Follows the buffer the editor shows now.
     void follow();
     void openFoldsAt(int position);
