@@ -576,6 +576,11 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     EXPECT_EQ(colourAt(lastIn.block().position()), themeColour(&EditorTheme::keywordColor));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !buffer.isLoading(); }, 60000));
+    // Scrolled before the whole-text colours are back from their pass, lines are coloured too.
+    textView().verticalScrollBar()->setValue(textDocument().blockCount() / 2 / 3 * 3);
+    if (container().isDeferredPassPending())
+        EXPECT_EQ(colourAt(textView().firstVisibleBlock().position()),
+                  themeColour(&EditorTheme::keywordColor));
     waitForDeferredPass();
     EXPECT_FALSE(textView().isReadOnly());
     EXPECT_EQ(textDocument().blockCount(), lines + 1);

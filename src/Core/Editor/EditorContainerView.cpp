@@ -518,14 +518,13 @@ bool EditorContainerView::coloursOnScreenOnly() const {
 void EditorContainerView::colourVisibleBlocks() {
     if (!m_buffer || !coloursOnScreenOnly())
         return;
-    const bool loading = m_buffer->isLoading();
-    if (!loading && !m_buffer->spansCurrent)
-        return;
     QTextDocument* text = m_buffer->textDocument();
     const auto [first, last] = blocksOnScreen();
     // New colours are no edit: the mirror need not look at them.
     m_buffer->mirror().setPaused(true);
-    if (loading) // no whole-text colours yet: the lines on screen are coloured on their own
+    // Without whole-text colours of today's text (still loading, or their pass on its way),
+    // the lines on screen are coloured on their own.
+    if (m_buffer->isLoading() || !m_buffer->spansCurrent)
         m_highlighter.highlightBlocks(text, m_language, first, last);
     else
         m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, last + colouredMargin);
