@@ -71,6 +71,7 @@ void run(ThemeManager& themes, int lines) {
 
     std::vector<double> openTimes;
     std::vector<double> openCpuTimes;
+    std::vector<double> loadedTimes;
     DocumentPtr document;
     for (int trial = 0; trial < 5; ++trial) {
         // The previous document goes away first: closing it is not part of opening this one.
@@ -84,6 +85,10 @@ void run(ThemeManager& themes, int lines) {
         idle(); // the first paint happens here
         openTimes.push_back(ms(timer));
         openCpuTimes.push_back(threadCpuMs() - cpu);
+        // A long text goes on loading a part per turn of the event loop after its first page.
+        while (view.container()->buffer()->isLoading())
+            QCoreApplication::processEvents();
+        loadedTimes.push_back(ms(timer));
         waitForDeferredPass(*view.container()); // the whole-text colours of this open land now
     }
 
@@ -127,11 +132,12 @@ void run(ThemeManager& themes, int lines) {
         passTimes.push_back(threadCpuMs() - cpu);
     }
     std::printf("%7d lines: scroll %6.2f ms\n", lines, median(scrollTimes));
-    std::printf("%7d lines: open %7.2f ms (main-thread CPU %7.2f ms) | keystroke %6.3f ms (main-thread CPU "
-                "%6.3f ms) | deferred pass"
-                " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
-                lines, median(openTimes), median(openCpuTimes), median(keyTimes), median(keyCpuTimes),
-                median(passTimes), median(passWall), bench::peakResidentKiB() / 1024);
+    std::printf(
+        "%7d lines: open %7.2f ms (main-thread CPU %7.2f ms; every line in after %7.2f ms) | keystroke "
+        "%6.3f ms (main-thread CPU %6.3f ms) | deferred pass"
+        " %6.2f ms main-thread CPU, %6.2f ms until applied | peak memory %ld MiB\n",
+        lines, median(openTimes), median(openCpuTimes), median(loadedTimes), median(keyTimes),
+        median(keyCpuTimes), median(passTimes), median(passWall), bench::peakResidentKiB() / 1024);
     std::fflush(stdout);
     view.setDocument(nullptr);
 }
