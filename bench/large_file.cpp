@@ -94,8 +94,9 @@ void waitForPasses(MainWindow& window) {
     settle();
 }
 
-// Opens the file and returns the milliseconds until the editor painted its first page.
-double open(AppState& state, MainWindow& window, const QUrl& url) {
+// Opens the file and returns the milliseconds until the editor painted its first page; with
+// `loaded`, also those until every line of it is in the editor.
+double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded = nullptr) {
     QElapsedTimer timer;
     timer.start();
     state.openFile(url);
@@ -108,7 +109,12 @@ double open(AppState& state, MainWindow& window, const QUrl& url) {
     while (!watch.painted && timer.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     container->textView()->viewport()->removeEventFilter(&watch);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double painted = double(timer.nsecsElapsed()) / 1e6;
+    while (loaded && container->buffer()->isLoading())
+        QCoreApplication::processEvents();
+    if (loaded)
+        *loaded = double(timer.nsecsElapsed()) / 1e6;
+    return painted;
 }
 
 void type(QWidget* target, QChar c) {
@@ -141,7 +147,8 @@ int main(int argc, char** argv) {
     const long before = residentKiB();
     const QUrl url = QUrl::fromLocalFile(path);
 
-    const double painted = open(state, window, url);
+    double loaded = 0;
+    const double painted = open(state, window, url, &loaded);
     if (qEnvironmentVariableIsSet("KELVO_FIRST_PAGE_ONLY")) { // to profile the open alone
         std::printf("first page painted %8.1f ms\n", painted);
         return 0;
@@ -186,9 +193,9 @@ int main(int argc, char** argv) {
         "10 MB Python file (%lld bytes) through the main window (goals: first page < 1 s, added"
         " memory < 200 MB and flat with edits, ten open/close cycles end within 10 MB of the first)\n",
         static_cast<long long>(bytes.size()));
-    std::printf("first page painted %8.1f ms | resident before %6.1f MiB, open %6.1f MiB (+%5.1f; heap in "
-                "use %.1f MiB)\n",
-                painted, mib(before), mib(opened), mib(opened - before), liveOpened);
+    std::printf("first page painted %8.1f ms (every line in after %.1f ms) | resident before %6.1f MiB, open "
+                "%6.1f MiB (+%5.1f; heap in use %.1f MiB)\n",
+                painted, loaded, mib(before), mib(opened), mib(opened - before), liveOpened);
     std::printf("after 20, 40, 60 edits (saved each time): %6.1f, %6.1f, %6.1f MiB\n", mib(afterEdits[0]),
                 mib(afterEdits[1]), mib(afterEdits[2]));
     std::printf("after closing, cycles 1..10:");
