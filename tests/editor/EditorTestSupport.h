@@ -31,6 +31,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
+    // Shown without turning the event loop: a long text has only its first part in.
+    void showWithoutWaiting(const DocumentPtr& document) {
+        view = std::make_unique<KelvoEditorView>(themes);
+        view->resize(800, 340);
+        view->setDocument(document);
+        view->show();
+    }
+
     EditorContainerView& container() { return *view->container(); }
     EditorTextView& textView() { return *view->container()->textView(); }
     QTextDocument& textDocument() { return *textView().document(); }

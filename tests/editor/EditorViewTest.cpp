@@ -537,20 +537,22 @@ TEST_F(EditorViewTest, aVeryLongLineIsColouredAllAlongAndEditsExactly) {
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
 }
 
+// Three-line functions, enough to be loaded in parts.
+QString functionsPastPartedLoading(const QString& lineBreak) {
+    QString text;
+    for (int i = 0; text.size() <= EditorBuffer::partedLoadLength; ++i)
+        text += QStringLiteral("func f%1() {%2    return %1%2}%2").arg(i).arg(lineBreak);
+    return text;
+}
+
 // A text too long to load at once shows its first lines coloured at once and takes the rest
 // a part per turn of the event loop. Meanwhile it is not edited, and its document's content
 // (what saving writes) is the whole text; once all is in, it edits, folds and undoes as any.
 TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
-    QString original;
-    for (int i = 0; original.size() <= EditorBuffer::partedLoadLength; ++i)
-        original += QStringLiteral("func f%1() {\r\n    return %1\r\n}\r\n").arg(i);
+    const QString original = functionsPastPartedLoading("\r\n");
     const int lines = int(original.count(u'\n'));
     const auto document = makeDocument(original);
-    // Shown without turning the event loop, so no part but the first is in yet.
-    view = std::make_unique<KelvoEditorView>(themes);
-    view->resize(800, 340);
-    view->setDocument(document);
-    view->show();
+    showWithoutWaiting(document);
     EditorBuffer& buffer = *container().buffer();
     ASSERT_TRUE(buffer.isLoading());
     EXPECT_LT(textDocument().blockCount(), lines / 4);
@@ -598,15 +600,10 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
 // A long text that finishes loading while another document is shown gets its whole-text
 // colours and fold regions when it is shown again.
 TEST_F(EditorViewTest, aTextThatLoadedUnseenIsColouredWhenShownAgain) {
-    QString original;
-    for (int i = 0; original.size() <= EditorBuffer::partedLoadLength; ++i)
-        original += QStringLiteral("func f%1() {\n    return %1\n}\n").arg(i);
+    const QString original = functionsPastPartedLoading("\n");
     const auto longDocument = makeDocument(original);
     const auto shortDocument = makeDocument(swiftSource);
-    view = std::make_unique<KelvoEditorView>(themes);
-    view->resize(800, 340);
-    view->setDocument(longDocument);
-    view->show();
+    showWithoutWaiting(longDocument);
     EditorBuffer* buffer = container().buffer();
     ASSERT_TRUE(buffer->isLoading());
     view->setDocument(shortDocument);
