@@ -5,7 +5,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace LineBreakBridge {
 
@@ -24,7 +26,26 @@ LineBreakKind kindOfFormat(const QTextCharFormat& format) {
 }
 
 // Replaces each separator in `raw` (the document's own text from position `from`) by its break.
-QString expandSeparators(const QTextDocument& document, int from, QStringView raw) {
+QString expandSeparators(const QTextDocument& document, int from, QString raw) {
+    // A break's kind is a property of the format of its separator. When no format of the
+    // document has one, every break is a plain LF.
+    const QList<QTextFormat> formats = document.allFormats();
+    if (std::none_of(formats.begin(), formats.end(),
+                     [](const QTextFormat& format) { return format.hasProperty(kindProperty); })) {
+        raw.replace(QChar::ParagraphSeparator, u'\n');
+        return raw;
+    }
+    // Otherwise each separator's kind is looked up once per format, not once per line.
+    std::vector<qint8> kindOfIndex(size_t(formats.size()), -1);
+    auto kindAfter = [&](const QTextBlock& block) {
+        const QTextBlock next = block.next();
+        const int index = next.isValid() ? next.charFormatIndex() : -1;
+        if (index < 0 || size_t(index) >= kindOfIndex.size())
+            return breakAfter(block);
+        if (kindOfIndex[size_t(index)] < 0)
+            kindOfIndex[size_t(index)] = qint8(kindOfFormat(formats.at(index).toCharFormat()));
+        return LineBreakKind(kindOfIndex[size_t(index)]);
+    };
     QString out;
     out.reserve(raw.size() + raw.size() / 16);
     qsizetype runStart = 0;
@@ -32,12 +53,12 @@ QString expandSeparators(const QTextDocument& document, int from, QStringView ra
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] != QChar::ParagraphSeparator)
             continue;
-        out.append(raw.mid(runStart, i - runStart));
+        out.append(QStringView(raw).mid(runStart, i - runStart));
         block = block.isValid() ? block.next() : document.findBlock(from + int(i));
-        out.append(breakText(breakAfter(block)));
+        out.append(breakText(kindAfter(block)));
         runStart = i + 1;
     }
-    out.append(raw.mid(runStart));
+    out.append(QStringView(raw).mid(runStart));
     return out;
 }
 
