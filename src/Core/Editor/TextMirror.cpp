@@ -82,11 +82,12 @@ bool TextMirror::loadMore(qsizetype characters) {
     cursor.movePosition(QTextCursor::End);
     LineBreakBridge::insert(cursor, part, &kinds, m_splitsLongLines);
     m_loading = false;
-    m_restBreaks -= breakCount(part);
     m_restFrom = end;
+    const qsizetype pieces = std::count(kinds.begin(), kinds.end(), LineBreakKind::piece);
+    m_restBreaks -= qsizetype(kinds.size()) - pieces; // the part's own breaks, pieces aside
     m_wideBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::crlf);
     m_crBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::cr);
-    m_pieceBreaks += std::count(kinds.begin(), kinds.end(), LineBreakKind::piece);
+    m_pieceBreaks += pieces;
     m_kinds.insert(m_kinds.end(), kinds.begin(), kinds.end());
     m_blockCount = m_document->blockCount();
     if (m_restFrom < m_rest.size())
