@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 // Small checks the fuzz targets share.
@@ -11,6 +13,11 @@ namespace fuzzsupport {
 inline void check(bool ok) {
     if (!ok)
         abort();
+}
+
+// The fuzz input from byte `skip` on, read as UTF-8 (bytes before it pick the options).
+inline QString textFrom(const uint8_t* data, size_t size, size_t skip = 0) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip));
 }
 
 // The line-break characters of `text`, in order: what an edit that keeps every break

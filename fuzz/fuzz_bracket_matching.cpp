@@ -1,6 +1,7 @@
 // The bracket search that jumps between partners finds what a walk over every character
 // finds, and never walks past the match.
 #include "Core/Editor/Extended/BracketMatching.h"
+#include "FuzzSupport.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Bytes 0 and 1 pick the caret, the rest is the text.
     if (size < 2)
         return 0;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+    const QString text = fuzzsupport::textFrom(data, size, 2);
     const int caret = (data[0] | data[1] << 8) % int(text.size() + 2);
     qsizetype scanned = -1;
     const int match = BracketMatching::matchingBracket(text, caret, &scanned);

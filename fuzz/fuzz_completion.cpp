@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Byte 0 picks the language, bytes 1 and 2 the caret, byte 3 the limit; the rest is text.
     if (size < 4)
         return 0;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 4), qsizetype(size - 4));
+    const QString text = fuzzsupport::textFrom(data, size, 4);
     const int caret = (data[1] | data[2] << 8) % int(text.size() + 1);
     const int limit = data[3] % 40;
     const int start = CompletionTables::wordStart(text, caret, limit);

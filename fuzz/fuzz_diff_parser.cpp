@@ -1,11 +1,12 @@
 // Any text parses, and every hunk of every file cuts a patch.
 #include "Features/SourceControl/DiffParser.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = fuzzsupport::textFrom(data, size);
     const QList<DiffFile> files = DiffParser::parse(text);
     for (const DiffFile& file : files) {
         for (qsizetype i = 0; i < file.hunks.size(); ++i) {

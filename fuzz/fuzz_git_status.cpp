@@ -1,11 +1,12 @@
 // Any output of "status --porcelain=v1 -z" (and of the other readers) is read without faults.
 #include "Features/SourceControl/GitOutputParser.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = fuzzsupport::textFrom(data, size);
     for (const GitFileStatus& entry : GitOutput::parseStatus(text)) {
         if (entry.path.isEmpty() || entry.path.contains(QChar(u'\0')))
             abort();

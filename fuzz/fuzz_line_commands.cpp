@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Byte 0 picks the command, bytes 1 to 4 the selection, the rest is the text.
     if (size < 5)
         return 0;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 5), qsizetype(size - 5));
+    const QString text = fuzzsupport::textFrom(data, size, 5);
     const int length = int(text.size());
     const Selection selection{(data[1] | data[2] << 8) % (length + 1),
                               (data[3] | data[4] << 8) % (length + 1)};

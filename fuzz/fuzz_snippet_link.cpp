@@ -1,6 +1,7 @@
 // Links of any shape, length or encoding: the parser never crashes, and a link either
 // yields one whole request or a failure, never a partly filled one.
 #include "App/SnippetLink.h"
+#include "FuzzSupport.h"
 
 #include <QString>
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Raw bytes as the desktop would hand them over, and as UTF-16 code units (lone surrogates too).
-    const QString fromUtf8 = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString fromUtf8 = fuzzsupport::textFrom(data, size);
     const QString fromUtf16(reinterpret_cast<const QChar*>(data), qsizetype(size / 2));
     for (const QString& link : {fromUtf8, fromUtf16, "kelvoedit://open?" + fromUtf8}) {
         const SnippetLink::Result result = SnippetLink::parse(link);

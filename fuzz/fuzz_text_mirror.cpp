@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype firstPart = data[0] % 64 + 1;
     const qsizetype part = data[1] % 64 + 1;
     const bool edit = data[2] % 2 == 1;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3));
+    const QString text = fuzzsupport::textFrom(data, size, 3);
 
     Mirrored whole;
     whole.mirror.load(text);

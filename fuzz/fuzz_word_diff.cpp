@@ -1,5 +1,6 @@
 // The segments of both sides always spell the two lines.
 #include "Features/SourceControl/WordDiff.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,7 @@ QString joined(const QList<WordDiff::Segment>& segments) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input holds the two lines separated by the first line feed.
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = fuzzsupport::textFrom(data, size);
     const qsizetype split = text.indexOf(u'\n');
     const QString oldLine = split < 0 ? text : text.left(split);
     const QString newLine = split < 0 ? QString() : text.mid(split + 1);

@@ -3,6 +3,7 @@
 // reason; anything else changes only in blank layout, reads back as the same document
 // (every text, CDATA section, comment, instruction and attribute), and settles after one pass.
 #include "Features/Formatter/XMLFormatter.h"
+#include "FuzzSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const int indent = data[0] % 5;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString text = fuzzsupport::textFrom(data, size, 1);
     QString error;
     const QString formatted = XMLFormatter::format(text, indent, &error);
     (void)XMLFormatter::basicFormat(text, indent);
