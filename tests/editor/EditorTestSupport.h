@@ -49,9 +49,10 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    void waitForDeferredPass() {
-        for (int i = 0; i < 200 && container().isDeferredPassPending(); ++i)
-            QTest::qWait(10);
+    // A long text's pass takes a while in an instrumented build on a busy machine: give it
+    // a longer `timeout`.
+    void waitForDeferredPass(int timeout = 2000) {
+        QTest::qWaitFor([&] { return !container().isDeferredPassPending(); }, timeout);
         settle();
         ASSERT_FALSE(container().isDeferredPassPending());
     }

@@ -583,7 +583,7 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     if (container().isDeferredPassPending())
         EXPECT_EQ(colourAt(textView().firstVisibleBlock().position()),
                   themeColour(&EditorTheme::keywordColor));
-    waitForDeferredPass();
+    waitForDeferredPass(60000);
     EXPECT_FALSE(textView().isReadOnly());
     EXPECT_EQ(textDocument().blockCount(), lines + 1);
     EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), size_t(lines / 3));
@@ -611,7 +611,7 @@ TEST_F(EditorViewTest, aTextThatLoadedUnseenIsColouredWhenShownAgain) {
     EXPECT_FALSE(textView().isReadOnly());
     view->setDocument(longDocument);
     EXPECT_FALSE(textView().isReadOnly());
-    waitForDeferredPass();
+    waitForDeferredPass(60000);
     EXPECT_EQ(container().codeFoldingManager()->foldableRegions().size(), size_t(original.count(u'\n') / 3));
     textView().verticalScrollBar()->setValue(textView().verticalScrollBar()->maximum());
     const QTextBlock last = textDocument().lastBlock().previous().previous().previous();
