@@ -1,6 +1,8 @@
 // The operations of GitService that change the repository and run git synchronously.
 #include "GitArguments.h"
+#include "GitProcess.h"
 #include "GitService.h"
+#include "RemoteURL.h"
 
 namespace {
 
@@ -153,7 +155,20 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
         return refuse(*refused);
     if (const auto refused = GitArguments::refuseRemoteURL(url))
         return refuse(*refused);
-    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, url},
+    // The list shows addresses without their password, so an edited one comes back
+    // without it: keep the stored password for the same remote (see RemoteURL).
+    QString saved = url;
+    if (m_repoURL) {
+        const GitProcessResult stored =
+            GitProcess::run({QStringLiteral("config"), QStringLiteral("--get-all"),
+                             QStringLiteral("remote.%1.url").arg(name)},
+                            *m_repoURL);
+        if (stored.succeeded()) {
+            const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
+            saved = RemoteURL::keepingStoredPassword(url, first);
+        }
+    }
+    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, saved},
                   Refresh::remotes);
 }
 
