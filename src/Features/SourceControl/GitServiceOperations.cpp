@@ -133,6 +133,23 @@ GitOpResult GitService::abortMerge() {
     return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
 }
 
+GitOpResult GitService::abortRebase() {
+    return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
+}
+
+GitOpResult GitService::continueRebase() {
+    if (!m_repoURL) {
+        refreshAll();
+        return GitOpResult::failure(QStringLiteral("no repo open"));
+    }
+    // git would open an editor for each commit's message; keep the messages as they are.
+    const GitOpResult result = runChange({QStringLiteral("rebase"), QStringLiteral("--continue")}, *m_repoURL,
+                                         StartFailure::returned, std::nullopt,
+                                         {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}});
+    refreshAll();
+    return result;
+}
+
 // MARK: remotes
 
 GitOpResult GitService::addRemote(const QString& name, const QString& url) {
