@@ -132,14 +132,24 @@ QWidget* ChangesTab::makeConflictBar() {
     m_abort->setObjectName(QStringLiteral("abortInProgress"));
     connect(m_abort, &QPushButton::clicked, this, &ChangesTab::abortInProgress);
 
-    auto* layout = new QHBoxLayout(m_conflictBar);
+    // The buttons get a row of their own: beside the text a sidebar leaves them no room.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(mark);
+    top->addWidget(m_conflictCount);
+    top->addStretch(1);
+    m_conflictButtons = new QWidget(m_conflictBar);
+    auto* buttons = new QHBoxLayout(m_conflictButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_continueRebase);
+    buttons->addWidget(m_abort);
+    auto* layout = new QVBoxLayout(m_conflictBar);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(8);
-    layout->addWidget(mark);
-    layout->addWidget(m_conflictCount);
-    layout->addStretch(1);
-    layout->addWidget(m_continueRebase);
-    layout->addWidget(m_abort);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(m_conflictButtons);
     return m_conflictBar;
 }
 
@@ -155,6 +165,7 @@ void ChangesTab::syncStatus() {
     m_abort->setText(bar.abortLabel);
     m_abort->setVisible(!bar.abortLabel.isEmpty());
     m_continueRebase->setVisible(bar.offersContinue);
+    m_conflictButtons->setVisible(!bar.abortLabel.isEmpty() || bar.offersContinue);
     m_continueRebase->setEnabled(bar.canContinue);
     m_continueRebase->setToolTip(
         bar.canContinue ? QString() : QStringLiteral("Resolve and stage every conflicted file first."));
@@ -213,7 +224,7 @@ void ChangesTab::moveUntrackedToTrash(const QString& path) {
     const Confirmation question{
         QStringLiteral("Move \u201C%1\u201D to the Trash?").arg(name),
         QStringLiteral(
-            "git does not track it, so Discard moves it to the Trash, where you can restore it from."),
+            "git does not track it, so Discard moves it to the Trash, from where it can be restored."),
         QStringLiteral("Move to Trash")};
     if (!m_dialogs.confirm(question, this))
         return;

@@ -74,6 +74,7 @@ private:
     QWidget* m_conflictDivider = nullptr;
     QWidget* m_conflictBar = nullptr;
     QLabel* m_conflictCount = nullptr;
+    QWidget* m_conflictButtons = nullptr;
     QPushButton* m_abort = nullptr;
     QPushButton* m_continueRebase = nullptr;
 };
