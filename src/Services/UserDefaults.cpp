@@ -85,28 +85,31 @@ bool UserDefaults::contains(const QString& key) const {
     return m_settings->contains(key);
 }
 
+namespace {
+// Every setter writes through here: once frozen, none may write.
+void writeUnlessFrozen(QSettings& settings, bool frozen, const QString& key, const QVariant& value) {
+    if (!frozen)
+        settings.setValue(key, value);
+}
+} // namespace
+
 void UserDefaults::setString(const QString& key, const QString& value) {
-    if (!m_frozen)
-        m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::setBoolean(const QString& key, bool value) {
-    if (!m_frozen)
-        m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::setInteger(const QString& key, int value) {
-    if (!m_frozen)
-        m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::setInteger64(const QString& key, qint64 value) {
-    m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::setNumber(const QString& key, double value) {
-    if (!m_frozen)
-        m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::setData(const QString& key, const QByteArray& value) {
-    if (!m_frozen)
-        m_settings->setValue(key, value);
+    writeUnlessFrozen(*m_settings, m_frozen, key, value);
 }
 void UserDefaults::remove(const QString& key) {
     if (!m_frozen)

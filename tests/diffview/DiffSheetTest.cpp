@@ -173,16 +173,25 @@ TEST(DiffSheet, aDiffThatChangedIsReloadedInsteadOfApplied) {
     repo.write("f.txt", top);
     const QByteArray indexBefore = repo.index("f.txt");
 
+    // A failure of something else (a push, say) is the panel's, not this sheet's.
+    const QString pushFailure = "! [rejected] main -> main (fetch first)";
+    s.git.setLastError(pushFailure);
+    const QLabel* error = s.sheet.errorLabel();
+    EXPECT_FALSE(error->isVisibleTo(&s.sheet));
+
     s.press(0);
     EXPECT_EQ(repo.index("f.txt"), indexBefore);
-    EXPECT_EQ(s.git.lastError(), DiffSheetView::staleMessage);
     EXPECT_EQ(s.sheet.viewer()->diffText(), repo.git({"diff", "--", "f.txt"}));
-    const QLabel* error = s.sheet.findChild<QLabel*>("diffSheetError");
     EXPECT_TRUE(error->isVisibleTo(&s.sheet));
+    EXPECT_EQ(error->toolTip(), DiffSheetView::staleMessage);
+    EXPECT_EQ(s.git.lastError(), pushFailure);
 
-    // Chosen again on the fresh diff, the hunk lands where it belongs.
+    // Chosen again on the fresh diff, the hunk lands where it belongs, and the success
+    // clears both lines.
     s.press(0);
     EXPECT_EQ(repo.index("f.txt"), top);
+    EXPECT_FALSE(error->isVisibleTo(&s.sheet));
+    EXPECT_EQ(s.git.lastError(), std::nullopt);
 }
 
 TEST(DiffSheet, filesThatCannotBeCutIntoHunksHaveNoButtons) {

@@ -143,6 +143,33 @@ TEST(CloneDialog, cancelStopsAHangingCloneAndLeavesNoFolder) {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(parent + "/r"), 15000);
 }
 
+TEST(CloneDialog, aStoppedOrFailedCloneLeavesNoErrorForThePanel) {
+    SilentServer server;
+    ASSERT_TRUE(server.isListening());
+    GitService git;
+    std::optional<GitOpResult> result;
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    git.cloneRepo(
+        QStringLiteral("http://127.0.0.1:%1/slowclone.git").arg(server.serverPort()),
+        gitfixture::newFolder("stopped") + "/slowclone", [&](const GitOpResult& r) { result = r; }, cancel);
+    ASSERT_TRUE(waitUntil([&] { return !server.held.isEmpty(); }));
+    cancel->store(true);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    EXPECT_TRUE(result->isFailure());
+    gitfixture::processQueuedEvents();
+    EXPECT_EQ(git.lastError(), std::nullopt);
+
+    // A failed clone (not a repository at all) is the dialog's to show, not the panel's.
+    result.reset();
+    git.cloneRepo(gitfixture::newFolder("not-a-repository"), gitfixture::newFolder("failed") + "/x",
+                  [&](const GitOpResult& r) { result = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    EXPECT_TRUE(result->isFailure());
+    EXPECT_FALSE(result->message().isEmpty());
+    gitfixture::processQueuedEvents();
+    EXPECT_EQ(git.lastError(), std::nullopt);
+}
+
 TEST(CloneDialog, credentialRowLooksAtTheUsersPlacesEachTimeItShows) {
     const QString home = gitfixture::newFolder("credrow");
     CredentialStatusRow::setPlaces([home] { return CredentialDetection::Places{home, {}, {}, {}}; });

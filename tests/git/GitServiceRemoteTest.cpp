@@ -126,7 +126,8 @@ TEST(GitServiceRemote, failuresReachTheCompletionAndLastError) {
         [&](GitCompletion done) { git.cloneRepo(origin.bare.path(), origin.publisher.path(), done); });
     ASSERT_TRUE(result && result->isFailure());
     EXPECT_EQ(git.repoURL(), origin.publisher.path());
-    EXPECT_EQ(git.lastError(), result->message());
+    // The clone dialog shows its own failure; the panel's line stays about the repository.
+    EXPECT_EQ(git.lastError(), std::nullopt);
 
     // A rejected push: git's message, published before the completion runs.
     Repo clone = Repo::at(gitfixture::newFolder("behind") + "/c");
@@ -199,8 +200,6 @@ TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
         ASSERT_TRUE(result && result->isFailure()) << url.toStdString();
         EXPECT_FALSE(result->message().isEmpty());
         EXPECT_FALSE(result->message().contains("hunter2")) << result->message().toStdString();
-        ASSERT_TRUE(git.lastError().has_value());
-        EXPECT_FALSE(git.lastError()->contains("hunter2")) << git.lastError()->toStdString();
     }
     git.setLastError(QStringLiteral("fatal: unable to look up ann:hunter2@host"));
     EXPECT_EQ(git.lastError(), QStringLiteral("fatal: unable to look up ann@host"));

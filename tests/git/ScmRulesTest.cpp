@@ -3,6 +3,7 @@
 #include "Features/SourceControl/BranchNames.h"
 #include "Features/SourceControl/CloneRules.h"
 #include "Features/SourceControl/CredentialStatus.h"
+#include "Features/SourceControl/RemoteURL.h"
 #include "GitFixture.h"
 
 #include <QDir>
@@ -55,9 +56,52 @@ TEST(ScmRules, folderNameFromTheAddress) {
         {"", ""},
         {"///", ""},
         {"ssh://h/a.git.git", "a"},
+        {"file:///home/me/remote.git", "remote"},
+        // User names and passwords never reach the name, in any form.
+        {"https://user:s3cret@example.invalid", "example.invalid"},
+        {"https://user:s3cret@example.invalid/", "example.invalid"},
+        {"https://user:s3cret@host:8443//", "host"},
+        {"https://user:s3cret@host:8443/team/app.git/", "app"},
+        {"https://token@host/team/app.git", "app"},
+        {"ssh://git:s3cret@host:22", "host"},
+        {"ssh://git:s3cret@host:22/srv/app.git", "app"},
+        {"ssh://host:22", "host"},
+        {"user:s3cret@example.invalid", "example.invalid"},
+        {"git@host:app.git", "app"},
+        {"https://a:b@host/path@x", "path@x"},
+    };
+    for (const auto& c : cases) {
+        const QString name = CloneRules::folderName(c.url);
+        EXPECT_EQ(name, c.name) << c.url.toStdString();
+        EXPECT_FALSE(name.contains("s3cret")) << c.url.toStdString();
+    }
+}
+
+TEST(ScmRules, anEditedRemoteAddressKeepsTheStoredPasswordOnlyForTheSameRemote) {
+    const QString stored = "https://user:se%3Acret@Host.example/team/app.git";
+    const struct {
+        QString edited;
+        QString saved;
+    } cases[] = {
+        // The list shows the address without the password; editing its path keeps it.
+        {"https://user@host.example/team/app.git", "https://user:se%3Acret@host.example/team/app.git"},
+        {"https://user@Host.example/team/other.git", "https://user:se%3Acret@Host.example/team/other.git"},
+        {"HTTPS://user@Host.example/team/app.git", "HTTPS://user:se%3Acret@Host.example/team/app.git"},
+        // A password of the user's own wins.
+        {"https://user:new@Host.example/team/app.git", "https://user:new@Host.example/team/app.git"},
+        {"https://user:@Host.example/team/app.git", "https://user:@Host.example/team/app.git"},
+        // Another host, port, user or scheme carries nothing over.
+        {"https://user@other.example/team/app.git", "https://user@other.example/team/app.git"},
+        {"https://user@Host.example:8443/team/app.git", "https://user@Host.example:8443/team/app.git"},
+        {"https://someone@Host.example/team/app.git", "https://someone@Host.example/team/app.git"},
+        {"https://Host.example/team/app.git", "https://Host.example/team/app.git"},
+        {"ssh://user@Host.example/team/app.git", "ssh://user@Host.example/team/app.git"},
+        {"user@Host.example:team/app.git", "user@Host.example:team/app.git"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CloneRules::folderName(c.url), c.name) << c.url.toStdString();
+        EXPECT_EQ(RemoteURL::keepingStoredPassword(c.edited, stored), c.saved) << c.edited.toStdString();
+    // Without a stored password there is nothing to keep.
+    EXPECT_EQ(RemoteURL::keepingStoredPassword("https://user@h/x", "https://user@h/y"), "https://user@h/x");
 }
 
 TEST(ScmRules, cloneCanStartWithAnAddressAParentAndAName) {

@@ -7,6 +7,7 @@
 #include "Views/SourceControl/StashesTab.h"
 #include "Views/SourceControl/TagsTab.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,26 +319,93 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
     ASSERT_GE(mirror, 0);
     EXPECT_FALSE(c.git.remotes()[mirror].url.contains("secret"));
     clickRowButton(tab.list(), mirror, "Edit URL");
-    ASSERT_NE(tab.urlEditor(), nullptr);
-    EXPECT_FALSE(tab.urlEditor()->text().contains("secret"));
+    ASSERT_NE(tab.urlEditor("mirror"), nullptr);
+    EXPECT_FALSE(tab.urlEditor("mirror")->text().contains("secret"));
     // Saving the URL unchanged runs no git: the stored password stays.
-    tab.saveButton()->click();
-    EXPECT_FALSE(tab.editingRemote());
+    tab.saveButton("mirror")->click();
+    EXPECT_FALSE(tab.isEditing("mirror"));
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
               "https://user:secret@example.invalid/r.git");
 
     clickRowButton(tab.list(), mirror, "Edit URL");
-    tab.urlEditor()->setText("https://example.invalid/new.git");
-    tab.cancelButton()->click();
+    tab.urlEditor("mirror")->setText("https://example.invalid/new.git");
+    tab.cancelButton("mirror")->click();
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
               "https://user:secret@example.invalid/r.git");
+
+    // Only the path changed: the stored password is kept, and neither the field nor the
+    // list shows it.
     clickRowButton(tab.list(), mirror, "Edit URL");
-    tab.urlEditor()->setText("https://example.invalid/new.git");
-    tab.saveButton()->click();
+    QTest::keyClick(tab.urlEditor("mirror"), Qt::Key_End);
+    QTest::keyClick(tab.urlEditor("mirror"), Qt::Key_Backspace);
+    QTest::keyClicks(tab.urlEditor("mirror"), "x");
+    tab.saveButton("mirror")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
+              "https://user:secret@example.invalid/r.gix");
+    for (const GitRemote& remote : c.git.remotes())
+        EXPECT_FALSE(remote.url.contains("secret"));
+    // A password typed by the user is theirs.
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    EXPECT_FALSE(tab.urlEditor("mirror")->text().contains("secret"));
+    tab.urlEditor("mirror")->setText("https://user:typed@example.invalid/r.git");
+    tab.saveButton("mirror")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
+              "https://user:typed@example.invalid/r.git");
+    // Another host carries nothing over.
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    tab.urlEditor("mirror")->setText("https://user@elsewhere.invalid/r.git");
+    tab.saveButton("mirror")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(), "https://user@elsewhere.invalid/r.git");
+    clickRowButton(tab.list(), mirror, "Edit URL");
+    tab.urlEditor("mirror")->setText("https://example.invalid/new.git");
+    tab.saveButton("mirror")->click();
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(), "https://example.invalid/new.git");
 
     clickRowButton(tab.list(), mirror, "Remove remote");
     EXPECT_NE(c.work.gitExit({"config", "remote.mirror.url"}), 0);
+}
+
+TEST(RemotesTab, eachRowKeepsItsOwnEditAndTheURLFieldKeepsMostOfTheRow) {
+    Clone c;
+    c.work.git({"remote", "add", "backup", "/srv/backup.git"});
+    c.git.refreshRemotes();
+    RemotesTab tab(c.git);
+    present(tab);
+    tab.resize(320, 400); // a narrow sidebar
+    QCoreApplication::processEvents();
+    const auto rowOf = [&](const QString& name) {
+        for (int i = 0; i < c.git.remotes().size(); ++i)
+            if (c.git.remotes()[i].name == name)
+                return i;
+        return -1;
+    };
+
+    clickRowButton(tab.list(), rowOf("origin"), "Edit URL");
+    tab.urlEditor("origin")->setText("/srv/origin-moved.git");
+    QCoreApplication::processEvents();
+    clickRowButton(tab.list(), rowOf("backup"), "Edit URL");
+    // The second editor leaves the first one open with its text.
+    ASSERT_TRUE(tab.isEditing("origin"));
+    ASSERT_TRUE(tab.isEditing("backup"));
+    EXPECT_EQ(tab.urlEditor("origin")->text(), "/srv/origin-moved.git");
+    EXPECT_EQ(tab.urlEditor("backup")->text(), "/srv/backup.git");
+    tab.urlEditor("backup")->setText("/srv/backup-moved.git");
+
+    QLineEdit* field = tab.urlEditor("origin");
+    QCoreApplication::processEvents();
+    const int row = field->parentWidget()->width();
+    EXPECT_GT(field->width(), row / 2);
+    for (QAbstractButton* button : {tab.saveButton("origin"), tab.cancelButton("origin")})
+        EXPECT_LT(button->width(), row / 5) << button->text().toStdString();
+
+    // Saving one row leaves the other's edit as it was.
+    tab.saveButton("backup")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.backup.url"}).trimmed(), "/srv/backup-moved.git");
+    ASSERT_TRUE(tab.isEditing("origin"));
+    EXPECT_EQ(tab.urlEditor("origin")->text(), "/srv/origin-moved.git");
+    tab.saveButton("origin")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.origin.url"}).trimmed(), "/srv/origin-moved.git");
+    EXPECT_FALSE(tab.isEditing("origin"));
 }
 
 TEST(ScmTabs, namesAreShownAsTheyAreAndRowButtonsOnlyWhileHovered) {

@@ -216,7 +216,7 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
     ASSERT_TRUE(p.git().lastError().has_value());
     EXPECT_TRUE(p.view->errorLine()->isVisible());
 
-    QTest::mouseClick(tab.abortMergeButton(), Qt::LeftButton); // Cancel
+    QTest::mouseClick(tab.abortButton(), Qt::LeftButton); // Cancel
     ASSERT_EQ(p.dialogs.asked.size(), 1);
     EXPECT_EQ(p.dialogs.asked.first().text, "Abort the merge?");
     EXPECT_EQ(p.dialogs.asked.first().informativeText,
@@ -226,7 +226,7 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
     EXPECT_TRUE(kelvotest::readFile(repo.path() + "/.git/MERGE_HEAD").size() > 0);
 
     p.dialogs.answers = {true};
-    QTest::mouseClick(tab.abortMergeButton(), Qt::LeftButton);
+    QTest::mouseClick(tab.abortButton(), Qt::LeftButton);
     EXPECT_FALSE(tab.conflictBar()->isVisible());
     EXPECT_FALSE(p.view->conflictMark()->isVisible());
     EXPECT_EQ(repo.read("one.txt"), "ours\n");

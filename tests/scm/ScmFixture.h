@@ -41,6 +41,17 @@ struct FakeDialogs : SourceControlDialogs {
         return !answers.isEmpty() && answers.takeFirst();
     }
     void copyToClipboard(const QString& text) override { copied.append(text); }
+    // The trash of the test's own home, unless a failure is scripted.
+    std::optional<QString> trashFailure;
+    QStringList trashed;
+    bool moveToTrash(const QString& path, QString* error) override {
+        if (trashFailure) {
+            *error = *trashFailure;
+            return false;
+        }
+        trashed.append(path);
+        return SourceControlDialogs::moveToTrash(path, error);
+    }
 };
 
 // A panel on its own application state, shown in a window of its own.

@@ -4,8 +4,10 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(UserDefaults, missingOrWrongTypeReadsDefaultWithoutWriting) {
@@ -30,6 +32,38 @@ TEST(UserDefaults, missingOrWrongTypeReadsDefaultWithoutWriting) {
     UserDefaults again(file);
     EXPECT_TRUE(again.boolean("on"));
     EXPECT_EQ(again.data("blob"), QByteArray("\x00\x01", 2));
+}
+
+TEST(UserDefaults, onceFrozenNoSetterWritesAndTheFileIsNotBroughtBack) {
+    struct Setter {
+        const char* name;
+        std::function<void(UserDefaults&)> set;
+    };
+    const QList<Setter> setters = {
+        {"setString", [](UserDefaults& d) { d.setString("key", "v"); }},
+        {"setBoolean", [](UserDefaults& d) { d.setBoolean("key", true); }},
+        {"setInteger", [](UserDefaults& d) { d.setInteger("key", 4); }},
+        {"setInteger64", [](UserDefaults& d) { d.setInteger64("key", qint64(1) << 40); }},
+        {"setNumber", [](UserDefaults& d) { d.setNumber("key", 2.5); }},
+        {"setData", [](UserDefaults& d) { d.setData("key", "bytes"); }},
+        {"remove", [](UserDefaults& d) { d.remove("kept"); }},
+    };
+    for (const Setter& setter : setters) {
+        SCOPED_TRACE(setter.name);
+        const QString file = kelvotest::testHome() + "/frozen-" + setter.name + ".ini";
+        QFile::remove(file);
+        {
+            UserDefaults d(file);
+            d.setString("kept", "yes");
+            d.freeze();
+            // What the uninstaller does next: the file goes.
+            ASSERT_TRUE(QFile::remove(file));
+            setter.set(d);
+            d.sync();
+            EXPECT_FALSE(d.contains("key"));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 TEST(NotificationHub, deliversByNameOnTheMainThread) {

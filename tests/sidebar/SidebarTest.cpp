@@ -150,17 +150,29 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     writeFile(repo + "/alpha.txt", "an untracked needle\n");
     writeFile(repo + "/.hidden", "needle\n");
 
-    // The tree opens the project's repository for its marks (no other panel has).
+    // Opening the folder runs no git: no repository is open and the rows carry no marks.
     FileTreeView* tree = f.tree();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->showsEmptyState());
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     EXPECT_FALSE(tree->showsEmptyState());
     EXPECT_EQ(tree->header()->text(), "proj");
+    QTRY_COMPARE(rowNames(*tree->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    QTest::qWait(50);
+    EXPECT_EQ(f.state.git().repoURL(), std::nullopt);
+    EXPECT_EQ(badgeOf(*tree->model(), "src"), "");
+
+    // The Source Control panel opens the repository; back in the Explorer the marks come
+    // from the status it read.
+    QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::sourceControl), Qt::LeftButton);
+    EXPECT_EQ(f.state.git().repoURL(), repo);
+    QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::files), Qt::LeftButton);
+    flushDeletes();
+    tree = f.tree();
+    ASSERT_NE(tree, nullptr);
     FileTreeModel& model = *tree->model();
     QTRY_COMPARE(rowNames(model), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return badgeOf(model, "src") == "M"; }));
-    EXPECT_EQ(f.state.git().repoURL(), repo);
     EXPECT_EQ(badgeOf(model, "alpha.txt"), "U");
     EXPECT_EQ(badgeOf(model, "zeta.txt"), "");
     EXPECT_EQ(badgeOf(model, "Beta"), "");

@@ -2,6 +2,7 @@
 
 #include "PlainMessageBox.h"
 #include "Services/AppPaths.h"
+#include "Services/Trash.h"
 #include "Services/UserDefaults.h"
 
 #include <QApplication>
@@ -76,25 +77,6 @@ Choice askWithMessageBox(const QString& message, const QString& informativeText)
     return Choice::cancel;
 }
 
-bool moveFileToTrash(const QString& path, QString* error) {
-    // Qt 6.4 finds the user's Trash only when the data folder exists; without it, it files the
-    // item under the working directory and still reports success.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (QFileInfo(file.fileName()).isRelative()) {
-        if (error)
-            *error = QStringLiteral("moved to %1 instead of the Trash")
-                         .arg(QFileInfo(file.fileName()).absoluteFilePath());
-        return false;
-    }
-    return true;
-}
-
 void showFailures(const QString& message, const QString& details) {
     QMessageBox box(QApplication::activeWindow());
     preparePlainMessageBox(box, QMessageBox::Warning, message, details);
@@ -117,8 +99,9 @@ void quitApplication() {
 } // namespace
 
 Seams standardSeams() {
-    return {askWithMessageBox, moveFileToTrash, showFailures, {}, [] { UserDefaults::standard().freeze(); },
-            quitApplication};
+    return {
+        askWithMessageBox, Trash::moveToTrash, showFailures, {}, [] { UserDefaults::standard().freeze(); },
+        quitApplication};
 }
 
 bool isOwnFolder(const QString& path) {

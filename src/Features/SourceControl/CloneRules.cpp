@@ -1,5 +1,7 @@
 #include "CloneRules.h"
 
+#include "RemoteURL.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,8 +21,27 @@ QString trimSpacesAndTabs(const QString& text) {
 } // namespace
 
 QString folderName(const QString& remoteURL) {
-    const QStringList pieces = remoteURL.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A user name and password never become part of a folder name.
+    QString address = RemoteURL::withoutUserInfo(remoteURL);
+    const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+    const bool hasScheme = RemoteURL::authority(address).has_value();
+    if (hasScheme) {
+        address = address.mid(scheme + 3);
+    } else {
+        // "host:owner/repo.git": the path starts after the host's colon.
+        const qsizetype colon = address.indexOf(u':');
+        const qsizetype slash = address.indexOf(u'/');
+        if (colon >= 0 && (slash < 0 || colon < slash))
+            address = address.mid(colon + 1);
+    }
+    const QStringList pieces = address.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString last = pieces.isEmpty() ? QString() : pieces.last();
+    // An address of a host alone ("ssh://host:22/") names the host, without its port.
+    if (hasScheme && pieces.size() == 1) {
+        const qsizetype colon = last.lastIndexOf(u':');
+        if (colon > 0 && !last.endsWith(u']'))
+            last.truncate(colon);
+    }
     last.remove(QStringLiteral(".git"));
     return last;
 }

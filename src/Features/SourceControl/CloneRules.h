@@ -7,7 +7,9 @@
 namespace CloneRules {
 
 // The folder name an address suggests: its last non-empty "/"-piece with every ".git"
-// removed ("https://host/owner/repo.git" and "git@host:owner/repo.git" give "repo").
+// removed ("https://host/owner/repo.git" and "git@host:owner/repo.git" give "repo"). The
+// user name and password are never part of it, and an address of a host alone gives the
+// host without its port.
 QString folderName(const QString& remoteURL);
 
 // Whether Clone may start: an address and a folder name that are not blank (spaces and

@@ -2,6 +2,12 @@
 
 namespace GitArguments {
 
+QStringList safeConfiguration() {
+    // "-c" passes through to every git that this one starts (stash runs log, pull runs rebase).
+    return {QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false"), QStringLiteral("-c"),
+            QStringLiteral("log.showSignature=false")};
+}
+
 QStringList diffOptions() {
     return {QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv"),
             QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/")};

@@ -13,6 +13,12 @@ inline const QString literalPathspecs = QStringLiteral("--literal-pathspecs");
 // Put before names and URLs, so that nothing after it is read as an option.
 inline const QString endOfOptions = QStringLiteral("--end-of-options");
 
+// Put before every git command: a repository's own configuration must not start programs
+// that the command does not need (an fsmonitor hook on every status, a signature check on
+// every log or show). What a command does need stays: hooks on commit, credential helpers
+// and the SSH command on fetch, pull, push and clone.
+QStringList safeConfiguration();
+
 // Fixed options of every diff: no colours, external diff tools or text conversion, and
 // the "a/" and "b/" prefixes that the diff parser and `git apply` expect.
 QStringList diffOptions();

@@ -110,6 +110,31 @@ std::optional<QString> branch(const QString& folder) {
     return std::nullopt;
 }
 
+GitOperationInProgress operationInProgress(const QString& folder) {
+    GitOperationInProgress result;
+    const std::optional<QString> gitDir = gitDirectory(folder);
+    if (!gitDir)
+        return result;
+    const QDir dir(*gitDir);
+    for (const QString& state : {QStringLiteral("rebase-merge"), QStringLiteral("rebase-apply")}) {
+        const QString path = dir.filePath(state);
+        if (!QFileInfo(path).isDir() || QFileInfo::exists(path + QStringLiteral("/applying")))
+            continue;
+        result.kind = GitOperationInProgress::Kind::rebase;
+        const std::optional<QString> head = readSmallText(path + QStringLiteral("/head-name"));
+        const QString prefix = QStringLiteral("refs/heads/");
+        if (head && head->startsWith(prefix)) {
+            const QString name = head->mid(prefix.size()).trimmed();
+            if (!hasControlCharacters(name))
+                result.branch = name;
+        }
+        return result;
+    }
+    if (QFileInfo::exists(dir.filePath(QStringLiteral("MERGE_HEAD"))))
+        result.kind = GitOperationInProgress::Kind::merge;
+    return result;
+}
+
 QStringList watchedPaths(const QString& folder) {
     QStringList paths;
     if (QFileInfo(folder).isDir())

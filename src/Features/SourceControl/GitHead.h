@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GitRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,6 +16,11 @@ std::optional<QString> branch(const QString& folder);
 
 // The repository folder of `folder`: `.git` itself, or where a `.git` file points.
 std::optional<QString> gitDirectory(const QString& folder);
+
+// The merge or rebase in progress in the repository of `folder`, read from the files git
+// leaves while one waits: MERGE_HEAD, or the rebase-merge or rebase-apply folder (not one
+// of a mailbox being applied).
+GitOperationInProgress operationInProgress(const QString& folder);
 
 // What to watch so that a change of branch is noticed: the folder, the repository
 // folder and its HEAD file, as far as they exist.

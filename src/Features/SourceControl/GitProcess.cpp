@@ -1,5 +1,6 @@
 #include "GitProcess.h"
 
+#include "Features/SourceControl/GitArguments.h"
 #include "Features/SourceControl/GitOutputParser.h"
 #include "Services/ProcessSupport.h"
 
@@ -35,13 +36,16 @@ QString findGit() {
 
 namespace {
 
-void configure(QProcess& process, const QStringList& args, const QString& workingFolder, bool nullInput) {
+void configure(QProcess& process, const QStringList& args, const QString& workingFolder, bool nullInput,
+               const Environment& extra = {}) {
     process.setProgram(findGit());
-    process.setArguments(args);
+    process.setArguments(GitArguments::safeConfiguration() + args);
     process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A git that wants a password fails with its message instead of waiting for a terminal.
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    for (const auto& [name, value] : extra)
+        env.insert(name, value);
     process.setProcessEnvironment(env);
     ProcessSupport::prepare(process, nullInput);
 }
@@ -84,10 +88,10 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder, cons
 }
 
 GitProcessResult run(const QStringList& args, const QString& workingFolder,
-                     const std::optional<QByteArray>& input) {
+                     const std::optional<QByteArray>& input, const Environment& environment) {
     GitProcessResult result;
     QProcess process;
-    configure(process, args, workingFolder, !input.has_value());
+    configure(process, args, workingFolder, !input.has_value(), environment);
     process.start();
     if (!process.waitForStarted(-1)) {
         result.startError = process.errorString();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What one finished (or unstartable) git process left behind.
 struct GitProcessResult {
@@ -30,11 +31,15 @@ namespace GitProcess {
 // else "/usr/bin/git". Looked up for every process.
 QString findGit();
 
+// Variables set for one git in addition to the application's environment.
+using Environment = QList<std::pair<QString, QString>>;
+
 // Runs git with `args` in `workingFolder`. Both pipes are drained while git runs, so
 // large output cannot stall it. Standard input is the null device unless `input` is
 // given, in which case it is written to git and then closed.
 GitProcessResult run(const QStringList& args, const QString& workingFolder,
-                     const std::optional<QByteArray>& input = std::nullopt);
+                     const std::optional<QByteArray>& input = std::nullopt,
+                     const Environment& environment = {});
 
 // Set from any thread to stop a running git: its process group gets SIGTERM, so git can
 // clean up what it made (a clone removes the folder it created).

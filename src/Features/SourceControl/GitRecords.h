@@ -80,6 +80,16 @@ struct GitCommit {
     bool operator==(const GitCommit&) const = default;
 };
 
+// A merge or a rebase that stopped and waits for the user to finish or abort it.
+struct GitOperationInProgress {
+    enum class Kind { none, merge, rebase };
+    Kind kind = Kind::none;
+    // The branch a rebase works on; empty for a merge, or when the rebase started detached.
+    QString branch;
+
+    bool operator==(const GitOperationInProgress&) const = default;
+};
+
 // Equal lists apart from the ids of their records.
 template <typename Record> bool sameContent(const QList<Record>& a, const QList<Record>& b) {
     if (a.size() != b.size())

@@ -1,6 +1,7 @@
 #include "GitService.h"
 
 #include "GitArguments.h"
+#include "GitHead.h"
 #include "GitOutputParser.h"
 #include "GitProcess.h"
 
@@ -104,6 +105,13 @@ void GitService::setTags(const QList<GitTag>& tags) {
     emit tagsChanged();
 }
 
+void GitService::setInProgress(const GitOperationInProgress& inProgress) {
+    if (m_inProgress == inProgress)
+        return;
+    m_inProgress = inProgress;
+    emit inProgressChanged();
+}
+
 // MARK: runners
 
 void GitService::publishError(const QString& message) {
@@ -122,10 +130,13 @@ std::optional<QString> GitService::run(const QStringList& args) {
 }
 
 GitOpResult GitService::runChange(const QStringList& args, const QString& workingFolder,
-                                  StartFailure startFailure, const std::optional<QByteArray>& input) {
-    const GitProcessResult result = GitProcess::run(args, workingFolder, input);
-    if (result.succeeded())
+                                  StartFailure startFailure, const std::optional<QByteArray>& input,
+                                  const GitProcess::Environment& environment) {
+    const GitProcessResult result = GitProcess::run(args, workingFolder, input, environment);
+    if (result.succeeded()) {
+        setLastError(std::nullopt);
         return GitOpResult::success();
+    }
     if (!result.started && startFailure == StartFailure::returned)
         return GitOpResult::failure(result.startError);
     const QString message = result.failureMessage();
@@ -205,6 +216,7 @@ void GitService::clearState() {
     setRemotes({});
     setStashes({});
     setTags({});
+    setInProgress({});
 }
 
 // MARK: refreshes
@@ -240,6 +252,8 @@ void GitService::refreshBranch() {
 }
 
 void GitService::refreshStatus() {
+    // Read first, so that whoever follows the status sees the operation that goes with it.
+    setInProgress(m_repoURL ? GitHead::operationInProgress(*m_repoURL) : GitOperationInProgress());
     const std::optional<QString> out =
         run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z")});
     setStatus(out ? GitOutput::parseStatus(*out) : QList<GitFileStatus>());

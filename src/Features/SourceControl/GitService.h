@@ -34,6 +34,8 @@ public:
     const QList<GitRemote>& remotes() const { return m_remotes; }
     const QList<GitStash>& stashes() const { return m_stashes; }
     const QList<GitTag>& tags() const { return m_tags; }
+    // The merge or rebase that waits to be finished or aborted; read with every status.
+    const GitOperationInProgress& inProgress() const { return m_inProgress; }
 
     // Root folder of the open repository; none while no repository is open.
     std::optional<QString> repoURL() const { return m_repoURL; }
@@ -75,6 +77,10 @@ public:
     GitOpResult renameBranch(const QString& from, const QString& to);
     GitOpResult mergeBranch(const QString& name);
     GitOpResult abortMerge();
+    GitOpResult abortRebase();
+    // Goes on with a rebase once its conflicts are resolved and staged; each commit keeps
+    // its message (no editor is started).
+    GitOpResult continueRebase();
 
     GitOpResult addRemote(const QString& name, const QString& url);
     GitOpResult removeRemote(const QString& name);
@@ -116,6 +122,7 @@ signals:
     void remotesChanged();
     void stashesChanged();
     void tagsChanged();
+    void inProgressChanged();
 
 private:
     enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };
@@ -130,6 +137,7 @@ private:
     void setRemotes(const QList<GitRemote>& remotes);
     void setStashes(const QList<GitStash>& stashes);
     void setTags(const QList<GitTag>& tags);
+    void setInProgress(const GitOperationInProgress& inProgress);
     void refresh(Refresh what);
 
     // Queues `message` for lastError on the main thread (dropped if the service is gone).
@@ -142,9 +150,11 @@ private:
     enum class StartFailure { returned, published };
     // The runner of changes: success only on exit status 0; a failure is published.
     // `input`, when given, is written to git's standard input.
+    // A success clears lastError: the failure it showed is no longer the latest news.
     GitOpResult runChange(const QStringList& args, const QString& workingFolder,
                           StartFailure startFailure = StartFailure::returned,
-                          const std::optional<QByteArray>& input = std::nullopt);
+                          const std::optional<QByteArray>& input = std::nullopt,
+                          const GitProcess::Environment& environment = {});
     // A change in the open repository followed by `refreshes` (also when git fails or
     // no repository is open).
     GitOpResult change(const QStringList& args, Refresh refreshes,
@@ -167,6 +177,7 @@ private:
     QList<GitRemote> m_remotes;
     QList<GitStash> m_stashes;
     QList<GitTag> m_tags;
+    GitOperationInProgress m_inProgress;
     std::optional<QString> m_repoURL;
     // Cleared when the service is destroyed; worker threads hold a copy.
     std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);

@@ -39,9 +39,12 @@ GitOpResult resultOf(const GitProcessResult* process) {
     return GitOpResult::failure(process->failureMessage());
 }
 
-// A failure to start git is only returned, as for every change; git's own failure is published too.
-void publishFailure(GitService& service, const GitOpResult& result, const GitProcessResult* process) {
-    if (result.isFailure() && process && process->started)
+// A failure to start git is only returned, as for every change; git's own failure is published
+// too. A success clears the failure shown before it.
+void publishOutcome(GitService& service, const GitOpResult& result, const GitProcessResult* process) {
+    if (result.isSuccess())
+        service.setLastError(std::nullopt);
+    else if (process && process->started)
         service.setLastError(result.message());
 }
 
@@ -60,7 +63,7 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
         const GitOpResult result = resultOf(process);
         if (self) {
-            publishFailure(*self, result, process);
+            publishOutcome(*self, result, process);
             // Another operation started meanwhile keeps the service busy until it ends too.
             self->setIsBusy(--self->m_runningOperations > 0);
             self->refresh(refreshes);
@@ -124,7 +127,7 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
     if (!refused)
         refused = GitArguments::refuseOptionLike(name, QStringLiteral("folder name"));
     if (refused) {
-        const GitOpResult result = refuse(*refused);
+        const GitOpResult result = GitOpResult::failure(*refused);
         if (onDone)
             onDone(result);
         return;
@@ -135,10 +138,11 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
         m_alive, args, QFileInfo(target).path(),
         [self, target, onDone](const GitProcessResult* process) {
             const GitOpResult result = resultOf(process);
-            if (self) {
-                publishFailure(*self, result, process);
-                if (result.isSuccess())
-                    self->open(target);
+            // A failed or stopped clone belongs to the dialog that started it, which shows
+            // the message; the panel's error line is about the open repository.
+            if (self && result.isSuccess()) {
+                self->setLastError(std::nullopt);
+                self->open(target);
             }
             if (onDone)
                 onDone(result);

@@ -1,6 +1,8 @@
 // The operations of GitService that change the repository and run git synchronously.
 #include "GitArguments.h"
+#include "GitProcess.h"
 #include "GitService.h"
+#include "RemoteURL.h"
 
 namespace {
 
@@ -131,6 +133,23 @@ GitOpResult GitService::abortMerge() {
     return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
 }
 
+GitOpResult GitService::abortRebase() {
+    return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
+}
+
+GitOpResult GitService::continueRebase() {
+    if (!m_repoURL) {
+        refreshAll();
+        return GitOpResult::failure(QStringLiteral("no repo open"));
+    }
+    // git would open an editor for each commit's message; keep the messages as they are.
+    const GitOpResult result = runChange({QStringLiteral("rebase"), QStringLiteral("--continue")}, *m_repoURL,
+                                         StartFailure::returned, std::nullopt,
+                                         {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}});
+    refreshAll();
+    return result;
+}
+
 // MARK: remotes
 
 GitOpResult GitService::addRemote(const QString& name, const QString& url) {
@@ -153,7 +172,20 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
         return refuse(*refused);
     if (const auto refused = GitArguments::refuseRemoteURL(url))
         return refuse(*refused);
-    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, url},
+    // The list shows addresses without their password, so an edited one comes back
+    // without it: keep the stored password for the same remote (see RemoteURL).
+    QString saved = url;
+    if (m_repoURL) {
+        const GitProcessResult stored =
+            GitProcess::run({QStringLiteral("config"), QStringLiteral("--get-all"),
+                             QStringLiteral("remote.%1.url").arg(name)},
+                            *m_repoURL);
+        if (stored.succeeded()) {
+            const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
+            saved = RemoteURL::keepingStoredPassword(url, first);
+        }
+    }
+    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, saved},
                   Refresh::remotes);
 }
 

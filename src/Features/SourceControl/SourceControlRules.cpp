@@ -8,6 +8,60 @@ QString branchTitle(const QString& branch) {
     return branch.isEmpty() ? QStringLiteral("\u2014") : branch;
 }
 
+QString branchTitle(const QString& branch, const GitOperationInProgress& inProgress) {
+    if (inProgress.kind != GitOperationInProgress::Kind::rebase)
+        return branchTitle(branch);
+    return inProgress.branch.isEmpty() ? QStringLiteral("Rebasing")
+                                       : QStringLiteral("Rebasing ") + inProgress.branch;
+}
+
+QString warningToolTip(const GitOperationInProgress& inProgress, qsizetype conflicted) {
+    using Kind = GitOperationInProgress::Kind;
+    switch (inProgress.kind) {
+    case Kind::rebase:
+        return conflicted > 0 ? QStringLiteral("Rebase stopped on conflicts in working tree")
+                              : QStringLiteral("Rebase in progress");
+    case Kind::merge:
+        return conflicted > 0 ? QStringLiteral("Merge conflicts in working tree")
+                              : QStringLiteral("Merge in progress: commit to conclude it");
+    case Kind::none:
+        break;
+    }
+    return conflicted > 0 ? QStringLiteral("Merge conflicts in working tree") : QString();
+}
+
+ConflictBar conflictBar(const GitOperationInProgress& inProgress, qsizetype conflicted) {
+    using Kind = GitOperationInProgress::Kind;
+    ConflictBar bar;
+    bar.shown = conflicted > 0 || inProgress.kind != Kind::none;
+    if (!bar.shown)
+        return bar;
+    const QString count = QString::number(conflicted) + QStringLiteral(" conflicted");
+    switch (inProgress.kind) {
+    case Kind::merge:
+        bar.text = conflicted > 0 ? count : QStringLiteral("Merge in progress");
+        bar.abortLabel = QStringLiteral("Abort Merge");
+        break;
+    case Kind::rebase:
+        bar.text = conflicted > 0 ? count : QStringLiteral("Rebase in progress");
+        bar.abortLabel = QStringLiteral("Abort Rebase");
+        bar.offersContinue = true;
+        bar.canContinue = conflicted == 0;
+        break;
+    case Kind::none:
+        bar.text = count;
+        break;
+    }
+    return bar;
+}
+
+QString commitBlockedReason(const GitOperationInProgress& inProgress) {
+    if (inProgress.kind != GitOperationInProgress::Kind::rebase)
+        return {};
+    return QStringLiteral("A rebase is in progress: resolve and stage the conflicts, then choose "
+                          "Continue Rebase, or Abort Rebase.");
+}
+
 QString aheadBehindText(int ahead, int behind) {
     if (ahead <= 0 && behind <= 0)
         return {};
@@ -24,6 +78,11 @@ bool canCommit(bool amend, const QString& message, const QList<GitFileStatus>& s
             return true;
     }
     return false;
+}
+
+bool canCommit(bool amend, const QString& message, const QList<GitFileStatus>& status,
+               const GitOperationInProgress& inProgress) {
+    return commitBlockedReason(inProgress).isEmpty() && canCommit(amend, message, status);
 }
 
 bool upstreamMissingForCurrent(const QString& branch, const QList<GitBranch>& branches,

@@ -10,14 +10,39 @@
 // when Commit may run, how a row marks its file and where a first push goes.
 namespace SourceControlRules {
 
-// The branch name, or "—" while there is none.
+// The branch name, or "—" while there is none. While a rebase is in progress HEAD is
+// detached, so the header says what is going on: "Rebasing main".
 QString branchTitle(const QString& branch);
+QString branchTitle(const QString& branch, const GitOperationInProgress& inProgress);
+
+// The header's warning mark: shown while files are conflicted or a merge or rebase waits,
+// with a tooltip that says which; empty while there is nothing to warn about.
+QString warningToolTip(const GitOperationInProgress& inProgress, qsizetype conflicted);
+
+// The bar under the Changes lists while something needs finishing: the conflicts, or the
+// merge or rebase in progress (also once its conflicts are staged, until it is committed,
+// continued or aborted). A conflict left by applying a stash has nothing to abort.
+struct ConflictBar {
+    bool shown = false;
+    QString text;                // "2 conflicted", "Merge in progress", "Rebase in progress"
+    QString abortLabel;          // "Abort Merge", "Abort Rebase", or empty: no button
+    bool offersContinue = false; // "Continue Rebase" is shown
+    bool canContinue = false;    // ... and enabled: no conflicted file is left
+    bool operator==(const ConflictBar&) const = default;
+};
+ConflictBar conflictBar(const GitOperationInProgress& inProgress, qsizetype conflicted);
+
+// Why Commit cannot run while a rebase is in progress (a commit there would land on the
+// detached HEAD and be left behind); empty when it may.
+QString commitBlockedReason(const GitOperationInProgress& inProgress);
 // "↑N ↓M", or empty when both counts are 0.
 QString aheadBehindText(int ahead, int behind);
 
 // Commit needs a message that is not blank and something staged; Amend may always run
-// (an empty message keeps the last commit's).
+// (an empty message keeps the last commit's). Neither runs while a rebase is in progress.
 bool canCommit(bool amend, const QString& message, const QList<GitFileStatus>& status);
+bool canCommit(bool amend, const QString& message, const QList<GitFileStatus>& status,
+               const GitOperationInProgress& inProgress);
 
 // Whether the current branch has no upstream yet, so that a push must set one: false
 // without a branch name or without any remote. A name that matches no local branch

@@ -178,18 +178,8 @@ void FileTreeView::syncRoot() {
     m_pages->setCurrentWidget(m_treePage);
     if (onScreen)
         m_model->reload();
-    // The rows' git marks come from the repository the project is in: open it now rather
-    // than when the source-control panel is first shown. After this turn, so the tree
-    // shows first.
-    QTimer::singleShot(0, this, [this, path] {
-        const std::optional<QUrl> current = m_state.currentProject();
-        if (!current || QDir::cleanPath(current->toLocalFile()) != QDir::cleanPath(path))
-            return;
-        GitService& git = m_state.git();
-        const std::optional<QString> repo = git.repoURL();
-        if (!repo || (path != *repo && !path.startsWith(*repo + u'/')))
-            git.open(path);
-    });
+    // No git here: opening a folder must not run what its repository's configuration names.
+    // The rows' marks come from the status the source-control panel read, and follow it.
 }
 
 void FileTreeView::activate(const QModelIndex& index) {

@@ -14,6 +14,7 @@
 #include "Views/Labels.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -65,6 +66,7 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
     layout->addWidget(makeConflictBar());
 
     connect(&m_git, &GitService::statusChanged, this, &ChangesTab::syncStatus);
+    connect(&m_git, &GitService::inProgressChanged, this, &ChangesTab::syncStatus);
     syncStatus();
 }
 
@@ -123,17 +125,31 @@ QWidget* ChangesTab::makeConflictBar() {
     m_conflictCount = Labels::plain(QString(), m_conflictBar);
     m_conflictCount->setObjectName(QStringLiteral("conflictCount"));
     m_conflictCount->setFont(Fonts::system(11));
-    m_abortMerge = new SmallButton(QStringLiteral("Abort Merge"), m_conflictBar);
-    m_abortMerge->setObjectName(QStringLiteral("abortMerge"));
-    connect(m_abortMerge, &QPushButton::clicked, this, &ChangesTab::abortMerge);
+    m_continueRebase = new SmallButton(QStringLiteral("Continue Rebase"), m_conflictBar);
+    m_continueRebase->setObjectName(QStringLiteral("continueRebase"));
+    connect(m_continueRebase, &QPushButton::clicked, this, &ChangesTab::continueRebase);
+    m_abort = new SmallButton(QStringLiteral("Abort Merge"), m_conflictBar);
+    m_abort->setObjectName(QStringLiteral("abortInProgress"));
+    connect(m_abort, &QPushButton::clicked, this, &ChangesTab::abortInProgress);
 
-    auto* layout = new QHBoxLayout(m_conflictBar);
+    // The buttons get a row of their own: beside the text a sidebar leaves them no room.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(mark);
+    top->addWidget(m_conflictCount);
+    top->addStretch(1);
+    m_conflictButtons = new QWidget(m_conflictBar);
+    auto* buttons = new QHBoxLayout(m_conflictButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_continueRebase);
+    buttons->addWidget(m_abort);
+    auto* layout = new QVBoxLayout(m_conflictBar);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(8);
-    layout->addWidget(mark);
-    layout->addWidget(m_conflictCount);
-    layout->addStretch(1);
-    layout->addWidget(m_abortMerge);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(m_conflictButtons);
     return m_conflictBar;
 }
 
@@ -143,21 +159,32 @@ void ChangesTab::syncStatus() {
     m_clean->setVisible(status.isEmpty());
     m_list->setVisible(!status.isEmpty());
     m_stageAll->setEnabled(!status.isEmpty());
-    const qsizetype conflicted = m_git.conflictedFiles().size();
-    m_conflictCount->setText(QString::number(conflicted) + QStringLiteral(" conflicted"));
-    m_conflictDivider->setVisible(conflicted > 0);
-    m_conflictBar->setVisible(conflicted > 0);
+    const SourceControlRules::ConflictBar bar =
+        SourceControlRules::conflictBar(m_git.inProgress(), m_git.conflictedFiles().size());
+    m_conflictCount->setText(bar.text);
+    m_abort->setText(bar.abortLabel);
+    m_abort->setVisible(!bar.abortLabel.isEmpty());
+    m_continueRebase->setVisible(bar.offersContinue);
+    m_conflictButtons->setVisible(!bar.abortLabel.isEmpty() || bar.offersContinue);
+    m_continueRebase->setEnabled(bar.canContinue);
+    m_continueRebase->setToolTip(
+        bar.canContinue ? QString() : QStringLiteral("Resolve and stage every conflicted file first."));
+    m_conflictDivider->setVisible(bar.shown);
+    m_conflictBar->setVisible(bar.shown);
     syncCommitButton();
 }
 
 void ChangesTab::syncCommitButton() {
-    m_commit->setEnabled(
-        SourceControlRules::canCommit(m_amend->isChecked(), m_message->toPlainText(), m_git.status()));
+    m_commit->setEnabled(SourceControlRules::canCommit(m_amend->isChecked(), m_message->toPlainText(),
+                                                       m_git.status(), m_git.inProgress()));
+    m_commit->setToolTip(SourceControlRules::commitBlockedReason(m_git.inProgress()));
 }
 
 void ChangesTab::commit() {
     // The message goes to git exactly as typed; a failure keeps it (and Amend) for another try.
     const QString message = m_message->toPlainText();
+    if (!SourceControlRules::commitBlockedReason(m_git.inProgress()).isEmpty())
+        return;
     if (!m_amend->isChecked()) {
         if (!SourceControlRules::canCommit(false, message, m_git.status()))
             return;
@@ -174,6 +201,13 @@ void ChangesTab::commit() {
 }
 
 void ChangesTab::discard(const QString& path) {
+    for (const GitFileStatus& entry : m_git.status()) {
+        if (entry.path == path && entry.unstaged == GitFileChange::untracked) {
+            // git has nothing to restore it from; checkout would only fail.
+            moveUntrackedToTrash(path);
+            return;
+        }
+    }
     const Confirmation question{
         QStringLiteral("Discard changes to \u201C%1\u201D?").arg(SourceControlRules::fileName(path)),
         QStringLiteral("Your changes to this file will be lost. This cannot be undone."),
@@ -182,11 +216,53 @@ void ChangesTab::discard(const QString& path) {
         m_git.discardChanges({path});
 }
 
-void ChangesTab::abortMerge() {
+void ChangesTab::moveUntrackedToTrash(const QString& path) {
+    const std::optional<QString> repo = m_git.repoURL();
+    if (!repo)
+        return;
+    const QString name = SourceControlRules::fileName(path);
+    const Confirmation question{
+        QStringLiteral("Move \u201C%1\u201D to the Trash?").arg(name),
+        QStringLiteral(
+            "git does not track it, so Discard moves it to the Trash, from where it can be restored."),
+        QStringLiteral("Move to Trash")};
+    if (!m_dialogs.confirm(question, this))
+        return;
+    QString relative = path;
+    while (relative.endsWith(u'/')) // an untracked folder is listed as "dir/"
+        relative.chop(1);
+    QString error;
+    if (m_dialogs.moveToTrash(QDir(*repo).filePath(relative), &error))
+        m_git.setLastError(std::nullopt);
+    else
+        m_git.setLastError(QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));
+    m_git.refreshStatus();
+}
+
+void ChangesTab::abortInProgress() {
+    using Kind = GitOperationInProgress::Kind;
+    const Kind kind = m_git.inProgress().kind;
+    if (kind == Kind::rebase) {
+        const Confirmation question{
+            QStringLiteral("Abort the rebase?"),
+            QStringLiteral("The branch goes back to where it was before the rebase; conflicts resolved "
+                           "so far will be lost."),
+            QStringLiteral("Abort Rebase")};
+        if (m_dialogs.confirm(question, this))
+            m_git.abortRebase();
+        return;
+    }
+    if (kind != Kind::merge)
+        return; // a conflict left by a stash: there is nothing to abort
     const Confirmation question{
         QStringLiteral("Abort the merge?"),
         QStringLiteral("Resolved conflicts and other changes made during the merge will be lost."),
         QStringLiteral("Abort Merge")};
     if (m_dialogs.confirm(question, this))
         m_git.abortMerge();
+}
+
+void ChangesTab::continueRebase() {
+    if (m_git.inProgress().kind == GitOperationInProgress::Kind::rebase)
+        m_git.continueRebase();
 }

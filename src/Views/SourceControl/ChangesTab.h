@@ -20,9 +20,9 @@ struct TextBinding {
     std::function<void(const QString&)> set;
 };
 
-// The Changes tab: the commit composer, the staged and unstaged files, and, during a
-// merge with conflicts, a bar that aborts it. Every change goes through the git service,
-// which refreshes its status; the lists follow `statusChanged`.
+// The Changes tab: the commit composer, the staged and unstaged files, and, while files
+// are conflicted or a merge or rebase waits, a bar that aborts it (and continues a rebase). Every change goes
+// through the git service, which refreshes its status; the lists follow `statusChanged`.
 class ChangesTab : public QWidget {
     Q_OBJECT
 public:
@@ -40,18 +40,23 @@ public:
     QLabel* cleanLabel() const { return m_clean; }
     QWidget* conflictBar() const { return m_conflictBar; }
     QLabel* conflictLabel() const { return m_conflictCount; }
-    QPushButton* abortMergeButton() const { return m_abortMerge; }
+    QPushButton* abortButton() const { return m_abort; }
+    QPushButton* continueRebaseButton() const { return m_continueRebase; }
 
     // What the buttons do.
     void commit();
+    // Throws away a file's changes; an untracked file goes to the trash.
     void discard(const QString& path);
-    void abortMerge();
+    // Aborts the merge or the rebase in progress.
+    void abortInProgress();
+    void continueRebase();
 
 private:
     QWidget* makeComposer();
     QWidget* makeConflictBar();
     void syncStatus();
     void syncCommitButton();
+    void moveUntrackedToTrash(const QString& path);
 
     GitService& m_git;
     TextBinding m_commitMessage;
@@ -69,5 +74,7 @@ private:
     QWidget* m_conflictDivider = nullptr;
     QWidget* m_conflictBar = nullptr;
     QLabel* m_conflictCount = nullptr;
-    QPushButton* m_abortMerge = nullptr;
+    QWidget* m_conflictButtons = nullptr;
+    QPushButton* m_abort = nullptr;
+    QPushButton* m_continueRebase = nullptr;
 };

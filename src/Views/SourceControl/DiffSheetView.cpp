@@ -105,7 +105,8 @@ DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function
     m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
                             QStringLiteral("Stage hunk"));
 
-    // The panel's error bar lies behind this window, so its failures show here.
+    // The failures of this sheet's own hunk actions; the panel's error line (behind this
+    // window) is for everything else.
     auto* error = new ElidedLabel(QString(), Qt::ElideRight, this);
     m_error = error;
     m_error->setObjectName(QStringLiteral("diffSheetError"));
@@ -136,15 +137,13 @@ DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function
         if (on)
             setStagedView(true);
     });
-    connect(&m_git, &GitService::lastErrorChanged, this, &DiffSheetView::showError);
-    showError();
+    showError({});
     m_viewer->showLoading();
 }
 
-void DiffSheetView::showError() {
-    const std::optional<QString>& error = m_git.lastError();
-    static_cast<ElidedLabel*>(m_error)->setFullText(error.value_or(QString()));
-    m_error->setVisible(error.has_value() && !error->isEmpty());
+void DiffSheetView::showError(const QString& message) {
+    static_cast<ElidedLabel*>(m_error)->setFullText(message);
+    m_error->setVisible(!message.isEmpty());
 }
 
 void DiffSheetView::showEvent(QShowEvent* event) {
@@ -159,6 +158,7 @@ void DiffSheetView::setStagedView(bool staged) {
     if (staged == m_staged)
         return;
     m_staged = staged;
+    showError({});
     (staged ? m_stagedButton : m_working)->setChecked(true);
     m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
                             staged ? QStringLiteral("Unstage hunk") : QStringLiteral("Stage hunk"));
@@ -182,14 +182,18 @@ void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
     // again and apply only when it is still the one on screen.
     const QByteArray shown = m_viewer->diffText();
     const bool staged = m_staged;
+    showError({});
     m_loader->loadFileDiff(m_path, staged, [this, shown, staged, patch](const QByteArray& now) {
         if (now != shown) {
             m_viewer->setDiffText(now, true);
-            m_git.setLastError(staleMessage);
+            showError(staleMessage);
             return;
         }
-        // A failure is published by the service; the text stays as it is.
-        if (m_git.applyPartialPatch(*patch, staged).isSuccess())
+        // On failure the text stays as it is; the service also publishes the message.
+        const GitOpResult result = m_git.applyPartialPatch(*patch, staged);
+        if (result.isSuccess())
             load(true);
+        else
+            showError(result.message());
     });
 }

@@ -24,6 +24,8 @@ public:
     bool isStagedView() const { return m_staged; }
     void setStagedView(bool staged);
     DiffViewer* viewer() const { return m_viewer; }
+    // The line under the diff that shows failures of this sheet's hunk actions.
+    QLabel* errorLabel() const { return m_error; }
 
     static inline const QString staleMessage = QStringLiteral(
         "The file changed since this diff was shown. The diff was reloaded; choose the hunk again.");
@@ -34,7 +36,7 @@ protected:
 private:
     void load(bool keepScroll);
     void applyHunk(const DiffFile& file, int hunkIndex);
-    void showError();
+    void showError(const QString& message);
 
     QString m_path;
     GitService& m_git;

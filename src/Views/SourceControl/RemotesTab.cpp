@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 constexpr int rowPaddingV = 4;
@@ -68,15 +69,19 @@ int RemotesTab::rowOf(const QString& remoteName) const {
 }
 
 void RemotesTab::rebuild() {
-    // The reset removes the editor; it comes back over its remote's row if that remains.
-    m_urlEditor = nullptr;
-    m_save = nullptr;
-    m_cancel = nullptr;
+    // The reset removes the editors; each comes back over its remote's row if that remains.
+    for (RowEditor& editor : m_editors) {
+        editor.field = nullptr;
+        editor.save = nullptr;
+        editor.cancel = nullptr;
+    }
     ScmTabParts::showRowsOrEmpty(m_list, m_empty, int(m_git.remotes().size()));
-    if (m_editingRemote && rowOf(*m_editingRemote) < 0)
-        m_editingRemote.reset();
-    if (m_editingRemote)
-        placeEditor();
+    for (const QString& name : m_editors.keys()) {
+        if (rowOf(name) < 0)
+            m_editors.remove(name);
+        else
+            placeEditor(name);
+    }
 }
 
 void RemotesTab::add() {
@@ -91,68 +96,73 @@ void RemotesTab::add() {
 
 void RemotesTab::startEditing(const QString& remoteName) {
     const int row = rowOf(remoteName);
-    if (row < 0)
+    if (row < 0 || m_editors.contains(remoteName))
         return;
-    if (m_editingRemote)
-        stopEditing();
-    m_editingRemote = remoteName;
-    // The shown URL never holds a password: saving it unchanged must not drop one.
-    m_editingText = m_git.remotes().at(row).url;
-    placeEditor();
+    // The shown URL never holds a password; the service keeps the stored one on save.
+    m_editors.insert(remoteName, RowEditor{m_git.remotes().at(row).url});
+    placeEditor(remoteName);
 }
 
-void RemotesTab::placeEditor() {
-    const int row = rowOf(*m_editingRemote);
+void RemotesTab::placeEditor(const QString& remoteName) {
+    const int row = rowOf(remoteName);
+    RowEditor& state = m_editors[remoteName];
     auto* editor = new QWidget;
     editor->setAutoFillBackground(false);
     auto* line = new QHBoxLayout(editor);
     line->setContentsMargins(12 + symbolWidth + spacing,
                              rowPaddingV + ScmTabParts::lineHeight(nameFont()) + 1, 12, rowPaddingV);
     line->setSpacing(4);
-    m_urlEditor = ScmTabParts::field(QStringLiteral("URL"), editor);
-    m_urlEditor->setText(m_editingText);
-    m_urlEditor->setFont(Fonts::system(11));
-    m_save = ScmTabParts::smallButton(QStringLiteral("Save"), editor);
-    m_cancel = ScmTabParts::smallButton(QStringLiteral("Cancel"), editor);
-    line->addWidget(m_urlEditor, 1);
-    line->addWidget(m_save);
-    line->addWidget(m_cancel);
-    connect(m_urlEditor, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_editingText = text; });
-    connect(m_save, &QPushButton::clicked, this, &RemotesTab::save);
-    connect(m_cancel, &QPushButton::clicked, this, &RemotesTab::stopEditing);
+    state.field = ScmTabParts::field(QStringLiteral("URL"), editor);
+    state.field->setText(state.text);
+    state.field->setFont(Fonts::system(11));
+    // Small text buttons, so that the URL keeps most of a narrow sidebar's row.
+    const auto smallControl = [editor](const QString& title, const QString& name) {
+        auto* button = new QToolButton(editor);
+        button->setObjectName(name);
+        button->setText(title);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setFont(Fonts::system(10));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        return button;
+    };
+    state.save = smallControl(QStringLiteral("Save"), QStringLiteral("remoteSave"));
+    state.cancel = smallControl(QStringLiteral("Cancel"), QStringLiteral("remoteCancel"));
+    line->addWidget(state.field, 1);
+    line->addWidget(state.save);
+    line->addWidget(state.cancel);
+    connect(state.field, &QLineEdit::textChanged, this, [this, remoteName](const QString& text) {
+        if (m_editors.contains(remoteName))
+            m_editors[remoteName].text = text;
+    });
+    connect(state.save, &QAbstractButton::clicked, this, [this, remoteName] { save(remoteName); });
+    connect(state.cancel, &QAbstractButton::clicked, this, [this, remoteName] { stopEditing(remoteName); });
     m_list->setRowWidget(row, editor);
     m_list->relayout();
 }
 
-void RemotesTab::stopEditing() {
-    if (!m_editingRemote)
+void RemotesTab::stopEditing(const QString& remoteName) {
+    if (!m_editors.remove(remoteName))
         return;
-    const int row = rowOf(*m_editingRemote);
-    m_editingRemote.reset();
-    m_urlEditor = nullptr;
-    m_save = nullptr;
-    m_cancel = nullptr;
+    const int row = rowOf(remoteName);
     if (row >= 0)
         m_list->setRowWidget(row, nullptr);
     m_list->relayout();
 }
 
-void RemotesTab::save() {
-    if (!m_editingRemote)
+void RemotesTab::save(const QString& remoteName) {
+    if (!m_editors.contains(remoteName))
         return;
-    const QString name = *m_editingRemote;
-    const QString url = m_editingText;
-    const int row = rowOf(name);
+    const QString url = m_editors.value(remoteName).text;
+    const int row = rowOf(remoteName);
     const bool unchanged = row >= 0 && m_git.remotes().at(row).url == url;
-    stopEditing();
+    stopEditing(remoteName);
     if (!unchanged)
-        m_git.setRemoteURL(name, url);
+        m_git.setRemoteURL(remoteName, url);
 }
 
 QList<RowButton> RemotesTab::buttonsFor(int row) {
     const QString name = m_git.remotes().value(row).name;
-    if (m_editingRemote == name)
+    if (m_editors.contains(name))
         return {};
     return {{QStringLiteral("pencil"), QStringLiteral("Edit URL"), [this, name] { startEditing(name); }},
             {QStringLiteral("trash"), QStringLiteral("Remove remote"),
@@ -160,7 +170,7 @@ QList<RowButton> RemotesTab::buttonsFor(int row) {
 }
 
 int RemotesTab::rowHeight(int row) const {
-    const bool editing = m_editingRemote && m_editingRemote == m_git.remotes().value(row).name;
+    const bool editing = m_editors.contains(m_git.remotes().value(row).name);
     static const int nameHeight = ScmTabParts::lineHeight(nameFont());
     static const int urlHeight = ScmTabParts::lineHeight(urlFont());
     return 2 * rowPaddingV + nameHeight + 1 + (editing ? editorHeight : urlHeight);
@@ -180,7 +190,7 @@ void RemotesTab::paintRow(QPainter& p, const QRect& rect, int row) {
     p.setPen(SystemColors::primary(pal));
     p.drawText(QRect(left, content.top(), width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                ScmTabParts::elideRight(remote.name, nameFont(), width));
-    if (m_editingRemote == remote.name)
+    if (m_editors.contains(remote.name))
         return;
     p.setFont(urlFont());
     p.setPen(SystemColors::secondary(pal));

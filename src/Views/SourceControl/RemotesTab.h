@@ -2,11 +2,13 @@
 
 #include "HoverRowList.h"
 
+#include <QMap>
 #include <QWidget>
 #include <optional>
 
 class GitService;
 class SourceControlDialogs;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,20 +26,30 @@ public:
     QLineEdit* urlField() const { return m_url; }
     QPushButton* addButton() const { return m_add; }
     QLabel* emptyLabel() const { return m_empty; }
-    // The remote whose URL is being edited, and its editor's field.
-    std::optional<QString> editingRemote() const { return m_editingRemote; }
-    QLineEdit* urlEditor() const { return m_urlEditor; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    // Each row edits its own URL: several rows may be open at once, each keeping its text.
+    bool isEditing(const QString& remoteName) const { return m_editors.contains(remoteName); }
+    QLineEdit* urlEditor(const QString& remoteName) const { return m_editors.value(remoteName).field; }
+    QAbstractButton* saveButton(const QString& remoteName) const { return m_editors.value(remoteName).save; }
+    QAbstractButton* cancelButton(const QString& remoteName) const {
+        return m_editors.value(remoteName).cancel;
+    }
 
     void startEditing(const QString& remoteName);
 
 private:
+    // One row's editor: the text survives the list's rebuilds, the widgets do not.
+    struct RowEditor {
+        QString text;
+        QLineEdit* field = nullptr;
+        QAbstractButton* save = nullptr;
+        QAbstractButton* cancel = nullptr;
+    };
+
     void rebuild();
     void add();
-    void save();
-    void stopEditing();
-    void placeEditor();
+    void save(const QString& remoteName);
+    void stopEditing(const QString& remoteName);
+    void placeEditor(const QString& remoteName);
     int rowOf(const QString& remoteName) const;
     QList<RowButton> buttonsFor(int row);
     int rowHeight(int row) const;
@@ -49,9 +61,5 @@ private:
     QPushButton* m_add = nullptr;
     HoverRowList* m_list = nullptr;
     QLabel* m_empty = nullptr;
-    std::optional<QString> m_editingRemote;
-    QString m_editingText;
-    QLineEdit* m_urlEditor = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
+    QMap<QString, RowEditor> m_editors;
 };

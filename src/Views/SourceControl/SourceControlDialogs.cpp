@@ -1,6 +1,7 @@
 #include "SourceControlDialogs.h"
 
 #include "Features/AutoUpdate/PlainMessageBox.h"
+#include "Services/Trash.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +16,10 @@ int cancelIndex(const ConfirmationRequest& request) {
     return -1;
 }
 } // namespace
+
+bool SourceControlDialogs::moveToTrash(const QString& path, QString* error) {
+    return Trash::moveToTrash(path, error);
+}
 
 int SourceControlDialogs::ask(const ConfirmationRequest& request, QWidget* parent) {
     QMessageBox box(parent);

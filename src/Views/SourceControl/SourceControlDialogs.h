@@ -27,7 +27,8 @@ struct ConfirmationRequest {
     int defaultButton = -1;
 };
 
-// The modal questions and the clipboard of the source-control panel; tests replace them.
+// The modal questions, the clipboard and the trash of the source-control panel; tests
+// replace them.
 class SourceControlDialogs {
 public:
     virtual ~SourceControlDialogs() = default;
@@ -38,6 +39,8 @@ public:
     virtual int ask(const ConfirmationRequest& request, QWidget* parent);
     // Replaces what the clipboard held with `text`.
     virtual void copyToClipboard(const QString& text) = 0;
+    // Moves a file or folder to the desktop's trash; on failure, *error says why.
+    virtual bool moveToTrash(const QString& path, QString* error);
 };
 
 // Message boxes and the system clipboard.

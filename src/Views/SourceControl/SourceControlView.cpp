@@ -58,9 +58,10 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
         syncHeader();
         syncBadges();
     };
-    for (auto signal : {&GitService::branchChanged, &GitService::statusChanged, &GitService::aheadChanged,
-                        &GitService::behindChanged, &GitService::branchesChanged, &GitService::remotesChanged,
-                        &GitService::stashesChanged, &GitService::tagsChanged})
+    for (auto signal :
+         {&GitService::branchChanged, &GitService::statusChanged, &GitService::aheadChanged,
+          &GitService::behindChanged, &GitService::branchesChanged, &GitService::remotesChanged,
+          &GitService::stashesChanged, &GitService::tagsChanged, &GitService::inProgressChanged})
         connect(&m_git, signal, this, onState);
     connect(&m_git, &GitService::isBusyChanged, this, &SourceControlView::syncBusy);
     connect(&m_state, &AppState::currentProjectChanged, this, [this] {
@@ -92,7 +93,6 @@ QWidget* SourceControlView::makeHeader() {
     Labels::useSecondaryColour(m_aheadBehind);
     m_conflictMark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, header);
     m_conflictMark->setObjectName(QStringLiteral("conflictMark"));
-    m_conflictMark->setToolTip(QStringLiteral("Merge conflicts in working tree"));
     auto* busy = new QProgressBar(header);
     busy->setObjectName(QStringLiteral("busyIndicator"));
     busy->setRange(0, 0);
@@ -247,11 +247,14 @@ QWidget* SourceControlView::makeBottomBar() {
 // MARK: following the state
 
 void SourceControlView::syncHeader() {
-    m_branch->setText(SourceControlRules::branchTitle(m_git.branch()));
+    m_branch->setText(SourceControlRules::branchTitle(m_git.branch(), m_git.inProgress()));
     const QString counts = SourceControlRules::aheadBehindText(m_git.ahead(), m_git.behind());
     m_aheadBehind->setText(counts);
     m_aheadBehind->setVisible(!counts.isEmpty());
-    m_conflictMark->setVisible(m_git.hasConflicts());
+    const QString warning =
+        SourceControlRules::warningToolTip(m_git.inProgress(), m_git.conflictedFiles().size());
+    m_conflictMark->setToolTip(warning);
+    m_conflictMark->setVisible(!warning.isEmpty());
 }
 
 void SourceControlView::syncBadges() {
