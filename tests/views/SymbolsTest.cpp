@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -30,18 +31,22 @@ const QSet<QString>& notSymbols() {
     return names;
 }
 
-// Symbol names in the sources: every dotted lower-case text (symbol names are dotted words),
-// and the one-word texts of statements about symbols or icons, of row-button tables
-// ({"trash", "Delete", ...}) and of the functions that map a kind to its symbol.
+// Symbol names in the sources: every dotted lower-case text (symbol names are dotted words);
+// the one-word texts of statements that name a symbol or an icon; texts paired with a
+// capitalised label, as in ("trash", "Delete") and {"Themes", "paintpalette"}; and what the
+// functions that map a kind to its symbol return.
 QMap<QString, QString> symbolNamesInSources() {
-    static const QRegularExpression literal(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
-    static const QRegularExpression aboutSymbols(QStringLiteral("symbol|icon|Symbol|Icon"));
-    static const QRegularExpression rowButton(QStringLiteral(
-        R"re(\{\s*(?:[\w:]+,\s*\{\},\s*)?QStringLiteral\("([a-z]+)"\),\s*QStringLiteral\("[A-Z])re"));
-    static const QRegularExpression mapping(
-        QStringLiteral(R"re(^QString [\w:]*(?:symbol|Symbol|icon|Icon)\w*\()re"));
+    static const QRegularExpression literal(QStringLiteral(R"re((?<![\w])"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
+    static const QRegularExpression aboutSymbols(QStringLiteral(
+        R"re((?<![A-Za-z])(?:Symbols::|SymbolPainter::|symbol\w*|icon\w*|tintedSymbol|paintTinted|badgeSymbol|StatusBar(?:Menu|Item)\())re"));
+    static const QRegularExpression nameThenLabel(
+        QStringLiteral(R"re((?:QStringLiteral\()?"([a-z][a-z0-9.]*)"\)?,\s*(?:QStringLiteral\()?"[A-Z][^"]{2,}")re"));
+    static const QRegularExpression labelThenName(
+        QStringLiteral(R"re(\{\s*(?:QStringLiteral\()?"[A-Z][^"]*"\)?,\s*(?:QStringLiteral\()?"([a-z][a-z0-9.]*)")re"));
+    static const QRegularExpression mapping(QStringLiteral(R"re(^QString [\w:]*(?:symbol|Symbol|icon|Icon)\w*\()re"));
     static const QRegularExpression comment(QStringLiteral(R"re((^|\s)//.*$)re"),
                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression preprocessor(QStringLiteral(R"re(^#.*$)re"), QRegularExpression::MultilineOption);
     QMap<QString, QString> found; // name -> where
     QDirIterator files(sourceRoot(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -54,19 +59,20 @@ QMap<QString, QString> symbolNamesInSources() {
             continue;
         QString text = QString::fromUtf8(file.readAll());
         text.remove(comment);
+        text.remove(preprocessor);
         const QString where = QDir(sourceRoot()).relativeFilePath(path);
         const auto note = [&](const QString& name) {
             if (!notSymbols().contains(name))
                 found.insert(name, where);
         };
-        // Functions that map a kind to a symbol name: every text in them is one.
+        // Functions that map a kind to a symbol name: what they return is one.
         bool inMapping = false;
         for (const QString& line : text.split(QLatin1Char('\n'))) {
             if (mapping.match(line).hasMatch())
                 inMapping = true;
             else if (line == QLatin1String("}"))
                 inMapping = false;
-            if (!inMapping)
+            if (!inMapping || !line.contains(QLatin1String("return")))
                 continue;
             for (auto it = literal.globalMatch(line); it.hasNext();)
                 note(it.next().captured(1));
@@ -78,8 +84,11 @@ QMap<QString, QString> symbolNamesInSources() {
                 if (name.contains(QLatin1Char('.')) || symbolic)
                     note(name);
             }
-            for (auto it = rowButton.globalMatch(statement); it.hasNext();)
-                note(it.next().captured(1));
+            if (!where.startsWith(QLatin1String("Views/")))
+                continue; // tables of words elsewhere (languages, completions) name no symbols
+            for (const QRegularExpression* pair : {&nameThenLabel, &labelThenName})
+                for (auto it = pair->globalMatch(statement); it.hasNext();)
+                    note(it.next().captured(1));
         }
     }
     return found;
