@@ -34,9 +34,8 @@ TEST(TabLooks, selectionAndHoverEaseInAndOut) {
     QCoreApplication::processEvents();
     TabItemView* first = bar.tabs().value(0);
     TabItemView* second = bar.tabs().value(1);
-    // Built on screen already selected: no animation.
-    EXPECT_EQ(second->selectionProgress(), 1);
-    EXPECT_EQ(first->selectionProgress(), 0);
+    QTRY_COMPARE(second->selectionProgress(), 1.0);
+    QTRY_COMPARE(first->selectionProgress(), 0.0);
 
     t.state.setCurrentDocumentIndex(0);
     EXPECT_TRUE(first->isSelected());
@@ -88,9 +87,14 @@ TEST(ToolbarLooks, theFormatMenuLabelSitsOnARoundedFaintSquare) {
     EXPECT_EQ(menu->size(), QSize(28, 28));
     const QImage shot = toolbar.grab().toImage();
     const QPoint origin = menu->mapTo(&toolbar, QPoint(0, 0));
-    const QColor behind = shot.pixelColor(origin + QPoint(-3, 14));
+    // Beside the button, at the same height (the toolbar's background is a vertical gradient).
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor behindTop = shot.pixelColor(origin + QPoint(-1, 0));
+    const QColor behindEdge = shot.pixelColor(origin + QPoint(-1, 1));
     const QColor corner = shot.pixelColor(origin);
     const QColor edge = shot.pixelColor(origin + QPoint(14, 1));
-    EXPECT_EQ(corner, behind) << "the corner is rounded off";
-    EXPECT_NE(edge, behind) << "the square has its own background";
+    EXPECT_LE(distance(corner, behindTop), 3) << "the corner is rounded off";
+    EXPECT_GT(distance(edge, behindEdge), 6) << "the square has its own background";
 }

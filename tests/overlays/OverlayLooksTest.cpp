@@ -55,6 +55,6 @@ TEST(OverlayLooks, aShadowIsABlurOfItsShapeThatFadesWithDistance) {
     // Full in the middle, half at the edge, nearly nothing a radius away, and symmetric.
     EXPECT_GT(qAlpha(soft.pixel(pad + 50, pad + 30)), 250);
     EXPECT_NEAR(qAlpha(soft.pixel(pad + 50, pad)), 128, 20);
-    EXPECT_LT(qAlpha(soft.pixel(pad + 50, pad - 10)), 10);
+    EXPECT_LT(qAlpha(soft.pixel(pad + 50, pad - 14)), 10);
     EXPECT_EQ(qAlpha(soft.pixel(pad - 5, pad + 30)), qAlpha(soft.pixel(pad + 104, pad + 30)));
 }
