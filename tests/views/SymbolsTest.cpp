@@ -36,17 +36,20 @@ const QSet<QString>& notSymbols() {
 // capitalised label, as in ("trash", "Delete") and {"Themes", "paintpalette"}; and what the
 // functions that map a kind to its symbol return.
 QMap<QString, QString> symbolNamesInSources() {
-    static const QRegularExpression literal(QStringLiteral(R"re((?<![\w])"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
+    static const QRegularExpression literal(
+        QStringLiteral(R"re((?<![\w])"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
     static const QRegularExpression aboutSymbols(QStringLiteral(
         R"re((?<![A-Za-z])(?:Symbols::|SymbolPainter::|symbol\w*|icon\w*|tintedSymbol|paintTinted|badgeSymbol|StatusBar(?:Menu|Item)\())re"));
-    static const QRegularExpression nameThenLabel(
-        QStringLiteral(R"re((?:QStringLiteral\()?"([a-z][a-z0-9.]*)"\)?,\s*(?:QStringLiteral\()?"[A-Z][^"]{2,}")re"));
-    static const QRegularExpression labelThenName(
-        QStringLiteral(R"re(\{\s*(?:QStringLiteral\()?"[A-Z][^"]*"\)?,\s*(?:QStringLiteral\()?"([a-z][a-z0-9.]*)")re"));
-    static const QRegularExpression mapping(QStringLiteral(R"re(^QString [\w:]*(?:symbol|Symbol|icon|Icon)\w*\()re"));
+    static const QRegularExpression nameThenLabel(QStringLiteral(
+        R"re((?:QStringLiteral\()?"([a-z][a-z0-9.]*)"\)?,\s*(?:QStringLiteral\()?"[A-Z][^"]{2,}")re"));
+    static const QRegularExpression labelThenName(QStringLiteral(
+        R"re(\{\s*(?:QStringLiteral\()?"[A-Z][^"]*"\)?,\s*(?:QStringLiteral\()?"([a-z][a-z0-9.]*)")re"));
+    static const QRegularExpression mapping(
+        QStringLiteral(R"re(^QString [\w:]*(?:symbol|Symbol|icon|Icon)\w*\()re"));
     static const QRegularExpression comment(QStringLiteral(R"re((^|\s)//.*$)re"),
                                             QRegularExpression::MultilineOption);
-    static const QRegularExpression preprocessor(QStringLiteral(R"re(^#.*$)re"), QRegularExpression::MultilineOption);
+    static const QRegularExpression preprocessor(QStringLiteral(R"re(^#.*$)re"),
+                                                 QRegularExpression::MultilineOption);
     QMap<QString, QString> found; // name -> where
     QDirIterator files(sourceRoot(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
