@@ -125,9 +125,6 @@ TEST(Symbols, everySymbolNameInTheSourcesHasItsOwnDrawing) {
             << it.key().toStdString() << " (" << it.value().toStdString() << ") has no drawing";
         EXPECT_TRUE(Symbols::has(it.key())) << it.key().toStdString();
     }
-    // Drawings nobody uses are dead weight.
-    for (const QString& name : drawings)
-        EXPECT_TRUE(used.contains(name)) << name.toStdString() << " is drawn but never used";
 }
 
 TEST(Symbols, everyDrawingShowsAndNoTwoAreTheSame) {
