@@ -14,6 +14,7 @@
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
+#include "Views/WheelGuard.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -109,6 +110,7 @@ int run(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
+    WheelGuard::install();
     // Qt has taken its own options out by now.
     const LaunchArguments::Parsed parsed = LaunchArguments::parse(QApplication::arguments().mid(1));
     if (parsed.action == LaunchArguments::Parsed::Action::error) {

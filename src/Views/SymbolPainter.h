@@ -7,6 +7,6 @@
 class QPainter;
 
 namespace SymbolPainter {
-// Draws a symbol centred in `rect`; a symbol without a theme icon is drawn in `color`.
+// Draws a symbol `size` pixels square, centred in `rect`, in `color`.
 void draw(QPainter& painter, const QString& symbolName, const QRect& rect, int size, const QColor& color);
 } // namespace SymbolPainter

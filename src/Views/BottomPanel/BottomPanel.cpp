@@ -6,9 +6,11 @@
 #include "Views/BottomPanel/OutputView.h"
 #include "Views/BottomPanel/ProblemsView.h"
 #include "Views/ThemeColors.h"
+#include "Views/TintStrip.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,14 +46,8 @@ QString BottomPanel::symbol(BottomPanelTab tab) {
 BottomPanel::BottomPanel(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("bottomPanel"));
 
-    auto* strip = new QWidget(this);
+    auto* strip = new TintStrip(QPalette::Window, 0.1f, this);
     strip->setObjectName(QStringLiteral("bottomPanelTabs"));
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    QColor backing = SystemColors::secondary(palette());
-    backing.setAlphaF(0.1f);
-    stripPalette.setColor(QPalette::Window, backing);
-    strip->setPalette(stripPalette);
 
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,14 +95,23 @@ QToolButton* BottomPanel::tabButton(BottomPanelTab tab) const {
     return m_tabButtons.value(int(allTabs().indexOf(tab)));
 }
 
+void BottomPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A style sheet fixes the colours it was made with: make it anew for the new palette.
+    if (event->type() == QEvent::PaletteChange)
+        syncTabButtons();
+}
+
 void BottomPanel::syncTabButtons() {
     QColor selected = SystemColors::accent(palette());
     selected.setAlphaF(0.2f);
+    const QString text = SystemColors::primary(palette()).name(QColor::HexArgb);
     const QString selectedStyle =
-        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: %1; }")
-            .arg(selected.name(QColor::HexArgb));
+        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: %1; color: %2; }")
+            .arg(selected.name(QColor::HexArgb), text);
     const QString plainStyle =
-        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: transparent; }");
+        QStringLiteral("QToolButton { padding: 6px 12px; border: none; background: transparent; color: %1; }")
+            .arg(text);
     for (BottomPanelTab tab : allTabs()) {
         QToolButton* button = tabButton(tab);
         const bool isSelected = tab == m_state.bottomPanelTab();

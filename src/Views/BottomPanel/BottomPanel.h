@@ -24,6 +24,9 @@ public:
     // The content of the selected tab: a terminal, an OutputView or a ProblemsView.
     QWidget* content() const { return m_content; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void syncContent();
     void syncTabButtons();

@@ -23,9 +23,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* symbolLabel(const QString& symbolName, int size, QWidget* parent) {
+QLabel* symbolLabel(const QString& symbolName, int size, const QColor& colour, QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
-    label->setPixmap(Symbols::icon(symbolName).pixmap(size, size));
+    label->setPixmap(Symbols::pixmap(symbolName, size, colour, label->devicePixelRatioF()));
     Symbols::tag(label, symbolName);
     return label;
 }
@@ -45,7 +45,7 @@ QString WelcomeView::parentFolderText(const QUrl& url) {
 WelcomeView::WelcomeView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("welcome"));
 
-    auto* icon = symbolLabel(QStringLiteral("doc.text"), 60, this);
+    auto* icon = symbolLabel(QStringLiteral("doc.text"), 60, SystemColors::secondary(palette()), this);
     icon->setAlignment(Qt::AlignCenter);
 
     auto* title = plainLabel(QStringLiteral("KelvoStudio"), this);
@@ -123,7 +123,7 @@ void WelcomeView::rebuildRecentFiles() {
         row->setCursor(Qt::PointingHandCursor);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
-        rowLayout->addWidget(symbolLabel(QStringLiteral("doc"), 14, row));
+        rowLayout->addWidget(symbolLabel(QStringLiteral("doc"), 14, SystemColors::primary(palette()), row));
         auto* name = plainLabel(PathUtilities::lastPathComponent(url.path()), row);
         name->setObjectName(QStringLiteral("name"));
         rowLayout->addWidget(name);

@@ -14,7 +14,7 @@
 
 GoToLineView::GoToLineView(AppState& state, OverlayEditor& editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("goToLine"), [&state] { state.setShowGoToLine(false); }, &editor, parent),
+          QStringLiteral("goToLine"), [&state] { state.setShowGoToLine(false); }, &editor, 10, parent),
       m_editor(editor) {
     setFixedWidth(200);
     auto* title = Labels::plain(QStringLiteral("Go to Line"), this);

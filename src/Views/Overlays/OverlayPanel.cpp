@@ -2,22 +2,19 @@
 
 #include "OverlayEditor.h"
 #include "Views/OverlayLayer.h"
+#include "Views/Shadow.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLayout>
 
 OverlayPanel::OverlayPanel(const QString& objectName, std::function<void()> close, OverlayEditor* editor,
-                           QWidget* parent)
+                           qreal shadowRadius, QWidget* parent)
     : QFrame(parent), m_close(std::move(close)), m_returnFocus(QApplication::focusWidget()),
       m_editor(editor) {
     setObjectName(objectName);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 84));
-    setGraphicsEffect(shadow);
+    // The platform's default shadow colour: black at a third.
+    setGraphicsEffect(new RoundedShadowEffect(cornerRadius, shadowRadius, QColor(0, 0, 0, 84), this));
 }
 
 QSize OverlayPanel::sizeHint() const {

@@ -7,13 +7,16 @@
 class OverlayEditor;
 
 // What the three overlay panels share: Escape anywhere in the panel closes it, clicks stay
-// on the panel, and the keyboard focus goes back where it was when the panel goes.
+// on the panel, and the keyboard focus goes back where it was when the panel goes. Each is
+// clipped to a rounded rectangle and casts a shadow.
 class OverlayPanel : public QFrame {
     Q_OBJECT
 public:
+    static constexpr qreal cornerRadius = 12;
+
     // When nothing held the focus as the panel opened, `editor` takes it when the panel goes.
     OverlayPanel(const QString& objectName, std::function<void()> close, OverlayEditor* editor,
-                 QWidget* parent = nullptr);
+                 qreal shadowRadius, QWidget* parent = nullptr);
 
     void close() const;
     // The panel's work put the focus somewhere on purpose: leave it there.

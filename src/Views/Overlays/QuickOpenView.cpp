@@ -86,7 +86,7 @@ private:
 
 QuickOpenView::QuickOpenView(AppState& state, OverlayEditor* editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("quickOpen"), [&state] { state.setShowQuickOpen(false); }, editor, parent),
+          QStringLiteral("quickOpen"), [&state] { state.setShowQuickOpen(false); }, editor, 20, parent),
       m_state(state) {
     setFixedWidth(width);
 
@@ -108,7 +108,7 @@ QuickOpenView::QuickOpenView(AppState& state, OverlayEditor* editor, QWidget* pa
     m_closeButton->setObjectName(QStringLiteral("quickOpenClose"));
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
-    Symbols::apply(m_closeButton, QStringLiteral("xmark.circle.fill"));
+    Symbols::apply(m_closeButton, QStringLiteral("xmark.circle.fill"), SystemColors::secondary(palette()));
     m_closeButton->setIconSize(QSize(16, 16));
     m_closeButton->setToolTip(
         QStringLiteral("Close (Esc / %1)")

@@ -22,7 +22,8 @@ namespace {
 
 QLabel* symbolLabel(const QString& symbolName, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::icon(symbolName).pixmap(14, 14));
+    label->setPixmap(Symbols::pixmap(symbolName, 14, SystemColors::secondary(parent->palette()),
+                                     label->devicePixelRatioF()));
     Symbols::tag(label, symbolName);
     return label;
 }
@@ -71,7 +72,7 @@ int documentLength(const QString& text) {
 
 SearchOverlay::SearchOverlay(AppState& state, OverlayEditor& editor, QWidget* parent)
     : OverlayPanel(
-          QStringLiteral("searchOverlay"), [&state] { state.setShowSearch(false); }, &editor, parent),
+          QStringLiteral("searchOverlay"), [&state] { state.setShowSearch(false); }, &editor, 10, parent),
       m_state(state), m_editorGuard(&editor), m_editor(editor),
       m_highlights(std::make_shared<MatchHighlights>()) {
     setFixedWidth(width);

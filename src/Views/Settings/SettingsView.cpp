@@ -6,12 +6,15 @@
 #include "KeybindingsView.h"
 #include "Style/Symbols.h"
 #include "ThemeSettingsView.h"
+#include "Views/WheelGuard.h"
 
 SettingsView::SettingsView(UserDefaults& defaults, ThemeManager& themes, QWidget* parent)
     : QTabWidget(parent) {
     setObjectName(QStringLiteral("settingsView"));
     setFixedSize(600, 450);
     setDocumentMode(false);
+    // The Editor tab scrolls: turning the wheel over its controls must not change settings.
+    WheelGuard::install();
     const std::pair<QWidget*, std::pair<const char*, const char*>> tabs[] = {
         {new GeneralSettingsView(defaults, this), {"General", "gear"}},
         {new EditorSettingsView(defaults, this), {"Editor", "doc.text"}},

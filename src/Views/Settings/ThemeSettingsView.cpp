@@ -123,15 +123,21 @@ ThemeSettingsView::ThemeSettingsView(ThemeManager& themes, QWidget* parent)
     layout->addWidget(splitter);
 
     // A click makes the row's theme current at once; moving the selection otherwise
-    // (arrow keys) only previews it.
+    // (arrow keys) only previews it. The list's own moves of its current row (the first row
+    // when it takes the focus, a rebuild) are no choice of the user's: only a changed
+    // selection counts, and the list keeps its current row on the current theme, unselected.
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = m_list->row(item);
         if (row >= 0 && row < m_themes.availableThemes().size())
             m_themes.setTheme(m_themes.availableThemes().at(row));
     });
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+        const int row = chosen.isEmpty() ? -1 : m_list->row(chosen.first());
         if (row >= 0 && row < m_themes.availableThemes().size())
             m_selected = m_themes.availableThemes().at(row);
+        else
+            m_selected.reset();
         showPreview();
     });
     connect(m_apply, &QPushButton::clicked, this, [this] { m_themes.setTheme(previewTheme()); });
@@ -151,7 +157,8 @@ EditorTheme ThemeSettingsView::previewTheme() const {
 
 void ThemeSettingsView::rebuildList() {
     const QSignalBlocker quiet(m_list);
-    const int selectedRow = m_list->currentRow();
+    const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+    const int selectedRow = chosen.isEmpty() ? -1 : m_list->row(chosen.first());
     m_list->clear();
     for (const EditorTheme& theme : m_themes.availableThemes()) {
         auto* item = new QListWidgetItem(m_list);
@@ -161,8 +168,19 @@ void ThemeSettingsView::rebuildList() {
         item->setData(isCurrentThemeRole, theme.name == m_themes.currentTheme().name);
         item->setToolTip(theme.name);
     }
-    if (selectedRow >= 0 && selectedRow < m_list->count())
+    if (selectedRow >= 0 && selectedRow < m_list->count()) {
         m_list->setCurrentRow(selectedRow);
+        return;
+    }
+    // With no choice made, the current row sits on the current theme without selecting it, so
+    // the list taking the focus selects nothing and keyboard moves start from there.
+    for (int row = 0; row < m_themes.availableThemes().size(); ++row) {
+        if (m_themes.availableThemes().at(row).name == m_themes.currentTheme().name) {
+            m_list->selectionModel()->setCurrentIndex(m_list->model()->index(row, 0),
+                                                      QItemSelectionModel::NoUpdate);
+            break;
+        }
+    }
 }
 
 void ThemeSettingsView::showPreview() {

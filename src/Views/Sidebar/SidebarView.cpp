@@ -7,6 +7,7 @@
 #include "Views/Sidebar/FileTreeView.h"
 #include "Views/Sidebar/ProjectSearchView.h"
 #include "Views/Sidebar/SidebarDivider.h"
+#include "Views/TintStrip.h"
 #include "Views/WidgetLifetime.h"
 #include "Views/WorkbenchPieces.h"
 
@@ -23,19 +24,9 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), m_
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("sidebarTabs"));
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    QColor backing = SystemColors::secondary(stripPalette);
-    backing.setAlphaF(0.05f);
     // Over the sidebar's own background, as a tint and not a replacement of it.
-    QColor base = stripPalette.color(QPalette::Base);
-    const qreal a = backing.alphaF();
-    stripPalette.setColor(QPalette::Window, QColor::fromRgbF(base.redF() * (1 - a) + backing.redF() * a,
-                                                             base.greenF() * (1 - a) + backing.greenF() * a,
-                                                             base.blueF() * (1 - a) + backing.blueF() * a));
-    strip->setPalette(stripPalette);
+    auto* strip = new TintStrip(QPalette::Base, 0.05f, this);
+    strip->setObjectName(QStringLiteral("sidebarTabs"));
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(8, 8, 8, 8);
     stripLayout->setSpacing(4);

@@ -121,7 +121,8 @@ QWidget* ChangesTab::makeConflictBar() {
     p.setColor(QPalette::Window, wash);
     m_conflictBar->setPalette(p);
 
-    auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, m_conflictBar);
+    auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
+                                         SystemColors::color(SystemColor::orange), m_conflictBar);
     m_conflictCount = Labels::plain(QString(), m_conflictBar);
     m_conflictCount->setObjectName(QStringLiteral("conflictCount"));
     m_conflictCount->setFont(Fonts::system(11));

@@ -41,18 +41,22 @@ void makeSmall(QAbstractButton* button) {
     button->setIconSize(QSize(14, 14));
 }
 
-QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent) {
+QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,
+                            std::optional<QColor> colour) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolTip(help);
     button->setIconSize(QSize(16, 16));
-    Symbols::apply(button, symbol);
+    if (colour)
+        Symbols::apply(button, symbol, *colour);
+    else
+        Symbols::apply(button, symbol);
     return button;
 }
 
-QLabel* symbolLabel(const QString& symbol, int size, QWidget* parent) {
+QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::icon(symbol).pixmap(size, size));
+    label->setPixmap(Symbols::pixmap(symbol, size, colour, label->devicePixelRatioF()));
     Symbols::tag(label, symbol);
     return label;
 }

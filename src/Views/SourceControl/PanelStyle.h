@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QColor>
+
+#include <optional>
+
 #include <QPushButton>
 #include <QString>
 
@@ -26,10 +30,11 @@ namespace PanelStyle {
 QFrame* divider(QWidget* parent);
 // A button in the small control size.
 void makeSmall(QAbstractButton* button);
-// A borderless icon button with a tooltip.
-QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent);
-// A label showing a symbol at `size` pixels; the symbol name is kept as a property.
-QLabel* symbolLabel(const QString& symbol, int size, QWidget* parent);
+// A borderless icon button with a tooltip; its symbol is in `colour`, else in the text colour.
+QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,
+                            std::optional<QColor> colour = std::nullopt);
+// A label showing a symbol at `size` pixels in `colour`; the symbol name is kept as a property.
+QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent);
 // The text of an empty list: caption font, secondary colour, 12 around.
 QLabel* emptyListText(const QString& text, QWidget* parent);
 // A list of painted rows of one height: no selection, no frame, hover tracked for the

@@ -82,7 +82,8 @@ SourceControlView::~SourceControlView() = default;
 QWidget* SourceControlView::makeHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("scmHeader"));
-    auto* branchSymbol = PanelStyle::symbolLabel(QStringLiteral("arrow.triangle.branch"), 14, header);
+    auto* branchSymbol = PanelStyle::symbolLabel(QStringLiteral("arrow.triangle.branch"), 14,
+                                                 SystemColors::secondary(palette()), header);
     m_branch = new ElidedLabel(Qt::ElideMiddle, header);
     m_branch->setObjectName(QStringLiteral("branchName"));
     m_branch->setFont(Fonts::system(12, QFont::DemiBold));
@@ -91,7 +92,8 @@ QWidget* SourceControlView::makeHeader() {
     m_aheadBehind->setObjectName(QStringLiteral("aheadBehind"));
     m_aheadBehind->setFont(Fonts::system(10));
     Labels::useSecondaryColour(m_aheadBehind);
-    m_conflictMark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, header);
+    m_conflictMark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
+                                             SystemColors::color(SystemColor::orange), header);
     m_conflictMark->setObjectName(QStringLiteral("conflictMark"));
     auto* busy = new QProgressBar(header);
     busy->setObjectName(QStringLiteral("busyIndicator"));
@@ -120,8 +122,10 @@ QWidget* SourceControlView::makeEmptyState() {
     m_emptyState = new QWidget(this);
     m_emptyState->setObjectName(QStringLiteral("emptyState"));
     auto* symbol = new QLabel(m_emptyState);
-    QPixmap picture = Symbols::icon(QStringLiteral("externaldrive.badge.questionmark")).pixmap(28, 28);
-    symbol->setPixmap(picture);
+    QColor faint = SystemColors::secondary(palette());
+    faint.setAlphaF(faint.alphaF() * 0.6f);
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("externaldrive.badge.questionmark"), 28, faint,
+                                      symbol->devicePixelRatioF()));
     Symbols::tag(symbol, QStringLiteral("externaldrive.badge.questionmark"));
     auto* title = Labels::plain(QStringLiteral("Not a Git repository"), m_emptyState);
     title->setObjectName(QStringLiteral("notARepository"));

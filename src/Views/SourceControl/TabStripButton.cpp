@@ -78,7 +78,8 @@ void TabStripButton::paintEvent(QPaintEvent*) {
 
     int x = padX;
     const int mid = height() / 2;
-    icon().paint(&painter, QRect(x, mid - symbolSize / 2, symbolSize, symbolSize));
+    Symbols::paintTinted(painter, QRect(x, mid - symbolSize / 2, symbolSize, symbolSize),
+                         SourceControlTabs::symbol(m_tab), foreground);
     x += symbolSize + gap;
     const QFontMetrics title(titleFont());
     painter.setFont(titleFont());

@@ -5,6 +5,7 @@
 #include "Services/FileReveal.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Shadow.h"
 #include "Views/SymbolPainter.h"
 #include "Views/TabBar/TabItemView.h"
 #include "Views/ThemeColors.h"
@@ -42,6 +43,27 @@ protected:
             return;
         }
         QScrollArea::wheelEvent(event);
+    }
+};
+
+// The row the tabs sit in. It paints the selected tab's shadow, which reaches outside the tab.
+class TabStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor shadow = SystemColors::primary(palette());
+        shadow.setAlphaF(0.2f * shadow.alphaF());
+        for (QObject* child : children()) {
+            auto* tab = qobject_cast<TabItemView*>(child);
+            if (!tab || !tab->isVisible() || tab->selectionProgress() <= 0)
+                continue;
+            p.setOpacity(tab->selectionProgress());
+            Shadow::paintRoundedRect(p, tab->bodyRect().translated(tab->pos()), TabItemView::cornerRadius,
+                                     TabItemView::shadowRadius, shadow, QPointF(0, 1));
+        }
     }
 };
 
@@ -103,7 +125,7 @@ TabBarView::TabBarView(AppState& state, Seams seams, QWidget* parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_strip = new QWidget;
+    m_strip = new TabStrip;
     m_strip->setAutoFillBackground(false);
     m_row = new QHBoxLayout(m_strip);
     m_row->setContentsMargins(8, 4, 8, 4);

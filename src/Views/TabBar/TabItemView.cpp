@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -27,6 +28,13 @@ int builtCount = 0;
 QColor withAlpha(QColor c, float alpha) {
     c.setAlphaF(alpha * c.alphaF());
     return c;
+}
+
+QColor blend(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
 // The title is measured in the selected weight, so selecting a tab never moves the others.
@@ -74,11 +82,50 @@ QString TabItemView::filePath() const {
     return url.isEmpty() ? QString() : url.toLocalFile();
 }
 
+QEasingCurve TabItemView::easeInOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+QRectF TabItemView::bodyRect() const {
+    return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+}
+
+void TabItemView::animate(QVariantAnimation*& animation, qreal& value, bool on, int durationMs) {
+    const qreal target = on ? 1.0 : 0.0;
+    // A tab that is not on screen yet shows its state at once, as it was built with it.
+    if (!isVisible()) {
+        if (animation)
+            animation->stop();
+        value = target;
+        update();
+        return;
+    }
+    if (!animation) {
+        animation = new QVariantAnimation(this);
+        animation->setEasingCurve(easeInOut());
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, &value](const QVariant& v) {
+            value = v.toReal();
+            update();
+            // The selected tab's shadow lies partly outside the tab: the bar paints it.
+            if (parentWidget())
+                parentWidget()->update(geometry().adjusted(-6, -6, 6, 6));
+        });
+    }
+    animation->stop();
+    animation->setDuration(durationMs);
+    animation->setStartValue(value);
+    animation->setEndValue(target);
+    animation->start();
+}
+
 void TabItemView::setSelected(bool selected) {
     if (selected == m_selected)
         return;
     m_selected = selected;
     setProperty("selected", selected);
+    animate(m_selectionAnimation, m_selectionProgress, selected, selectionAnimationMs);
     update();
 }
 
@@ -118,22 +165,21 @@ void TabItemView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = SystemColors::primary(palette());
     const QColor secondary = SystemColors::secondary(palette());
-    const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    const qreal selected = m_selectionProgress;
+    const qreal hovered = m_hoverProgress;
     QPainterPath shape;
-    shape.addRoundedRect(body, 8, 8);
-    if (m_selected) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(body.translated(0, 1), 8, 8);
-        p.fillPath(shadow, withAlpha(primary, 0.2f));
-        p.fillPath(shape, ThemeColors::background());
-    } else if (m_hovered) {
-        p.fillPath(shape, withAlpha(primary, 0.05f));
-    }
+    shape.addRoundedRect(bodyRect(), cornerRadius, cornerRadius);
+    // The hover wash fades out as the selected body (with its shadow, painted by the bar)
+    // fades in over it.
+    if (hovered > 0 && selected < 1)
+        p.fillPath(shape, withAlpha(primary, float(0.05 * hovered * (1 - selected))));
+    if (selected > 0)
+        p.fillPath(shape, withAlpha(ThemeColors::background(), float(selected)));
 
     int x = padding;
     const QColor badgeColor = languageColor();
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(badgeColor, m_selected ? 0.2f : 0.1f));
+    p.setBrush(withAlpha(badgeColor, float(0.1 + 0.1 * selected)));
     const QRect badge(x, (tabHeight - badgeSize) / 2, badgeSize, badgeSize);
     p.drawEllipse(badge);
     SymbolPainter::draw(p, badgeSymbol(), badge, 12, badgeColor);
@@ -141,7 +187,7 @@ void TabItemView::paintEvent(QPaintEvent*) {
 
     const QFont font = titleFont(m_selected);
     p.setFont(font);
-    p.setPen(m_selected ? primary : secondary);
+    p.setPen(blend(secondary, primary, selected));
     const QFontMetrics metrics(font);
     const QString name = m_document->displayName();
     const int room = titleWidth() - 2;
@@ -160,25 +206,30 @@ void TabItemView::paintEvent(QPaintEvent*) {
         p.drawEllipse(QRect(dotX, (tabHeight - dotSize) / 2, dotSize, dotSize));
     }
 
-    if (closeButtonVisible()) {
+    const qreal closeOpacity = std::max(selected, hovered);
+    if (closeOpacity > 0) {
+        p.setOpacity(closeOpacity);
         const QRect close = closeButtonRect();
-        if (m_hovered) {
+        if (hovered > 0) {
             QPainterPath square;
             square.addRoundedRect(QRectF(close), 4, 4);
-            p.fillPath(square, withAlpha(primary, 0.1f));
+            p.fillPath(square, withAlpha(primary, float(0.1 * hovered)));
         }
-        SymbolPainter::draw(p, QStringLiteral("xmark"), close, 10, m_hovered ? primary : secondary);
+        SymbolPainter::draw(p, QStringLiteral("xmark"), close, 10, blend(secondary, primary, hovered));
+        p.setOpacity(1);
     }
 }
 
 void TabItemView::enterEvent(QEnterEvent* event) {
     m_hovered = true;
+    animate(m_hoverAnimation, m_hoverProgress, true, hoverAnimationMs);
     update();
     QWidget::enterEvent(event);
 }
 
 void TabItemView::leaveEvent(QEvent* event) {
     m_hovered = false;
+    animate(m_hoverAnimation, m_hoverProgress, false, hoverAnimationMs);
     update();
     QWidget::leaveEvent(event);
 }

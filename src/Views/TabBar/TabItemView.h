@@ -3,10 +3,12 @@
 #include "Models/Document.h"
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QWidget>
 #include <functional>
 
 class QMenu;
+class QVariantAnimation;
 
 // One tab: the language badge, the title (elided in the middle when long, whole in the
 // tooltip), an orange dot while modified and a close button that shows while the tab is
@@ -31,6 +33,17 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     bool isHovered() const { return m_hovered; }
+    // How far the selected and the hovered look have come in, 0 to 1: changes of the selection
+    // ease in and out over 0.15 s, of the hover over 0.1 s.
+    qreal selectionProgress() const { return m_selectionProgress; }
+    qreal hoverProgress() const { return m_hoverProgress; }
+    static constexpr int selectionAnimationMs = 150;
+    static constexpr int hoverAnimationMs = 100;
+    static QEasingCurve easeInOut();
+    // The rounded body behind the row; the bar paints the selected tab's shadow under it.
+    QRectF bodyRect() const;
+    static constexpr qreal cornerRadius = 8;
+    static constexpr qreal shadowRadius = 2;
 
     QString title() const { return m_document->title(); }
     QString badgeSymbol() const;
@@ -62,6 +75,7 @@ protected:
 
 private:
     void documentTitleChanged();
+    void animate(QVariantAnimation*& animation, qreal& value, bool on, int durationMs);
     int titleWidth() const;
     QString filePath() const;
 
@@ -69,6 +83,10 @@ private:
     Actions m_actions;
     bool m_selected = false;
     bool m_hovered = false;
+    qreal m_selectionProgress = 0;
+    qreal m_hoverProgress = 0;
+    QVariantAnimation* m_selectionAnimation = nullptr;
+    QVariantAnimation* m_hoverAnimation = nullptr;
     bool m_pressedOnClose = false;
     mutable int m_titleWidth = -1;
     QMenu* m_menu = nullptr;

@@ -121,6 +121,25 @@ QHBoxLayout* group(QHBoxLayout* row) {
     return g;
 }
 
+// The Format & Transform menu's label: the symbol on a faint rounded square.
+class FormatMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor wash = SystemColors::primary(palette());
+        wash.setAlphaF(0.05f * wash.alphaF());
+        QPainterPath square;
+        square.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(square, wash);
+        SymbolPainter::draw(p, QStringLiteral("text.alignleft"), rect(), 14,
+                            SystemColors::primary(palette()));
+    }
+};
+
 } // namespace
 
 QString ToolbarView::shortcutText(const QList<MenuRow>& rows, const QString& title) {
@@ -238,7 +257,7 @@ ToolbarToggleButton* ToolbarView::addToggle(const QString& name, const QString& 
 }
 
 QToolButton* ToolbarView::makeFormatMenu(const QList<MenuRow>& rows) {
-    auto* button = new QToolButton(this);
+    auto* button = new FormatMenuButton(this);
     button->setObjectName(QStringLiteral("formatMenu"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(QStringLiteral("Format & Transform"));
@@ -246,7 +265,6 @@ QToolButton* ToolbarView::makeFormatMenu(const QList<MenuRow>& rows) {
     button->setAutoRaise(true);
     button->setFixedSize(28, 28);
     button->setIconSize(QSize(14, 14));
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     Symbols::apply(button, QStringLiteral("text.alignleft"));
 
     // Texts only: the keys in the titles are the menu bar's, which handles them.
