@@ -5,6 +5,7 @@
 #include "Core/Syntax/SyntaxColoring.h"
 #include "OverlayFixture.h"
 #include "Views/Overlays/SearchOverlay.h"
+#include "Views/StatusBar/DocumentLineCount.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,8 +143,10 @@ TEST(ReplaceAll, coloursAtOnceOnlyTheLinesOnScreen) {
     // The screen and the margin around it, and the screen again should the view scroll.
     const int bound = 2 * onScreen + 2 * EditorContainerView::colouredMargin;
     qint64 before = highlighter.blocksExamined();
+    const qsizetype scanned = DocumentLineCount::charactersScanned();
     s->replaceAllButton()->click(); // the edit and what it colours at once: no pass yet
     EXPECT_LE(highlighter.blocksExamined() - before, bound);
+    EXPECT_EQ(DocumentLineCount::charactersScanned(), scanned); // the line count reads no text
     QCoreApplication::processEvents();
     EXPECT_TRUE(document->content().startsWith("def f(\"me\"):\n    return \"me\".x  # note\n\n"));
     // The lines on screen show their new colours (the replacement is a string) at once.
