@@ -3,6 +3,9 @@
 // (literal "compute" ignoring case, regex \bval\w*, literal "e"), the longest main-thread
 // stall while those searches run, a scroll step with every match highlighted, Replace All
 // of 100,000 matches and its undo, and go to line 150,000 until the event loop is idle.
+// Then, on a 4.9 MB Python file of 138,066 short lines, Replace All of "self" (22,999
+// matches, one line in six) and its undo, checking that each is one undo step and that the
+// text comes back to the byte.
 #include "App/AppState.h"
 #include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -44,6 +48,30 @@ constexpr int lineCount = 170000;
 
 // About 62 characters a line: "compute" once (170,000), "val..." once, four "e", and
 // "alpha" on 100,000 of the lines.
+// 138,066 lines of about 35 characters, "self" on 22,999 of them: a Python file of the shape
+// where each replaced match sits on a line of its own.
+QString pythonText() {
+    constexpr int lines = 138066;
+    constexpr int selfLines = 22999;
+    const QString cycle[] = {QStringLiteral("        self.total_%1 += item * 2  # add"),
+                             QStringLiteral("        result = compute(item, %2, 'label')"),
+                             QStringLiteral("        if result > %2:"),
+                             QStringLiteral("            return \"value %1\""),
+                             QStringLiteral("    def step_%1(other, item, n=0):"),
+                             QStringLiteral("        print(result, n, other)")};
+    const QString withoutSelf = QStringLiteral("        other.total_%1 += item * 2  # add");
+    QString text;
+    text.reserve(lines * 37);
+    for (int i = 0; i < lines; ++i) {
+        const QString& line = i % 6 == 0 && i / 6 >= selfLines ? withoutSelf : cycle[i % 6];
+        text += QString(line)
+                    .replace(QStringLiteral("%1"), QString::number(i / 6))
+                    .replace(QStringLiteral("%2"), QString::number(i % 977));
+        text += u'\n';
+    }
+    return text;
+}
+
 QString documentText() {
     QString text;
     text.reserve(lineCount * 64);
@@ -120,12 +148,83 @@ struct Bench {
     }
 };
 
+// Replace All of "self" by "this" in the Python file, and its undo, three times. False when
+// the text is not what it should be.
+bool replaceInPython(Bench& b) {
+    const QString original = pythonText();
+    const QString path = b.dir.path() + "/big.py";
+    bench::writeFileOrExit(path, original.toUtf8());
+    b.state.openFile(QUrl::fromLocalFile(path));
+    idle();
+    EditorTextView& text = b.textView();
+    EditorContainerView& container = *b.window.workbench()->editorArea()->editor()->container();
+    auto settle = [&] {
+        container.startDeferredPassNow();
+        while (container.isDeferredPassPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        idle();
+    };
+    settle();
+    std::printf("python file %.1f MB, %d lines\n", double(QFileInfo(path).size()) / 1e6,
+                text.document()->blockCount());
+    b.state.setShowSearch(true);
+    b.state.setSearchMode(SearchMode::replace);
+    idle();
+    QString expected = original;
+    expected.replace(QStringLiteral("self"), QStringLiteral("this"));
+
+    std::vector<double> replaceTimes, replaceCpu, undoTimes, undoCpu, passTimes;
+    bool exact = true;
+    for (int i = 0; i < 3; ++i) {
+        b.query("self", false);
+        const int found = b.search().matchCount();
+        b.search().replaceField()->setText("this");
+        QElapsedTimer timer;
+        double cpu = threadCpuMs();
+        timer.start();
+        b.search().replaceAll();
+        idle();
+        replaceTimes.push_back(ms(timer));
+        replaceCpu.push_back(threadCpuMs() - cpu);
+        const bool replaced = b.state.currentDocument()->content() == expected;
+        timer.restart();
+        settle(); // the colours and fold regions of the new text
+        passTimes.push_back(ms(timer));
+        cpu = threadCpuMs();
+        timer.restart();
+        text.undo();
+        idle();
+        undoTimes.push_back(ms(timer));
+        undoCpu.push_back(threadCpuMs() - cpu);
+        // One step: a single undo brings the opened text back, and nothing is left to undo.
+        const bool restored = b.state.currentDocument()->content() == original;
+        const bool oneStep = !text.document()->isUndoAvailable();
+        exact = exact && replaced && restored && oneStep;
+        if (i == 0)
+            std::printf("replace all in python: %d matches, %s, text %s after it, %s after undo\n", found,
+                        oneStep ? "one undo step" : "MORE THAN ONE UNDO STEP", replaced ? "exact" : "WRONG",
+                        restored ? "exact" : "WRONG");
+        settle();
+    }
+    std::printf(
+        "replace all of 22,999 on short lines %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms);"
+        " undo %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms); colours and folds after %8.1f ms\n",
+        median(replaceTimes), median(replaceCpu), median(undoTimes), median(undoCpu), median(passTimes));
+    return exact;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     Bench b;
+    // "python": only the Replace All on the Python file.
+    if (argc > 1 && QByteArray(argv[1]) == "python") {
+        b.window.resize(1400, 900);
+        b.window.show();
+        return replaceInPython(b) ? 0 : 1;
+    }
     const QString path = b.dir.path() + "/big.txt";
     {
         QFile file(path);
@@ -248,5 +347,5 @@ int main(int argc, char** argv) {
     }
     std::printf("go to line 150,000 %8.2f ms until idle (goal <= 16 ms); caret on line %d\n", median(jumps),
                 text.textCursor().blockNumber() + 1);
-    return 0;
+    return replaceInPython(b) ? 0 : 1;
 }

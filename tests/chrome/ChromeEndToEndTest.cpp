@@ -140,7 +140,8 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     QTest::keyClicks(text, "gh");
     QTest::keyClick(text, Qt::Key_Backspace);
     QTRY_COMPARE(right->statisticsMenu()->text(), QString("100002 lines"));
-    EXPECT_LT(DocumentLineCount::charactersScanned() - scanned, 100);
+    // The new break's kind comes from the editor: the count reads no text at all.
+    EXPECT_EQ(DocumentLineCount::charactersScanned() - scanned, 0);
     EXPECT_EQ(mirror->charactersCopied() - copied, 0); // no copy of the whole text per keystroke
     EXPECT_EQ(GitHead::headReads(), heads);
     EXPECT_EQ(TabItemView::tabsBuilt(), tabs);

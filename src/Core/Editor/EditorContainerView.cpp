@@ -150,6 +150,8 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         connect(m_buffer, &EditorBuffer::loaded, this, &EditorContainerView::bufferLoaded),
     };
     m_lineCount = text->blockCount();
+    // Lines edited while the buffer was away may still wait for their colours.
+    m_touchedLinesUncoloured = m_buffer->needsWholeColouring();
     ensureColoured();
     detectFoldRegions();
     if (m_buffer->needsWholeColouring())
@@ -364,6 +366,15 @@ void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
 void EditorContainerView::colourTouchedLines(int firstBlock, int lastBlock) {
     if (!m_buffer)
         return;
+    if (lastBlock - firstBlock >= touchedColouringLimit) {
+        // An edit over many lines (Replace All, its undo): colouring them all here would
+        // hold the window for the whole text's colouring and give every line a layout. The
+        // lines on screen get their colours now, the others from the pass the edit starts.
+        const auto [top, bottom] = blocksOnScreen();
+        firstBlock = std::max(firstBlock, top - colouredMargin);
+        lastBlock = std::min(lastBlock, bottom + colouredMargin);
+        m_touchedLinesUncoloured = true;
+    }
     m_highlighter.highlightBlocks(m_buffer->textDocument(), m_language, firstBlock, lastBlock);
 }
 
@@ -507,6 +518,7 @@ void EditorContainerView::applySlice() {
     m_buffer->colouredSpans = apply->spans;
     m_buffer->colouredLength = int(apply->length);
     m_buffer->clearEdits();
+    m_touchedLinesUncoloured = false;
     m_lineNumberView->update();
 }
 
@@ -516,7 +528,7 @@ bool EditorContainerView::coloursOnScreenOnly() const {
 }
 
 void EditorContainerView::colourVisibleBlocks() {
-    if (!m_buffer || !coloursOnScreenOnly())
+    if (!m_buffer || (!coloursOnScreenOnly() && !m_touchedLinesUncoloured))
         return;
     QTextDocument* text = m_buffer->textDocument();
     const auto [first, last] = blocksOnScreen();
@@ -581,6 +593,7 @@ void EditorContainerView::colourWholeText() {
     m_buffer->colouredTheme = m_highlighter.theme();
     m_buffer->colouredLanguage = m_language;
     m_buffer->clearEdits();
+    m_touchedLinesUncoloured = false;
     m_lineNumberView->update();
     if (passPending)
         m_deferredPass.start();

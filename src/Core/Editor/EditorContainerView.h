@@ -101,6 +101,9 @@ public:
     // a kilobyte), which for every line of a long text is hundreds of megabytes.
     static constexpr int colouredMargin = 100;
     bool coloursOnScreenOnly() const;
+    // An edit over more lines than this colours at once only those on screen (and the
+    // margin around them); the deferred pass colours the rest.
+    static constexpr int touchedColouringLimit = 1000;
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
@@ -169,4 +172,7 @@ private:
     int m_lineCount = 1;
     int m_gutterWidth = 0; // as last laid out
     std::shared_ptr<PendingApply> m_pendingApply;
+    // An edit left lines it touched to the pass: lines that come on screen before it lands
+    // are coloured as they come.
+    bool m_touchedLinesUncoloured = false;
 };

@@ -205,13 +205,24 @@ QString text(const QTextDocument& document) {
     return expandSeparators(document, 0, document.toRawText());
 }
 
-QString text(const QTextDocument& document, int from, int to) {
+QString rawText(const QTextDocument& document, int from, int to) {
     if (to <= from)
         return {};
+    // A cursor's selected text grows a piece of the document at a time, which over a long
+    // range edited in many places (Replace All) costs many times the copy of the whole
+    // text the document makes in one go.
+    if (to - from > document.characterCount() / 4)
+        return document.toRawText().mid(from, to - from);
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return expandSeparators(document, from, cursor.selectedText());
+    return cursor.selectedText();
+}
+
+QString text(const QTextDocument& document, int from, int to) {
+    if (to <= from)
+        return {};
+    return expandSeparators(document, from, rawText(document, from, to));
 }
 
 std::vector<LineBreakKind> breakKinds(const QTextDocument& document) {

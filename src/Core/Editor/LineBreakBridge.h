@@ -68,6 +68,8 @@ bool continuesLine(const QTextBlock& block);
 QString text(const QTextDocument& document);
 // The same for the document positions [from, to).
 QString text(const QTextDocument& document, int from, int to);
+// The document's own characters in [from, to): one separator per break.
+QString rawText(const QTextDocument& document, int from, int to);
 
 // Every separator's kind, in block order (one fewer than there are blocks).
 std::vector<LineBreakKind> breakKinds(const QTextDocument& document);

@@ -252,10 +252,7 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     }
     const size_t blockNumber = size_t(firstBlock.blockNumber());
 
-    QTextCursor cursor(m_document);
-    cursor.setPosition(position);
-    cursor.setPosition(position + charsAdded, QTextCursor::KeepAnchor);
-    const QString added = cursor.selectedText();
+    const QString added = LineBreakBridge::rawText(*m_document, position, position + charsAdded);
     const qsizetype addedSeparators = added.count(QChar::ParagraphSeparator);
     const qsizetype removedSeparators = qsizetype(m_blockCount) - newBlockCount + addedSeparators;
     if (removedSeparators < 0 || blockNumber + size_t(removedSeparators) > m_kinds.size()) {

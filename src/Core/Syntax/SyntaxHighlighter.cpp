@@ -112,11 +112,17 @@ int SyntaxHighlighter::highlightBlocks(QTextDocument* document, Language languag
     }
     HighlightSpans spans;
     for (const HighlightSpan& span : SyntaxColoring::highlight(text, language)) {
-        for (const Piece& piece : pieces) {
-            const qsizetype from = std::max(span.start, piece.textStart);
-            const qsizetype to = std::min(span.end(), piece.textStart + piece.length);
+        // Only the lines the span reaches: looking at every line for every span would make
+        // colouring many lines at once cost their number squared.
+        auto piece = std::upper_bound(pieces.cbegin(), pieces.cend(), span.start,
+                                      [](qsizetype at, const Piece& p) { return at < p.textStart; });
+        if (piece != pieces.cbegin())
+            --piece;
+        for (; piece != pieces.cend() && piece->textStart < span.end(); ++piece) {
+            const qsizetype from = std::max(span.start, piece->textStart);
+            const qsizetype to = std::min(span.end(), piece->textStart + piece->length);
             if (to > from)
-                spans.append({piece.position + (from - piece.textStart), to - from, span.role});
+                spans.append({piece->position + (from - piece->textStart), to - from, span.role});
         }
     }
     return apply(document, spans, firstBlock, lastBlock);

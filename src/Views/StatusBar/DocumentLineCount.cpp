@@ -62,25 +62,21 @@ void DocumentLineCount::watch(EditorBuffer* buffer) {
 void DocumentLineCount::edited(int position, int charsAdded) {
     if (!m_blocksAreLines || charsAdded <= 0 || !m_buffer)
         return;
-    // Only what was added can bring such a character in (the text had none); it is read
-    // from the document alone, so a keystroke costs no copy of the whole text.
+    // Only what was added can bring such a break in (the text had none). The kinds of the
+    // breaks it added are known without reading any text, so neither a keystroke nor a
+    // Replace All over the whole text copies it.
     const QTextDocument& document = *m_buffer->textDocument();
-    const int end = position + charsAdded;
-    const QString added = LineBreakBridge::text(document, position, end);
-    scanned += added.size();
-    QChar next;
-    if (end < document.characterCount() - 1) {
-        // The character after the edit in the user's text: the first of a break, or past a
-        // piece separator the next piece's first.
-        next = document.characterAt(end);
-        if (next == QChar::ParagraphSeparator) {
-            const QStringView breakText =
-                LineBreakBridge::breakText(LineBreakBridge::breakAfter(document.findBlock(end)));
-            next = breakText.isEmpty() ? document.characterAt(end + 1) : breakText.front();
+    const int end = std::min(position + charsAdded, document.characterCount() - 1);
+    const size_t first = size_t(std::max(document.findBlock(position).blockNumber(), 0));
+    const size_t last = size_t(std::max(document.findBlock(end).blockNumber(), 0));
+    const std::vector<LineBreakKind>& kinds = m_buffer->mirror().breakKinds();
+    for (size_t i = first; i < last && i < kinds.size(); ++i) {
+        if (kinds[i] == LineBreakKind::cr || kinds[i] == LineBreakKind::frameStart ||
+            kinds[i] == LineBreakKind::frameEnd) {
+            m_blocksAreLines = false;
+            return;
         }
     }
-    if (mayMiscount(added, next))
-        m_blocksAreLines = false;
 }
 
 qsizetype DocumentLineCount::lines() {
