@@ -116,6 +116,8 @@ signals:
     void remotesChanged();
     void stashesChanged();
     void tagsChanged();
+    // A clone succeeded and its folder is the open repository now (before its completion runs).
+    void cloned(const QString& folder);
 
 private:
     enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };

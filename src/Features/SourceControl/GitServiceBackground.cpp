@@ -137,8 +137,10 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
             const GitOpResult result = resultOf(process);
             if (self) {
                 publishFailure(*self, result, process);
-                if (result.isSuccess())
+                if (result.isSuccess()) {
                     self->open(target);
+                    emit self->cloned(target);
+                }
             }
             if (onDone)
                 onDone(result);
