@@ -180,6 +180,82 @@ TEST(DiffViewer, selectionCopiesLineTextWithoutMarkersOrCarriageReturns) {
     EXPECT_EQ(canvas->selectedText(), "keep\tthis\nhere");
 }
 
+TEST(DiffViewer, wordMarksAreTheModesOwnAfterEverySwitch) {
+    // Unified pairs "beta two" with "alpha ONE"; side by side pairs alpha with alpha and
+    // beta with beta: one removed line has a different partner in each mode.
+    const QByteArray text = "diff --git a/w b/w\n--- a/w\n+++ b/w\n@@ -1,2 +1,2 @@\n"
+                            "-alpha one\n-beta two\n+alpha ONE\n+beta TWO\n";
+    auto paintedIn = [&](const QList<DiffViewMode>& modes) {
+        DiffViewer viewer;
+        viewer.resize(700, 300);
+        viewer.show();
+        viewer.setDiffText(text);
+        for (DiffViewMode mode : modes) {
+            viewer.setMode(mode);
+            viewer.canvas()->viewport()->repaint();
+        }
+        return viewer.canvas()->viewport()->grab().toImage();
+    };
+    for (DiffViewMode last : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        const DiffViewMode other =
+            last == DiffViewMode::unified ? DiffViewMode::sideBySide : DiffViewMode::unified;
+        const QImage fresh = paintedIn({last});
+        EXPECT_EQ(paintedIn({other, last}), fresh) << diffViewModeTitle(last).toStdString();
+        EXPECT_EQ(paintedIn({last, other, last}), fresh) << diffViewModeTitle(last).toStdString();
+    }
+}
+
+TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
+    Shown s;
+    s.viewer.setDiffText(
+        "diff --git a/n b/n\n--- a/n\n+++ b/n\n@@ -1 +1 @@\n-old\n\\ No newline at end of file\n"
+        "+new\n\\ No newline at end of file\n");
+    DiffCanvas* canvas = s.viewer.canvas();
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        s.viewer.setMode(mode);
+        canvas->selectAll();
+        const QString copied = canvas->selectedText();
+        EXPECT_EQ(copied.count("No newline at end of file"), 2) << copied.toStdString();
+        // Unified draws the backslash as the row's sign, so the text leaves it out.
+        if (mode == DiffViewMode::unified)
+            EXPECT_EQ(copied, "old\nNo newline at end of file\nnew\nNo newline at end of file");
+    }
+}
+
+TEST(DiffViewer, aCommitShowsItsHeaderAboveItsFiles) {
+    Shown s;
+    s.viewer.setDiffText("commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\n"
+                         "Date:   Mon Jan 1 00:00:00 2024 +0000\n\n    Fix the thing\n\n" +
+                         fileDiff("a.txt", 1));
+    const DiffRowList& rows = s.viewer.canvas()->rowList();
+    ASSERT_GE(rows.rows.size(), 7);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(rows.rows[r].kind, DiffRowKind::raw) << r;
+    EXPECT_EQ(rows.rows[6].kind, DiffRowKind::fileHeader);
+    EXPECT_EQ(s.viewer.filesSummary(), QString::fromUtf8("1 file   +1 \xE2\x88\x92"
+                                                         "1"));
+    s.viewer.canvas()->selectAll();
+    EXPECT_TRUE(s.viewer.canvas()->selectedText().startsWith(
+        "commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\nDate:   Mon Jan 1 00:00:00 2024 "
+        "+0000\n\n"
+        "    Fix the thing\n\n"));
+}
+
+TEST(DiffViewer, theChosenModeIsFilledWithTheAccentColour) {
+    Shown s;
+    auto fillOf = [&](const char* name) {
+        auto* button = s.viewer.findChild<QToolButton*>(name);
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(image.width() / 8, image.height() / 2);
+    };
+    const QColor accent = s.viewer.palette().color(QPalette::Highlight);
+    EXPECT_EQ(fillOf("modeUnified"), accent);
+    EXPECT_NE(fillOf("modeSideBySide"), accent);
+    s.viewer.findChild<QToolButton*>("modeSideBySide")->click();
+    EXPECT_NE(fillOf("modeUnified"), accent);
+    EXPECT_EQ(fillOf("modeSideBySide"), accent);
+}
+
 TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {
     Shown s;
     QByteArray text = "diff --git a/l b/l\n--- a/l\n+++ b/l\n@@ -1,40000 +1,40000 @@\n";
