@@ -158,6 +158,37 @@ TEST(DiffViewer, paintsOnlyTheRowsInView) {
     }
 }
 
+TEST(DiffViewer, theFirstPageComputesWordMarksOnlyForThePairsItPaints) {
+    // The shape of a file where every other line changed: context, removed, added, ...
+    QByteArray text = "diff --git a/p.txt b/p.txt\n--- a/p.txt\n+++ b/p.txt\n@@ -1,30000 +1,30000 @@\n";
+    for (int i = 0; i < 15000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text +=
+            " keep " + n + "\n-value " + n + " = compute(x)\n+value " + n + " = computeFaster(x, cache)\n";
+    }
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        SCOPED_TRACE(diffViewModeTitle(mode).toStdString());
+        DiffViewer viewer;
+        viewer.resize(800, 600);
+        viewer.setMode(mode);
+        viewer.show();
+        viewer.setDiffText(text);
+        QTRY_VERIFY(viewer.isReady());
+        DiffCanvas* canvas = viewer.canvas();
+        canvas->viewport()->repaint();
+        const qint64 rows = canvas->rowsPainted();
+        EXPECT_GT(rows, 10);
+        EXPECT_LT(rows, 60);
+        // One word diff per pair on the page: a unified pair takes two rows, a side-by-side
+        // pair one of every two rows.
+        EXPECT_GT(canvas->wordDiffsComputed(), 0);
+        EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
+        // Painting the same page again computes nothing new.
+        canvas->viewport()->repaint();
+        EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
+    }
+}
+
 TEST(DiffViewer, selectionCopiesLineTextWithoutMarkersOrCarriageReturns) {
     Shown s;
     s.viewer.setDiffText(
