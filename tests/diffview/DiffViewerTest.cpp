@@ -7,6 +7,7 @@
 
 #include "QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -216,23 +217,36 @@ TEST(DiffViewer, wordMarksAreTheModesOwnAfterEverySwitch) {
     // beta with beta: one removed line has a different partner in each mode.
     const QByteArray text = "diff --git a/w b/w\n--- a/w\n+++ b/w\n@@ -1,2 +1,2 @@\n"
                             "-alpha one\n-beta two\n+alpha ONE\n+beta TWO\n";
+    // The page painted in the last of `modes`, and the word diffs computed on the way.
     auto paintedIn = [&](const QList<DiffViewMode>& modes) {
         DiffViewer viewer;
         viewer.resize(700, 300);
+        viewer.setMode(modes.first()); // nothing is painted in another mode first
         viewer.show();
         viewer.setDiffText(text);
+        QCoreApplication::processEvents(); // lays the viewer out
         for (DiffViewMode mode : modes) {
             viewer.setMode(mode);
+            const qint64 before = viewer.canvas()->rowsPainted();
             viewer.canvas()->viewport()->repaint();
+            EXPECT_GT(viewer.canvas()->rowsPainted(), before);
         }
-        return viewer.canvas()->viewport()->grab().toImage();
+        return std::pair(viewer.canvas()->viewport()->grab().toImage(), viewer.canvas()->wordDiffsComputed());
     };
-    for (DiffViewMode last : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
-        const DiffViewMode other =
-            last == DiffViewMode::unified ? DiffViewMode::sideBySide : DiffViewMode::unified;
-        const QImage fresh = paintedIn({last});
-        EXPECT_EQ(paintedIn({other, last}), fresh) << diffViewModeTitle(last).toStdString();
-        EXPECT_EQ(paintedIn({last, other, last}), fresh) << diffViewModeTitle(last).toStdString();
+    const auto unified = DiffViewMode::unified;
+    const auto sideBySide = DiffViewMode::sideBySide;
+    // Unified has one pair, side by side two others: three diffs once both were shown.
+    EXPECT_EQ(paintedIn({unified}).second, 1);
+    EXPECT_EQ(paintedIn({sideBySide}).second, 2);
+    for (DiffViewMode last : {unified, sideBySide}) {
+        SCOPED_TRACE(diffViewModeTitle(last).toStdString());
+        const DiffViewMode other = last == unified ? sideBySide : unified;
+        const QImage fresh = paintedIn({last}).first;
+        for (const QList<DiffViewMode>& order : {QList{other, last}, QList{last, other, last}}) {
+            const auto [image, diffs] = paintedIn(order);
+            EXPECT_EQ(image, fresh);
+            EXPECT_EQ(diffs, 3);
+        }
     }
 }
 
