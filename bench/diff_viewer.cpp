@@ -1,10 +1,10 @@
 // The diff viewer driven offscreen the way the diff sheet drives it (git and the reading
 // of its output on a worker thread, then the first page painted), against `git diff | cat`.
 // Prints, for a 100,000-line diff of changed-line pairs in both modes: time to the first
-// painted page (goal: at most 1.5x git) and the longest event-loop turn meanwhile (goal:
-// under 50 ms); paint time per page while scrolling the whole diff (goals: median 4 ms,
-// 99th percentile 16 ms); and for a 100 MB diff (a 1,000,000-line file rewritten whole):
-// time to the first painted page and peak memory.
+// painted page, best of three rounds like git's (goal: at most 1.5x git), and the longest
+// event-loop turn meanwhile (goal: under 50 ms); paint time per page while scrolling the
+// whole diff (goals: median 4 ms, 99th percentile 16 ms); and for a 100 MB diff (a
+// 1,000,000-line file rewritten whole): time to the first painted page and peak memory.
 //
 // Usage: bench_diff_viewer [pairs]   ("pairs": only the 100,000-line diff)
 #include "BenchSupport.h"
@@ -157,18 +157,39 @@ int main(int argc, char** argv) {
             pool.waitForDone();
             printf("    (git on a worker thread: %.1f ms)\n", t.nsecsElapsed() / 1e6);
         }
-        for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
-            DiffViewer viewer;
-            viewer.resize(1100, 800);
-            viewer.setMode(mode);
-            viewer.show();
-            QCoreApplication::processEvents();
-            const FirstPaint first = loadAndPaint(service, viewer);
-            const DiffDocument* doc = viewer.canvas()->document();
-            printf("  %s (%lld lines): first page %.1f ms (%.2fx git), longest event-loop turn %.1f ms\n",
-                   qPrintable(diffViewModeTitle(mode)), (long long)doc->totalLines, first.seconds * 1e3,
-                   first.seconds / gitSeconds, first.longestTurnMs);
-            scrollWhole(viewer);
+        // Each mode is loaded in three rounds, first in one round and second in the next, and
+        // its best round counts, as git's does: the process's first diff also pays for what
+        // any first paint pays (icons, fonts, the workers' memory), whichever mode it is in.
+        const DiffViewMode modes[] = {DiffViewMode::unified, DiffViewMode::sideBySide};
+        FirstPaint best[2];
+        FirstPaint firstRound[2];
+        double worstTurn[2] = {0, 0};
+        qsizetype lines = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                const int m = round % 2 == 0 ? k : 1 - k;
+                DiffViewer viewer;
+                viewer.resize(1100, 800);
+                viewer.setMode(modes[m]);
+                viewer.show();
+                QCoreApplication::processEvents();
+                const FirstPaint first = loadAndPaint(service, viewer);
+                lines = viewer.canvas()->document()->totalLines;
+                if (round == 0)
+                    firstRound[m] = first;
+                if (round == 0 || first.seconds < best[m].seconds)
+                    best[m] = first;
+                worstTurn[m] = std::max(worstTurn[m], first.longestTurnMs);
+                if (round == 2)
+                    scrollWhole(viewer);
+            }
+        }
+        for (int m = 0; m < 2; ++m) {
+            printf("  %s (%lld lines): first page %.1f ms (%.2fx git; in the first round %.1f ms, %.2fx), "
+                   "longest event-loop turn %.1f ms\n",
+                   qPrintable(diffViewModeTitle(modes[m])), (long long)lines, best[m].seconds * 1e3,
+                   best[m].seconds / gitSeconds, firstRound[m].seconds * 1e3,
+                   firstRound[m].seconds / gitSeconds, worstTurn[m]);
         }
     }
 

@@ -162,6 +162,10 @@ AppState::AppState(UserDefaults& defaults, FilePanels* panels, QObject* parent)
     }
     m_codeRunner = new CodeRunner(this);
     m_git = new GitService(this);
+    // A clone becomes the project, as Open Folder makes one: the file tree, the panel and
+    // the status bar then all show it.
+    connect(m_git, &GitService::cloned, this,
+            [this](const QString& folder) { openProject(QUrl::fromLocalFile(folder)); });
     loadRecentFiles();
 }
 

@@ -7,6 +7,7 @@
 
 #include "QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -158,6 +159,37 @@ TEST(DiffViewer, paintsOnlyTheRowsInView) {
     }
 }
 
+TEST(DiffViewer, theFirstPageComputesWordMarksOnlyForThePairsItPaints) {
+    // The shape of a file where every other line changed: context, removed, added, ...
+    QByteArray text = "diff --git a/p.txt b/p.txt\n--- a/p.txt\n+++ b/p.txt\n@@ -1,30000 +1,30000 @@\n";
+    for (int i = 0; i < 15000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text +=
+            " keep " + n + "\n-value " + n + " = compute(x)\n+value " + n + " = computeFaster(x, cache)\n";
+    }
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        SCOPED_TRACE(diffViewModeTitle(mode).toStdString());
+        DiffViewer viewer;
+        viewer.resize(800, 600);
+        viewer.setMode(mode);
+        viewer.show();
+        viewer.setDiffText(text);
+        QTRY_VERIFY(viewer.isReady());
+        DiffCanvas* canvas = viewer.canvas();
+        canvas->viewport()->repaint();
+        const qint64 rows = canvas->rowsPainted();
+        EXPECT_GT(rows, 10);
+        EXPECT_LT(rows, 60);
+        // One word diff per pair on the page: a unified pair takes two rows, a side-by-side
+        // pair one of every two rows.
+        EXPECT_GT(canvas->wordDiffsComputed(), 0);
+        EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
+        // Painting the same page again computes nothing new.
+        canvas->viewport()->repaint();
+        EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
+    }
+}
+
 TEST(DiffViewer, selectionCopiesLineTextWithoutMarkersOrCarriageReturns) {
     Shown s;
     s.viewer.setDiffText(
@@ -178,6 +210,95 @@ TEST(DiffViewer, selectionCopiesLineTextWithoutMarkersOrCarriageReturns) {
     QTest::mouseMove(canvas->viewport(), QPoint(canvas->viewport()->width() - 20, y));
     QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, QPoint(canvas->viewport()->width() - 20, y));
     EXPECT_EQ(canvas->selectedText(), "keep\tthis\nhere");
+}
+
+TEST(DiffViewer, wordMarksAreTheModesOwnAfterEverySwitch) {
+    // Unified pairs "beta two" with "alpha ONE"; side by side pairs alpha with alpha and
+    // beta with beta: one removed line has a different partner in each mode.
+    const QByteArray text = "diff --git a/w b/w\n--- a/w\n+++ b/w\n@@ -1,2 +1,2 @@\n"
+                            "-alpha one\n-beta two\n+alpha ONE\n+beta TWO\n";
+    // The page painted in the last of `modes`, and the word diffs computed on the way.
+    auto paintedIn = [&](const QList<DiffViewMode>& modes) {
+        DiffViewer viewer;
+        viewer.resize(700, 300);
+        viewer.setMode(modes.first()); // nothing is painted in another mode first
+        viewer.show();
+        viewer.setDiffText(text);
+        QCoreApplication::processEvents(); // lays the viewer out
+        for (DiffViewMode mode : modes) {
+            viewer.setMode(mode);
+            const qint64 before = viewer.canvas()->rowsPainted();
+            viewer.canvas()->viewport()->repaint();
+            EXPECT_GT(viewer.canvas()->rowsPainted(), before);
+        }
+        return std::pair(viewer.canvas()->viewport()->grab().toImage(), viewer.canvas()->wordDiffsComputed());
+    };
+    const auto unified = DiffViewMode::unified;
+    const auto sideBySide = DiffViewMode::sideBySide;
+    // Unified has one pair, side by side two others: three diffs once both were shown.
+    EXPECT_EQ(paintedIn({unified}).second, 1);
+    EXPECT_EQ(paintedIn({sideBySide}).second, 2);
+    for (DiffViewMode last : {unified, sideBySide}) {
+        SCOPED_TRACE(diffViewModeTitle(last).toStdString());
+        const DiffViewMode other = last == unified ? sideBySide : unified;
+        const QImage fresh = paintedIn({last}).first;
+        for (const QList<DiffViewMode>& order : {QList{other, last}, QList{last, other, last}}) {
+            const auto [image, diffs] = paintedIn(order);
+            EXPECT_EQ(image, fresh);
+            EXPECT_EQ(diffs, 3);
+        }
+    }
+}
+
+TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
+    Shown s;
+    s.viewer.setDiffText(
+        "diff --git a/n b/n\n--- a/n\n+++ b/n\n@@ -1 +1 @@\n-old\n\\ No newline at end of file\n"
+        "+new\n\\ No newline at end of file\n");
+    DiffCanvas* canvas = s.viewer.canvas();
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        s.viewer.setMode(mode);
+        canvas->selectAll();
+        const QString copied = canvas->selectedText();
+        EXPECT_EQ(copied.count("No newline at end of file"), 2) << copied.toStdString();
+        // Unified draws the backslash as the row's sign, so the text leaves it out.
+        if (mode == DiffViewMode::unified)
+            EXPECT_EQ(copied, "old\nNo newline at end of file\nnew\nNo newline at end of file");
+    }
+}
+
+TEST(DiffViewer, aCommitShowsItsHeaderAboveItsFiles) {
+    Shown s;
+    s.viewer.setDiffText("commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\n"
+                         "Date:   Mon Jan 1 00:00:00 2024 +0000\n\n    Fix the thing\n\n" +
+                         fileDiff("a.txt", 1));
+    const DiffRowList& rows = s.viewer.canvas()->rowList();
+    ASSERT_GE(rows.rows.size(), 7);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(rows.rows[r].kind, DiffRowKind::raw) << r;
+    EXPECT_EQ(rows.rows[6].kind, DiffRowKind::fileHeader);
+    EXPECT_EQ(s.viewer.filesSummary(), QString::fromUtf8("1 file   +1 \xE2\x88\x92"
+                                                         "1"));
+    s.viewer.canvas()->selectAll();
+    EXPECT_TRUE(s.viewer.canvas()->selectedText().startsWith(
+        "commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\nDate:   Mon Jan 1 00:00:00 2024 "
+        "+0000\n\n"
+        "    Fix the thing\n\n"));
+}
+
+TEST(DiffViewer, theChosenModeIsFilledWithTheAccentColour) {
+    Shown s;
+    auto fillOf = [&](const char* name) {
+        auto* button = s.viewer.findChild<QToolButton*>(name);
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(image.width() / 8, image.height() / 2);
+    };
+    const QColor accent = s.viewer.palette().color(QPalette::Highlight);
+    EXPECT_EQ(fillOf("modeUnified"), accent);
+    EXPECT_NE(fillOf("modeSideBySide"), accent);
+    s.viewer.findChild<QToolButton*>("modeSideBySide")->click();
+    EXPECT_NE(fillOf("modeUnified"), accent);
+    EXPECT_EQ(fillOf("modeSideBySide"), accent);
 }
 
 TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {

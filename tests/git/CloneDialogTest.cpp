@@ -8,6 +8,7 @@
 #include "Views/MainWindow.h"
 #include "Views/SourceControl/BranchesTab.h"
 #include "Views/SourceControl/CredentialStatusRow.h"
+#include "Views/SourceControl/ElidedLabel.h"
 #include "views/TestState.h"
 
 #include <QAction>
@@ -51,20 +52,28 @@ struct Dialog {
     ~Dialog() { CloneDialog::setFolderPicker({}); }
 };
 
-TEST(CloneDialog, folderNameFollowsTheFirstAddressOnly) {
+TEST(CloneDialog, folderNameFollowsTheAddressUntilTheUserTypesOne) {
     Dialog d;
     EXPECT_TRUE(d.dialog.urlField()->placeholderText().contains("  또는  "));
     EXPECT_EQ(d.dialog.parentLabel()->text(), "(pick a folder)");
     EXPECT_FALSE(d.dialog.cloneButton()->isEnabled());
-    for (const QChar ch : QStringLiteral("https://h/o/r.git"))
-        QTest::keyClicks(d.dialog.urlField(), QString(ch));
-    // Filled from the first character on, never updated afterwards.
-    EXPECT_EQ(d.dialog.nameField()->text(), "h");
-    d.dialog.nameField()->clear();
+    // Typed character by character, the name follows the whole address.
+    QTest::keyClicks(d.dialog.urlField(), "file:///home/me/remote.git");
+    EXPECT_EQ(d.dialog.nameField()->text(), "remote");
     d.dialog.urlField()->setText("git@host:owner/repo.git");
     EXPECT_EQ(d.dialog.nameField()->text(), "repo");
+
+    // A name the user typed is theirs: the address no longer changes it.
+    d.dialog.nameField()->selectAll();
+    QTest::keyClicks(d.dialog.nameField(), "mine");
     d.dialog.urlField()->setText("https://host/other.git");
-    EXPECT_EQ(d.dialog.nameField()->text(), "repo");
+    EXPECT_EQ(d.dialog.nameField()->text(), "mine");
+    // Emptied by the user, the field follows the address again.
+    d.dialog.nameField()->selectAll();
+    QTest::keyClick(d.dialog.nameField(), Qt::Key_Backspace);
+    EXPECT_EQ(d.dialog.nameField()->text(), "");
+    QTest::keyClicks(d.dialog.urlField(), "/x.git");
+    EXPECT_EQ(d.dialog.nameField()->text(), "x");
 
     // A cancelled picker keeps the earlier parent.
     d.pick = gitfixture::newFolder("parent");
@@ -79,6 +88,44 @@ TEST(CloneDialog, folderNameFollowsTheFirstAddressOnly) {
     // No button takes Return.
     EXPECT_FALSE(d.dialog.cloneButton()->autoDefault());
     EXPECT_FALSE(d.dialog.cancelButton()->autoDefault());
+}
+
+TEST(CloneDialog, looksAndALongParentPathCutInItsMiddle) {
+    const QString deep = gitfixture::newFolder("a-rather-long-folder-name-that-goes-on") +
+                         "/and-on-and-on/through/many/levels/of/folders/until/chosen-place";
+    QDir().mkpath(deep);
+    Dialog d(deep);
+    const QString shown = d.dialog.parentLabel()->shownText();
+    EXPECT_LT(shown.size(), deep.size());
+    EXPECT_TRUE(shown.contains(u'…'));
+    EXPECT_TRUE(shown.endsWith("chosen-place")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(deep.left(4))) << shown.toStdString();
+
+    // Clone is the prominent button: filled with the accent colour.
+    const QPalette& p = d.dialog.cloneButton()->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Button), d.dialog.palette().color(QPalette::Highlight));
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText),
+              d.dialog.palette().color(QPalette::HighlightedText));
+    EXPECT_EQ(d.dialog.cancelButton()->palette().color(QPalette::Button),
+              d.dialog.palette().color(QPalette::Button));
+
+    // The header symbol is drawn in the accent colour.
+    const QImage symbol = d.dialog.headerSymbol()->pixmap().toImage();
+    const QColor accent = d.dialog.palette().color(QPalette::Highlight);
+    int inked = 0;
+    int otherColour = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor c = symbol.pixelColor(x, y);
+            if (c.alpha() < 200)
+                continue;
+            ++inked;
+            otherColour += std::abs(c.red() - accent.red()) > 3 || std::abs(c.green() - accent.green()) > 3 ||
+                           std::abs(c.blue() - accent.blue()) > 3;
+        }
+    }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(otherColour, 0);
 }
 
 TEST(CloneDialog, clonesIntoANewOrEmptyFolderAndRefusesAFullOne) {

@@ -4,11 +4,13 @@
 #include "ScmFixture.h"
 #include "Views/SourceControl/CommitMessageEdit.h"
 #include "Views/SourceControl/DiffSheetView.h"
+#include "Views/SourceControl/DiffViewer.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 using namespace scm;
 using Action = FileStatusRow::Action;
@@ -233,20 +235,38 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
     EXPECT_TRUE(tab.cleanLabel()->isVisible());
 }
 
-TEST(ChangesTab, clickingARowOpensItsDiffSheetUntilClosed) {
+TEST(ChangesTab, clickingARowOpensItsDiffSheetOnItsListsViewUntilClosed) {
     Repo repo("sheet");
-    repo.write("dir/a.txt", "1\n");
+    repo.write("dir/a.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
     repo.commitAll("first");
-    repo.write("dir/a.txt", "2\n");
+    repo.write("dir/a.txt", "one\n2\n3\n4\n5\n6\n7\n8\n9\n");
+    repo.git({"add", "dir/a.txt"});
+    repo.write("dir/a.txt", "one\n2\n3\n4\n5\n6\n7\n8\nnine\n");
     Panel p(repo.path());
-    clickRow(*p.changes(), "dir/a.txt", false);
-    EXPECT_EQ(p.view->diffPath(), "dir/a.txt");
-    ASSERT_NE(p.view->diffSheet(), nullptr);
-    EXPECT_EQ(p.view->diffSheet()->path(), "dir/a.txt");
-    EXPECT_TRUE(p.view->diffSheet()->isVisible());
-    p.view->diffSheet()->reject(); // any dismissal
-    EXPECT_EQ(p.view->diffPath(), std::nullopt);
-    EXPECT_EQ(p.view->diffSheet(), nullptr);
+    const struct {
+        bool staged;
+        const char* segment;
+        const char* shows;
+    } cases[] = {{false, "diffSheetWorking", "+nine"}, {true, "diffSheetStaged", "+one"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.segment);
+        clickRow(*p.changes(), "dir/a.txt", c.staged);
+        EXPECT_EQ(p.view->diffPath(), "dir/a.txt");
+        ASSERT_NE(p.view->diffSheet(), nullptr);
+        DiffSheetView& sheet = *p.view->diffSheet();
+        EXPECT_EQ(sheet.path(), "dir/a.txt");
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(sheet.isStagedView(), c.staged);
+        EXPECT_TRUE(sheet.findChild<QToolButton*>(c.segment)->isChecked());
+        QTRY_VERIFY(sheet.viewer()->isReady() && !sheet.viewer()->diffText().isEmpty());
+        EXPECT_TRUE(sheet.viewer()->diffText().contains(c.shows)) << sheet.viewer()->diffText().toStdString();
+        const auto* action = sheet.findChild<QToolButton*>("hunkAction");
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.staged ? "Unstage hunk" : "Stage hunk");
+        sheet.reject(); // any dismissal
+        EXPECT_EQ(p.view->diffPath(), std::nullopt);
+        EXPECT_EQ(p.view->diffSheet(), nullptr);
+    }
 }
 
 TEST(ChangesTab, messageFieldGrowsFromTwoToFourLines) {

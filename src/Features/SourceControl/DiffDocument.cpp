@@ -61,6 +61,19 @@ Cut findCut(const QByteArray& bytes, qsizetype lineCap) {
     return cut;
 }
 
+// The lines before the first file of a diff (git show's commit header); none when the
+// text starts with its first file.
+QStringList leadLines(QStringView text) {
+    QStringList lines;
+    for (QStringView line : text.tokenize(u'\n')) {
+        if (line.startsWith(u"diff ") || line.startsWith(u"--- ") || line.startsWith(u"+++ ") ||
+            line.startsWith(u"@@"))
+            return lines;
+        lines.append(line.toString());
+    }
+    return {};
+}
+
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
@@ -107,9 +120,11 @@ std::shared_ptr<const DiffDocument> DiffDocument::read(const QByteArray& bytes, 
         doc->rawLines = text.split(u'\n');
         if (doc->rawLines.size() > 1 && doc->rawLines.last().isEmpty())
             doc->rawLines.removeLast();
-        for (const QString& line : doc->rawLines)
-            widest = std::max(widest, DiffText::displayColumns(line));
+    } else {
+        doc->rawLines = leadLines(text);
     }
+    for (const QString& line : doc->rawLines)
+        widest = std::max(widest, DiffText::displayColumns(line));
     for (const DiffFile& file : doc->files) {
         for (const DiffHunk& hunk : file.hunks) {
             for (const DiffLine& line : hunk.lines) {

@@ -18,7 +18,9 @@ struct DiffDocument {
 
     QByteArray bytes;
     QList<DiffFile> files;
-    // The text shown line by line when no file parses (or the diff is combined).
+    // Text shown line by line as git printed it: the whole text when no file parses (or
+    // the diff is combined), else what stands before the first file (a commit's author,
+    // date and message).
     QStringList rawLines;
     // Invalid UTF-8 was replaced by U+FFFD, so cut patches would not match git's bytes.
     bool validUtf8 = true;

@@ -173,10 +173,10 @@ DiffRowList build(const DiffDocument& doc, DiffViewMode mode, const QSet<QUuid>&
         return out;
     if (!doc.validUtf8 && !doc.showsRaw())
         appendNote(out, notUtf8Note);
-    if (doc.showsRaw()) {
-        for (int i = 0; i < doc.rawLines.size(); ++i)
-            out.rows.append(DiffRow{DiffRowKind::raw, -1, -1, -1, -1, false, i});
-    } else {
+    // Raw lines stand before any file: all of a text that is no diff, or a commit's header.
+    for (int i = 0; i < doc.rawLines.size(); ++i)
+        out.rows.append(DiffRow{DiffRowKind::raw, -1, -1, -1, -1, false, i});
+    if (!doc.showsRaw()) {
         for (int f = 0; f < doc.files.size(); ++f)
             FileBlock::appendRows(out, f, doc.files[f], mode, collapsed);
     }

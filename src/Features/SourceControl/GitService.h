@@ -123,6 +123,8 @@ signals:
     void stashesChanged();
     void tagsChanged();
     void inProgressChanged();
+    // A clone succeeded and its folder is the open repository now (before its completion runs).
+    void cloned(const QString& folder);
 
 private:
     enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };

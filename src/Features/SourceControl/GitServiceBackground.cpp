@@ -143,6 +143,7 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
             if (self && result.isSuccess()) {
                 self->setLastError(std::nullopt);
                 self->open(target);
+                emit self->cloned(target);
             }
             if (onDone)
                 onDone(result);

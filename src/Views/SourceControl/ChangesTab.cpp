@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
-                       std::function<void(const QString&)> onClickDiff, SourceControlDialogs& dialogs,
+                       std::function<void(const QString&, bool)> onClickDiff, SourceControlDialogs& dialogs,
                        QWidget* parent)
     : QWidget(parent), m_git(git), m_commitMessage(std::move(commitMessage)),
       m_onClickDiff(std::move(onClickDiff)), m_dialogs(dialogs) {
@@ -30,9 +30,9 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
 
     m_model = new FileStatusListModel(this);
     m_rows = new FileStatusRow(this);
-    m_rows->setOnClickDiff([this](const QString& path) {
+    m_rows->setOnClickDiff([this](const QString& path, bool staged) {
         if (m_onClickDiff)
-            m_onClickDiff(path);
+            m_onClickDiff(path, staged);
     });
     m_rows->setOnAction([this](FileStatusRow::Action action, const QString& path) {
         switch (action) {
@@ -84,6 +84,7 @@ QWidget* ChangesTab::makeComposer() {
     m_commit = new SmallButton(QStringLiteral("Commit"), composer);
     m_commit->setObjectName(QStringLiteral("commitButton"));
     Symbols::apply(m_commit, QStringLiteral("checkmark.circle.fill"));
+    PanelStyle::makeProminent(m_commit);
     connect(m_commit, &QPushButton::clicked, this, &ChangesTab::commit);
 
     m_amend = new QCheckBox(QStringLiteral("Amend last"), composer);

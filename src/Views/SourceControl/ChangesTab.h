@@ -27,8 +27,8 @@ class ChangesTab : public QWidget {
     Q_OBJECT
 public:
     ChangesTab(GitService& git, TextBinding commitMessage,
-               std::function<void(const QString& path)> onClickDiff, SourceControlDialogs& dialogs,
-               QWidget* parent = nullptr);
+               std::function<void(const QString& path, bool staged)> onClickDiff,
+               SourceControlDialogs& dialogs, QWidget* parent = nullptr);
 
     CommitMessageEdit* messageField() const { return m_message; }
     QPushButton* commitButton() const { return m_commit; }
@@ -60,7 +60,7 @@ private:
 
     GitService& m_git;
     TextBinding m_commitMessage;
-    std::function<void(const QString&)> m_onClickDiff;
+    std::function<void(const QString&, bool)> m_onClickDiff;
     SourceControlDialogs& m_dialogs;
 
     CommitMessageEdit* m_message = nullptr;

@@ -1,18 +1,22 @@
 #include "CloneDialog.h"
 
 #include "CredentialStatusRow.h"
+#include "ElidedLabel.h"
 #include "Features/SourceControl/CloneRules.h"
 #include "Features/SourceControl/GitService.h"
+#include "PanelStyle.h"
 #include "ScmTabParts.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -59,10 +63,11 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* icon = new QLabel(this);
-    Symbols::tag(icon, QStringLiteral("square.and.arrow.down.on.square"));
-    icon->setPixmap(Symbols::icon(QStringLiteral("square.and.arrow.down.on.square")).pixmap(18, 18));
-    header->addWidget(icon);
+    m_headerSymbol = new QLabel(this);
+    m_headerSymbol->setObjectName(QStringLiteral("cloneHeaderSymbol"));
+    Symbols::tag(m_headerSymbol, QStringLiteral("square.and.arrow.down.on.square"));
+    paintHeaderSymbol();
+    header->addWidget(m_headerSymbol);
     header->addWidget(plainLabel(QStringLiteral("Clone Repository"), Fonts::font(TextStyle::headline), this));
     header->addStretch(1);
 
@@ -78,12 +83,14 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
         plainLabel(QStringLiteral("Destination"), Fonts::system(11, QFont::DemiBold), this));
     auto* parentRow = new QHBoxLayout;
     parentRow->setSpacing(6);
-    m_parentLabel = plainLabel(QStringLiteral("(pick a folder)"), Fonts::monospaced(11), this);
+    // A long path is cut in its middle, so the chosen folder's own name stays in view.
+    m_parentLabel = new ElidedLabel(Qt::ElideMiddle, this);
+    m_parentLabel->setObjectName(QStringLiteral("cloneParent"));
+    m_parentLabel->setFont(Fonts::monospaced(11));
+    m_parentLabel->setText(QStringLiteral("(pick a folder)"));
     m_parentLabel->setMinimumWidth(1);
     m_parentLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette secondary = m_parentLabel->palette();
-    secondary.setColor(QPalette::WindowText, SystemColors::secondary(secondary));
-    m_parentLabel->setPalette(secondary);
+    m_parentLabel->setTextColor(SystemColors::secondary(m_parentLabel->palette()));
     m_choose = ScmTabParts::smallButton(QStringLiteral("Choose…"), this);
     parentRow->addWidget(m_parentLabel, 1);
     parentRow->addWidget(m_choose);
@@ -121,6 +128,7 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
     m_clone = ScmTabParts::smallButton(QStringLiteral("Clone"), this);
     m_cancel->setObjectName(QStringLiteral("cloneCancel"));
     m_clone->setObjectName(QStringLiteral("cloneStart"));
+    PanelStyle::makeProminent(m_clone);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
@@ -137,11 +145,15 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
     layout->addWidget(m_success);
     layout->addLayout(buttons);
 
+    // The folder name follows the address until the user types a name of their own;
+    // emptying the field hands it back to the address.
     connect(m_url, &QLineEdit::textChanged, this, [this](const QString& url) {
-        if (m_name->text().isEmpty())
+        if (!m_nameTypedByUser)
             m_name->setText(CloneRules::folderName(url));
         updateButtons();
     });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& name) { m_nameTypedByUser = !name.isEmpty(); });
     connect(m_name, &QLineEdit::textChanged, this, &CloneDialog::updateButtons);
     connect(m_choose, &QPushButton::clicked, this, &CloneDialog::pickDestination);
     connect(m_clone, &QPushButton::clicked, this, &CloneDialog::startClone);
@@ -162,11 +174,27 @@ void CloneDialog::pickDestination() {
         return;
     m_parent = *chosen;
     m_parentLabel->setText(QDir::toNativeSeparators(*chosen));
-    m_parentLabel->setToolTip(*chosen);
-    QPalette primary = m_parentLabel->palette();
-    primary.setColor(QPalette::WindowText, SystemColors::primary(palette()));
-    m_parentLabel->setPalette(primary);
+    m_parentLabel->setToolTip(plainToolTip(*chosen));
+    m_parentLabel->setTextColor(SystemColors::primary(palette()));
     updateButtons();
+}
+
+void CloneDialog::paintHeaderSymbol() {
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(18, 18) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    Symbols::paintTinted(painter, QRect(0, 0, 18, 18), QStringLiteral("square.and.arrow.down.on.square"),
+                         SystemColors::accent(palette()));
+    painter.end();
+    m_headerSymbol->setPixmap(pixmap);
+}
+
+void CloneDialog::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_headerSymbol)
+        paintHeaderSymbol();
 }
 
 void CloneDialog::updateButtons() {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CredentialStatusRow;
+class ElidedLabel;
 class GitService;
 class QLabel;
 class QLineEdit;
@@ -25,7 +26,8 @@ public:
 
     QLineEdit* urlField() const { return m_url; }
     QLineEdit* nameField() const { return m_name; }
-    QLabel* parentLabel() const { return m_parentLabel; }
+    ElidedLabel* parentLabel() const { return m_parentLabel; }
+    QLabel* headerSymbol() const { return m_headerSymbol; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* cloneButton() const { return m_clone; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -39,7 +41,11 @@ public:
     using FolderPicker = std::function<std::optional<QString>(QWidget* parent)>;
     static void setFolderPicker(FolderPicker picker);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintHeaderSymbol();
     void pickDestination();
     void startClone();
     void finished(const GitOpResult& result);
@@ -52,10 +58,12 @@ private:
     std::optional<QString> m_parent;
     bool m_inProgress = false;
     bool m_didSucceed = false;
+    bool m_nameTypedByUser = false;
     GitProcess::Cancellation m_cancellation;
 
     QLineEdit* m_url = nullptr;
-    QLabel* m_parentLabel = nullptr;
+    QLabel* m_headerSymbol = nullptr;
+    ElidedLabel* m_parentLabel = nullptr;
     QPushButton* m_choose = nullptr;
     QLineEdit* m_name = nullptr;
     CredentialStatusRow* m_credentials = nullptr;

@@ -32,7 +32,8 @@ QVariant CommitListModel::data(const QModelIndex& index, int role) const {
 }
 
 CommitRow::CommitRow(const CommitListModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model) {}
+    : QStyledItemDelegate(parent), m_model(model), m_summaryFont(Fonts::system(12)),
+      m_hashFont(Fonts::monospaced(10)), m_metaFont(Fonts::system(10)) {}
 
 void CommitRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= int(m_model.commits().size()))

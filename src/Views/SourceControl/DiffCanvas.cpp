@@ -230,10 +230,11 @@ void DiffCanvas::layoutButtons() {
 }
 
 const WordDiff::Result& DiffCanvas::words(const DiffLine& removed, const DiffLine& added) const {
-    auto it = m_wordCache.find(&removed);
+    const std::pair key(&removed, &added);
+    auto it = m_wordCache.find(key);
     if (it == m_wordCache.end()) {
         ++m_wordDiffs;
-        it = m_wordCache.insert(&removed, WordDiff::diff(removed.text, added.text));
+        it = m_wordCache.insert(key, WordDiff::diff(removed.text, added.text));
     }
     return *it;
 }
@@ -339,7 +340,8 @@ bool DiffCanvas::rowText(int row, int side, QString* source) const {
     }
     if (position < 0)
         return false;
-    *source = m_doc->files[r.file].hunks[r.hunk].lines[position].text;
+    const DiffLine& line = m_doc->files[r.file].hunks[r.hunk].lines[position];
+    *source = r.kind == DiffRowKind::line ? UnifiedHunkLines::bodyText(line) : line.text;
     if (source->endsWith(u'\r'))
         source->chop(1);
     return true;

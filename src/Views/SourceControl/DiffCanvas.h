@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QToolButton;
 
@@ -98,7 +99,8 @@ private:
     TextPoint m_anchor;
     TextPoint m_caret;
 
-    mutable QHash<const DiffLine*, WordDiff::Result> m_wordCache;
+    // Keyed on the pair: the two modes pair a removed line with different added lines.
+    mutable QHash<std::pair<const DiffLine*, const DiffLine*>, WordDiff::Result> m_wordCache;
     mutable qint64 m_wordDiffs = 0;
     qint64 m_rowsPainted = 0;
 };

@@ -356,6 +356,12 @@ void paintBar(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
 
 namespace UnifiedHunkLines {
 
+QString bodyText(const DiffLine& line) {
+    if (line.kind != DiffLineKind::noNewline || !line.text.startsWith(u'\\'))
+        return line.text;
+    return QStringView(line.text).mid(1).trimmed().toString();
+}
+
 void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection selection) {
     QPainter& p = ctx.painter;
     const DiffMetrics& m = ctx.metrics;
@@ -406,7 +412,7 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
                 ? segmentMarks(r.oldSegments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
                 : segmentMarks(r.newSegments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
     }
-    drawText(ctx, DiffLineText::display(line.text), ctx.textColumns(0), rect, text, marks, selection);
+    drawText(ctx, DiffLineText::display(bodyText(line)), ctx.textColumns(0), rect, text, marks, selection);
 }
 
 } // namespace UnifiedHunkLines

@@ -114,8 +114,10 @@ void paintBar(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
 } // namespace HunkBlock
 
 namespace UnifiedHunkLines {
+// The text after the sign column: a no-newline marker's backslash is already its sign.
+QString bodyText(const DiffLine& line);
 void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection selection);
-}
+} // namespace UnifiedHunkLines
 
 namespace SideBySideHunkLines {
 void paintRow(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection oldSelection,

@@ -3,6 +3,7 @@
 #include "DiffLoader.h"
 #include "DiffViewer.h"
 #include "Features/SourceControl/GitService.h"
+#include "SegmentButton.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -53,19 +54,14 @@ private:
 };
 
 QToolButton* segment(const QString& title, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(title);
-    button->setCheckable(true);
-    button->setFixedWidth(80);
-    return button;
+    return new SegmentButton(title, name, 80, parent);
 }
 
 } // namespace
 
-DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function<void()> onClose,
+DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, std::function<void()> onClose,
                              QWidget* parent)
-    : QDialog(parent), m_path(path), m_git(git), m_onClose(std::move(onClose)) {
+    : QDialog(parent), m_path(path), m_git(git), m_onClose(std::move(onClose)), m_staged(staged) {
     setObjectName(QStringLiteral("diffSheet"));
     setWindowTitle(path);
     setWindowModality(Qt::WindowModal);
@@ -84,7 +80,7 @@ DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function
     pickerLayout->setSpacing(0);
     m_working = segment(QStringLiteral("Working"), QStringLiteral("diffSheetWorking"), picker);
     m_stagedButton = segment(QStringLiteral("Staged"), QStringLiteral("diffSheetStaged"), picker);
-    m_working->setChecked(true);
+    (m_staged ? m_stagedButton : m_working)->setChecked(true);
     auto* group = new QButtonGroup(picker);
     group->addButton(m_working);
     group->addButton(m_stagedButton);
@@ -103,7 +99,7 @@ DiffSheetView::DiffSheetView(const QString& path, GitService& git, std::function
 
     m_viewer = new DiffViewer(this);
     m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
-                            QStringLiteral("Stage hunk"));
+                            m_staged ? QStringLiteral("Unstage hunk") : QStringLiteral("Stage hunk"));
 
     // The failures of this sheet's own hunk actions; the panel's error line (behind this
     // window) is for everything else.

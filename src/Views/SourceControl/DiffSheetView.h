@@ -12,12 +12,16 @@ class QToolButton;
 struct DiffFile;
 
 // The changes of one file of the open repository, "Working" or "Staged", with a button
-// on every hunk that stages or unstages just that hunk. Window-modal over its parent;
-// "Close", Escape and closing the window run `onClose`.
+// on every hunk that stages or unstages just that hunk. It opens on the view of the list
+// the file was chosen in. Window-modal over its parent; "Close", Escape and closing the
+// window run `onClose`.
 class DiffSheetView : public QDialog {
     Q_OBJECT
 public:
     DiffSheetView(const QString& path, GitService& git, std::function<void()> onClose,
+                  QWidget* parent = nullptr)
+        : DiffSheetView(path, false, git, std::move(onClose), parent) {}
+    DiffSheetView(const QString& path, bool staged, GitService& git, std::function<void()> onClose,
                   QWidget* parent = nullptr);
 
     QString path() const { return m_path; }

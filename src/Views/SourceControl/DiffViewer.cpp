@@ -1,4 +1,5 @@
 #include "DiffViewer.h"
+#include "SegmentButton.h"
 
 #include "DiffCanvas.h"
 #include "DiffLoader.h"
@@ -19,12 +20,7 @@
 namespace {
 
 QToolButton* segment(const QString& title, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(title);
-    button->setCheckable(true);
-    button->setFixedWidth(110);
-    return button;
+    return new SegmentButton(title, name, 110, parent);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ bool FileStatusRow::editorEvent(QEvent* event, QAbstractItemModel*, const QStyle
         }
     }
     if (m_onClickDiff)
-        m_onClickDiff(path);
+        m_onClickDiff(path, staged);
     return true;
 }
 

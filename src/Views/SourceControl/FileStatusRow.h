@@ -25,7 +25,8 @@ public:
 
     explicit FileStatusRow(QObject* parent = nullptr);
 
-    void setOnClickDiff(std::function<void(const QString& path)> onClick) {
+    // `staged`: the row stands in the STAGED list.
+    void setOnClickDiff(std::function<void(const QString& path, bool staged)> onClick) {
         m_onClickDiff = std::move(onClick);
     }
     void setOnAction(std::function<void(Action, const QString& path)> onAction) {
@@ -48,7 +49,7 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    std::function<void(const QString&)> m_onClickDiff;
+    std::function<void(const QString&, bool)> m_onClickDiff;
     std::function<void(Action, const QString&)> m_onAction;
     mutable int m_paintedFileRows = 0;
     // Made once: a long list paints many rows per second.

@@ -30,6 +30,9 @@ namespace PanelStyle {
 QFrame* divider(QWidget* parent);
 // A button in the small control size.
 void makeSmall(QAbstractButton* button);
+// The prominent kind of button: filled with the accent colour, its text in the accent's
+// text colour; disabled it looks like any disabled button. Follows appearance changes.
+void makeProminent(QAbstractButton* button);
 // A borderless icon button with a tooltip; its symbol is in `colour`, else in the text colour.
 QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,
                             std::optional<QColor> colour = std::nullopt);

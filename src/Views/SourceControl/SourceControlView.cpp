@@ -149,6 +149,7 @@ QWidget* SourceControlView::makeEmptyState() {
     m_clone->setObjectName(QStringLiteral("cloneRepository"));
     m_clone->setDefault(true);
     Symbols::apply(m_clone, QStringLiteral("square.and.arrow.down.on.square"));
+    PanelStyle::makeProminent(m_clone);
     connect(m_clone, &QPushButton::clicked, this, [this] { setShowCloneDialog(true); });
 
     const QString keys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText);
@@ -312,7 +313,7 @@ void SourceControlView::rebuildTabContent() {
             m_git,
             TextBinding{[this] { return m_commitMessage; },
                         [this](const QString& text) { m_commitMessage = text; }},
-            [this](const QString& path) { openDiff(path); }, *m_dialogs, host);
+            [this](const QString& path, bool staged) { openDiff(path, staged); }, *m_dialogs, host);
         break;
     case SourceControlTab::history:
         m_content = new HistoryTab(
@@ -380,13 +381,13 @@ void SourceControlView::push() {
 
 // MARK: sheets
 
-void SourceControlView::openDiff(const QString& path) {
+void SourceControlView::openDiff(const QString& path, bool staged) {
     closeDiffSheet();
     m_diffPath = path;
     // Only this sheet's own closing may clear the path: a late call from an older sheet must not.
     auto self = std::make_shared<QPointer<DiffSheetView>>();
     auto* sheet = new DiffSheetView(
-        path, m_git,
+        path, staged, m_git,
         [this, self] {
             if (*self && *self == m_diffSheet)
                 closeDiffSheet();

@@ -54,7 +54,8 @@ public:
     void fetch();
     void pull();
     void push();
-    void openDiff(const QString& path);
+    // `staged`: open on the Staged view (the file was chosen in the STAGED list).
+    void openDiff(const QString& path, bool staged = false);
     void openCommit(const QString& sha);
 
     // The pieces, for tests.
