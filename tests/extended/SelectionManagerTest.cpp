@@ -65,9 +65,11 @@ TEST_F(SelectionManagerTest, OtherHitsArePaintedUntilTheSelectionChanges) {
     EXPECT_TRUE(selection.selectedRanges().isEmpty());
 }
 
-TEST_F(SelectionManagerTest, WithoutASelectionTheWordAtTheCaretIsSought) {
+TEST_F(SelectionManagerTest, WithoutASelectionNothingIsSought) {
     load("foo bar foo", 1, 1);
-    EXPECT_EQ(selection.selectAllOccurrences(), (QList<Range>{{0, 3}, {8, 3}}));
+    EXPECT_TRUE(selection.selectAllOccurrences().isEmpty());
+    EXPECT_EQ(selected(), std::make_pair(1, 1));
+    EXPECT_TRUE(view.paintedRanges().isEmpty());
     load("  ", 1, 1);
     EXPECT_TRUE(selection.selectAllOccurrences().isEmpty());
     load("", 0, 0);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 // Selection commands over a text view. The view holds one selection, so where several ranges
 // are selected the first is the view's selection and the others are painted alike until
@@ -19,10 +20,19 @@ public:
     // Every literal, case-sensitive, non-overlapping hit of `needle` (the user's text, breaks
     // as they are) in the user's text of `document`, as document ranges.
     static QList<Range> findOccurrences(const QTextDocument& document, QStringView needle);
+    // The same in `text`, the user's text of a document whose only breaks longer than one
+    // separator are CR LF.
+    static QList<Range> findOccurrences(QStringView text, QStringView needle);
+
+    // Where the user's text is read from: by default the view's document, read back whole
+    // for every search; an owner that keeps the text at hand hands it over instead.
+    void setTextSource(std::function<const QString&()> text) { m_textSource = std::move(text); }
+    // Characters of the user's text read back from the document for searching so far.
+    qint64 charactersRead() const { return m_charactersRead; }
 
     // Every literal, case-sensitive, non-overlapping hit of the selected text from the start
-    // of the text (the user's text: a selected CR LF matches only CR LF). Selects the word at
-    // the caret first when nothing is selected.
+    // of the text (the user's text: a selected CR LF matches only CR LF). Nothing without a
+    // selection.
     QList<Range> selectAllOccurrences();
     // The ranges selected by the last selectAllOccurrences, while its selection stands.
     QList<Range> selectedRanges() const { return m_ranges; }
@@ -38,4 +48,6 @@ private:
 
     QPointer<EditorTextView> m_view;
     QList<Range> m_ranges;
+    std::function<const QString&()> m_textSource;
+    qint64 m_charactersRead = 0;
 };
