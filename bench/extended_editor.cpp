@@ -19,21 +19,33 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
+// CPU time of this thread: on a busy machine the wall time also holds the waits for a core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double lastCpuMs = 0;
+
 double timed(const std::function<void()>& work) {
+    const double cpuStart = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
     work();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    lastCpuMs = threadCpuMs() - cpuStart;
     return bench::ms(timer);
 }
 
 void print(const char* what, double ms, double goal) {
-    std::printf("%-52s %9.2f ms  (goal < %g ms)\n", what, ms, goal);
+    std::printf("%-52s %9.2f ms  (goal < %g ms; %.2f ms on the CPU)\n", what, ms, goal, lastCpuMs);
 }
 
 } // namespace
