@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
     selectFoo(*container.textView());
     qsizetype hits = 0;
     print("selectAllOccurrences() with 100,000 hits",
-          timed([&] { hits = container.selectionManager()->selectAllOccurrences().size(); }), 50);
+          timed([&] { hits = container.selectionManager()->selectAllOccurrences(); }), 50);
     std::printf("  (%lld hits, %lld characters read back from the document)\n", static_cast<long long>(hits),
                 static_cast<long long>(container.selectionManager()->charactersRead()));
     selectFoo(*view);
     print("  the same on a bare text view (no text kept)",
-          timed([&] { hits = selection.selectAllOccurrences().size(); }), 50);
+          timed([&] { hits = selection.selectAllOccurrences(); }), 50);
     print("    of which reading the user's text", timed([&] { LineBreakBridge::text(*view->document()); }),
           50);
     print("    of which finding the hits",

@@ -415,8 +415,8 @@ TEST_F(KelvoEditorContainerTest, allOccurrencesReadNoTextBackFromTheDocument) {
     view().setTextCursor(foo);
     ASSERT_EQ(foo.selectedText(), "foo");
     const qint64 copied = container->charactersCopied();
-    const QList<Range> hits = container->selectionManager()->selectAllOccurrences();
-    ASSERT_EQ(hits.size(), 20'000);
+    ASSERT_EQ(container->selectionManager()->selectAllOccurrences(), 20'000);
+    const QList<Range> hits = container->selectionManager()->selectedRanges();
     EXPECT_EQ(container->selectionManager()->charactersRead(), 0);
     EXPECT_LE(container->charactersCopied() - copied, 3);
     // CR LF breaks: the last hit is where the document has it.

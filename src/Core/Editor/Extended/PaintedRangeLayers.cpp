@@ -16,13 +16,18 @@ void PaintedRangeLayers::set(EditorTextView& view, Layer layer, QList<Range> ran
     QList<Range>& mine = layers->m_layers.at(size_t(layer));
     if (mine.isEmpty() && ranges.isEmpty())
         return;
-    // The list handed over becomes the layer: a hundred thousand hits are not copied again.
-    ranges.removeIf([](const Range& range) { return range.length <= 0; });
-    for (Range& range : ranges)
-        range.color = color;
+    // The list handed over becomes the layer: a list that is already as it should be (its
+    // colour set, no empty range, in order) is shared, not copied.
     const auto byPosition = [](const Range& a, const Range& b) { return a.position < b.position; };
-    if (!std::is_sorted(ranges.cbegin(), ranges.cend(), byPosition))
+    const bool ready = std::all_of(ranges.cbegin(), ranges.cend(),
+                                   [&](const Range& r) { return r.length > 0 && r.color == color; }) &&
+                       std::is_sorted(ranges.cbegin(), ranges.cend(), byPosition);
+    if (!ready) {
+        ranges.removeIf([](const Range& range) { return range.length <= 0; });
+        for (Range& range : ranges)
+            range.color = color;
         std::sort(ranges.begin(), ranges.end(), byPosition);
+    }
     mine = std::move(ranges);
     view.setPaintedRanges(layers->merged(), QColor());
 }

@@ -92,6 +92,12 @@ QList<SelectionManager::Range> SelectionManager::findOccurrences(QStringView hay
         }
         return -1;
     };
+    // Counted first, so the list is made once at its size rather than grown (and its memory
+    // touched) again and again.
+    qsizetype count = 0;
+    for (qsizetype at = next(0); at >= 0; at = next(at + needle.size()))
+        ++count;
+    hits.reserve(count);
     for (qsizetype at = next(0); at >= 0;) {
         if (splitsPair(at) || splitsPair(at + needle.size())) {
             at = next(at + 1);
@@ -105,12 +111,12 @@ QList<SelectionManager::Range> SelectionManager::findOccurrences(QStringView hay
     return hits;
 }
 
-QList<SelectionManager::Range> SelectionManager::selectAllOccurrences() {
+qsizetype SelectionManager::selectAllOccurrences() {
     if (!m_view)
-        return {};
+        return 0;
     const QTextCursor selection = m_view->textCursor();
     if (!selection.hasSelection())
-        return {};
+        return 0;
     const QString needle =
         LineBreakBridge::text(*m_view->document(), selection.selectionStart(), selection.selectionEnd());
     QList<Range> hits;
@@ -122,26 +128,47 @@ QList<SelectionManager::Range> SelectionManager::selectAllOccurrences() {
         hits = findOccurrences(QStringView(text), needle);
     }
     if (hits.isEmpty())
-        return hits;
+        return 0;
+    const qsizetype count = hits.size();
     QTextCursor first(m_view->document());
     first.setPosition(hits.first().position);
     first.setPosition(hits.first().position + hits.first().length, QTextCursor::KeepAnchor);
     m_view->setTextCursor(first); // clears the old painted ranges
-    setRanges(hits);
-    return hits;
+    setRanges(std::move(hits));
+    return count;
+}
+
+QList<SelectionManager::Range> SelectionManager::selectedRanges() const {
+    QList<Range> all;
+    if (!m_selected)
+        return all;
+    all.reserve(m_others.size() + 1);
+    all.append(*m_selected);
+    for (Range range : m_others) {
+        range.color = QColor();
+        all.append(range);
+    }
+    return all;
 }
 
 void SelectionManager::setRanges(QList<Range> ranges) {
-    if (ranges.isEmpty() && m_ranges.isEmpty())
+    if (ranges.isEmpty() && !m_selected)
         return;
-    m_ranges = std::move(ranges);
-    if (!m_view)
-        return;
-    // The first range is the view's selection; the others are painted.
-    QList<Range> others =
-        m_ranges.size() > 1 ? QList<Range>(m_ranges.cbegin() + 1, m_ranges.cend()) : QList<Range>();
-    PaintedRangeLayers::set(*m_view, PaintedRangeLayers::Layer::occurrences, std::move(others),
-                            EditorTextView::selectionColor());
+    if (ranges.isEmpty()) {
+        m_selected.reset();
+        m_others.clear();
+    } else {
+        m_selected = ranges.first();
+        // Dropping the first entry moves the list's start; nothing is copied.
+        ranges.removeFirst();
+        const QColor color = EditorTextView::selectionColor();
+        for (Range& range : ranges)
+            range.color = color;
+        m_others = std::move(ranges);
+    }
+    if (m_view)
+        PaintedRangeLayers::set(*m_view, PaintedRangeLayers::Layer::occurrences, m_others,
+                                EditorTextView::selectionColor());
 }
 
 void SelectionManager::selectWord() {

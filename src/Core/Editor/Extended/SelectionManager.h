@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 // Selection commands over a text view. The view holds one selection, so where several ranges
 // are selected the first is the view's selection and the others are painted alike until
@@ -32,10 +33,10 @@ public:
 
     // Every literal, case-sensitive, non-overlapping hit of the selected text from the start
     // of the text (the user's text: a selected CR LF matches only CR LF). Nothing without a
-    // selection.
-    QList<Range> selectAllOccurrences();
+    // selection. Answers the number of hits.
+    qsizetype selectAllOccurrences();
     // The ranges selected by the last selectAllOccurrences, while its selection stands.
-    QList<Range> selectedRanges() const { return m_ranges; }
+    QList<Range> selectedRanges() const;
 
     void selectWord();
     // The caret's lines, with the break that ends the last of them.
@@ -44,10 +45,14 @@ public:
     void expandSelection();
 
 private:
+    // Takes the hits: the first is the view's selection, the others are painted.
     void setRanges(QList<Range> ranges);
 
     QPointer<EditorTextView> m_view;
-    QList<Range> m_ranges;
+    // The last hits: the selected one apart, the painted others in the list the view paints
+    // (so a hundred thousand hits are held once).
+    std::optional<Range> m_selected;
+    QList<Range> m_others;
     std::function<const QString&()> m_textSource;
     qint64 m_charactersRead = 0;
 };
