@@ -154,6 +154,18 @@ TEST_F(AutoCompleteManagerTest, popUpNeverTakesTheKeyboardAndFollowsTheSelection
     // The shadow's room all round the list.
     EXPECT_EQ(window->size(), QSize(320, 220));
     EXPECT_EQ(list->geometry().topLeft(), QPoint(10, 10));
+    {
+        // The shadow darkens the room round the list, fading out; the selected first row is
+        // cut by the list's rounded corner.
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int middle = shot.height() / 2;
+        EXPECT_GT(qAlpha(shot.pixel(8, middle)), 40);
+        EXPECT_GT(qAlpha(shot.pixel(8, middle)), qAlpha(shot.pixel(2, middle)));
+        EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+        EXPECT_LT(qBlue(shot.pixel(10, 10)), 40); // only the black shadow, no accent
+        EXPECT_LT(qAlpha(shot.pixel(10, 10)), 255);
+        EXPECT_EQ(qAlpha(shot.pixel(18, 18)), 255);
+    }
     ASSERT_EQ(list->rows().size(), 9);
     EXPECT_TRUE(list->rows().at(0)->isSelected());
     press(Qt::Key_Down);
