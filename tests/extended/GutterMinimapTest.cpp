@@ -6,6 +6,7 @@
 #include "Services/NotificationHub.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <climits>
@@ -71,6 +72,25 @@ TEST_F(GutterTest, RowsLineUpWithTheirLinesAndSkipFoldedOnes) {
     for (const auto& row : gutter->visibleRows())
         lines.append(row.line);
     EXPECT_EQ(lines, (QList<int>{1, 4, 5, 6}));
+}
+
+TEST_F(GutterTest, TheCurrentLineIsWhereTheSelectionStarts) {
+    const auto select = [this](int anchor, int position) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+    };
+    const int line2 = view->document()->findBlockByNumber(1).position();
+    const int line4 = view->document()->findBlockByNumber(3).position();
+    select(line2 + 1, line2 + 1);
+    EXPECT_EQ(gutter->currentLine(), 2);
+    select(line2 + 1, line4); // the caret ends on line 4, the selection starts on line 2
+    EXPECT_EQ(gutter->currentLine(), 2);
+    select(line4, line2 + 1); // made upwards: the caret is at the start
+    EXPECT_EQ(gutter->currentLine(), 2);
+    LineNumberView lonely;
+    EXPECT_EQ(lonely.currentLine(), 0);
 }
 
 TEST_F(GutterTest, ClickingLeftTogglesABookmarkAndPostsIt) {
@@ -215,6 +235,45 @@ TEST(Minimap, RepaintsReuseTheBars) {
     minimap.grab();
     minimap.resize(0, 0);
     minimap.grab();
+}
+
+TEST(Minimap, ThinBarsPaintTheSamePixelsWithWorkBoundedByTheHeight) {
+    const EditorTheme& theme = EditorTheme::monokai();
+    struct Case {
+        int lines;
+        int height;
+    };
+    // From bars of whole pixels down to bars of a hundredth of one.
+    for (const Case& c :
+         {Case{100, 220}, Case{150, 130}, Case{333, 220}, Case{5000, 300}, Case{100000, 800}}) {
+        SCOPED_TRACE(c.lines);
+        QStringList lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines << (i % 5 == 0 ? QString("// %1").arg(i) : QString(i % 37 + (i % 3 == 0 ? 90 : 0), u'x'));
+        MinimapNSView minimap;
+        minimap.resize(120, c.height);
+        minimap.update(lines.join('\n'), theme, Language::swift, 1);
+        minimap.grab();
+        const QImage& drawn = minimap.barsImage();
+        ASSERT_FALSE(drawn.isNull());
+
+        // Every line's bar, as the drawing is described: the pixels must be the same.
+        QImage every(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        every.setDevicePixelRatio(drawn.devicePixelRatio());
+        every.fill(Qt::transparent);
+        QPainter painter(&every);
+        const double s = minimap.scale();
+        for (int i = 0; i < c.lines; ++i) {
+            const double y = 2 * s * i + 10;
+            if (y > c.height)
+                break;
+            const double width = std::min(double(lines[i].size()), 120.0 - 4);
+            painter.fillRect(QRectF(2, y, width, 2 * s * 0.8), MinimapNSView::lineColor(lines[i], theme));
+        }
+        painter.end();
+        EXPECT_EQ(drawn, every);
+        EXPECT_LE(minimap.barsFilled(), std::min(c.lines, c.height + 1));
+    }
 }
 
 } // namespace

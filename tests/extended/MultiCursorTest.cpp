@@ -11,6 +11,7 @@
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,14 @@ TEST_F(MultiCursorTest, CommandsTable) {
         {"above on the first line adds nothing", "a^b\ncd", [](auto& c) { c.addCursorAbove(); }, "a^b\ncd"},
         {"below on the last line adds nothing", "ab\nc^d", [](auto& c) { c.addCursorBelow(); }, "ab\nc^d"},
         {"no cursor, nothing", "ab\ncd", [](auto& c) { c.addCursorBelow(); }, "ab\ncd"},
+        {"below onto a final empty line adds nothing", "ab^c\n", [](auto& c) { c.addCursorBelow(); },
+         "ab^c\n"},
+        {"below onto a final empty CR LF line adds nothing", "^ab\r\n", [](auto& c) { c.addCursorBelow(); },
+         "^ab\r\n"},
+        {"below never takes the very end of a last line", "abc^\nxy", [](auto& c) { c.addCursorBelow(); },
+         "abc^\nx^y"},
+        {"below onto an empty line before the last one", "ab^\n\nc", [](auto& c) { c.addCursorBelow(); },
+         "ab^\n^\nc"},
         {"insert at each cursor", "a^b\r\nc^d", [](auto& c) { c.insertText("-"); }, "a-^b\r\nc-^d"},
         {"insert keeps a typed CR LF", "a^b\nc^d", [](auto& c) { c.insertText("\r\n"); }, "a\r\n^b\nc\r\n^d"},
         {"delete a CR LF as one break", "ab\r\n^cd", [](auto& c) { c.deleteBackward(); }, "ab^cd"},
@@ -146,6 +155,41 @@ TEST_F(MultiCursorTest, CursorsFollowEditsMadeElsewhere) {
     after.setPosition(3);
     after.insertText("zz");
     EXPECT_EQ(state(), m("a^bczz"));
+}
+
+TEST_F(MultiCursorTest, AnEditAsksTheDocumentOnlyAboutTheCursorsAtItsEdges) {
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += "ab\n";
+    LineBreakBridge::load(*view.document(), text);
+    for (int i = 0; i < 2000; ++i)
+        cursors.addCursor(3 * i + 1);
+    // Positions looked up in the document since the last call.
+    auto checked = [this, last = cursors.positionsChecked()]() mutable {
+        const qint64 now = cursors.positionsChecked();
+        return now - std::exchange(last, now);
+    };
+
+    QTextCursor edit(view.document());
+    edit.insertText("zz"); // before every cursor
+    EXPECT_LE(checked(), 1);
+    ASSERT_EQ(cursors.positions().size(), 2000u);
+    EXPECT_EQ(cursors.positions().front(), 3);
+    EXPECT_EQ(cursors.positions().back(), 3 * 1999 + 3);
+
+    edit.setPosition(0);
+    edit.setPosition(8, QTextCursor::KeepAnchor); // "zzab\nab\n": two cursors go to its start
+    edit.removeSelectedText();
+    EXPECT_LE(checked(), 3);
+    ASSERT_EQ(cursors.positions().size(), 1999u);
+    EXPECT_EQ(cursors.positions().front(), 0);
+    EXPECT_EQ(cursors.positions()[1], 1);
+
+    // An emoji typed just before a cursor leaves it after the whole character.
+    edit.setPosition(1);
+    edit.insertText("\U0001F600");
+    EXPECT_EQ(cursors.positions()[1], 3);
+    EXPECT_LE(checked(), 2);
 }
 
 TEST_F(MultiCursorTest, ExtraCaretsArePaintedOnlyInMultiCursorMode) {

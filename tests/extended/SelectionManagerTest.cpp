@@ -45,7 +45,8 @@ TEST_F(SelectionManagerTest, AllOccurrencesAreLiteralCaseSensitiveAndDoNotOverla
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         load(c.text, c.from, c.to);
-        EXPECT_EQ(selection.selectAllOccurrences(), c.hits);
+        EXPECT_EQ(selection.selectAllOccurrences(), c.hits.size());
+        EXPECT_EQ(selection.selectedRanges(), c.hits);
         EXPECT_EQ(selected(), std::make_pair(c.hits[0].position, c.hits[0].position + c.hits[0].length));
         QList<Range> painted = c.hits.mid(1);
         for (Range& range : painted)
@@ -65,15 +66,17 @@ TEST_F(SelectionManagerTest, OtherHitsArePaintedUntilTheSelectionChanges) {
     EXPECT_TRUE(selection.selectedRanges().isEmpty());
 }
 
-TEST_F(SelectionManagerTest, WithoutASelectionTheWordAtTheCaretIsSought) {
+TEST_F(SelectionManagerTest, WithoutASelectionNothingIsSought) {
     load("foo bar foo", 1, 1);
-    EXPECT_EQ(selection.selectAllOccurrences(), (QList<Range>{{0, 3}, {8, 3}}));
+    EXPECT_TRUE(selection.selectAllOccurrences() == 0);
+    EXPECT_EQ(selected(), std::make_pair(1, 1));
+    EXPECT_TRUE(view.paintedRanges().isEmpty());
     load("  ", 1, 1);
-    EXPECT_TRUE(selection.selectAllOccurrences().isEmpty());
+    EXPECT_TRUE(selection.selectAllOccurrences() == 0);
     load("", 0, 0);
-    EXPECT_TRUE(selection.selectAllOccurrences().isEmpty());
+    EXPECT_TRUE(selection.selectAllOccurrences() == 0);
     SelectionManager lonely;
-    EXPECT_TRUE(lonely.selectAllOccurrences().isEmpty());
+    EXPECT_TRUE(lonely.selectAllOccurrences() == 0);
     lonely.selectWord();
     lonely.selectLine();
     lonely.expandSelection();

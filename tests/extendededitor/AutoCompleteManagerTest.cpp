@@ -148,9 +148,24 @@ TEST_F(AutoCompleteManagerTest, popUpNeverTakesTheKeyboardAndFollowsTheSelection
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(window->size(), QSize(300, 200)); // nine rows of 28 are cut at 200
-    auto* list = qobject_cast<AutoCompleteView*>(window);
+    auto* list = AutoCompleteView::listOf(*window);
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->size(), QSize(300, 200)); // nine rows of 28 are cut at 200
+    // The shadow's room all round the list.
+    EXPECT_EQ(window->size(), QSize(320, 220));
+    EXPECT_EQ(list->geometry().topLeft(), QPoint(10, 10));
+    {
+        // The shadow darkens the room round the list, fading out; the selected first row is
+        // cut by the list's rounded corner.
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int middle = shot.height() / 2;
+        EXPECT_GT(qAlpha(shot.pixel(8, middle)), 40);
+        EXPECT_GT(qAlpha(shot.pixel(8, middle)), qAlpha(shot.pixel(2, middle)));
+        EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+        EXPECT_LT(qBlue(shot.pixel(10, 10)), 40); // only the black shadow, no accent
+        EXPECT_LT(qAlpha(shot.pixel(10, 10)), 255);
+        EXPECT_EQ(qAlpha(shot.pixel(18, 18)), 255);
+    }
     ASSERT_EQ(list->rows().size(), 9);
     EXPECT_TRUE(list->rows().at(0)->isSelected());
     press(Qt::Key_Down);
@@ -159,10 +174,10 @@ TEST_F(AutoCompleteManagerTest, popUpNeverTakesTheKeyboardAndFollowsTheSelection
 
     typed("gu|");
     EXPECT_EQ(manager->completionWindow(), window); // made once
-    EXPECT_EQ(window->height(), 56);
+    EXPECT_EQ(list->height(), 56);
     const QTextCursor wordStart(view->document()); // "gu" starts the text
     const QPoint under = view->viewport()->mapToGlobal(view->cursorRect(wordStart).bottomLeft());
-    EXPECT_EQ(window->pos(), under + QPoint(0, (200 - 56) / 2));
+    EXPECT_EQ(list->mapToGlobal(QPoint(0, 0)), under + QPoint(0, (200 - 56) / 2));
 
     // A click on a row chooses it.
     QTest::mouseClick(list->rows().at(1), Qt::LeftButton);

@@ -99,29 +99,41 @@ TEST_F(KelvoEditorContainerTest, theGutterStandsBesideTheTextView) {
 TEST_F(KelvoEditorContainerTest, cursorAndOccurrenceChordsReachTheirManagers) {
     MultiCursorManager& cursors = *container->multiCursorManager();
     load("ab\ncd\nef", 1);
-    press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier); // the caret starts the column
-    EXPECT_EQ(cursors.positions(), (std::vector<int>{1, 4}));
+    // The chords start from the manager's own cursors, never from the caret: none, nothing.
+    press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(cursors.positions().empty());
+    EXPECT_TRUE(view().extraCarets().isEmpty());
+
+    cursors.addCursor(4);
     press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
     press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier); // no line below the last
-    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);   // none above the first
+    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier); // none above the first
     EXPECT_EQ(cursors.positions(), (std::vector<int>{1, 4, 7}));
     QTRY_COMPARE(view().extraCarets(), (QList<int>{1, 4, 7}));
     EXPECT_EQ(container->text(), "ab\ncd\nef"); // the chords type nothing
     press(Qt::Key_Escape);
     EXPECT_TRUE(cursors.positions().empty());
     QTRY_VERIFY(view().extraCarets().isEmpty());
-    press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier); // no line above: no column
-    EXPECT_TRUE(cursors.positions().empty());
+    cursors.addCursor(1);
     press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(cursors.positions().size(), 2u);
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_TRUE(cursors.positions().empty());
 
+    // Without a selection Ctrl+Shift+L selects nothing; with one, every occurrence.
     load("foo bar foo", 1);
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(view().textCursor().selectionStart(), 0);
+    EXPECT_FALSE(view().textCursor().hasSelection());
+    EXPECT_EQ(view().textCursor().position(), 1);
+    EXPECT_TRUE(view().paintedRanges().isEmpty());
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    press(Qt::Key_Right, Qt::ShiftModifier); // "oo"
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view().textCursor().selectionStart(), 1);
     EXPECT_EQ(view().textCursor().selectionEnd(), 3);
-    EXPECT_EQ(view().paintedRanges(), (QList<Range>{{8, 3, occurrenceColor()}}));
+    EXPECT_EQ(view().paintedRanges(), (QList<Range>{{9, 2, occurrenceColor()}}));
     EXPECT_EQ(container->text(), "foo bar foo");
 }
 
@@ -129,6 +141,10 @@ TEST_F(KelvoEditorContainerTest, theBracketMarkIsPaintedBesideTheOtherHits) {
     load("ab ab(ab)", 7);
     press(Qt::Key_Left); // after the "("
     ASSERT_EQ(view().matchingBracketPosition(), std::optional<int>(8));
+    QTextCursor ab = view().textCursor(); // the "ab" after the "(", selected as a mouse would
+    ab.setPosition(6);
+    ab.setPosition(8, QTextCursor::KeepAnchor);
+    view().setTextCursor(ab);
     const QList<Range> mark{{8, 1, KelvoTextView::matchingBracketColor()}};
     EXPECT_EQ(view().paintedRanges(), mark);
     EXPECT_NEAR(KelvoTextView::matchingBracketColor().alphaF(), 0.3, 0.001);
@@ -384,6 +400,28 @@ TEST_F(KelvoEditorContainerTest, aKeystrokeCostsTheSameInAHundredThousandLines) 
     EXPECT_LE(large.copied, 200); // the characters of the edits themselves
     EXPECT_LE(large.scanned, 2);
     EXPECT_LE(large.coloured, 10);
+}
+
+// Selecting every occurrence searches the text the container keeps: nothing is read back
+// from the document, however long the text.
+TEST_F(KelvoEditorContainerTest, allOccurrencesReadNoTextBackFromTheDocument) {
+    QString text;
+    for (int n = 0; n < 20'000; ++n)
+        text += QStringLiteral("let value%1 = foo(%1)\r\n").arg(n);
+    load(text, 0);
+    QTextCursor foo = view().textCursor();
+    foo.setPosition(document().findBlockByNumber(3).position() + 12 + 1);
+    foo.setPosition(foo.position() + 3, QTextCursor::KeepAnchor);
+    view().setTextCursor(foo);
+    ASSERT_EQ(foo.selectedText(), "foo");
+    const qint64 copied = container->charactersCopied();
+    ASSERT_EQ(container->selectionManager()->selectAllOccurrences(), 20'000);
+    const QList<Range> hits = container->selectionManager()->selectedRanges();
+    EXPECT_EQ(container->selectionManager()->charactersRead(), 0);
+    EXPECT_LE(container->charactersCopied() - copied, 3);
+    // CR LF breaks: the last hit is where the document has it.
+    const QTextBlock last = document().lastBlock().previous();
+    EXPECT_EQ(hits.last().position, last.position() + last.text().indexOf("foo"));
 }
 
 } // namespace

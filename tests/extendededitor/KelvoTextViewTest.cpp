@@ -131,8 +131,13 @@ TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
     QSignalSpy occurrences(&view(), &KelvoTextView::selectAllOccurrencesRequested);
     given("a|b\ncd");
     key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
-    EXPECT_EQ(state(), "[ab]\ncd"); // the word's occurrences, not the line
+    EXPECT_EQ(state(), "a|b\ncd"); // no selection: no occurrences, and not the line
     EXPECT_EQ(occurrences.size(), 1);
+    given("[a]b\nca");
+    key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
+    EXPECT_EQ(state(), "[a]b\nca"); // the first "a" is the selection, the other is painted
+    EXPECT_EQ(view().paintedRanges().size(), 1);
+    EXPECT_EQ(occurrences.size(), 2);
 }
 
 TEST_F(KelvoTextViewTest, duplicateKeepsCrLfAndOtherLinesByteForByte) {

@@ -213,9 +213,13 @@ void EditorTextView::setExtraCarets(const QList<int>& positions, const QColor& c
 }
 
 void EditorTextView::setPaintedRanges(const QList<PaintedRange>& ranges, const QColor& color) {
+    // Sorted ranges (the usual case) are taken as they are, without a copy.
     QList<PaintedRange> sorted = ranges;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const PaintedRange& a, const PaintedRange& b) { return a.position < b.position; });
+    const auto byPosition = [](const PaintedRange& a, const PaintedRange& b) {
+        return a.position < b.position;
+    };
+    if (!std::is_sorted(sorted.cbegin(), sorted.cend(), byPosition))
+        std::sort(sorted.begin(), sorted.end(), byPosition);
     if (sorted == m_paintedRanges && color == m_paintedRangeColor)
         return;
     m_paintedRanges = std::move(sorted);

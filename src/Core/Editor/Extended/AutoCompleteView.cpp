@@ -65,25 +65,81 @@ void AutoCompleteView::followSelection() {
 void AutoCompleteView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(viewport()->rect()), 8, 8);
-    painter.fillPath(path, palette().color(QPalette::Base));
+    painter.fillPath(outline(*viewport()), palette().color(QPalette::Base));
     painter.end();
     QScrollArea::paintEvent(event);
 }
 
+QPainterPath AutoCompleteView::outline(const QWidget& widget) {
+    const AutoCompleteView* list = nullptr;
+    for (const QWidget* w = &widget; w && !list; w = w->parentWidget())
+        list = qobject_cast<const AutoCompleteView*>(w);
+    QPainterPath path;
+    if (!list) {
+        path.addRect(QRectF(widget.rect()));
+        return path;
+    }
+    // The list's rounded frame, whatever the scroll position of the row asking.
+    const QPoint origin = widget.mapFrom(list, QPoint(0, 0));
+    path.addRoundedRect(QRectF(QPointF(origin), QSizeF(list->size())), cornerRadius, cornerRadius);
+    return path;
+}
+
+namespace {
+
+// The pop-up's window: transparent, with the list inset by the shadow's room and the
+// shadow painted in that room.
+class CompletionPopup : public QWidget {
+public:
+    explicit CompletionPopup(AutoCompleteManager* manager) : list(new AutoCompleteView(manager, this)) {
+        // A floating list that typing never reaches: the keyboard stays with the text view.
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    AutoCompleteView* list;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int m = AutoCompleteView::shadowRadius;
+        list->setGeometry(rect().adjusted(m, m, -m, -m));
+    }
+    void paintEvent(QPaintEvent*) override {
+        // A blur of the list's outline: rings that fade outwards, their alphas summing to
+        // the shadow's opacity at the list's edge.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF frame = list->geometry();
+        const int steps = AutoCompleteView::shadowRadius;
+        for (int i = steps; i >= 1; --i) {
+            const double fade = 1.0 - double(i) / (steps + 1);
+            QColor color(Qt::black);
+            color.setAlphaF(float(AutoCompleteView::shadowOpacity * fade * fade * 0.35));
+            painter.setBrush(color);
+            const double r = AutoCompleteView::cornerRadius + i;
+            painter.drawRoundedRect(frame.adjusted(-i, -i, i, i), r, r);
+        }
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QWidget> AutoCompleteView::makeWindow(AutoCompleteManager* manager) {
-    auto window = std::make_unique<AutoCompleteView>(manager);
-    // A floating list that typing never reaches: the keyboard stays with the text view.
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_TranslucentBackground);
-    window->setFocusPolicy(Qt::NoFocus);
-    return window;
+    return std::make_unique<CompletionPopup>(manager);
+}
+
+AutoCompleteView* AutoCompleteView::listOf(QWidget& window) {
+    if (auto* popup = dynamic_cast<CompletionPopup*>(&window))
+        return popup->list;
+    return qobject_cast<AutoCompleteView*>(&window);
 }
 
 void AutoCompleteView::place(QWidget& window, QPoint wordBottomLeft, int rows) {
     const int height = std::clamp(rows * CompletionRow::height, 0, maximumHeight);
-    window.setGeometry(wordBottomLeft.x(), wordBottomLeft.y() + (maximumHeight - height) / 2, width, height);
+    const int m = listOf(window) == &window ? 0 : shadowRadius;
+    window.setGeometry(wordBottomLeft.x() - m, wordBottomLeft.y() + (maximumHeight - height) / 2 - m,
+                       width + 2 * m, height + 2 * m);
 }

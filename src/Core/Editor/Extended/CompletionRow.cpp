@@ -1,10 +1,12 @@
 #include "CompletionRow.h"
 
+#include "AutoCompleteView.h"
 #include "Style/SystemColors.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 QFont monospaced(int pixelSize, bool bold) {
@@ -33,7 +35,10 @@ void CompletionRow::paintEvent(QPaintEvent*) {
     if (m_isSelected) {
         QColor accent = SystemColors::accent(palette());
         accent.setAlphaF(0.3f);
-        painter.fillRect(rect(), accent);
+        // Inside the list's rounded corners, as the list's own background is.
+        QPainterPath band;
+        band.addRect(QRectF(rect()));
+        painter.fillPath(band.intersected(AutoCompleteView::outline(*this)), accent);
     }
     const QRect content = rect().adjusted(8, 4, -8, -4);
     // Badge: the type's letter on its colour.

@@ -41,6 +41,8 @@ KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
     m_textView->setCodeFoldingManager(&m_codeFoldingManager);
     m_multiCursorManager = new MultiCursorManager(m_textView, this);
     m_selectionManager = new SelectionManager(m_textView, this);
+    // The container keeps the user's text in step with every edit: the search reads that.
+    m_selectionManager->setTextSource([this]() -> const QString& { return m_text; });
     connect(m_textView, &KelvoTextView::addCursorAboveRequested, this, [this] { addCursor(false); });
     connect(m_textView, &KelvoTextView::addCursorBelowRequested, this, [this] { addCursor(true); });
     connect(m_textView, &KelvoTextView::selectAllOccurrencesRequested, m_selectionManager,
@@ -192,19 +194,11 @@ void KelvoEditorContainer::textEdited(int position, int charsRemoved, int charsA
 }
 
 void KelvoEditorContainer::addCursor(bool below) {
-    if (!m_textView)
-        return;
-    // With no extra cursor yet, the caret is where the column of cursors starts; when no
-    // line lies beyond it, no column starts at all.
-    const bool starting = m_multiCursorManager->positions().empty();
-    if (starting)
-        m_multiCursorManager->addCursor(m_textView->textCursor().position());
+    // The column grows from the manager's own cursors: with none, the chords add nothing.
     if (below)
         m_multiCursorManager->addCursorBelow();
     else
         m_multiCursorManager->addCursorAbove();
-    if (starting && m_multiCursorManager->positions().size() < 2)
-        m_multiCursorManager->reset();
 }
 
 CursorPosition KelvoEditorContainer::positionAt(int documentPosition) const {

@@ -3,6 +3,7 @@
 #include "AutoCompleteManager.h"
 #include "BracketMatching.h"
 #include "Core/Editor/LineBreakBridge.h"
+#include "FindBar.h"
 #include "KelvoEditorContainer.h"
 #include "MultiCursorManager.h"
 #include "PaintedRangeLayers.h"
@@ -38,6 +39,38 @@ KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {
             (removed != added || (*m_matchingBracket >= position && *m_matchingBracket < position + added)))
             setMatchingBracket(std::nullopt);
     });
+}
+
+void KelvoTextView::setTextInsets(int left, int top, int right, int bottom) {
+    m_insets = QMargins(left, top, right, bottom);
+    layOutFindBar();
+}
+
+FindBar* KelvoTextView::findBar() {
+    if (!m_findBar) {
+        m_findBar = new FindBar(this, this);
+        connect(m_findBar, &FindBar::shownChanged, this, &KelvoTextView::layOutFindBar);
+    }
+    return m_findBar;
+}
+
+bool KelvoTextView::isFindBarShown() const {
+    return m_findBar && !m_findBar->isHidden();
+}
+
+void KelvoTextView::layOutFindBar() {
+    const int barHeight = isFindBarShown() ? m_findBar->sizeHint().height() : 0;
+    setViewportMargins(m_insets.left(), m_insets.top() + barHeight, m_insets.right(), m_insets.bottom());
+    if (m_findBar && barHeight > 0) {
+        m_findBar->setGeometry(0, 0, width(), barHeight);
+        m_findBar->raise();
+    }
+}
+
+void KelvoTextView::resizeEvent(QResizeEvent* event) {
+    EditorTextView::resizeEvent(event);
+    if (isFindBarShown())
+        layOutFindBar();
 }
 
 QColor KelvoTextView::matchingBracketColor() {
@@ -81,6 +114,11 @@ void KelvoTextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFindBarShown()) {
+        m_findBar->close();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
         triggerCompletion();
         event->accept();
@@ -109,6 +147,18 @@ bool KelvoTextView::handleCommandChord(QKeyEvent* event) {
     if (mods == Qt::ShiftModifier && key == Qt::Key_L) {
         if (servedByContainer())
             emit selectAllOccurrencesRequested();
+        return true;
+    }
+    if (key == Qt::Key_F && mods == Qt::NoModifier) {
+        findBar()->open();
+        return true;
+    }
+    // Ctrl+G and Ctrl+Shift+G step through the bar's matches, shown or not.
+    if (key == Qt::Key_G && (mods == Qt::NoModifier || mods == Qt::ShiftModifier) && m_findBar) {
+        if (mods == Qt::ShiftModifier)
+            m_findBar->findPrevious();
+        else
+            m_findBar->findNext();
         return true;
     }
     if (mods != Qt::NoModifier || isReadOnly())

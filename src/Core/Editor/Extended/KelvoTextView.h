@@ -9,6 +9,7 @@
 #include <optional>
 
 class AutoCompleteManager;
+class FindBar;
 class KelvoEditorContainer;
 
 // The extended editor's text view: line commands on Ctrl chords, typed bracket and quote
@@ -24,10 +25,12 @@ public:
     KelvoEditorContainer* editorContainer() const { return m_container; }
     void setEditorContainer(KelvoEditorContainer* container) { m_container = container; }
 
-    // Space between the view's edges and its text.
-    void setTextInsets(int left, int top, int right, int bottom) {
-        setViewportMargins(left, top, right, bottom);
-    }
+    // Space between the view's edges and its text (below the find bar while it shows).
+    void setTextInsets(int left, int top, int right, int bottom);
+
+    // The find bar Ctrl+F shows above the text; made on first use.
+    FindBar* findBar();
+    bool isFindBarShown() const;
 
     // Held for the container's owner; the view draws no line band and no guides.
     QColor currentLineHighlightColor = QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.3f);
@@ -57,6 +60,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Command =
@@ -74,9 +78,13 @@ private:
     void runLineCommand(const Command& command);
     void updateBracketMatching();
     void setMatchingBracket(std::optional<int> position);
+    // Lays out the find bar and the text below it.
+    void layOutFindBar();
 
     QPointer<KelvoEditorContainer> m_container;
     std::optional<int> m_matchingBracket;
     qint64 m_bracketCharactersScanned = 0;
     bool m_announcedWindow = false;
+    FindBar* m_findBar = nullptr;
+    QMargins m_insets;
 };

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 
 LineNumberView::LineNumberView(QWidget* parent) : QWidget(parent), font(Fonts::monospaced(11)) {}
 
@@ -65,12 +66,18 @@ std::optional<FoldableRegion> LineNumberView::regionStartingAt(int line) const {
     return std::nullopt;
 }
 
+int LineNumberView::currentLine() const {
+    if (!m_textView)
+        return 0;
+    return m_textView->document()->findBlock(m_textView->textCursor().selectionStart()).blockNumber() + 1;
+}
+
 void LineNumberView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), backgroundColor);
     const double w = width();
     const QList<GutterGeometry::Row> rows = visibleRows();
-    const int currentLine = m_textView ? m_textView->textCursor().blockNumber() + 1 : 0;
+    const int current = currentLine();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -86,7 +93,7 @@ void LineNumberView::paintEvent(QPaintEvent* event) {
         }
         const QString number = QString::number(row.line);
         const double textWidth = metrics.horizontalAdvance(number);
-        painter.setPen(row.line == currentLine ? currentLineColor : textColor);
+        painter.setPen(row.line == current ? currentLineColor : textColor);
         const double baseline = row.top + (row.height - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPointF(w - numberRightInset - textWidth, baseline), number);
     }

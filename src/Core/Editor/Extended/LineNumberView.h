@@ -37,6 +37,9 @@ public:
     std::optional<int> previousBookmark(int line) const;
 
     QList<GutterGeometry::Row> visibleRows() const;
+    // The line drawn in currentLineColor: the one where the selection starts (the caret's,
+    // when nothing is selected); 0 without a text view.
+    int currentLine() const;
 
     static constexpr double foldingAreaWidth = 14;
     static constexpr double bookmarkHitWidth = 12;

@@ -27,6 +27,9 @@ LineKind lineKind(QStringView line) {
             --to;
         return line.mid(from, to - from);
     }();
+    // Only these first characters can begin a marked line: most lines stop here.
+    if (trimmed.isEmpty() || !QStringView(u"/#-\"'fdcseiwr").contains(trimmed.front()))
+        return LineKind::text;
     for (const char16_t* prefix : {u"//", u"#", u"--"})
         if (trimmed.startsWith(QStringView(prefix)))
             return LineKind::comment;
@@ -81,7 +84,14 @@ void MinimapNSView::update(const QString& content, const EditorTheme& theme, Lan
         const Palette palette(m_theme);
         const QStringView text(m_content);
         qsizetype start = 0;
+        m_lines.reserve(std::size_t(text.count(u'\n')) + 1);
         for (qsizetype i = 0; i < text.size();) {
+            // Most characters are no break: only these can start one.
+            const char16_t c = text[i].unicode();
+            if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1) {
+                ++i;
+                continue;
+            }
             const int breakLength = LineBreakBridge::breakAt(text, i);
             if (breakLength == 0) {
                 ++i;
@@ -125,13 +135,45 @@ void MinimapNSView::renderBars() {
     if (s <= 0 || w <= 0) // a view too small for a line draws no bars
         return;
     QPainter painter(&m_bars);
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const double y = 2 * s * double(i) + 10;
-        if (y > h)
-            break;
+    const double barHeight = 2 * s * 0.8;
+    const auto fill = [&](std::size_t i, double y) {
         const double barWidth = std::min(double(m_lines[i].length), w - 4);
-        if (barWidth > 0)
-            painter.fillRect(QRectF(2, y, barWidth, 2 * s * 0.8), m_lines[i].color);
+        if (barWidth > 0) {
+            painter.fillRect(QRectF(2, y, barWidth, barHeight), m_lines[i].color);
+            m_barsFilled++;
+        }
+    };
+    const double dpr = devicePixelRatioF();
+    if (barHeight * dpr >= 1) {
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            const double y = 2 * s * double(i) + 10;
+            if (y > h)
+                break;
+            fill(i, y);
+        }
+        return;
+    }
+    // Bars thinner than a pixel: without antialiasing a bar covers the pixel row whose middle
+    // it spans and nothing otherwise, and bars are further apart than they are high, so each
+    // row shows at most one line's bar. Finding that line per row paints the same pixels
+    // with work bounded by the view's height, not by the number of lines.
+    const double step = 2 * s;
+    const int rows = int(std::ceil(h * dpr)) + 1;
+    for (int row = 0; row < rows; ++row) {
+        const double middle = (double(row) + 0.5) / dpr; // in logical pixels
+        const double from = std::floor((middle - barHeight - 10) / step) - 1;
+        for (double k = std::max(from, 0.0); k <= from + 3; ++k) {
+            const std::size_t i = std::size_t(k);
+            if (i >= m_lines.size())
+                break;
+            const double y = step * double(i) + 10;
+            if (y > h)
+                break;
+            if (qRound(y * dpr) == row && qRound((y + barHeight) * dpr) > row) {
+                fill(i, y);
+                break;
+            }
+        }
     }
 }
 

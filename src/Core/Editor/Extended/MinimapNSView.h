@@ -35,6 +35,11 @@ public:
 
     // How many times the bars were drawn anew (a repaint of the same text reuses them).
     int barRenderCount() const { return m_barRenders; }
+    // Bars filled so far: a render fills at most one per pixel row once bars are thinner
+    // than a pixel, however many lines the text has.
+    qint64 barsFilled() const { return m_barsFilled; }
+    // The bars as last drawn (transparent where no bar is).
+    const QImage& barsImage() const { return m_bars; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,4 +60,5 @@ private:
     QImage m_bars; // the bars at the current size, drawn once per text and size
     bool m_barsValid = false;
     int m_barRenders = 0;
+    qint64 m_barsFilled = 0;
 };

@@ -41,7 +41,7 @@ QList<Cursor> MultiCursorManager::cursors() const {
     QList<Cursor> list;
     list.reserve(qsizetype(m_positions.size()));
     for (int position : m_positions)
-        list.append({position});
+        list.append(Cursor{position});
     return list;
 }
 
@@ -59,6 +59,7 @@ int MultiCursorManager::documentEnd() const {
 
 int MultiCursorManager::snap(int position) const {
     // Typing inside a surrogate pair would split the character.
+    ++m_positionsChecked;
     const QTextDocument* document = m_view->document();
     if (position > 0 && document->characterAt(position).isLowSurrogate() &&
         document->characterAt(position - 1).isHighSurrogate())
@@ -118,7 +119,9 @@ void MultiCursorManager::addCursorBelow() {
         return;
     const QTextBlock block = m_view->document()->findBlock(m_positions.back());
     const QTextBlock below = block.next();
-    if (below.isValid())
+    // A final empty line has no column to stand in (only the end of the text, which a
+    // cursor below never takes).
+    if (below.isValid() && (below.next().isValid() || below.length() > 1))
         addCursor(positionInLine(below, m_positions.back() - block.position()));
 }
 
@@ -260,13 +263,28 @@ void MultiCursorManager::follow(int position, int removed, int added) {
     if (first == m_positions.end())
         return; // every cursor stands before the change
     const int removedEnd = position + removed;
-    for (auto it = first; it != m_positions.end(); ++it) {
-        if (*it >= removedEnd)
-            *it += added - removed;
-        else if (removed != added) // the same length both ways is a change of format only
-            *it = position;
+    const int shift = added - removed;
+    // Only cursors at the change's edges or inside it can come to stand inside a character;
+    // the ones after it keep their neighbours and just move, so the document is asked about
+    // a few positions, not about every cursor.
+    bool merged = false;
+    auto it = first;
+    for (; it != m_positions.end() && *it <= removedEnd; ++it) {
+        if (*it == removedEnd)
+            *it += shift;
+        else if (removed != added) // the same length both ways may be a change of format only
+            *it = position, merged = true;
+        *it = snap(std::min(*it, documentEnd()));
     }
-    normalise();
+    for (; it != m_positions.end(); ++it)
+        *it += shift;
+    // A change reported longer than the text (Qt counts the final separator at times) leaves
+    // no cursor past the end.
+    const int end = std::max(documentEnd(), 0);
+    for (auto last = m_positions.rbegin(); last != m_positions.rend() && *last > end; ++last)
+        *last = end, merged = true;
+    if (merged || shift != 0)
+        m_positions.erase(std::unique(m_positions.begin(), m_positions.end()), m_positions.end());
     publish();
 }
 

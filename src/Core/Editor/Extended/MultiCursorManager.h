@@ -33,6 +33,9 @@ public:
 
     QList<Cursor> cursors() const;
     const std::vector<int>& positions() const { return m_positions; }
+    // Positions looked up in the document so far to keep cursors off the middle of a
+    // character: an edit asks about the cursors at its edges, not about every cursor.
+    qint64 positionsChecked() const { return m_positionsChecked; }
     bool isMultiCursorMode() const { return m_positions.size() >= 2; }
     std::optional<Cursor> primaryCursor() const;
 
@@ -71,6 +74,7 @@ private:
     QMetaObject::Connection m_changeConnection;
     std::vector<int> m_positions; // sorted, unique
     bool m_editing = false;
+    mutable qint64 m_positionsChecked = 0;
     bool m_publishPending = false;
     // The cursors before and after each of our own edits, by the undo depth after it, so
     // that Undo and Redo put them back instead of collapsing them onto the changed span.

@@ -6,8 +6,7 @@ PaintedRangeLayers* PaintedRangeLayers::find(const EditorTextView& view) {
     return view.findChild<PaintedRangeLayers*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void PaintedRangeLayers::set(EditorTextView& view, Layer layer, const QList<Range>& ranges,
-                             const QColor& color) {
+void PaintedRangeLayers::set(EditorTextView& view, Layer layer, QList<Range> ranges, const QColor& color) {
     PaintedRangeLayers* layers = find(view);
     if (!layers) {
         if (ranges.isEmpty())
@@ -17,16 +16,19 @@ void PaintedRangeLayers::set(EditorTextView& view, Layer layer, const QList<Rang
     QList<Range>& mine = layers->m_layers.at(size_t(layer));
     if (mine.isEmpty() && ranges.isEmpty())
         return;
-    mine.clear();
-    mine.reserve(ranges.size());
-    for (Range range : ranges) {
-        if (range.length <= 0)
-            continue;
-        range.color = color;
-        mine.append(range);
+    // The list handed over becomes the layer: a list that is already as it should be (its
+    // colour set, no empty range, in order) is shared, not copied.
+    const auto byPosition = [](const Range& a, const Range& b) { return a.position < b.position; };
+    const bool ready = std::all_of(ranges.cbegin(), ranges.cend(),
+                                   [&](const Range& r) { return r.length > 0 && r.color == color; }) &&
+                       std::is_sorted(ranges.cbegin(), ranges.cend(), byPosition);
+    if (!ready) {
+        ranges.removeIf([](const Range& range) { return range.length <= 0; });
+        for (Range& range : ranges)
+            range.color = color;
+        std::sort(ranges.begin(), ranges.end(), byPosition);
     }
-    std::sort(mine.begin(), mine.end(),
-              [](const Range& a, const Range& b) { return a.position < b.position; });
+    mine = std::move(ranges);
     view.setPaintedRanges(layers->merged(), QColor());
 }
 

@@ -17,7 +17,7 @@ public:
     using Range = EditorTextView::PaintedRange;
     enum class Layer { occurrences, matchingBracket };
 
-    static void set(EditorTextView& view, Layer layer, const QList<Range>& ranges, const QColor& color);
+    static void set(EditorTextView& view, Layer layer, QList<Range> ranges, const QColor& color);
     static QList<Range> of(const EditorTextView& view, Layer layer);
 
 private:

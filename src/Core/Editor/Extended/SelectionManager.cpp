@@ -47,11 +47,15 @@ SelectionManager::SelectionManager(EditorTextView* textView, QObject* parent)
 
 QList<SelectionManager::Range> SelectionManager::findOccurrences(const QTextDocument& document,
                                                                  QStringView needle) {
+    if (needle.isEmpty())
+        return {};
+    return findOccurrences(LineBreakBridge::text(document), needle);
+}
+
+QList<SelectionManager::Range> SelectionManager::findOccurrences(QStringView haystack, QStringView needle) {
     QList<Range> hits;
     if (needle.isEmpty())
         return hits;
-    const QString text = LineBreakBridge::text(document);
-    const QStringView haystack(text);
     // A CR LF is two characters of the user's text but one document position.
     qsizetype pairsCounted = 0;
     qsizetype scannedTo = 0;
@@ -72,47 +76,98 @@ QList<SelectionManager::Range> SelectionManager::findOccurrences(const QTextDocu
         return offset > 0 && offset < haystack.size() && haystack[offset - 1] == u'\r' &&
                haystack[offset] == u'\n';
     };
-    for (qsizetype at = haystack.indexOf(needle); at >= 0;) {
+    // The first unit is sought with the library's vectorised character search and the rest
+    // compared in place: far cheaper per hit than a general string search.
+    const QChar firstUnit = needle.front();
+    const QStringView rest = needle.sliced(1);
+    const auto next = [&](qsizetype from) -> qsizetype {
+        const qsizetype last = haystack.size() - needle.size();
+        while (from <= last) {
+            const qsizetype at = haystack.indexOf(firstUnit, from);
+            if (at < 0 || at > last)
+                return -1;
+            if (haystack.sliced(at + 1, rest.size()) == rest)
+                return at;
+            from = at + 1;
+        }
+        return -1;
+    };
+    // Counted first, so the list is made once at its size rather than grown (and its memory
+    // touched) again and again.
+    qsizetype count = 0;
+    for (qsizetype at = next(0); at >= 0; at = next(at + needle.size()))
+        ++count;
+    hits.reserve(count);
+    for (qsizetype at = next(0); at >= 0;) {
         if (splitsPair(at) || splitsPair(at + needle.size())) {
-            at = haystack.indexOf(needle, at + 1);
+            at = next(at + 1);
             continue;
         }
         const int start = documentPosition(at);
         const int end = documentPosition(at + needle.size());
         hits.append({start, end - start});
-        at = haystack.indexOf(needle, at + needle.size());
+        at = next(at + needle.size());
     }
     return hits;
 }
 
-QList<SelectionManager::Range> SelectionManager::selectAllOccurrences() {
+qsizetype SelectionManager::selectAllOccurrences() {
     if (!m_view)
-        return {};
-    if (!m_view->textCursor().hasSelection())
-        selectWord();
+        return 0;
     const QTextCursor selection = m_view->textCursor();
     if (!selection.hasSelection())
-        return {};
+        return 0;
     const QString needle =
         LineBreakBridge::text(*m_view->document(), selection.selectionStart(), selection.selectionEnd());
-    QList<Range> hits = findOccurrences(*m_view->document(), needle);
+    QList<Range> hits;
+    if (m_textSource) {
+        hits = findOccurrences(QStringView(m_textSource()), needle);
+    } else {
+        const QString text = LineBreakBridge::text(*m_view->document());
+        m_charactersRead += text.size();
+        hits = findOccurrences(QStringView(text), needle);
+    }
     if (hits.isEmpty())
-        return hits;
+        return 0;
+    const qsizetype count = hits.size();
     QTextCursor first(m_view->document());
     first.setPosition(hits.first().position);
     first.setPosition(hits.first().position + hits.first().length, QTextCursor::KeepAnchor);
     m_view->setTextCursor(first); // clears the old painted ranges
-    setRanges(hits);
-    return hits;
+    setRanges(std::move(hits));
+    return count;
+}
+
+QList<SelectionManager::Range> SelectionManager::selectedRanges() const {
+    QList<Range> all;
+    if (!m_selected)
+        return all;
+    all.reserve(m_others.size() + 1);
+    all.append(*m_selected);
+    for (Range range : m_others) {
+        range.color = QColor();
+        all.append(range);
+    }
+    return all;
 }
 
 void SelectionManager::setRanges(QList<Range> ranges) {
-    if (ranges.isEmpty() && m_ranges.isEmpty())
+    if (ranges.isEmpty() && !m_selected)
         return;
-    m_ranges = std::move(ranges);
+    if (ranges.isEmpty()) {
+        m_selected.reset();
+        m_others.clear();
+    } else {
+        m_selected = ranges.first();
+        // Dropping the first entry moves the list's start; nothing is copied.
+        ranges.removeFirst();
+        const QColor color = EditorTextView::selectionColor();
+        for (Range& range : ranges)
+            range.color = color;
+        m_others = std::move(ranges);
+    }
     if (m_view)
-        PaintedRangeLayers::set(*m_view, PaintedRangeLayers::Layer::occurrences,
-                                m_ranges.size() > 1 ? m_ranges.mid(1) : QList<Range>{},
+        PaintedRangeLayers::set(*m_view, PaintedRangeLayers::Layer::occurrences, m_others,
                                 EditorTextView::selectionColor());
 }
 
