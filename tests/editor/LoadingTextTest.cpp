@@ -68,11 +68,17 @@ protected:
                 const HighlightRole role =
                     span != spans.cend() && span->start <= position ? span->role : HighlightRole::text;
                 if (colourAt(position) != SyntaxHighlighter::color(theme, role) && ++mismatches <= 3)
-                    ADD_FAILURE() << "line " << block.blockNumber() + 1 << " column " << i + 1 << ": "
-                                  << block.text().toStdString();
+                    ADD_FAILURE() << "line " << block.blockNumber() + 1 << " column " << i + 1 << " shows "
+                                  << colourAt(position).name().toStdString() << " for role " << int(role)
+                                  << ": " << block.text().toStdString() << " ranges "
+                                  << block.layout()->formats().size();
             }
         }
-        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(mismatches, 0) << "lines " << first + 1 << " to " << last + 1 << ", scrolled to "
+                                 << textView().verticalScrollBar()->value() << " current "
+                                 << container().buffer()->spansCurrent << " runs "
+                                 << container().prefixColourings() << " loading "
+                                 << container().buffer()->isLoading();
     }
 };
 
@@ -140,8 +146,13 @@ TEST_F(LoadingTextTest, linesComeOnScreenWithTheWholeTextColours) {
     textView().verticalScrollBar()->setValue(textDocument().blockCount() / 3 + 4);
     expectScreenColouredAsTheWholeText(spans, "scrolled up into a docstring");
 
-    waitForDeferredPass(120000);
-    ASSERT_TRUE(container().buffer()->spansCurrent);
+    // (The minimap may ask for one more pass for its bars once the text is all in.)
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return !container().isDeferredPassPending() && container().buffer()->spansCurrent;
+        },
+        120000));
     for (const int row : {7, textDocument().blockCount() - 30, textDocument().blockCount() / 4 + 9}) {
         textView().verticalScrollBar()->setValue(row);
         expectScreenColouredAsTheWholeText(spans, "after the pass");

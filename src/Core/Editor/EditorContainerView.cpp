@@ -59,6 +59,9 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     // The gutter repaints the rows the text view repaints, and everything when it scrolls.
     connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
+            // Page Down scrolls the view without moving the scroll bar's value first.
+            if (dy != 0 && !m_switching && !m_replacing)
+                colourVisibleBlocks();
             m_lineNumberView->update();
             return;
         }
@@ -578,7 +581,9 @@ void EditorContainerView::colourVisibleBlocks(bool recolour) {
         return;
     QTextDocument* text = m_buffer->textDocument();
     const auto [first, last] = blocksOnScreen();
-    // New colours are no edit: the mirror need not look at them.
+    // New colours are no edit: the mirror need not look at them (it may be paused already,
+    // in the middle of a load).
+    const bool wasPaused = m_buffer->mirror().isPaused();
     m_buffer->mirror().setPaused(true);
     if (m_buffer->spansCurrent) {
         m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, last + colouredMargin);
@@ -586,7 +591,9 @@ void EditorContainerView::colourVisibleBlocks(bool recolour) {
         // Without whole-text colours of today's text (their pass on its way), lines that
         // come on screen uncoloured get the whole-text colours of the text up to them. (Lines
         // coloured before an edit keep theirs until the pass is back.)
-        const QTextBlock lastBlock = text->findBlockByNumber(std::min(last, text->blockCount() - 1));
+        // The lines below the screen too: a view that grows shows them without a scroll.
+        const int lastWanted = std::min(last + colouredMargin, text->blockCount() - 1);
+        const QTextBlock lastBlock = text->findBlockByNumber(lastWanted);
         const qsizetype end = lastBlock.position() + lastBlock.length();
         if (m_prefix.generation != m_passGeneration || m_prefix.language != m_language ||
             m_prefix.buffer != m_buffer)
@@ -601,9 +608,9 @@ void EditorContainerView::colourVisibleBlocks(bool recolour) {
         }
         // Beyond the limit the lines wait for the pass, which is on its way.
         if (end <= m_prefix.end || m_prefix.whole)
-            m_highlighter.apply(text, m_prefix.spans, first, last);
+            m_highlighter.apply(text, m_prefix.spans, first, lastWanted);
     }
-    m_buffer->mirror().setPaused(false);
+    m_buffer->mirror().setPaused(wasPaused);
 }
 
 bool EditorContainerView::hasUncolouredLine(int firstBlock, int lastBlock) const {

@@ -50,6 +50,7 @@ public:
 
     // While paused, changes that are no edits (a new layout) pass unseen.
     void setPaused(bool paused) { m_loading = paused; }
+    bool isPaused() const { return m_loading; }
 
     // Position in text() of a document position.
     qsizetype textPosition(int documentPosition) const;
