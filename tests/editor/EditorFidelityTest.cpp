@@ -45,26 +45,75 @@ TEST_P(EditorFidelity, typingOneCharacterChangesOnlyThatCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EditorFidelity, editorfixtures::names(), editorfixtures::testName);
 
-TEST_F(EditorViewTest, returnStartsALineWithALineFeedAndLeavesOtherBreaksAlone) {
-    const auto document = makeDocument("a\r\n\r\nb\r\n");
+// A break typed or pasted takes the break of the line it lands in (on a last line without
+// one, the text's first break; LF in a text without any), so the saved bytes keep one kind
+// per line. Cases: the text (or a fixture), the caret (block, column), what is done, the
+// saved bytes.
+struct BreakCase {
+    const char* name;
+    QString text; // "@name": the fixture of that name
+    int block;
+    int column;
+    const char* paste; // nullptr: Return is typed
+    QString expected;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+class TypedBreaks : public EditorViewTest, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(TypedBreaks, takeTheBreakOfTheLineTheyLandIn) {
+    const BreakCase& c = GetParam();
+    const QString original =
+        c.text.startsWith(u'@') ? QString::fromUtf8(fixtureBytes(qPrintable(c.text.mid(1)))) : c.text;
+    ASSERT_FALSE(c.text.startsWith(u'@') && original.isEmpty());
+    const auto document = makeDocument(original, Language::plainText);
     show(document);
-    // On an empty line the view would otherwise copy that line's CR LF.
-    textView().setTextCursor(QTextCursor(textDocument().findBlockByNumber(1)));
-    QTest::keyClick(&textView(), Qt::Key_Return);
-    QTest::keyClick(&textView(), Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(document->content(), "a\r\n\n\n\r\nb\r\n");
+    QTextCursor cursor(textDocument().findBlockByNumber(c.block));
+    cursor.setPosition(cursor.position() + c.column);
+    textView().setTextCursor(cursor);
+    if (c.paste) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.paste));
+        QTest::keyClick(&textView(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(&textView(), Qt::Key_Return, c.modifiers);
+    }
+    EXPECT_EQ(saved(document), c.expected.toUtf8());
+    textView().undo(); // one step
+    EXPECT_EQ(saved(document), original.toUtf8());
 }
 
-TEST_F(EditorViewTest, pasteKeepsThePastedBreaksAndCopyGivesTheExactText) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedBreaks,
+    testing::Values(
+        BreakCase{"crlfFixture_returnAtLineEnd", "@crlf.swift", 0, 17, nullptr,
+                  "import Foundation\r\n\r\n\r\nfunc greet() {\r\n    print(\"hi\")\r\n}\r\n"},
+        BreakCase{"crlfFixture_shiftReturnInsideALine", "@crlf.swift", 3, 4, nullptr,
+                  "import Foundation\r\n\r\nfunc greet() {\r\n    \r\nprint(\"hi\")\r\n}\r\n",
+                  Qt::ShiftModifier},
+        BreakCase{"crlfFixture_pastedLineFeedLines", "@crlf.swift", 2, 0, "a\nb\n",
+                  "import Foundation\r\n\r\na\r\nb\r\nfunc greet() {\r\n    print(\"hi\")\r\n}\r\n"},
+        BreakCase{"loneCrFixture_returnMidLine", "@lone-cr.txt", 0, 5, nullptr,
+                  "first\r line\rsecond line\rthird\r"},
+        BreakCase{"loneCrFixture_pastedMixedBreaks", "@lone-cr.txt", 1, 0, "x\r\ny\nz",
+                  "first line\rx\ry\rzsecond line\rthird\r"},
+        BreakCase{"mixedFixture_returnOnTheLfLine", "@mixed.txt", 0, 2, nullptr, "lf\n\ncrlf\r\ncr\rend"},
+        BreakCase{"mixedFixture_returnOnTheCrLfLine", "@mixed.txt", 1, 4, nullptr, "lf\ncrlf\r\n\r\ncr\rend"},
+        BreakCase{"mixedFixture_returnOnTheCrLine", "@mixed.txt", 2, 2, nullptr, "lf\ncrlf\r\ncr\r\rend"},
+        BreakCase{"mixedFixture_lastLineTakesTheFirstBreak", "@mixed.txt", 3, 3, nullptr,
+                  "lf\ncrlf\r\ncr\rend\n"},
+        BreakCase{"mixedFixture_pasteIntoTheCrLine", "@mixed.txt", 2, 1, "1\n2\r\n3",
+                  "lf\ncrlf\r\nc1\r2\r3r\rend"},
+        BreakCase{"crlfLastLineWithoutBreak", "a\r\nb", 1, 1, nullptr, "a\r\nb\r\n"},
+        BreakCase{"emptyText_lineFeed", "", 0, 0, nullptr, "\n"},
+        BreakCase{"emptyText_pasteKeepsLineFeeds", "", 0, 0, "p\r\nq", "p\nq"},
+        BreakCase{"afterALoneCr_neverALineFeed", "{\rx\n}\n", 1, 0, nullptr, "{\r\rx\n}\n"},
+        BreakCase{"unicodeSeparatorsArePastedAsTheyAre", "a\r\nb", 1, 0, "1\u20282\n3",
+                  "a\r\n1\u20282\r\n3b"}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorViewTest, copyGivesTheExactText) {
     const auto document = makeDocument("x\u00a0y\r\nz");
     show(document);
-    QGuiApplication::clipboard()->setText("1\r\n2\r3");
-    markup::place(textView(), "|x");
-    textView().paste();
-    EXPECT_EQ(document->content(), "1\r\n2\r3x\u00a0y\r\nz");
-    textView().undo(); // one step
-    EXPECT_EQ(document->content(), "x\u00a0y\r\nz");
-
     textView().selectAll();
     textView().copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "x\u00a0y\r\nz");
@@ -87,12 +136,12 @@ TEST_F(EditorViewTest, aPassOverTakenByAnEditIsDroppedAndTheNextOneApplies) {
 
 namespace {
 
-TEST_F(EditorViewTest, foldLinesAreTheShownLinesWhenALoneCRMeetsATypedLineFeed) {
-    const auto document = makeDocument("{\rx\r}\r");
+TEST_F(EditorViewTest, foldLinesAreTheShownLinesAfterALineBreakTypedAfterALoneCR) {
+    const auto document = makeDocument("{\rx\n}\r");
     show(document);
     textView().setTextCursor(QTextCursor(textDocument().findBlockByNumber(1)));
     QTest::keyClick(&textView(), Qt::Key_Return);
-    EXPECT_EQ(document->content(), "{\r\nx\r}\r"); // reads as CR LF, yet is two lines here
+    EXPECT_EQ(document->content(), "{\r\rx\n}\r"); // a line feed there would read as CR LF
     waitForDeferredPass();
     const auto regions = container().codeFoldingManager()->foldableRegions();
     ASSERT_EQ(regions.size(), 1);

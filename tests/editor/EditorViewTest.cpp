@@ -546,8 +546,8 @@ QString functionsPastPartedLoading(const QString& lineBreak) {
 }
 
 // A text too long to load at once shows its first lines coloured at once and takes the rest
-// a part per turn of the event loop. Meanwhile it is not edited, and its document's content
-// (what saving writes) is the whole text; once all is in, it edits, folds and undoes as any.
+// a part per turn of the event loop. Meanwhile its document's content (what saving writes) is
+// the whole text; once all is in, it edits, folds and undoes as any.
 TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     const QString original = functionsPastPartedLoading("\r\n");
     const int lines = int(original.count(u'\n'));
@@ -558,12 +558,10 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     EXPECT_LT(textDocument().blockCount(), lines / 4);
     EXPECT_EQ(buffer.mirror().lineCount(), lines + 1);
     EXPECT_EQ(colourAt(0), themeColour(&EditorTheme::keywordColor)); // func
-    EXPECT_TRUE(textView().isReadOnly());
-    QTest::keyClicks(&textView(), "typed");
     EXPECT_FALSE(document->isModified());
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
 
-    // Scrolled while loading, the lines on screen are coloured on their own.
+    // Scrolled while loading, the lines on screen are coloured.
     ASSERT_GT(textDocument().blockCount(), 1600);
     textView().verticalScrollBar()->setValue(1500);
     ASSERT_EQ(textView().firstVisibleBlock().blockNumber(), 1500);

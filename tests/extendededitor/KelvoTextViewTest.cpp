@@ -140,6 +140,24 @@ TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
     EXPECT_EQ(occurrences.size(), 2);
 }
 
+// A last line has no break of its own: its copy takes the text's, and never makes a lone CR
+// before it into half of a CR LF.
+TEST_F(KelvoTextViewTest, duplicatingTheLastLineUsesTheTextsBreak) {
+    const std::pair<QString, QString> cases[] = {
+        {"a\r\nb\r\nlast", "a\r\nb\r\nlast\r\nlast"},
+        {"\r", "\r\r"},
+        {"x\ry", "x\ry\ry"},
+    };
+    for (const auto& [before, after] : cases) {
+        container->setText(before);
+        QTextCursor cursor = view().textCursor();
+        cursor.movePosition(QTextCursor::End);
+        view().setTextCursor(cursor);
+        key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(container->text().toUtf8(), after.toUtf8());
+    }
+}
+
 TEST_F(KelvoTextViewTest, duplicateKeepsCrLfAndOtherLinesByteForByte) {
     container->setText("a\r\nb\rc\r\nd");
     QTextCursor cursor = view().textCursor();

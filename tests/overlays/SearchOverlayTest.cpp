@@ -279,6 +279,35 @@ TEST(SearchOverlay, aPathologicalExpressionNeitherFreezesNorOutlivesThePanel) {
     EXPECT_FALSE(f.state.showSearch());
 }
 
+// A search never waits for the editor's load: the first match, in the part loaded so far, is
+// selected while the rest still goes in a part at a time (no part larger than a part and a
+// line); a match beyond it, CR LF breaks and a line laid out in pieces before it, is found at
+// its place once taken to.
+TEST(SearchOverlay, aSearchNeverWaitsForTheLoad) {
+    SearchFixture f;
+    QByteArray bytes = "first needle\r\n";
+    for (int i = 0; bytes.size() <= 4 * EditorBuffer::partedLoadLength; ++i)
+        bytes += "row " + QByteArray::number(i) + "\r\n";
+    bytes += QByteArray(30000, 'x') + "\r\n";
+    bytes += "last needle\r\n";
+    const DocumentPtr document = f.open("long.txt", bytes);
+    EditorBuffer* buffer = EditorBuffer::of(document);
+    ASSERT_TRUE(buffer->isLoading());
+    SearchOverlay* s = f.openFind();
+    ASSERT_NE(s, nullptr);
+    s->findField()->setText("needle");
+    QTRY_VERIFY(s->currentIndex() >= 0);
+    EXPECT_EQ(f.selected(), "needle");
+    EXPECT_EQ(f.editor()->textCursor().block().text(), "first needle");
+    EXPECT_LE(buffer->mirror().largestPartLoaded(), EditorBuffer::partLength + 16);
+    QTRY_VERIFY(!s->isSearching());
+    EXPECT_EQ(s->matchCount(), 2);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.selected(), "needle");
+    EXPECT_EQ(f.editor()->textCursor().block().text(), "last needle");
+    EXPECT_EQ(document->content().toUtf8(), bytes);
+}
+
 TEST(SearchOverlay, aFileStillLoadingIsSearchedWhole) {
     SearchFixture f;
     QByteArray bytes;

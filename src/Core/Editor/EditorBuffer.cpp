@@ -59,6 +59,7 @@ void EditorBuffer::loadPart() {
         emit partLoaded();
         return;
     }
+    m_loadingDocumentText = QString();
     emit loaded();
 }
 
@@ -66,7 +67,14 @@ void EditorBuffer::finishLoading() {
     if (!m_mirror->isLoading())
         return;
     m_mirror->finishLoading();
+    m_loadingDocumentText = QString();
     emit loaded();
+}
+
+const QString& EditorBuffer::loadingDocumentText() {
+    if (m_loadingDocumentText.isNull())
+        m_loadingDocumentText = LineBreakBridge::separatedText(text(), m_mirror->splitsLongLines());
+    return m_loadingDocumentText;
 }
 
 void EditorBuffer::renewLayout() {

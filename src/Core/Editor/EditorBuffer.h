@@ -35,6 +35,9 @@ public:
     // those are shown at once and the window keeps answering; loaded() tells the end.
     bool isLoading() const { return m_mirror->isLoading(); }
     void finishLoading();
+    // While loading: the whole text in the positions the document will have once it is all
+    // in (see LineBreakBridge::separatedText), made on first use.
+    const QString& loadingDocumentText();
     static constexpr qsizetype partedLoadLength = 1024 * 1024;
     static constexpr qsizetype firstPartLength = 64 * 1024;
     static constexpr qsizetype partLength = 256 * 1024;
@@ -77,4 +80,5 @@ private:
     QTextDocument* m_textDocument;
     TextMirror* m_mirror;
     bool m_loaded = false;
+    QString m_loadingDocumentText;
 };

@@ -14,6 +14,7 @@
 #include "Core/Syntax/SyntaxColoring.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -58,6 +59,9 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     // The gutter repaints the rows the text view repaints, and everything when it scrolls.
     connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
+            // Page Down scrolls the view without moving the scroll bar's value first.
+            if (dy != 0 && !m_switching && !m_replacing)
+                colourVisibleBlocks();
             m_lineNumberView->update();
             return;
         }
@@ -70,6 +74,13 @@ EditorContainerView::EditorContainerView(QWidget* parent)
         m_textView->viewport()->update();
         scrolled();
     });
+    // A key, a composed character or a drop while a long text loads finishes the load first.
+    m_textView->installEventFilter(this);
+    m_textView->viewport()->installEventFilter(this);
+    m_textView->onEditWanted = [self] {
+        if (self)
+            self->finishLoadingForEdit();
+    };
     NotificationHub::shared().observe(NotificationName::focusEditor, this,
                                       [this](const Notification&) { focusEditorRequested(); });
     applyThemeColours();
@@ -154,7 +165,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     m_touchedLinesUncoloured = m_buffer->needsWholeColouring();
     ensureColoured();
     detectFoldRegions();
-    if (m_buffer->needsWholeColouring())
+    if (m_buffer->needsWholeColouring() && !passRunningForThisText())
         m_deferredPass.start();
     m_minimapView->textReplaced();
     if (gutterWidth() != m_gutterWidth)
@@ -170,6 +181,8 @@ void EditorContainerView::leaveBuffer() {
     m_bufferConnections.clear();
     m_deferredPass.stop();
     ++m_passGeneration;
+    m_regionsAfterLoad.reset();
+    m_prefix = {};
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
@@ -343,11 +356,51 @@ void EditorContainerView::bufferLoaded() {
     m_lineCount = m_buffer->textDocument()->blockCount();
     keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
-    colourWholeText();
-    detectFoldRegions();
+    // The whole-text pass started with the load: its colours (or the pass, still running)
+    // serve the whole text.
+    if (m_buffer->spansCurrent || passRunningForThisText()) {
+        if (m_regionsAfterLoad) {
+            m_folding->setFoldableRegions(*m_regionsAfterLoad);
+            m_lineNumberView->update();
+        }
+    } else {
+        colourWholeText();
+        detectFoldRegions();
+    }
+    m_regionsAfterLoad.reset();
     if (gutterWidth() != m_gutterWidth)
         relayout();
     scrolled();
+}
+
+bool EditorContainerView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_buffer && m_buffer->isLoading()) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool modifierOnly = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control ||
+                                      key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta ||
+                                      key->key() == Qt::Key_AltGr || key->key() == Qt::Key_Super_L ||
+                                      key->key() == Qt::Key_Super_R || key->key() == Qt::Key_CapsLock;
+            if (watched == m_textView && !modifierOnly && !EditorTextView::typesNoText(key))
+                finishLoadingForEdit();
+            break;
+        }
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            finishLoadingForEdit();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorContainerView::finishLoadingForEdit() {
+    // Finishing emits loaded(), which makes the view editable before the edit is handled.
+    if (m_buffer && m_buffer->isLoading())
+        m_buffer->finishLoading();
 }
 
 void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
@@ -399,8 +452,8 @@ void EditorContainerView::startDeferredPassNow() {
 }
 
 void EditorContainerView::debouncedHighlight() {
-    // A text still loading gets its whole-text pass once it is all in.
-    if (!m_buffer || m_buffer->isLoading())
+    // A text still loading is coloured as a whole at once: its text is whole from the start.
+    if (!m_buffer)
         return;
     // The rules run over a snapshot on a worker thread.
     const QString text = documentText();
@@ -412,6 +465,7 @@ void EditorContainerView::debouncedHighlight() {
     const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
+    m_startedPassGeneration = generation;
     QThreadPool::globalInstance()->start([=] {
         auto result = std::make_shared<PassResult>();
         result->generation = generation;
@@ -452,7 +506,10 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
         add(result.changed.from, result.changed.to);
     if (m_buffer->needsWholeColouring())
         add(m_buffer->editedFrom, m_buffer->editedTo);
-    m_folding->setFoldableRegions(result.regions);
+    if (m_buffer->isLoading())
+        m_regionsAfterLoad = result.regions; // lines beyond the part in so far have no block yet
+    else
+        m_folding->setFoldableRegions(result.regions);
     m_lineNumberView->update();
     if (!result.bars.isNull())
         m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
@@ -522,25 +579,60 @@ void EditorContainerView::applySlice() {
     m_lineNumberView->update();
 }
 
+bool EditorContainerView::passRunningForThisText() const {
+    return m_passesInFlight > 0 && m_startedPassGeneration == m_passGeneration;
+}
+
 bool EditorContainerView::coloursOnScreenOnly() const {
     return m_buffer &&
            (m_buffer->isLoading() || m_buffer->textDocument()->characterCount() > synchronousColouringLimit);
 }
 
-void EditorContainerView::colourVisibleBlocks() {
+void EditorContainerView::colourVisibleBlocks(bool recolour) {
     if (!m_buffer || (!coloursOnScreenOnly() && !m_touchedLinesUncoloured))
         return;
     QTextDocument* text = m_buffer->textDocument();
     const auto [first, last] = blocksOnScreen();
-    // New colours are no edit: the mirror need not look at them.
+    // New colours are no edit: the mirror need not look at them (it may be paused already,
+    // in the middle of a load).
+    const bool wasPaused = m_buffer->mirror().isPaused();
     m_buffer->mirror().setPaused(true);
-    // Without whole-text colours of today's text (still loading, or their pass on its way),
-    // the lines on screen are coloured on their own.
-    if (m_buffer->isLoading() || !m_buffer->spansCurrent)
-        m_highlighter.highlightBlocks(text, m_language, first, last);
-    else
+    if (m_buffer->spansCurrent) {
         m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, last + colouredMargin);
-    m_buffer->mirror().setPaused(false);
+    } else if (recolour || hasUncolouredLine(first, last)) {
+        // Without whole-text colours of today's text (their pass on its way), lines that
+        // come on screen uncoloured get the whole-text colours of the text up to them. (Lines
+        // coloured before an edit keep theirs until the pass is back.)
+        // The lines below the screen too: a view that grows shows them without a scroll.
+        const int lastWanted = std::min(last + colouredMargin, text->blockCount() - 1);
+        const QTextBlock lastBlock = text->findBlockByNumber(lastWanted);
+        const qsizetype end = lastBlock.position() + lastBlock.length();
+        if (m_prefix.generation != m_passGeneration || m_prefix.language != m_language ||
+            m_prefix.buffer != m_buffer)
+            m_prefix = {m_buffer, m_passGeneration, m_language, 0, false, {}};
+        if (end > m_prefix.end && !m_prefix.whole && end <= exactColouringLimit) {
+            // Twice as far as the last time, so paging down costs no more than one go.
+            const QString whole = documentText();
+            m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), whole.size());
+            m_prefix.whole = m_prefix.end == whole.size();
+            m_prefix.spans = SyntaxColoring::highlightPrefix(whole, m_language, m_prefix.end);
+            ++m_prefixRuns;
+        }
+        // Beyond the limit the lines wait for the pass, which is on its way.
+        if (end <= m_prefix.end || m_prefix.whole)
+            m_highlighter.apply(text, m_prefix.spans, first, lastWanted);
+    }
+    m_buffer->mirror().setPaused(wasPaused);
+}
+
+bool EditorContainerView::hasUncolouredLine(int firstBlock, int lastBlock) const {
+    // A coloured line has at least one format range (text no rule matched has one too).
+    for (QTextBlock block = m_buffer->textDocument()->findBlockByNumber(std::max(firstBlock, 0));
+         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
+        if (block.length() > 1 && block.layout()->formats().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 std::pair<int, int> EditorContainerView::blocksOnScreen() const {
@@ -573,8 +665,6 @@ void EditorContainerView::colourWholeText() {
     if (coloursOnScreenOnly()) {
         // A long text is shown before it is coloured as a whole: the lines on screen get
         // their colours now, the whole text (and its fold regions) on a worker at once.
-        const auto [first, last] = blocksOnScreen();
-        m_highlighter.highlightBlocks(text, m_language, first, last);
         m_buffer->spansCurrent = false;
         m_buffer->colouredSpans.clear();
         m_buffer->colouredLength = 0;
@@ -582,6 +672,7 @@ void EditorContainerView::colourWholeText() {
         m_buffer->colouredLanguage = m_language;
         m_buffer->editedFrom = 0;
         m_buffer->editedTo = text->characterCount() - 1;
+        colourVisibleBlocks(true);
         m_lineNumberView->update();
         debouncedHighlight();
         return;
@@ -603,6 +694,9 @@ QString EditorContainerView::documentText() const {
     // Mostly the user's text itself serves (no copy): it has the document's positions and
     // lines. CR LF breaks are two characters for one separator; then the document's own
     // text, with one separator character per break, is read.
+    // A text still loading: the whole of it, in the positions it will have once in.
+    if (m_buffer->isLoading())
+        return m_buffer->loadingDocumentText();
     const TextMirror& mirror = m_buffer->mirror();
     if (mirror.isTextCurrent() && mirror.matchesDocumentLines())
         return mirror.text();

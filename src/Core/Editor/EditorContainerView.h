@@ -104,11 +104,19 @@ public:
     // An edit over more lines than this colours at once only those on screen (and the
     // margin around them); the deferred pass colours the rest.
     static constexpr int touchedColouringLimit = 1000;
+    // Lines that come on screen before the whole-text colours of today's text are back from
+    // their pass take the colours of the text up to them, when that ends within this many
+    // characters (work on this thread that grows with it); further on they wait for the pass.
+    static constexpr qsizetype exactColouringLimit = 2 * 1024 * 1024;
+    // How often the text up to the lines on screen was coloured for them (each a walk over
+    // that text; paging down should not add one per page).
+    int prefixColourings() const { return m_prefixRuns; }
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Lays out gutter, text and minimap; the gutter `gutter` wide, or as the text shown needs.
@@ -120,6 +128,9 @@ private:
     void textEdited(int position, int charsRemoved, int charsAdded);
     // The rest of a text loaded in parts is in: what waited for the whole text runs.
     void bufferLoaded();
+    // The user starts to edit a text still loading: the rest goes in at once, so the edit
+    // is made, in order with the ones after it, on the whole text.
+    void finishLoadingForEdit();
     void colourTouchedLines(int firstBlock, int lastBlock);
     static constexpr int longLineLength = 4096;
     void keepLongLineLayouts(int firstBlock, int lastBlock);
@@ -137,9 +148,14 @@ private:
     void applySlice();
     void abandonPendingApply();
     void colourWholeText();
-    void colourVisibleBlocks();
+    // Colours the lines on screen for the current text; `recolour`: also lines that show
+    // colours already (of another theme or language).
+    void colourVisibleBlocks(bool recolour = false);
     // The first and last block that can be on screen.
     std::pair<int, int> blocksOnScreen() const;
+    bool hasUncolouredLine(int firstBlock, int lastBlock) const;
+    // Whether a pass over today's text is running (its result will apply).
+    bool passRunningForThisText() const;
     void ensureColoured();
     // The text colouring and folding read: positions and lines those of the document.
     QString documentText() const;
@@ -167,12 +183,26 @@ private:
     bool m_switching = false;
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     QTimer m_deferredPass;
-    int m_passesInFlight = 0;     // a stale pass can still be running beside a newer one
-    quint64 m_passGeneration = 0; // moves on with every change a running pass cannot know of
+    int m_passesInFlight = 0;                      // a stale pass can still be running beside a newer one
+    quint64 m_passGeneration = 0;                  // moves on with every change a running pass cannot know of
+    quint64 m_startedPassGeneration = ~quint64(0); // of the pass started last
     int m_lineCount = 1;
     int m_gutterWidth = 0; // as last laid out
     std::shared_ptr<PendingApply> m_pendingApply;
     // An edit left lines it touched to the pass: lines that come on screen before it lands
     // are coloured as they come.
     bool m_touchedLinesUncoloured = false;
+    // The fold regions of a pass that finished while the text was still loading.
+    std::optional<FoldableRegions> m_regionsAfterLoad;
+    // The whole-text colours of the text up to `end`, for the text of one generation.
+    struct PrefixColours {
+        QPointer<EditorBuffer> buffer;
+        quint64 generation = 0;
+        Language language = Language::plainText;
+        qsizetype end = 0;
+        bool whole = false; // `end` is the end of the text
+        HighlightSpans spans;
+    };
+    PrefixColours m_prefix;
+    int m_prefixRuns = 0;
 };

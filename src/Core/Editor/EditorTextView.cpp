@@ -280,12 +280,12 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    // Return (with or without Shift) starts a new line with a plain line feed: left to
-    // itself the view would copy the break kind of the line it is on, or insert U+2028.
+    // Return (with or without Shift) starts a new line with the break of the line it is on,
+    // so a CR LF file stays CR LF: left to itself the view would insert U+2028 for Shift.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !isReadOnly()) {
         QTextCursor cursor = textCursor();
-        cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+        LineBreakBridge::insertTyped(cursor, u"\n");
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
@@ -333,11 +333,14 @@ void EditorTextView::stepOverPieceBreak(const QKeyEvent* event) {
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText() && isReadOnly() && onEditWanted)
+        onEditWanted();
     if (!source || !source->hasText() || isReadOnly())
         return;
     QTextCursor cursor = textCursor();
     const TextMirror* mirror = TextMirror::of(document());
-    LineBreakBridge::insert(cursor, source->text(), nullptr, mirror && mirror->splitsLongLines());
+    // Pasted lines take the breaks of the line they land in.
+    LineBreakBridge::insertTyped(cursor, source->text(), mirror && mirror->splitsLongLines());
     setTextCursor(cursor);
     ensureCursorVisible();
 }

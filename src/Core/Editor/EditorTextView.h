@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 // The editing surface: a plain-text edit that keeps the user's line breaks on Return,
@@ -55,6 +56,10 @@ public:
 
     // Whether a key press is a command chord that must not insert its text.
     static bool typesNoText(const QKeyEvent* event);
+
+    // Called when something is to be pasted while the view is read-only, before it gives up:
+    // the owner may make it editable (a text still loading finishes its load).
+    std::function<void()> onEditWanted;
 
     using QPlainTextEdit::blockBoundingGeometry;
     using QPlainTextEdit::blockBoundingRect;

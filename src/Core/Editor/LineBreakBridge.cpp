@@ -129,6 +129,41 @@ qsizetype pieceEnd(QStringView line, qsizetype from) {
     return end;
 }
 
+namespace {
+
+// Calls `found(at, length, kind)` for every line break of `text` in order, and with `pieces`
+// for every place where the pieces of a line longer than longLineLength meet (length 0).
+template <typename Found> void forEachBreak(QStringView text, bool pieces, Found found) {
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        LineBreakKind kind;
+        const int length = breakAt(text, i, &kind);
+        if (length == 0) {
+            if (pieces && i - lineStart == longLineLength) {
+                qsizetype lineEnd = i;
+                while (lineEnd < text.size() && breakAt(text, lineEnd) == 0)
+                    ++lineEnd;
+                const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+                for (qsizetype from = 0; from < line.size();) {
+                    const qsizetype to = pieceEnd(line, from);
+                    if (to < line.size())
+                        found(lineStart + to, 0, LineBreakKind::piece);
+                    from = to;
+                }
+                i = lineEnd;
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        found(i, length, kind);
+        lineStart = i + length;
+        i += length;
+    }
+}
+
+} // namespace
+
 void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds, bool pieces) {
     const QTextCharFormat plain;
     cursor.beginEditBlock();
@@ -138,47 +173,101 @@ void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* k
     };
     // Runs of lines that end in a plain LF go in at once: QTextDocument splits them itself.
     qsizetype runStart = 0;
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        LineBreakKind kind;
-        const int length = breakAt(text, i, &kind);
-        if (length == 0) {
-            if (pieces && i - lineStart == longLineLength) {
-                // A long line: everything from its start goes in as pieces up to its break.
-                qsizetype lineEnd = i;
-                while (lineEnd < text.size() && breakAt(text, lineEnd) == 0)
-                    ++lineEnd;
-                insertRun(text.mid(runStart, lineStart - runStart));
-                const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-                for (qsizetype from = 0; from < line.size();) {
-                    const qsizetype to = pieceEnd(line, from);
-                    insertRun(line.mid(from, to - from));
-                    if (to < line.size()) {
-                        cursor.insertBlock(cursor.blockFormat(), separatorFormat(LineBreakKind::piece));
-                        if (kinds)
-                            kinds->push_back(LineBreakKind::piece);
-                    }
-                    from = to;
-                }
-                i = runStart = lineEnd;
-                continue;
-            }
-            ++i;
-            continue;
-        }
+    forEachBreak(text, pieces, [&](qsizetype at, int length, LineBreakKind kind) {
         if (kinds)
             kinds->push_back(kind);
-        lineStart = i + length;
-        if (kind == LineBreakKind::lf) {
+        if (kind == LineBreakKind::lf)
+            return;
+        insertRun(text.mid(runStart, at - runStart));
+        cursor.insertBlock(cursor.blockFormat(), separatorFormat(kind));
+        runStart = at + length;
+    });
+    insertRun(text.mid(runStart));
+    cursor.endEditBlock();
+}
+
+void splitLines(QStringView text, bool pieces, std::vector<LineBreakKind>& kinds,
+                std::vector<qsizetype>& pieceBreaks) {
+    forEachBreak(text, pieces, [&](qsizetype at, int, LineBreakKind kind) {
+        kinds.push_back(kind);
+        if (kind == LineBreakKind::piece)
+            pieceBreaks.push_back(at);
+    });
+}
+
+QString separatedText(QStringView text, bool pieces) {
+    QString out;
+    out.reserve(text.size() + text.size() / 4096);
+    qsizetype runStart = 0;
+    forEachBreak(text, pieces, [&](qsizetype at, int length, LineBreakKind) {
+        out.append(text.mid(runStart, at - runStart));
+        out.append(QChar(QChar::ParagraphSeparator));
+        runStart = at + length;
+    });
+    out.append(text.mid(runStart));
+    return out;
+}
+
+namespace {
+
+// The break of the line holding the cursor's selection start; on the last line, the
+// document's first break; LF in a text without one.
+LineBreakKind breakOfLine(const QTextCursor& cursor) {
+    const QTextDocument* document = cursor.document();
+    // The pieces of a long line are one line: its break is the one after its last piece.
+    QTextBlock block = document->findBlock(cursor.selectionStart());
+    LineBreakKind kind = breakAfter(block);
+    while (kind == LineBreakKind::piece) {
+        block = block.next();
+        kind = breakAfter(block);
+    }
+    if (block.next().isValid())
+        return kind;
+    for (QTextBlock b = document->firstBlock(); b.isValid() && b.next().isValid(); b = b.next()) {
+        const LineBreakKind first = breakAfter(b);
+        if (first != LineBreakKind::piece)
+            return first;
+    }
+    return LineBreakKind::lf;
+}
+
+// Whether the cursor's selection starts a line right after a lone CR.
+bool followsLoneCr(const QTextCursor& cursor) {
+    const QTextBlock block = cursor.document()->findBlock(cursor.selectionStart());
+    return cursor.selectionStart() == block.position() && block.previous().isValid() &&
+           breakAfter(block.previous()) == LineBreakKind::cr;
+}
+
+} // namespace
+
+LineBreakKind typedBreakKind(const QTextCursor& cursor) {
+    if (!cursor.document())
+        return LineBreakKind::lf;
+    const LineBreakKind kind = breakOfLine(cursor);
+    return kind == LineBreakKind::lf && followsLoneCr(cursor) ? LineBreakKind::cr : kind;
+}
+
+void insertTyped(QTextCursor& cursor, QStringView text, bool pieces) {
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const LineBreakKind kind = breakOfLine(cursor);
+    QString converted;
+    converted.reserve(text.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\n' && c != u'\r') {
             ++i;
             continue;
         }
-        insertRun(text.mid(runStart, i - runStart));
-        cursor.insertBlock(cursor.blockFormat(), separatorFormat(kind));
-        i += length;
+        converted.append(text.mid(runStart, i - runStart));
+        // Only a break at the very start of the text can meet a lone CR before the cursor.
+        converted.append(breakText(i == 0 ? typedBreakKind(cursor) : kind));
+        i += c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
         runStart = i;
     }
-    insertRun(text.mid(runStart));
+    converted.append(text.mid(runStart));
+    insert(cursor, converted, nullptr, pieces);
     cursor.endEditBlock();
 }
 

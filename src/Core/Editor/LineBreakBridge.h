@@ -57,6 +57,27 @@ qsizetype pieceEnd(QStringView line, qsizetype from);
 void insert(QTextCursor& cursor, QStringView text, std::vector<LineBreakKind>* kinds = nullptr,
             bool pieces = false);
 
+// The separators insert() makes of `text`, without a document: the kind of each, in order,
+// and (with `pieces`) the text positions where the pieces of long lines meet.
+void splitLines(QStringView text, bool pieces, std::vector<LineBreakKind>& kinds,
+                std::vector<qsizetype>& pieceBreaks);
+
+// `text` as QTextDocument::toRawText() gives it once insert() has put it into an empty
+// document: every break one U+2029 separator, and one between the pieces of long lines.
+QString separatedText(QStringView text, bool pieces);
+
+// The break a line break typed or pasted at `cursor` takes: that of the line it lands in;
+// on the last line (which has none), the document's first break; LF in a text without one.
+// A break that would follow a lone CR directly is a CR too: an LF there would read back as
+// one CR LF break, and a line would be lost.
+LineBreakKind typedBreakKind(const QTextCursor& cursor);
+
+// Replaces the selection of `cursor` by `text` as typing or pasting would, as one edit:
+// every LF, CR LF and lone CR of `text` becomes the break of the line it lands in (see
+// typedBreakKind); other breaks (U+2028, form feed ...) are characters the user chose and
+// go in as they are.
+void insertTyped(QTextCursor& cursor, QStringView text, bool pieces = false);
+
 // Replaces the whole text outside the undo history (which is cleared).
 void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>* kinds = nullptr,
           bool pieces = false);

@@ -76,6 +76,7 @@ bool TextMirror::loadMore(qsizetype characters) {
     }
     const qsizetype end = partEnd(m_rest, m_restFrom, characters);
     const QStringView part = QStringView(m_rest).mid(m_restFrom, end - m_restFrom);
+    m_largestPart = std::max(m_largestPart, part.size());
     std::vector<LineBreakKind> kinds;
     m_loading = true;
     QTextCursor cursor(m_document);

@@ -42,11 +42,15 @@ public:
     // Adds the lines in about `characters` more characters of the text; true once all is in.
     bool loadMore(qsizetype characters);
     void finishLoading() { loadMore(m_rest.size()); }
+    // The most characters one call put into the document while loading (main-thread work in
+    // one go: a part, or all the rest when the load was finished at once).
+    qsizetype largestPartLoaded() const { return m_largestPart; }
     // Replaces the whole text as one undoable edit.
     void replaceAll(const QString& text);
 
     // While paused, changes that are no edits (a new layout) pass unseen.
     void setPaused(bool paused) { m_loading = paused; }
+    bool isPaused() const { return m_loading; }
 
     // Position in text() of a document position.
     qsizetype textPosition(int documentPosition) const;
@@ -100,6 +104,7 @@ private:
     QString m_rest;
     qsizetype m_restFrom = 0;
     qsizetype m_restBreaks = 0;
+    qsizetype m_largestPart = 0;
     bool m_loading = false;
     bool m_splitsLongLines = false;
 };

@@ -25,8 +25,11 @@ constexpr qsizetype windowSize = 32 * 1024;
 
 // Every rule's matches are painted into one role per UTF-16 unit, window by
 // window; each window's roles are collapsed into runs and handed to the sink.
-void colour(const QString& subject, Language language, const SpanSink& sink, Threads threads) {
-    const qsizetype n = subject.size();
+// Only the runs before `end` are painted when it is given: the rules still see the whole
+// subject (a match that starts before `end` is found whole), but none searches further.
+void colour(const QString& subject, Language language, const SpanSink& sink, Threads threads,
+            qsizetype end = -1) {
+    const qsizetype n = end < 0 ? subject.size() : std::min(end, subject.size());
     if (n == 0)
         return;
     const auto& rules = SyntaxRules::compiled(SyntaxRules::ruleListFor(language));
@@ -110,6 +113,23 @@ HighlightSpans highlight(QStringView text, Language language) {
     highlight(text, language, [&](const HighlightSpan* runs, qsizetype count) {
         for (qsizetype i = 0; i < count; ++i)
             spans.append(runs[i]);
+    });
+    return spans;
+}
+
+HighlightSpans highlightPrefix(QStringView text, Language language, qsizetype end) {
+    HighlightSpans spans;
+    if (end <= 0)
+        return spans;
+    // Searching ahead on workers would search the whole text.
+    withWellFormedText(text, [&](const QString& subject) {
+        colour(
+            subject, language,
+            [&](const HighlightSpan* runs, qsizetype count) {
+                for (qsizetype i = 0; i < count; ++i)
+                    spans.append(runs[i]);
+            },
+            Threads::callerOnly, end);
     });
     return spans;
 }

@@ -14,7 +14,7 @@
 // painted. The result lists the runs that are not base text, sorted and never
 // overlapping.
 //
-// Two ways to ask:
+// Three ways to ask:
 // - highlight(): the whole text. This is the exact answer; multi-line matches
 //   (block comments, triple-quoted strings, strings that run over a line break)
 //   are found wherever they are.
@@ -25,6 +25,7 @@
 //   inside a block comment or long string). An editor colours the touched lines
 //   this way at once and runs a whole-text pass soon after, which restores the
 //   exact colours.
+// - highlightPrefix(): exact, for the text up to a position.
 namespace SyntaxColoring {
 
 HighlightSpans highlight(QStringView text, Language language);
@@ -42,6 +43,11 @@ enum class Threads {
 };
 void highlight(QStringView text, Language language, const SpanSink& sink,
                Threads threads = Threads::automatic);
+
+// The runs of highlight() that lie before `end` (a run reaching past it is cut there),
+// found with work that grows with `end`, not with the text: the rules see the whole text but
+// stop searching once past `end`. Exact, unlike the two below.
+HighlightSpans highlightPrefix(QStringView text, Language language, qsizetype end);
 
 // The text between `from` and `to` (UTF-16 offsets) coloured on its own; spans
 // are in offsets of the whole `text`. Out-of-range bounds are clamped.

@@ -29,7 +29,13 @@ bool findAll(const Snapshot& snapshot, const Matcher& matcher, const std::atomic
              const std::function<void(MatchChunk&& batch)>& publish, int batchMilliseconds) {
     // Lone surrogates become U+FFFD (same length) before the expression sees them.
     const QString text = TextUtilities::replaceLoneSurrogates(snapshot.text);
-    const PositionMap map = PositionMap::build(text, snapshot.kinds, snapshot.pieceBreaks);
+    std::vector<LineBreakKind> kinds;
+    std::vector<qsizetype> pieceBreaks;
+    if (snapshot.breaksFromText)
+        LineBreakBridge::splitLines(snapshot.text, snapshot.splitsLongLines, kinds, pieceBreaks);
+    const PositionMap map = snapshot.breaksFromText
+                                ? PositionMap::build(text, kinds, pieceBreaks)
+                                : PositionMap::build(text, snapshot.kinds, snapshot.pieceBreaks);
     MatchChunk batch;
     QElapsedTimer sincePublish;
     sincePublish.start();

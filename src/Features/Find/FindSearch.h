@@ -18,7 +18,11 @@ struct Snapshot {
     QString text;                       // the user's text, every line with its own break
     std::vector<LineBreakKind> kinds;   // its breaks; may stay empty when none is CR LF or a piece
     std::vector<qsizetype> pieceBreaks; // where the pieces of its long lines meet
-    quint64 revision = 0;               // the editor's text revision it was taken at
+    // Breaks and pieces not given but worked out from the text as the editor splits it (a
+    // text still loading into the editor), on the searching thread.
+    bool breaksFromText = false;
+    bool splitsLongLines = false;
+    quint64 revision = 0; // the editor's text revision it was taken at
 };
 
 // Every match of `matcher` in `snapshot`, in text order and in document positions, handed

@@ -67,9 +67,14 @@ bool EditorAreaOverlayEditor::hasDocument() const {
 Find::Snapshot EditorAreaOverlayEditor::snapshot() const {
     Find::Snapshot snapshot;
     snapshot.revision = m_revision;
-    if (EditorBuffer* b = loadedBuffer()) {
+    if (EditorBuffer* b = buffer()) {
+        // The text is whole from the start; a search never waits for the editor's load. Its
+        // breaks are worked out by the search then, as the load will make them.
         snapshot.text = b->text();
-        if (b->mirror().wideBreakCount() > 0 || b->mirror().pieceBreakCount() > 0)
+        if (b->isLoading()) {
+            snapshot.breaksFromText = true;
+            snapshot.splitsLongLines = b->mirror().splitsLongLines();
+        } else if (b->mirror().wideBreakCount() > 0 || b->mirror().pieceBreakCount() > 0)
             snapshot.kinds = b->mirror().breakKinds();
         if (b->mirror().pieceBreakCount() > 0)
             snapshot.pieceBreaks = b->mirror().pieceBreakPositions();
@@ -98,10 +103,14 @@ void EditorAreaOverlayEditor::openFoldsAt(int position) {
 }
 
 void EditorAreaOverlayEditor::select(int start, int end) {
-    EditorContainerView* c = loadedContainer();
+    EditorContainerView* c = container();
     if (!c)
         return;
     QTextDocument* document = c->textView()->document();
+    // A match in the part of a long text loaded so far is selected at once; one beyond it
+    // waits for the rest.
+    if (EditorBuffer* b = buffer(); b && b->isLoading() && end > document->characterCount() - 1)
+        b->finishLoading();
     const int last = document->characterCount() - 1;
     start = std::clamp(start, 0, last);
     end = std::clamp(end, start, last);

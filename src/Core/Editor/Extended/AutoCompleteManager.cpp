@@ -134,9 +134,9 @@ void AutoCompleteManager::insertCompletion(const CompletionItem& item) {
     cursor.setPosition(m_wordStart);
     cursor.setPosition(wordEnd, QTextCursor::KeepAnchor);
     const QString text = CompletionTables::expandSnippet(item.insertText.value_or(item.text));
-    // One edit, so one undo step; the snippet's line feeds become plain breaks.
+    // One edit, so one undo step; the snippet's line feeds take the line's break.
     cursor.beginEditBlock();
-    LineBreakBridge::insert(cursor, text);
+    LineBreakBridge::insertTyped(cursor, text);
     cursor.endEditBlock();
     m_textView->setTextCursor(cursor);
 }

@@ -53,9 +53,25 @@ std::optional<TextEdit> removal(QStringView text, int from, int removed, Selecti
     return edit;
 }
 
-TextEdit insertion(int at, const QString& text) {
-    const int caret = at + int(text.size());
-    return {at, 0, text, {caret, caret}};
+// Never joins a lone CR and a line feed into one break: an inserted text that starts with
+// a line feed right after a lone CR starts with a CR instead, and one that ends with a lone
+// CR right before a line feed ends with a line feed.
+TextEdit insertion(QStringView text, int at, QString inserted) {
+    if (!inserted.isEmpty() && inserted.front() == u'\n' && at > 0 && text[at - 1] == u'\r')
+        inserted.front() = u'\r';
+    if (!inserted.isEmpty() && inserted.back() == u'\r' && at < text.size() && text[at] == u'\n')
+        inserted.back() = u'\n';
+    const int caret = at + int(inserted.size());
+    return {at, 0, inserted, {caret, caret}};
+}
+
+// The text's own line break: its first one, a line feed when it has none.
+QString textBreak(QStringView text) {
+    for (int i = 0; i < text.size(); ++i) {
+        if (const int length = breakLengthAt(text, i))
+            return text.sliced(i, length).toString();
+    }
+    return QStringLiteral("\n");
 }
 
 Selection normalised(QStringView text, Selection selection) {
@@ -102,7 +118,7 @@ std::optional<TextEdit> toggleComment(QStringView text, Selection selection) {
         }
         at = last;
     }
-    return insertion(range.start + int(at), QStringLiteral("// "));
+    return insertion(text, range.start + int(at), QStringLiteral("// "));
 }
 
 std::optional<TextEdit> decreaseIndent(QStringView text, Selection selection) {
@@ -117,7 +133,7 @@ std::optional<TextEdit> decreaseIndent(QStringView text, Selection selection) {
 }
 
 TextEdit increaseIndent(QStringView text, Selection selection) {
-    return insertion(lineRange(text, selection).start, QStringLiteral("    "));
+    return insertion(text, lineRange(text, selection).start, QStringLiteral("    "));
 }
 
 TextEdit duplicateLines(QStringView text, Selection selection) {
@@ -125,8 +141,8 @@ TextEdit duplicateLines(QStringView text, Selection selection) {
     QString copy = text.sliced(range.start, range.end - range.start).toString();
     const bool endsInBreak = range.end > range.start && isBreakUnit(text[range.end - 1]);
     if (!endsInBreak)
-        copy.prepend(u'\n');
-    return insertion(range.end, copy);
+        copy.prepend(textBreak(text));
+    return insertion(text, range.end, copy);
 }
 
 TextEdit selectLines(QStringView text, Selection selection) {

@@ -46,7 +46,8 @@ std::optional<TextEdit> decreaseIndent(QStringView text, Selection selection);
 // Four spaces at the line range's start, caret after them.
 TextEdit increaseIndent(QStringView text, Selection selection);
 // A copy of the line range (breaks and all) after it, caret after the copy; a last line
-// without a break gets a line feed before its copy.
+// without a break gets the text's first break (a line feed in a text without one) before
+// its copy. No insertion joins a lone CR and a line feed into one break.
 TextEdit duplicateLines(QStringView text, Selection selection);
 // Selects the line range.
 TextEdit selectLines(QStringView text, Selection selection);

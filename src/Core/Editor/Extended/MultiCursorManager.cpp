@@ -165,7 +165,7 @@ void MultiCursorManager::insertText(const QString& text) {
     // From the last cursor back, so the positions still to be used stay where they are.
     for (auto it = m_positions.rbegin(); it != m_positions.rend(); ++it) {
         cursor.setPosition(*it);
-        LineBreakBridge::insert(cursor, text);
+        LineBreakBridge::insertTyped(cursor, text);
     }
     cursor.endEditBlock();
     m_editing = false;
