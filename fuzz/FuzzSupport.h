@@ -25,8 +25,34 @@ inline QString textFrom(const uint8_t* data, size_t size, size_t skip = 0) {
 inline QString breakUnits(QStringView text) {
     QString out;
     for (QChar c : text) {
-        if ((c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
-            c.unicode() == 0x2029)
+        if (isBreakUnit(c))
+            out += c;
+    }
+    return out;
+}
+
+inline bool isBreakUnit(QChar c) {
+    return (c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
+           c.unicode() == 0x2029;
+}
+
+// Line breaks as a reader counts them: a CR LF pair is one.
+inline int breakCount(QStringView text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBreakUnit(text[i]))
+            continue;
+        ++count;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return count;
+}
+
+inline QString withoutBreaks(QStringView text) {
+    QString out;
+    for (QChar c : text) {
+        if (!isBreakUnit(c))
             out += c;
     }
     return out;

@@ -71,10 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(breakUnits(result) == breakUnits(text));
         break;
     case 3: {
+        // The copy follows the lines: the same characters, with a break of the text's own
+        // before it when the last line had none; a break may change kind so that no lone CR
+        // and LF meet as one break, so the count of breaks grows by exactly the copy's.
         const QString lines = text.sliced(range.start, range.end - range.start);
         const bool ended = !breakUnits(lines.right(1)).isEmpty();
-        check(result == before.toString() + lines + (ended ? QString() : QStringLiteral("\n")) + lines +
-                            after.toString());
+        check(result.startsWith(before.toString() + lines) && result.endsWith(after));
+        const QString copy = result.sliced(range.end, result.size() - range.end - after.size());
+        check(withoutBreaks(copy) == withoutBreaks(lines));
+        check(breakCount(result) == breakCount(text) + breakCount(lines) + (ended ? 0 : 1));
         break;
     }
     case 4:

@@ -52,7 +52,7 @@ protected:
     // A long text's pass takes a while in an instrumented build on a busy machine: give it
     // a longer `timeout`.
     void waitForDeferredPass(int timeout = 2000) {
-        QTest::qWaitFor([&] { return !container().isDeferredPassPending(); }, timeout);
+        (void)QTest::qWaitFor([&] { return !container().isDeferredPassPending(); }, timeout);
         settle();
         ASSERT_FALSE(container().isDeferredPassPending());
     }

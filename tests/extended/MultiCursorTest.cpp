@@ -61,7 +61,9 @@ TEST_F(MultiCursorTest, CommandsTable) {
         {"below onto an empty line before the last one", "ab^\n\nc", [](auto& c) { c.addCursorBelow(); },
          "ab^\n^\nc"},
         {"insert at each cursor", "a^b\r\nc^d", [](auto& c) { c.insertText("-"); }, "a-^b\r\nc-^d"},
-        {"insert keeps a typed CR LF", "a^b\nc^d", [](auto& c) { c.insertText("\r\n"); }, "a\r\n^b\nc\r\n^d"},
+        {"a typed break takes its line's", "a^b\nc^d", [](auto& c) { c.insertText("\r\n"); }, "a\n^b\nc\n^d"},
+        {"a typed break after a lone CR stays apart", "a\r^b\nc", [](auto& c) { c.insertText("\n"); },
+         "a\r\r^b\nc"},
         {"delete a CR LF as one break", "ab\r\n^cd", [](auto& c) { c.deleteBackward(); }, "ab^cd"},
         {"delete a surrogate pair whole", "x\U0001F600^", [](auto& c) { c.deleteBackward(); }, "x^"},
         {"delete at the start does nothing there", "^ab^c", [](auto& c) { c.deleteBackward(); }, "^a^c"},
@@ -212,6 +214,8 @@ TEST_F(MultiCursorTest, ExtraCaretsArePaintedOnlyInMultiCursorMode) {
 TEST_F(MultiCursorTest, RandomEditsMatchAPlainModel) {
     QRandomGenerator random(22);
     const QStringList pieces = {"a", "\r\n", "\n", "\r", "\u2028", "\U0001F600", "bc", " "};
+    // Typed breaks take their line's kind (the table above); the model types the rest.
+    const QStringList typedPieces = {"a", "\u2028", "\U0001F600", "bc", " "};
     for (int round = 0; round < 40; ++round) {
         QString start;
         for (int i = 0; i < 12; ++i)
@@ -229,7 +233,7 @@ TEST_F(MultiCursorTest, RandomEditsMatchAPlainModel) {
                 cursors.addCursor(random.bounded(-1, end + 2));
                 break;
             case 2: {
-                const QString typed = pieces[random.bounded(pieces.size())];
+                const QString typed = typedPieces[random.bounded(typedPieces.size())];
                 // The model: the typed text at every cursor's place in the user's text.
                 QString expected = current;
                 const auto positions = cursors.positions();

@@ -210,8 +210,13 @@ QString separatedText(QStringView text, bool pieces) {
 
 namespace {
 
-// The break of the line holding the cursor's selection start; on the last line, the
-// document's first break; LF in a text without one.
+bool isLineEnding(LineBreakKind kind) {
+    return kind == LineBreakKind::lf || kind == LineBreakKind::crlf || kind == LineBreakKind::cr;
+}
+
+// The line ending of the line holding the cursor's selection start; on the last line, or
+// on a line that ends in another break (U+2028, a form feed: characters the user chose),
+// the document's first line ending; LF in a text without one.
 LineBreakKind breakOfLine(const QTextCursor& cursor) {
     const QTextDocument* document = cursor.document();
     // The pieces of a long line are one line: its break is the one after its last piece.
@@ -221,11 +226,11 @@ LineBreakKind breakOfLine(const QTextCursor& cursor) {
         block = block.next();
         kind = breakAfter(block);
     }
-    if (block.next().isValid())
+    if (block.next().isValid() && isLineEnding(kind))
         return kind;
     for (QTextBlock b = document->firstBlock(); b.isValid() && b.next().isValid(); b = b.next()) {
         const LineBreakKind first = breakAfter(b);
-        if (first != LineBreakKind::piece)
+        if (isLineEnding(first))
             return first;
     }
     return LineBreakKind::lf;

@@ -65,11 +65,12 @@ TextEdit insertion(QStringView text, int at, QString inserted) {
     return {at, 0, inserted, {caret, caret}};
 }
 
-// The text's own line break: its first one, a line feed when it has none.
+// The text's own line ending: its first LF, CR LF or CR (a form feed or U+2028 is a
+// character the user put there, no line ending), a line feed when it has none.
 QString textBreak(QStringView text) {
     for (int i = 0; i < text.size(); ++i) {
-        if (const int length = breakLengthAt(text, i))
-            return text.sliced(i, length).toString();
+        if (text[i] == u'\n' || text[i] == u'\r')
+            return text.sliced(i, breakLengthAt(text, i)).toString();
     }
     return QStringLiteral("\n");
 }
