@@ -62,6 +62,8 @@ TEST_F(MultiCursorTest, CommandsTable) {
          "ab^\n^\nc"},
         {"insert at each cursor", "a^b\r\nc^d", [](auto& c) { c.insertText("-"); }, "a-^b\r\nc-^d"},
         {"a typed break takes its line's", "a^b\nc^d", [](auto& c) { c.insertText("\r\n"); }, "a\n^b\nc\n^d"},
+        {"a typed break on a line a separator ends takes the text's", "x\r\na^b\u2028c",
+         [](auto& c) { c.insertText("\n"); }, "x\r\na\r\n^b\u2028c"},
         {"a typed break after a lone CR stays apart", "a\r^b\nc", [](auto& c) { c.insertText("\n"); },
          "a\r\r^b\nc"},
         {"delete a CR LF as one break", "ab\r\n^cd", [](auto& c) { c.deleteBackward(); }, "ab^cd"},

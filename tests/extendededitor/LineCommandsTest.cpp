@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"duplicate_selectedLines", duplicate, "[a\nb]\nc", "a\nb\na\nb\n|c"},
         Case{"duplicate_emptyText", duplicate, "|", "\n|"},
         Case{"duplicate_unicodeSeparatorLine", duplicate, "a|\u2028b", "a\u2028a\u2028|b"},
+        Case{"duplicate_lastLineTakesALineEndingNotASeparator", duplicate, "a\u2028b\fc\r\nl|",
+             "a\u2028b\fc\r\nl\r\nl|"},
         Case{"selectLines_withItsBreak", select, "a|b\ncd", "[ab\n]cd"},
         Case{"selectLines_endAtLineStartLeavesThatLineOut", select, "a[b\n]cd", "[ab\n]cd"},
         Case{"selectLines_lastLine", select, "ab\nc|d", "ab\n[cd]"},
