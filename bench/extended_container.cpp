@@ -1,10 +1,15 @@
 // Drives the extended editor offscreen with a 100,000-line Swift text and prints the median
-// main-thread time of a typed letter (completion, pop-up, bracket mark, colouring, delegate),
-// of the bracket mark after an unmatched "{" on line 1, of completion after a
-// 1,000,000-letter word, and of Ctrl+D, Ctrl+/ and Ctrl+L. Each figure includes the repaint.
+// main-thread time of a letter typed in a KelvoTextView linked to a container (completion,
+// pop-up, bracket mark), of the bracket mark after an unmatched "{" on line 1, of completion
+// after a 1,000,000-letter word, and of Ctrl+D, Ctrl+/ and Ctrl+L; then of a letter typed in
+// the container's own plain view (the patched text and the delegate). Each figure includes
+// the repaint.
 #include "BenchSupport.h"
 #include "Core/Editor/Extended/KelvoEditorContainer.h"
 #include "Core/Editor/Extended/KelvoTextView.h"
+#include "Core/Editor/Extended/MultiCursorManager.h"
+#include "Core/Editor/Extended/SelectionManager.h"
+#include "Core/Editor/LineBreakBridge.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,53 +76,69 @@ int main(int argc, char** argv) {
     Listener listener;
     if (!qEnvironmentVariableIsSet("BENCH_NO_DELEGATE"))
         container.setDelegate(&listener);
-    container.resize(900, 700);
-    container.show();
-    container.setText(source(100'000));
-    KelvoTextView* view = container.textView();
-    const auto caretAt = [view](int block, int column) {
-        QTextCursor cursor(view->document()->findBlockByNumber(block));
+    // The view's owner links it to the container and points the managers at it.
+    KelvoTextView linked;
+    linked.setEditorContainer(&container);
+    container.autoCompleteManager()->setTextView(&linked);
+    container.multiCursorManager()->setTextView(&linked);
+    container.selectionManager()->setTextView(&linked);
+    linked.resize(900, 700);
+    linked.show();
+    LineBreakBridge::load(*linked.document(), source(100'000));
+    KelvoTextView* view = &linked;
+    const auto caretAt = [](QPlainTextEdit* on, int block, int column) {
+        QTextCursor cursor(on->document()->findBlockByNumber(block));
         cursor.setPosition(cursor.position() + column);
-        view->setTextCursor(cursor);
+        on->setTextCursor(cursor);
     };
     const int runs = 21;
 
     const double letter = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
+        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
     std::printf("typed letter, 100,000 lines: %.3f ms median\n", letter);
     const double letterAlone = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
+        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
     std::printf("  of which before the repaint: %.3f ms median\n", letterAlone);
 
     const double mark = medianMs(
         runs,
         [&] {
             view->undo();
-            caretAt(0, 0);
+            caretAt(view, 0, 0);
         },
         [&] { key(view, Qt::Key_BraceLeft, Qt::NoModifier, "x{"); });
     std::printf("bracket mark after an unmatched \"{\" on line 1: %.3f ms median\n", mark);
 
     const double dup = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_D, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_D, Qt::ControlModifier); });
     std::printf("Ctrl+D: %.3f ms median\n", dup);
     const double comment = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_Slash, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_Slash, Qt::ControlModifier); });
     std::printf("Ctrl+/: %.3f ms median\n", comment);
     const double lines = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_L, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_L, Qt::ControlModifier); });
     std::printf("Ctrl+L: %.3f ms median\n", lines);
 
-    listener.keep = true;
-    const double keptLetter = medianMs(
-        runs, [&] { caretAt(50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
-    std::printf("typed letter, delegate keeping the text: %.3f ms median\n", keptLetter);
-    listener.keep = false;
-
-    container.setText(QString(1'000'000, u'a'));
+    LineBreakBridge::load(*view->document(), QString(1'000'000, u'a'));
     view->moveCursor(QTextCursor::End);
     const double longWord = medianMs(
         runs, [] {}, [&] { key(view, Qt::Key_Space, Qt::ControlModifier, " "); });
     std::printf("completion after a 1,000,000-letter word: %.3f ms median\n", longWord);
+
+    // The container's own, plain view: its edits patch the container's text and reach the
+    // delegate.
+    linked.hide();
+    container.resize(900, 700);
+    container.show();
+    container.setText(source(100'000));
+    EditorTextView* plain = container.textView();
+    const double plainLetter = medianMs(
+        runs, [&] { caretAt(plain, 50'000, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
+    std::printf("container's plain view, typed letter: %.3f ms median\n", plainLetter);
+    listener.keep = true;
+    const double keptLetter = medianMs(
+        runs, [&] { caretAt(plain, 50'000, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
+    std::printf("  delegate keeping the text: %.3f ms median\n", keptLetter);
+    listener.keep = false;
     return 0;
 }

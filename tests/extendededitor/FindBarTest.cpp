@@ -1,7 +1,5 @@
 #include "Core/Editor/Extended/FindBar.h"
-#include "Core/Editor/Extended/KelvoEditorContainer.h"
-#include "Core/Editor/Extended/KelvoTextView.h"
-#include "Core/Editor/LineBreakBridge.h"
+#include "LinkedTextView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,17 +15,15 @@ namespace {
 class FindBarTest : public testing::Test {
 public:
     void SetUp() override {
-        container = std::make_unique<KelvoEditorContainer>();
-        container->resize(700, 400);
-        container->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+        view().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
         view().setFocus();
     }
 
-    KelvoTextView& view() { return *container->textView(); }
+    KelvoTextView& view() { return *linked.view; }
     FindBar& bar() { return *view().findBar(); }
     void load(const QString& text, int anchor, int position) {
-        container->setText(text);
+        linked.load(text);
         QTextCursor cursor(view().document());
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
@@ -36,11 +32,11 @@ public:
     // The selection as [start, end) in the user's text.
     std::pair<qsizetype, qsizetype> selected() {
         const QTextCursor c = view().textCursor();
-        return {container->textPosition(c.selectionStart()), container->textPosition(c.selectionEnd())};
+        return {linked.textPosition(c.selectionStart()), linked.textPosition(c.selectionEnd())};
     }
     void ctrlF() { QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier); }
 
-    std::unique_ptr<KelvoEditorContainer> container;
+    LinkedTextView linked;
 };
 
 TEST_F(FindBarTest, ctrlFShowsTheBarAboveTheTextSeededWithTheSelection) {
@@ -63,7 +59,7 @@ TEST_F(FindBarTest, ctrlFShowsTheBarAboveTheTextSeededWithTheSelection) {
     EXPECT_FALSE(view().isFindBarShown());
     EXPECT_TRUE(view().hasFocus());
     EXPECT_EQ(view().viewport()->geometry().top(), topBefore);
-    EXPECT_EQ(container->text(), "let ab = 1\nab ab\n");
+    EXPECT_EQ(linked.text(), "let ab = 1\nab ab\n");
 }
 
 TEST_F(FindBarTest, nextAndPreviousWrapRoundAndTypingFindsAsYouGo) {
@@ -92,7 +88,7 @@ TEST_F(FindBarTest, nextAndPreviousWrapRoundAndTypingFindsAsYouGo) {
     QTest::keyClicks(bar().findField(), "zz");
     EXPECT_EQ(bar().statusText(), "Not found");
     EXPECT_FALSE(bar().findNext());
-    EXPECT_EQ(container->text(), "ab\r\nxab\r\nAB");
+    EXPECT_EQ(linked.text(), "ab\r\nxab\r\nAB");
 
     // Ctrl+G and Ctrl+Shift+G step from the text view too.
     bar().findField()->setText("x");
@@ -110,26 +106,26 @@ TEST_F(FindBarTest, replaceAndReplaceAllAreOneUndoStepEachAndKeepTheBreaks) {
     EXPECT_EQ(selected(), std::make_pair(qsizetype(0), qsizetype(3)));
 
     QTest::mouseClick(bar().replaceButton(), Qt::LeftButton);
-    EXPECT_EQ(container->text(), "xyz\r\na.b a-b\ra.b");
+    EXPECT_EQ(linked.text(), "xyz\r\na.b a-b\ra.b");
     EXPECT_EQ(selected(), std::make_pair(qsizetype(5), qsizetype(8))); // on to the next
     view().undo();
-    EXPECT_EQ(container->text(), original);
+    EXPECT_EQ(linked.text(), original);
 
     // Replace with no match selected only moves to the next one.
     load(original, 4, 4);
     EXPECT_FALSE(bar().replaceCurrent());
-    EXPECT_EQ(container->text(), original);
+    EXPECT_EQ(linked.text(), original);
 
     QTest::mouseClick(bar().replaceAllButton(), Qt::LeftButton);
-    EXPECT_EQ(container->text(), "xyz\r\nxyz a-b\rxyz");
+    EXPECT_EQ(linked.text(), "xyz\r\nxyz a-b\rxyz");
     EXPECT_EQ(bar().statusText(), "3 replaced");
     view().undo();
-    EXPECT_EQ(container->text(), original);
+    EXPECT_EQ(linked.text(), original);
     EXPECT_EQ(LineBreakBridge::text(*view().document()), original);
 
     bar().findField()->setText("nothing here");
     EXPECT_EQ(bar().replaceAll(), 0);
-    EXPECT_EQ(container->text(), original);
+    EXPECT_EQ(linked.text(), original);
 }
 
 } // namespace

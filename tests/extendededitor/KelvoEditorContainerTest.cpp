@@ -5,6 +5,7 @@
 #include "Core/Editor/Extended/PaintedRangeLayers.h"
 #include "Core/Editor/Extended/SelectionManager.h"
 #include "Core/Editor/LineBreakBridge.h"
+#include "LinkedTextView.h"
 #include "TestEnvironment.h"
 
 #include <QClipboard>
@@ -43,7 +44,8 @@ public:
         container->setDelegate(&recorder);
     }
 
-    KelvoTextView& view() { return *container->textView(); }
+    // The container's own view: a plain one.
+    EditorTextView& view() { return *container->textView(); }
     QTextDocument& document() { return *view().document(); }
 
     void load(const QString& text, int caret) {
@@ -70,6 +72,7 @@ TEST_F(KelvoEditorContainerTest, theGutterStandsBesideTheTextView) {
     container->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
     container->setText("a\nb\nc");
+    EXPECT_EQ(dynamic_cast<KelvoTextView*>(&view()), nullptr);
     LineNumberView* gutter = container->lineNumberView();
     ASSERT_TRUE(gutter);
     EXPECT_EQ(gutter->parentWidget(), container.get());
@@ -96,7 +99,40 @@ TEST_F(KelvoEditorContainerTest, theGutterStandsBesideTheTextView) {
     EXPECT_EQ(view().width(), 110);
 }
 
-TEST_F(KelvoEditorContainerTest, cursorAndOccurrenceChordsReachTheirManagers) {
+// The text is plain: typing, loading, a language or a theme colour none of it.
+TEST_F(KelvoEditorContainerTest, nothingColoursTheText) {
+    load("let x = \"s\" // c\nfunc f() {\n    x()\n}\n", 0);
+    press(Qt::Key_End);
+    press(Qt::Key_L);
+    EXPECT_EQ(container->codeFoldingManager()->foldableRegions().size(), 1); // the folds are found
+    container->setCurrentLanguage(Language::python);
+    container->setTheme(EditorTheme::dracula());
+    EXPECT_EQ(container->highlighter().blocksExamined(), 0);
+    EXPECT_EQ(container->highlighter().theme().name, EditorTheme::dracula().name);
+    for (QTextBlock block = document().begin(); block.isValid(); block = block.next())
+        EXPECT_TRUE(block.layout()->formats().isEmpty()) << block.blockNumber();
+    EXPECT_EQ(container->text(), "let x = \"s\" // cl\nfunc f() {\n    x()\n}\n");
+}
+
+// A KelvoTextView its owner links to the container, with the managers pointed at it.
+class LinkedKelvoTextViewTest : public testing::Test {
+public:
+    KelvoTextView& view() { return *linked.view; }
+    QTextDocument& document() { return *view().document(); }
+    void load(const QString& text, int caret) {
+        linked.load(text);
+        QTextCursor cursor(&document());
+        cursor.setPosition(caret);
+        view().setTextCursor(cursor);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&view(), key, modifiers);
+    }
+    LinkedTextView linked;
+    std::unique_ptr<KelvoEditorContainer>& container = linked.container;
+};
+
+TEST_F(LinkedKelvoTextViewTest, cursorAndOccurrenceChordsReachTheirManagers) {
     MultiCursorManager& cursors = *container->multiCursorManager();
     load("ab\ncd\nef", 1);
     // The chords start from the manager's own cursors, never from the caret: none, nothing.
@@ -112,7 +148,7 @@ TEST_F(KelvoEditorContainerTest, cursorAndOccurrenceChordsReachTheirManagers) {
     press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier); // none above the first
     EXPECT_EQ(cursors.positions(), (std::vector<int>{1, 4, 7}));
     QTRY_COMPARE(view().extraCarets(), (QList<int>{1, 4, 7}));
-    EXPECT_EQ(container->text(), "ab\ncd\nef"); // the chords type nothing
+    EXPECT_EQ(linked.text(), "ab\ncd\nef"); // the chords type nothing
     press(Qt::Key_Escape);
     EXPECT_TRUE(cursors.positions().empty());
     QTRY_VERIFY(view().extraCarets().isEmpty());
@@ -134,10 +170,10 @@ TEST_F(KelvoEditorContainerTest, cursorAndOccurrenceChordsReachTheirManagers) {
     EXPECT_EQ(view().textCursor().selectionStart(), 1);
     EXPECT_EQ(view().textCursor().selectionEnd(), 3);
     EXPECT_EQ(view().paintedRanges(), (QList<Range>{{9, 2, occurrenceColor()}}));
-    EXPECT_EQ(container->text(), "foo bar foo");
+    EXPECT_EQ(linked.text(), "foo bar foo");
 }
 
-TEST_F(KelvoEditorContainerTest, theBracketMarkIsPaintedBesideTheOtherHits) {
+TEST_F(LinkedKelvoTextViewTest, theBracketMarkIsPaintedBesideTheOtherHits) {
     load("ab ab(ab)", 7);
     press(Qt::Key_Left); // after the "("
     ASSERT_EQ(view().matchingBracketPosition(), std::optional<int>(8));
@@ -220,10 +256,7 @@ TEST_F(KelvoEditorContainerTest, thePatchedTextFollowsEveryEditOnEveryFixture) {
              QGuiApplication::clipboard()->setText(QStringLiteral("p\r\nq\rr\u2028s\n"));
              t.view().paste();
          }},
-        {"pair", [](auto& t) { t.press(Qt::Key_BraceLeft); }},
-        {"comment", [](auto& t) { t.press(Qt::Key_Slash, Qt::ControlModifier); }},
-        {"indent", [](auto& t) { t.press(Qt::Key_BracketRight, Qt::ControlModifier); }},
-        {"duplicate", [](auto& t) { t.press(Qt::Key_D, Qt::ControlModifier); }},
+        {"bracket", [](auto& t) { t.press(Qt::Key_BraceLeft); }},
         {"replaceAll",
          [](auto& t) {
              t.view().selectAll();
@@ -231,9 +264,12 @@ TEST_F(KelvoEditorContainerTest, thePatchedTextFollowsEveryEditOnEveryFixture) {
          }},
         {"completion",
          [](auto& t) {
+             // The plain view feeds no keys to completion: its owner asks for it.
              t.press(Qt::Key_G);
              t.press(Qt::Key_U);
-             t.press(Qt::Key_Return);
+             t.container->autoCompleteManager()->triggerCompletion(Language::swift);
+             const QKeyEvent accept(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             t.container->autoCompleteManager()->handleKeyEvent(&accept);
          }},
     };
     const QDir data(QStringLiteral(KELVO_TEST_DATA_DIR "/editor"));
@@ -321,10 +357,8 @@ TEST_F(KelvoEditorContainerTest, aOneMegabyteLineIsEditedInPlace) {
     expectTextInStep();
     press(Qt::Key_ParenLeft);
     press(Qt::Key_ParenRight);
-    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(3 + 500'001));
-    press(Qt::Key_D, Qt::ControlModifier);
     expectTextInStep();
-    EXPECT_EQ(container->text().size(), original.size() + 4 + 1'000'004 + 2); // x, "()", ")", the copy
+    EXPECT_EQ(container->text().mid(3 + 500'000, 6), "ax()aa");
     while (document().isUndoAvailable())
         view().undo();
     EXPECT_EQ(container->text().toUtf8(), original.toUtf8());
@@ -335,6 +369,7 @@ TEST_F(KelvoEditorContainerTest, aGoneTextViewLeavesAContainerThatDoesNothing) {
     container->show();
     load("fo", 2);
     QTest::keyClick(&view(), Qt::Key_R);
+    container->autoCompleteManager()->triggerCompletion(Language::swift);
     ASSERT_TRUE(container->autoCompleteManager()->isVisible());
     delete container->textView();
     EXPECT_EQ(container->textView(), nullptr);
@@ -366,27 +401,35 @@ struct Work {
 TEST_F(KelvoEditorContainerTest, aKeystrokeCostsTheSameInAHundredThousandLines) {
     container->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    LinkedTextView scanner;
     const auto measure = [&](int lines) {
         QString text;
         for (int n = 0; n < lines; ++n)
             text += QStringLiteral("    let value = compute(%1) // item\r\n").arg(n % 10);
         container->setText(text);
+        scanner.load(text);
         // After "compute(" of the middle line.
         const QTextBlock line = document().findBlockByNumber(lines / 2);
         QTextCursor cursor(line);
         cursor.setPosition(line.position() + 24);
         view().setTextCursor(cursor);
+        QTextCursor scanned(scanner.view->document()->findBlockByNumber(lines / 2));
+        scanned.setPosition(scanned.position() + 27); // after "compute(n) "
+        scanner.view->setTextCursor(scanned);
         QCoreApplication::processEvents();
         const auto now = [&] {
-            return Work{container->charactersCopied(), view().bracketCharactersScanned(),
+            return Work{container->charactersCopied(), scanner.view->bracketCharactersScanned(),
                         container->highlighter().blocksExamined(), recorder.changes};
         };
         const Work before = now();
-        press(Qt::Key_F);          // completion shows "for", "func" ...
-        press(Qt::Key_ParenRight); // "compute(f)" and its mark
+        press(Qt::Key_F);
+        press(Qt::Key_ParenRight); // "compute(f)"
         press(Qt::Key_Backspace);
-        press(Qt::Key_D, Qt::ControlModifier);
-        press(Qt::Key_Slash, Qt::ControlModifier);
+        press(Qt::Key_Return);
+        press(Qt::Key_Tab);
+        // A KelvoTextView's bracket mark walks from the caret to the match only.
+        QTest::keyClick(scanner.view.get(), Qt::Key_Left);
+        EXPECT_TRUE(scanner.view->matchingBracketPosition().has_value());
         QCoreApplication::processEvents();
         const Work after = now();
         expectTextInStep();
@@ -398,8 +441,9 @@ TEST_F(KelvoEditorContainerTest, aKeystrokeCostsTheSameInAHundredThousandLines) 
     EXPECT_EQ(large, small);
     EXPECT_EQ(large.delegateCalls, 5);
     EXPECT_LE(large.copied, 200); // the characters of the edits themselves
-    EXPECT_LE(large.scanned, 2);
-    EXPECT_LE(large.coloured, 10);
+    EXPECT_GT(large.scanned, 0);
+    EXPECT_LE(large.scanned, 30);
+    EXPECT_EQ(large.coloured, 0);
 }
 
 // Selecting every occurrence searches the text the container keeps: nothing is read back

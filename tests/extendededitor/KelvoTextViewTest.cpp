@@ -1,6 +1,4 @@
-#include "Core/Editor/Extended/KelvoTextView.h"
-#include "Core/Editor/Extended/KelvoEditorContainer.h"
-#include "Core/Editor/LineBreakBridge.h"
+#include "LinkedTextView.h"
 #include "Services/Console.h"
 #include "editor/EditorMarkup.h"
 
@@ -24,27 +22,22 @@ public:
 
 class KelvoTextViewTest : public testing::Test {
 protected:
-    void SetUp() override {
-        container = std::make_unique<KelvoEditorContainer>();
-        container->resize(700, 400);
-        container->setDelegate(&recorder);
-    }
-
-    KelvoTextView& view() { return *container->textView(); }
+    KelvoTextView& view() { return *linked.view; }
+    QString text() const { return linked.text(); }
 
     // Loads marked text (no CR LF before the marks) and puts the caret or selection.
     void given(const QString& marked, Language language = Language::swift) {
         container->setCurrentLanguage(language);
-        container->setText(markup::parse(marked).text);
+        linked.load(markup::parse(marked).text);
         markup::place(view(), marked);
     }
 
     // The user's text with the caret or selection marked at their text offsets.
     QString state() {
         const QTextCursor cursor = view().textCursor();
-        QString out = container->text();
-        const int start = int(container->textPosition(cursor.selectionStart()));
-        const int end = int(container->textPosition(cursor.selectionEnd()));
+        QString out = text();
+        const int start = linked.textPosition(cursor.selectionStart());
+        const int end = linked.textPosition(cursor.selectionEnd());
         if (start == end)
             return out.insert(start, u'|');
         out.insert(end, u']');
@@ -60,8 +53,8 @@ protected:
             key(Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
 
-    Recorder recorder;
-    std::unique_ptr<KelvoEditorContainer> container;
+    LinkedTextView linked;
+    std::unique_ptr<KelvoEditorContainer>& container = linked.container;
 };
 
 TEST_F(KelvoTextViewTest, typedPairIsOneStepWithTheCaretBetween) {
@@ -85,7 +78,7 @@ TEST_F(KelvoTextViewTest, matchingBracketBeforeTheCaret) {
     key(Qt::Key_ParenRight, Qt::NoModifier, ")");
     EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(1));
 
-    container->setText("(x");
+    linked.load("(x");
     view().moveCursor(QTextCursor::End);
     key(Qt::Key_BracketRight, Qt::NoModifier, "]"); // "(x]": another kind of bracket
     EXPECT_EQ(view().matchingBracketPosition(), std::nullopt);
@@ -97,6 +90,30 @@ TEST_F(KelvoTextViewTest, matchingBracketBeforeTheCaret) {
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(0));
+
+    // Far matches, both ways, across CR LF breaks and nested pairs.
+    QString far = QStringLiteral("{\r\n");
+    for (int n = 0; n < 600; ++n)
+        far += QStringLiteral("  f(x) { }\r\n");
+    far += QStringLiteral("}");
+    linked.load(far);
+    const int last = view().document()->characterCount() - 2; // the final "}"
+    QTextCursor cursor(view().document());
+    cursor.setPosition(1);
+    view().setTextCursor(cursor);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(last));
+    cursor.setPosition(last + 1);
+    view().setTextCursor(cursor);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    EXPECT_EQ(view().matchingBracketPosition(), std::optional<int>(0));
+    linked.load(far.chopped(1));
+    cursor = QTextCursor(view().document());
+    view().setTextCursor(cursor);
+    key(Qt::Key_Right); // an unmatched "{"
+    EXPECT_EQ(view().matchingBracketPosition(), std::nullopt);
 }
 
 TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
@@ -122,22 +139,21 @@ TEST_F(KelvoTextViewTest, lineCommandsOnCtrlChords) {
     key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
     EXPECT_EQ(state(), "x\nend\nend|");
     view().undo();
-    EXPECT_EQ(container->text(), "x\nend");
+    EXPECT_EQ(text(), "x\nend");
 
     given("a|b\ncd");
     key(Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
     EXPECT_EQ(state(), "[ab\n]cd");
 
-    QSignalSpy occurrences(&view(), &KelvoTextView::selectAllOccurrencesRequested);
     given("a|b\ncd");
     key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
     EXPECT_EQ(state(), "a|b\ncd"); // no selection: no occurrences, and not the line
-    EXPECT_EQ(occurrences.size(), 1);
+    EXPECT_TRUE(container->selectionManager()->selectedRanges().isEmpty());
     given("[a]b\nca");
     key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(12)));
     EXPECT_EQ(state(), "[a]b\nca"); // the first "a" is the selection, the other is painted
     EXPECT_EQ(view().paintedRanges().size(), 1);
-    EXPECT_EQ(occurrences.size(), 2);
+    EXPECT_EQ(container->selectionManager()->selectedRanges().size(), 2);
 }
 
 // A last line has no break of its own: its copy takes the text's, and never makes a lone CR
@@ -159,17 +175,16 @@ TEST_F(KelvoTextViewTest, duplicatingTheLastLineUsesTheTextsBreak) {
 }
 
 TEST_F(KelvoTextViewTest, duplicateKeepsCrLfAndOtherLinesByteForByte) {
-    container->setText("a\r\nb\rc\r\nd");
+    linked.load("a\r\nb\rc\r\nd");
     QTextCursor cursor = view().textCursor();
     cursor.setPosition(4); // on "c"
     view().setTextCursor(cursor);
     key(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(container->text(), "a\r\nb\rc\r\nc\r\nd");
-    EXPECT_EQ(recorder.texts.last(), container->text());
+    EXPECT_EQ(text(), "a\r\nb\rc\r\nc\r\nd");
     key(Qt::Key_Slash, Qt::ControlModifier);
     // The caret went after the copy, so the next line is commented.
-    EXPECT_EQ(container->text(), "a\r\nb\rc\r\nc\r\n// d");
-    EXPECT_EQ(recorder.caret, (CursorPosition{5, 4, 14}));
+    EXPECT_EQ(text(), "a\r\nb\rc\r\nc\r\n// d");
+    EXPECT_EQ(linked.textPosition(view().textCursor().position()), 14);
 }
 
 TEST_F(KelvoTextViewTest, completionKeys) {
@@ -207,18 +222,26 @@ TEST_F(KelvoTextViewTest, completionKeys) {
     EXPECT_FALSE(completion.isVisible());
 }
 
-TEST_F(KelvoTextViewTest, delegateHearsCaretAndSelectionInTheUsersText) {
-    container->setText("ab\r\ncd\nef");
-    QTextCursor cursor = view().textCursor();
+// The container's own, plain view reports to the delegate.
+TEST(KelvoEditorContainerDelegate, hearsCaretAndSelectionInTheUsersText) {
+    KelvoEditorContainer container;
+    Recorder recorder;
+    container.setDelegate(&recorder);
+    container.setText("ab\r\ncd\nef");
+    EditorTextView& plain = *container.textView();
+    QTextCursor cursor = plain.textCursor();
     cursor.setPosition(4); // after "c"
     cursor.setPosition(7, QTextCursor::KeepAnchor);
-    view().setTextCursor(cursor);
+    plain.setTextCursor(cursor);
     EXPECT_EQ(recorder.caret, (CursorPosition{2, 2, 5}));
     ASSERT_TRUE(recorder.selection.has_value());
     EXPECT_EQ(recorder.selection->end, (CursorPosition{3, 2, 8}));
     cursor.clearSelection();
-    view().setTextCursor(cursor);
+    plain.setTextCursor(cursor);
     EXPECT_FALSE(recorder.selection.has_value());
+    QTest::keyClick(&plain, Qt::Key_X);
+    EXPECT_EQ(recorder.texts.last(), "ab\r\ncd\nexf");
+    EXPECT_EQ(recorder.caret, (CursorPosition{3, 3, 9}));
 }
 
 TEST_F(KelvoTextViewTest, oddKeyEventsChangeNothingTheyDoNotName) {
@@ -227,10 +250,10 @@ TEST_F(KelvoTextViewTest, oddKeyEventsChangeNothingTheyDoNotName) {
     key(Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xD800)));
     key(Qt::Key_F, Qt::AltModifier, "f");
     key(Qt::Key_Q, Qt::ControlModifier, QString(QChar(17)));
-    EXPECT_EQ(container->text().left(2), "ab");
-    EXPECT_TRUE(container->text().endsWith(u'c'));
+    EXPECT_EQ(text().left(2), "ab");
+    EXPECT_TRUE(text().endsWith(u'c'));
     key(Qt::Key_unknown, Qt::NoModifier, "xyz");
-    EXPECT_TRUE(container->text().contains("xyz"));
+    EXPECT_TRUE(text().contains("xyz"));
 }
 
 TEST_F(KelvoTextViewTest, aViewServingAnotherContainerActsAsIfItHadNone) {
@@ -252,8 +275,8 @@ TEST_F(KelvoTextViewTest, aViewServingAnotherContainerActsAsIfItHadNone) {
 }
 
 TEST_F(KelvoTextViewTest, containerDeletedWhileThePopUpShows) {
-    container->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
     given("|");
     type("fo");
     ASSERT_TRUE(container->autoCompleteManager()->isVisible());
@@ -261,14 +284,16 @@ TEST_F(KelvoTextViewTest, containerDeletedWhileThePopUpShows) {
     ASSERT_TRUE(window);
     container.reset();
     EXPECT_TRUE(window.isNull());
+    type("r"); // the view goes on without its container
+    EXPECT_EQ(text(), "for");
     QTest::qWait(600); // the first-responder request must not outlive the view
 }
 
 TEST_F(KelvoTextViewTest, focusLinesGoToTheConsole) {
     QStringList lines;
     Console::setSink([&lines](const QString& line) { lines << line; });
-    container->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
     view().setFocus();
     QTRY_VERIFY(lines.contains("📍 Requested first responder"));
     EXPECT_TRUE(lines.contains("📍 viewDidMoveToWindow - window: true"));

@@ -1,7 +1,6 @@
 #include "KelvoEditorContainer.h"
 
 #include "Core/Editor/LineBreakBridge.h"
-#include "KelvoTextView.h"
 #include "LineNumberView.h"
 #include "MultiCursorManager.h"
 #include "SelectionManager.h"
@@ -10,9 +9,24 @@
 
 #include <QTextBlock>
 
+namespace {
+
+// The project's plain editing view with room round its text.
+class PlainTextView : public EditorTextView {
+public:
+    using EditorTextView::EditorTextView;
+    void setTextInsets(int left, int top, int right, int bottom) {
+        setViewportMargins(left, top, right, bottom);
+    }
+};
+
+} // namespace
+
 KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
-    m_textView = new KelvoTextView(this);
-    m_textView->setEditorContainer(this);
+    // A plain text view: the extended key commands belong to a KelvoTextView, which its
+    // owner links to this container.
+    auto* textView = new PlainTextView(this);
+    m_textView = textView;
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -28,7 +42,7 @@ KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
     m_textView->document()->setDocumentMargin(0);
     // Insets of 4 across and 8 down; lines wrap 10 short of the content width, so 6 on
     // the right.
-    m_textView->setTextInsets(4, 8, 6, 8);
+    textView->setTextInsets(4, 8, 6, 8);
 
     m_mirror = new TextMirror(m_textView->document(), this);
     m_text = m_mirror->text();
@@ -43,10 +57,6 @@ KelvoEditorContainer::KelvoEditorContainer(QWidget* parent) : QWidget(parent) {
     m_selectionManager = new SelectionManager(m_textView, this);
     // The container keeps the user's text in step with every edit: the search reads that.
     m_selectionManager->setTextSource([this]() -> const QString& { return m_text; });
-    connect(m_textView, &KelvoTextView::addCursorAboveRequested, this, [this] { addCursor(false); });
-    connect(m_textView, &KelvoTextView::addCursorBelowRequested, this, [this] { addCursor(true); });
-    connect(m_textView, &KelvoTextView::selectAllOccurrencesRequested, m_selectionManager,
-            &SelectionManager::selectAllOccurrences);
 
     // The gutter goes left of the text view, above it in the stacking order.
     m_lineNumberView = new LineNumberView(this);
@@ -71,21 +81,19 @@ void KelvoEditorContainer::setText(const QString& text) {
         return;
     m_mirror->load(text);
     m_text = m_mirror->text();
-    recolourAll();
-    m_lineNumberView->update();
+    findFolds();
 }
 
 void KelvoEditorContainer::setCurrentLanguage(Language language) {
     if (m_currentLanguage == language)
         return;
     m_currentLanguage = language;
-    recolourAll();
+    findFolds();
 }
 
-void KelvoEditorContainer::recolourAll() {
+void KelvoEditorContainer::findFolds() {
     if (!m_textView)
         return;
-    m_highlighter.highlight(m_textView->document(), m_currentLanguage);
     m_codeFoldingManager.detectFoldableRegions(m_currentLanguage, m_text);
     m_lineNumberView->update();
 }
@@ -111,10 +119,8 @@ void KelvoEditorContainer::setTheme(const EditorTheme& theme) {
     m_lineNumberView->backgroundColor = theme.gutterColor.toQColor();
     m_lineNumberView->textColor = theme.lineNumberColor.toQColor();
     m_lineNumberView->update();
-    if (!m_textView)
-        return;
-    m_textView->applyTheme(theme);
-    m_highlighter.highlight(m_textView->document(), m_currentLanguage);
+    if (m_textView)
+        m_textView->applyTheme(theme);
 }
 
 int KelvoEditorContainer::documentPosition(qsizetype textOffset) const {
@@ -181,24 +187,9 @@ void KelvoEditorContainer::textEdited(int position, int charsRemoved, int charsA
         return;
     if (!patchText(position, charsRemoved, charsAdded))
         return;
-    // Qt leaves colours at their old offsets on an insertion, so the lines an edit touched
-    // are coloured at once.
-    QTextDocument* doc = m_textView->document();
-    const int first = doc->findBlock(position).blockNumber();
-    const int last = doc->findBlock(position + charsAdded).blockNumber();
-    if (first >= 0)
-        m_highlighter.highlightBlocks(doc, m_currentLanguage, first, std::max(first, last));
     if (KelvoEditorDelegate* d = delegate())
         d->textDidChange(m_text);
     m_lineNumberView->update();
-}
-
-void KelvoEditorContainer::addCursor(bool below) {
-    // The column grows from the manager's own cursors: with none, the chords add nothing.
-    if (below)
-        m_multiCursorManager->addCursorBelow();
-    else
-        m_multiCursorManager->addCursorAbove();
 }
 
 CursorPosition KelvoEditorContainer::positionAt(int documentPosition) const {

@@ -2,6 +2,7 @@
 
 #include "AutoCompleteManager.h"
 #include "Core/Editor/CodeFoldingManager.h"
+#include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Editor/TextMirror.h"
 #include "Core/Syntax/SyntaxHighlighter.h"
@@ -11,21 +12,22 @@
 #include <QPointer>
 #include <QWidget>
 
-class KelvoTextView;
 class LineNumberView;
 class MultiCursorManager;
 class SelectionManager;
 
-// The extended editor: a gutter beside a KelvoTextView with its own text (exact line breaks,
-// own undo), completion, extra cursors, selection commands, colouring and fold detection,
-// reporting edits and caret moves to a delegate.
+// The extended editor: a gutter beside a plain text view with its own text (exact line
+// breaks, own undo), completion, extra cursors, selection commands and fold detection,
+// reporting edits and caret moves to a delegate. The text is not coloured: the highlighter
+// only follows the theme. A KelvoTextView reaches the managers through its own
+// editorContainer(), which its owner sets.
 class KelvoEditorContainer : public QWidget {
     Q_OBJECT
 public:
     explicit KelvoEditorContainer(QWidget* parent = nullptr);
     ~KelvoEditorContainer() override;
 
-    KelvoTextView* textView() const { return m_textView.data(); }
+    EditorTextView* textView() const { return m_textView.data(); }
     AutoCompleteManager* autoCompleteManager() { return &m_autoCompleteManager; }
     CodeFoldingManager* codeFoldingManager() { return &m_codeFoldingManager; }
     LineNumberView* lineNumberView() const { return m_lineNumberView; }
@@ -44,11 +46,11 @@ public:
     // Characters of the user's text copied or compared so far (here and by the mirror of the
     // line breaks): an edit adds its own length, reading the whole text back adds all of it.
     qint64 charactersCopied() const { return m_charactersCopied + m_mirror->charactersCopied(); }
-    // Loads `text` outside the undo history and colours it.
+    // Loads `text` outside the undo history.
     void setText(const QString& text);
 
     Language currentLanguage() const { return m_currentLanguage; }
-    // Colours the whole text again and finds its folds anew.
+    // Finds the folds anew.
     void setCurrentLanguage(Language language);
 
     // The delegate is held weakly: `object` must be the QObject that is the delegate.
@@ -60,7 +62,8 @@ public:
     static constexpr int gutterWidth = 65;
 
     const EditorTheme& theme() const { return m_theme; }
-    // Background, text, caret and colours of the text from the theme, as the live editor does.
+    // Background, text and caret colours and the gutter's from the theme; the highlighter
+    // takes the theme too, though nothing asks it to colour.
     void setTheme(const EditorTheme& theme);
 
 protected:
@@ -71,14 +74,13 @@ private:
     void selectionMoved();
     CursorPosition positionAt(int documentPosition) const;
     void layOut();
-    void recolourAll();
+    void findFolds();
     // False when the change left the text as it was (a change of format).
     bool patchText(int position, int charsRemoved, int charsAdded);
     void readTextBack();
-    void addCursor(bool below);
 
     // Deleting the text view from outside leaves a container that does nothing.
-    QPointer<KelvoTextView> m_textView;
+    QPointer<EditorTextView> m_textView;
     LineNumberView* m_lineNumberView = nullptr;
     MultiCursorManager* m_multiCursorManager = nullptr;
     SelectionManager* m_selectionManager = nullptr;

@@ -7,6 +7,7 @@
 #include "KelvoEditorContainer.h"
 #include "MultiCursorManager.h"
 #include "PaintedRangeLayers.h"
+#include "SelectionManager.h"
 #include "Services/Console.h"
 #include "Style/SystemColors.h"
 
@@ -27,6 +28,71 @@ int documentPosition(int from, QStringView local, int offset) {
             ++position;
     }
     return position;
+}
+
+QChar partner(QChar c) {
+    switch (c.unicode()) {
+    case u'(':
+        return u')';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u')':
+        return u'(';
+    case u']':
+        return u'[';
+    case u'}':
+        return u'{';
+    default:
+        return QChar();
+    }
+}
+
+// Position of the bracket matching the one at `at`, walking the document's lines outward
+// from it and stopping at the match (so a near match costs its distance, not the text). A
+// line break is never a bracket, so the walk goes line by line; past a few hundred lines
+// the whole text is read once and searched at full speed.
+int matchInDocument(const QTextDocument& doc, int at, qint64& scanned) {
+    constexpr int linesWalked = 256;
+    const QChar same = doc.characterAt(at);
+    const QChar other = partner(same);
+    const bool forward = same == u'(' || same == u'[' || same == u'{';
+    QTextBlock block = doc.findBlock(at);
+    qsizetype from = at - block.position();
+    int depth = 1;
+    for (int walked = 0; block.isValid(); ++walked) {
+        if (walked == linesWalked) {
+            // The document's raw text has its positions, one separator per break.
+            qsizetype far = 0;
+            const int match = BracketMatching::matchingBracket(doc.toRawText(), at + 1, &far);
+            scanned += far;
+            return match;
+        }
+        const QString line = block.text();
+        if (forward) {
+            for (qsizetype i = from + 1; i < line.size(); ++i) {
+                ++scanned;
+                if (line[i] == same)
+                    ++depth;
+                else if (line[i] == other && --depth == 0)
+                    return block.position() + int(i);
+            }
+            block = block.next();
+            from = -1;
+        } else {
+            for (qsizetype i = std::min(from, line.size()) - 1; i >= 0; --i) {
+                ++scanned;
+                if (line[i] == same)
+                    ++depth;
+                else if (line[i] == other && --depth == 0)
+                    return block.position() + int(i);
+            }
+            block = block.previous();
+            from = block.isValid() ? block.text().size() : 0;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -79,16 +145,23 @@ QColor KelvoTextView::matchingBracketColor() {
     return color;
 }
 
-bool KelvoTextView::servedByContainer() const {
-    return m_container && m_container->textView() == this;
+AutoCompleteManager* KelvoTextView::completion() const {
+    AutoCompleteManager* manager = m_container ? m_container->autoCompleteManager() : nullptr;
+    return manager && manager->textView() == this ? manager : nullptr;
 }
 
-AutoCompleteManager* KelvoTextView::completion() const {
-    return servedByContainer() ? m_container->autoCompleteManager() : nullptr;
+MultiCursorManager* KelvoTextView::cursors() const {
+    MultiCursorManager* manager = m_container ? m_container->multiCursorManager() : nullptr;
+    return manager && manager->textView() == this ? manager : nullptr;
+}
+
+SelectionManager* KelvoTextView::selections() const {
+    SelectionManager* manager = m_container ? m_container->selectionManager() : nullptr;
+    return manager && manager->textView() == this ? manager : nullptr;
 }
 
 bool KelvoTextView::dismissExtraCursors() {
-    MultiCursorManager* cursors = servedByContainer() ? m_container->multiCursorManager() : nullptr;
+    MultiCursorManager* cursors = this->cursors();
     if (!cursors || cursors->positions().empty())
         return false;
     cursors->reset();
@@ -140,13 +213,14 @@ bool KelvoTextView::handleCommandChord(QKeyEvent* event) {
         event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = event->key();
     if (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up)) {
-        if (servedByContainer())
-            emit(key == Qt::Key_Down ? addCursorBelowRequested() : addCursorAboveRequested());
+        // The column grows from the manager's own cursors: with none, the chords add nothing.
+        if (MultiCursorManager* manager = cursors())
+            key == Qt::Key_Down ? manager->addCursorBelow() : manager->addCursorAbove();
         return true;
     }
     if (mods == Qt::ShiftModifier && key == Qt::Key_L) {
-        if (servedByContainer())
-            emit selectAllOccurrencesRequested();
+        if (SelectionManager* manager = selections())
+            manager->selectAllOccurrences();
         return true;
     }
     if (key == Qt::Key_F && mods == Qt::NoModifier) {
@@ -179,7 +253,7 @@ bool KelvoTextView::handleCommandChord(QKeyEvent* event) {
             [](QStringView t, Selection s) -> std::optional<TextEdit> { return duplicateLines(t, s); });
         return true;
     case Qt::Key_L:
-        if (servedByContainer())
+        if (selections())
             runLineCommand(
                 [](QStringView t, Selection s) -> std::optional<TextEdit> { return selectLines(t, s); });
         return true;
@@ -254,18 +328,7 @@ void KelvoTextView::updateBracketMatching() {
         setMatchingBracket(std::nullopt);
         return;
     }
-    // The container keeps the user's text at hand; a search over the document's lines would
-    // copy every line it passes.
-    qsizetype scanned = 0;
-    int match = -1;
-    if (servedByContainer()) {
-        const int found = BracketMatching::matchingBracket(m_container->text(),
-                                                           int(m_container->textPosition(caret)), &scanned);
-        match = found < 0 ? -1 : m_container->documentPosition(found);
-    } else {
-        match = BracketMatching::matchingBracket(document()->toRawText(), caret, &scanned);
-    }
-    m_bracketCharactersScanned += scanned;
+    const int match = matchInDocument(*document(), caret - 1, m_bracketCharactersScanned);
     setMatchingBracket(match >= 0 ? std::optional<int>(match) : std::nullopt);
 }
 

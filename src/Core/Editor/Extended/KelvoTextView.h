@@ -11,6 +11,8 @@
 class AutoCompleteManager;
 class FindBar;
 class KelvoEditorContainer;
+class MultiCursorManager;
+class SelectionManager;
 
 // The extended editor's text view: line commands on Ctrl chords, typed bracket and quote
 // pairs, completion keys, and the bracket that matches the one before the caret.
@@ -20,8 +22,9 @@ class KelvoTextView : public EditorTextView {
 public:
     explicit KelvoTextView(QWidget* parent = nullptr);
 
-    // The container whose managers this view uses; only one that serves this very view
-    // counts, so another view's completion or cursors never edit this text.
+    // The container whose managers this view uses, set by the view's owner. A manager counts
+    // only while it serves this very view (the owner points it here), so completion or
+    // cursors of another view never edit this text.
     KelvoEditorContainer* editorContainer() const { return m_container; }
     void setEditorContainer(KelvoEditorContainer* container) { m_container = container; }
 
@@ -47,10 +50,6 @@ public:
     qint64 bracketCharactersScanned() const { return m_bracketCharactersScanned; }
 
 signals:
-    // Asks for the chords the container's cursor and selection managers carry out.
-    void addCursorAboveRequested();
-    void addCursorBelowRequested();
-    void selectAllOccurrencesRequested();
     // The matching bracket moved or went: the marked ranges need painting again.
     void matchingBracketChanged();
 
@@ -68,7 +67,8 @@ private:
 
     // The container's completion when the container serves this view.
     AutoCompleteManager* completion() const;
-    bool servedByContainer() const;
+    MultiCursorManager* cursors() const;
+    SelectionManager* selections() const;
     void triggerCompletion();
     // Takes the container's extra cursors away; false when there were none.
     bool dismissExtraCursors();

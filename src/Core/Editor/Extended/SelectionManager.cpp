@@ -36,8 +36,20 @@ bool isWordCharacter(char32_t c) {
 
 } // namespace
 
-SelectionManager::SelectionManager(EditorTextView* textView, QObject* parent)
-    : QObject(parent), m_view(textView) {
+SelectionManager::SelectionManager(EditorTextView* textView, QObject* parent) : QObject(parent) {
+    setTextView(textView);
+}
+
+void SelectionManager::setTextView(EditorTextView* textView) {
+    if (m_view == textView)
+        return;
+    if (m_view) {
+        setRanges({});
+        disconnect(m_view, nullptr, this, nullptr);
+    }
+    m_view = textView;
+    // A text kept at hand belonged to the view before.
+    m_textSource = nullptr;
     if (!textView)
         return;
     // The other hits stay painted only while the selection made with them stands.

@@ -18,6 +18,10 @@ public:
 
     explicit SelectionManager(EditorTextView* textView = nullptr, QObject* parent = nullptr);
 
+    EditorTextView* textView() const { return m_view; }
+    // Serves `textView` from now on (and drops a text source set for the view before).
+    void setTextView(EditorTextView* textView);
+
     // Every literal, case-sensitive, non-overlapping hit of `needle` (the user's text, breaks
     // as they are) in the user's text of `document`, as document ranges.
     static QList<Range> findOccurrences(const QTextDocument& document, QStringView needle);
