@@ -41,7 +41,7 @@ QList<Cursor> MultiCursorManager::cursors() const {
     QList<Cursor> list;
     list.reserve(qsizetype(m_positions.size()));
     for (int position : m_positions)
-        list.append({position});
+        list.append(Cursor{position});
     return list;
 }
 
