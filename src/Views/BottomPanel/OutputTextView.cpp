@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
