@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: setup build run test bench format clean
+.PHONY: setup build run test gcc-check bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -16,11 +16,23 @@ run: build
 	@bash scripts/install-desktop-entry.sh "$(CURDIR)/build/release/KelvoEdit"
 	@./build/release/KelvoEdit
 
+# The test build holds what the tests run: the library, the application, the tests and the
+# fuzz targets (benchmarks are built by `make bench`).
 test: setup
-	@cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON >/dev/null
+	@cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON \
+		-DKELVO_BENCH=OFF >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@bash scripts/check-format.sh
 	@cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory gcc-check
+
+# Debian's own compiler builds the library and the application too (no optimisation, no
+# debug information: only whether g++ takes the code matters here).
+gcc-check:
+	@cmake -S . -B build/gcc -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= -DKELVO_TESTS=OFF \
+		-DKELVO_BENCH=OFF >/dev/null
+	@cmake --build build/gcc -j $(JOBS) --target KelvoEdit
+	@echo "g++ check: the library and the application compile with g++"
 
 bench: build
 	@cmake --build build/release -j $(JOBS)

@@ -1,7 +1,8 @@
 // Throughput and memory of the code runner with the Output tab.
 //
 // Speed: a program writes 50 MB to standard output, once piped into `cat > /dev/null` and
-// once through CodeRunner into an observer that keeps the bounded copy the Output tab keeps.
+// once through CodeRunner into an observer that keeps the bounded copy the Output tab keeps
+// (its blocks of lines).
 // The first round counts (goal: at least half the speed of the pipe), the best of three is
 // shown beside it.
 //
@@ -15,6 +16,7 @@
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
 #include "Services/NotificationHub.h"
+#include "Services/OutputBlocks.h"
 #include "Views/BottomPanel/OutputView.h"
 
 #include <QApplication>
@@ -91,11 +93,10 @@ int main(int argc, char** argv) {
     double bestPiped = 1e9, bestRunner = 1e9, firstRunner = 0, firstPiped = 0;
     for (int i = 0; i < 3; ++i) {
         CodeRunner runner;
-        QString kept; // what the Output tab keeps of the text
+        OutputBlocks kept; // what the Output tab keeps of the text
         QObject context;
-        NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
-            appendBounded(kept, n.object.toString());
-        });
+        NotificationHub::shared().observe(NotificationName::codeOutput, &context,
+                                          [&](const Notification& n) { kept.append(n.object.toString()); });
         const double piped = pipedSeconds(python, speedScript);
         const double through = runnerSeconds(runner, speedScript);
         if (i == 0) {

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ProcessSupport {
@@ -25,6 +26,16 @@ void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd) {
         ::setsid();
         ::dup2(outputFd, STDOUT_FILENO);
         ::dup2(errorFd, STDERR_FILENO);
+    });
+}
+
+void prepareForFastOutput(QProcess& process) {
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] {
+        ::setsid();
+        // Best effort: a smaller system maximum leaves the pipes as they are.
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1 << 20);
     });
 }
 

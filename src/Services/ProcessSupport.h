@@ -18,6 +18,11 @@ void prepare(QProcess& process, bool nullStandardInput = true);
 // the parent once start() has returned.
 void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd);
 
+// As prepare(), and the pipes on the child's standard output and standard error hold up to
+// a megabyte (where the system allows it), so a program that prints fast wakes the reader
+// once per megabyte instead of once per 64 KB.
+void prepareForFastOutput(QProcess& process);
+
 // A child prepared with prepare() leads its own session, so its process group has its pid.
 // Sends `signal` to that whole group; nothing for a group id of 0 or less.
 void signalGroup(qint64 group, int signal);

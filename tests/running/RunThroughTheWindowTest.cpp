@@ -86,7 +86,7 @@ TEST(RunThroughTheWindow, runSavesTheEditsFirstAndAFailedSaveStopsTheRun) {
     w.t.state.currentDocument()->setContent("echo new\n");
     w.action("Run")->trigger();
     WAIT_FOR(w.shown().contains("Process exited with code 0"));
-    EXPECT_TRUE(w.shown().startsWith("new\n")) << w.shown().toStdString();
+    EXPECT_TRUE(w.shown().startsWith("Running edited.sh...\nnew\n")) << w.shown().toStdString();
     EXPECT_EQ(kelvotest::readFile(w.t.dir.path() + "/edited.sh"), QByteArray("echo new\n"));
     EXPECT_FALSE(w.t.state.currentDocument()->isModified());
 

@@ -124,8 +124,9 @@ void CodeRunner::start(const QString& path, Completion completion,
     ++m_runNumber;
     m_completion = std::move(completion);
     m_sourceFolder = std::move(sourceFolder);
-    setIsRunning(true);
+    // The header first: whoever learns that a run started finds it in the output.
     setOutput("Running " + PathUtilities::lastPathComponent(path) + "...\n");
+    setIsRunning(true);
     setStderrBuffer(QString());
     setLastExitCode(std::nullopt);
 
@@ -158,7 +159,7 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
     m_process->setProgram(config.executable);
     m_process->setArguments(arguments);
     m_process->setWorkingDirectory(QFileInfo(path).absolutePath());
-    ProcessSupport::prepare(*m_process);
+    ProcessSupport::prepareForFastOutput(*m_process);
 
     connect(m_process, &QProcess::readyReadStandardOutput, this, &CodeRunner::readStandardOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &CodeRunner::readStandardError);

@@ -86,6 +86,13 @@ BottomPanel::BottomPanel(AppState& state, QWidget* parent) : QWidget(parent), m_
         syncTabButtons();
         syncContent();
     });
+    // A run's header line is the runner's own, not posted: the Output tab shows it at the
+    // start of every run, as it does when the tab opens while a program runs.
+    connect(&m_state.codeRunner(), &CodeRunner::isRunningChanged, this, [this] {
+        auto* output = qobject_cast<OutputView*>(m_content);
+        if (output && m_state.codeRunner().isRunning() && output->blocks().isEmpty())
+            output->append(m_state.codeRunner().output());
+    });
     ThemeColors::observe(this, [this] { applyTheme(); });
     syncTabButtons();
     syncContent();

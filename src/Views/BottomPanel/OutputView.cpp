@@ -1,32 +1,21 @@
 #include "OutputView.h"
 
-#include "Services/GrowingText.h"
 #include "Services/NotificationHub.h"
 #include "Style/Fonts.h"
 
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
     : QWidget(parent), m_bottomAnchor(bottomAnchor) {
     setObjectName(QStringLiteral("outputView"));
-    m_text = new QPlainTextEdit(this);
+    m_text = new OutputTextView(m_blocks, this);
     m_text->setObjectName(bottomAnchor);
-    m_text->setReadOnly(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_text->setUndoRedoEnabled(false);
     m_text->setPlaceholderText(emptyText());
     m_text->setFont(Fonts::monospaced(12));
-    m_text->document()->setDocumentMargin(10);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,58 +31,22 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
 }
 
 void OutputView::append(const QString& piece) {
-    // The text exactly as received (the text view turns line breaks into paragraphs).
-    appendBounded(m_output, piece, m_limit);
-    // What waits for the screen is bounded too: only its newest part can be shown.
-    appendBounded(m_pendingText, piece, m_limit);
-    scheduleScrollToEnd();
+    if (piece.isEmpty())
+        return;
+    // The text exactly as received (one copy, into blocks); the screen follows once per turn.
+    if (!m_updatePending)
+        m_followEnd = m_text->showsEnd();
+    m_blocks.append(piece);
+    scheduleScreenUpdate();
 }
 
 void OutputView::setLimit(qsizetype characters) {
-    m_limit = std::max<qsizetype>(2 * droppedOutputLine.size(), characters);
-}
-
-qsizetype OutputView::shownCharacters() const {
-    return m_text->document()->characterCount() - 1; // without the final paragraph separator
-}
-
-void OutputView::flushPendingText() {
-    if (m_pendingText.isEmpty())
-        return;
-    QTextDocument* document = m_text->document();
-    const qsizetype shown = shownCharacters();
-    if (shown + m_pendingText.size() > m_limit) {
-        // Drop the start of what is shown, as appendBounded does with the text.
-        const qsizetype keep = std::max<qsizetype>(0, m_limit / 2 - droppedOutputLine.size());
-        if (m_pendingText.size() >= keep || m_pendingText.startsWith(droppedOutputLine)) {
-            m_text->setPlainText(m_pendingText.startsWith(droppedOutputLine)
-                                     ? m_pendingText
-                                     : droppedOutputLine + m_pendingText);
-            m_pendingText.clear();
-            return;
-        }
-        qsizetype cut = shown - (keep - m_pendingText.size());
-        QTextCursor head(document);
-        head.setPosition(int(cut));
-        // Whole lines: the kept text starts at a line's beginning when one is near.
-        if (!head.atBlockStart() &&
-            head.block().length() - (cut - head.block().position()) < std::min<qsizetype>(4096, keep / 4))
-            head.movePosition(QTextCursor::NextBlock);
-        head.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
-        head.removeSelectedText();
-        head.insertText(droppedOutputLine);
-    }
-    // Insert at the end through a cursor: the cost follows the new text, not the whole output.
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_pendingText);
-    m_pendingText.clear();
+    m_blocks.setLimit(characters);
 }
 
 void OutputView::clear() {
-    m_output = QString();
-    m_pendingText.clear();
-    m_text->clear();
+    m_blocks.clear();
+    m_text->textChanged(false);
 }
 
 void OutputView::setColors(const QColor& background, const QColor& text) {
@@ -109,20 +62,15 @@ void OutputView::setColors(const QColor& background, const QColor& text) {
     setPalette(own);
 }
 
-void OutputView::scheduleScrollToEnd() {
-    // The pieces that arrive in one turn of the event loop go on screen together, and the
-    // view then scrolls once to the end.
-    if (m_scrollPending)
+void OutputView::scheduleScreenUpdate() {
+    // The pieces that arrive in one turn of the event loop reach the screen together.
+    if (m_updatePending)
         return;
-    m_scrollPending = true;
+    m_updatePending = true;
     QTimer::singleShot(0, this, [this] {
-        m_scrollPending = false;
+        m_updatePending = false;
         // The end is followed only while the view shows it: a user who scrolled up to read
         // stays where they are.
-        QScrollBar* bar = m_text->verticalScrollBar();
-        const bool atEnd = bar->value() >= bar->maximum();
-        flushPendingText();
-        if (atEnd)
-            bar->setValue(bar->maximum());
+        m_text->textChanged(m_followEnd);
     });
 }

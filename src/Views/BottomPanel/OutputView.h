@@ -1,17 +1,18 @@
 #pragma once
 
-#include "Services/GrowingText.h"
+#include "Services/OutputBlocks.h"
+#include "Views/BottomPanel/OutputTextView.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-class QPlainTextEdit;
-
 // The Output tab: its own copy of what runs print, built from the codeOutput and
 // clearOutput notifications received while it exists (the bottom panel starts a new one
 // with what the code runner kept). It follows the end only while scrolled to the end, and
 // keeps at most the newest outputLimit characters, the dropped start replaced by one line.
+// Appending copies the piece once; the screen catches up once per turn of the event loop,
+// painting only the rows in view.
 class OutputView : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +23,8 @@ public:
 
     // The pieces received since creation or the last clear, concatenated (only the newest
     // part when they pass the limit).
-    const QString& output() const { return m_output; }
+    QString output() const { return m_blocks.text(); }
+    const OutputBlocks& blocks() const { return m_blocks; }
     QString bottomAnchor() const { return m_bottomAnchor; }
 
     void append(const QString& piece);
@@ -30,23 +32,21 @@ public:
 
     // Characters kept; outputLimit unless a test sets a smaller one.
     void setLimit(qsizetype characters);
-    // Characters the text view holds now.
-    qsizetype shownCharacters() const;
+    // Characters the view holds now.
+    qsizetype shownCharacters() const { return m_blocks.size(); }
 
     void setColors(const QColor& background, const QColor& text);
 
-    QPlainTextEdit* textView() const { return m_text; }
+    OutputTextView* textView() const { return m_text; }
 
     static QString emptyText() { return QStringLiteral("No output"); }
 
 private:
-    void scheduleScrollToEnd();
-    void flushPendingText();
+    void scheduleScreenUpdate();
 
-    QString m_output;
-    QString m_pendingText; // received, not yet on screen
+    OutputBlocks m_blocks;
     QString m_bottomAnchor;
-    QPlainTextEdit* m_text = nullptr;
-    bool m_scrollPending = false;
-    qsizetype m_limit = outputLimit;
+    OutputTextView* m_text = nullptr;
+    bool m_updatePending = false;
+    bool m_followEnd = true; // whether the view showed the end when the first piece of this turn came
 };
