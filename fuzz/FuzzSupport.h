@@ -20,6 +20,11 @@ inline QString textFrom(const uint8_t* data, size_t size, size_t skip = 0) {
     return QString::fromUtf8(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip));
 }
 
+inline bool isBreakUnit(QChar c) {
+    return (c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
+           c.unicode() == 0x2029;
+}
+
 // The line-break characters of `text`, in order: what an edit that keeps every break
 // must leave exactly as it was.
 inline QString breakUnits(QStringView text) {
@@ -29,11 +34,6 @@ inline QString breakUnits(QStringView text) {
             out += c;
     }
     return out;
-}
-
-inline bool isBreakUnit(QChar c) {
-    return (c.unicode() >= 0x0A && c.unicode() <= 0x0D) || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
-           c.unicode() == 0x2029;
 }
 
 // Line breaks as a reader counts them: a CR LF pair is one.

@@ -8,8 +8,10 @@
 
 using namespace LineCommands;
 
+using fuzzsupport::breakCount;
 using fuzzsupport::breakUnits;
 using fuzzsupport::check;
+using fuzzsupport::withoutBreaks;
 
 namespace {
 
