@@ -29,6 +29,12 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
     m_field->setClearButtonEnabled(false);
     connect(m_field, &QLineEdit::returnPressed, this, &ProjectSearchView::performSearch);
     fieldLayout->addWidget(m_field);
+    // Says that a search goes on, for as long as it does (hits may come late, or never).
+    m_searching = Labels::plain(QStringLiteral("Searching…"), fieldRow);
+    m_searching->setObjectName(QStringLiteral("projectSearchProgress"));
+    Labels::useSecondaryColour(m_searching);
+    m_searching->hide();
+    fieldLayout->addWidget(m_searching);
     layout->addWidget(fieldRow);
     layout->addWidget(makeSidebarDivider(this));
 
@@ -66,6 +72,7 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
         m_results->append(results);
         syncPage();
     });
+    connect(m_search, &ProjectSearch::finished, this, &ProjectSearchView::syncPage);
     syncPage();
 }
 
@@ -84,15 +91,22 @@ void ProjectSearchView::performSearch() {
     m_results->clear();
     syncPage();
     m_search->start(project->toLocalFile(), query);
+    syncPage();
 }
 
 void ProjectSearchView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Taken off screen by the sidebar (not by minimising the window): stop reading.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_search->cancel();
+        syncPage();
+    }
 }
 
 void ProjectSearchView::syncPage() {
+    const bool running = m_search->isRunning();
+    m_searching->setVisible(running);
+    // "No results" only once a search has ended with none (or before the first one).
+    m_noResults->setText(running ? QString() : QStringLiteral("No results"));
     m_pages->setCurrentWidget(m_results->rowCount() == 0 ? static_cast<QWidget*>(m_noResults) : m_list);
 }

@@ -12,7 +12,8 @@ class SearchResultsModel;
 
 // The Search tab: a query field and the lines of the project's files that hold the
 // query. Return searches (typing alone does not); hits arrive while the search runs,
-// and a click opens the hit's file. Leaving the tab or hiding the sidebar cancels it.
+// "Searching…" stands until it ends, and a click opens the hit's file. Leaving the tab or hiding the sidebar
+// cancels it.
 class ProjectSearchView : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     QLineEdit* field() const { return m_field; }
     QListView* list() const { return m_list; }
     QLabel* noResultsLabel() const { return m_noResults; }
+    // "Searching…", shown while a search runs.
+    QLabel* searchingLabel() const { return m_searching; }
     SearchResultsModel* results() const { return m_results; }
     ProjectSearch* search() const { return m_search; }
 
@@ -37,6 +40,7 @@ private:
     QLineEdit* m_field = nullptr;
     QStackedLayout* m_pages = nullptr;
     QLabel* m_noResults = nullptr;
+    QLabel* m_searching = nullptr;
     QListView* m_list = nullptr;
     SearchResultsModel* m_results = nullptr;
     ProjectSearch* m_search = nullptr;
