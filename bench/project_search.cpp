@@ -11,13 +11,13 @@
 #include "BenchSupport.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Views/Sidebar/SearchResultDelegate.h"
+#include "Views/Sidebar/SearchResultList.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -72,10 +72,9 @@ struct Run {
 Run searchOnce(const QString& root, const QString& query, int threads) {
     SearchResultsModel model;
     // The Search tab's own list, on screen (offscreen), so its work on new rows counts.
-    QListView list;
+    SearchResultList list;
     list.setModel(&model);
     list.setItemDelegate(new SearchResultDelegate(&list));
-    list.setUniformItemSizes(true);
     list.resize(300, 800);
     list.show();
     ProjectSearch search;

@@ -4,13 +4,13 @@
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Views/Labels.h"
 #include "Views/Sidebar/SearchResultDelegate.h"
+#include "Views/Sidebar/SearchResultList.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 #include "Views/Sidebar/SidebarDivider.h"
 
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -46,20 +46,14 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
     m_pages->addWidget(m_noResults);
 
     m_results = new SearchResultsModel(this);
-    m_list = new QListView(pagesHost);
+    m_list = new SearchResultList(pagesHost);
     m_list->setObjectName(QStringLiteral("projectSearchResults"));
     m_list->setModel(m_results);
     m_list->setItemDelegate(new SearchResultDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+    connect(m_list, &SearchResultList::clicked, this, [this](const QModelIndex& index) {
         const QUrl url = index.data(SearchResultsModel::FileURLRole).toUrl();
         if (!url.isEmpty())
             m_state.openFile(url);

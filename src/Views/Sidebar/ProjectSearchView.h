@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Views/Sidebar/SearchResultList.h"
+
 #include <QWidget>
 
 class AppState;
 class ProjectSearch;
 class QLineEdit;
-class QListView;
 class QStackedLayout;
 class QLabel;
+
 class SearchResultsModel;
 
 // The Search tab: a query field and the lines of the project's files that hold the
@@ -21,7 +23,7 @@ public:
     ~ProjectSearchView() override;
 
     QLineEdit* field() const { return m_field; }
-    QListView* list() const { return m_list; }
+    SearchResultList* list() const { return m_list; }
     QLabel* noResultsLabel() const { return m_noResults; }
     // "Searching…", shown while a search runs.
     QLabel* searchingLabel() const { return m_searching; }
@@ -41,7 +43,7 @@ private:
     QStackedLayout* m_pages = nullptr;
     QLabel* m_noResults = nullptr;
     QLabel* m_searching = nullptr;
-    QListView* m_list = nullptr;
+    SearchResultList* m_list = nullptr;
     SearchResultsModel* m_results = nullptr;
     ProjectSearch* m_search = nullptr;
 };
