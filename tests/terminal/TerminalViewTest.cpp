@@ -9,6 +9,7 @@
 #include "Views/WorkbenchView.h"
 
 #include <QDir>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <functional>
@@ -208,4 +209,59 @@ TEST(TerminalView, aKeystrokeReadsTheCommandNotTheScrollback) {
     QTest::keyClick(&t.view, Qt::Key_Return);
     EXPECT_LE(t.view.charactersRead() - before, 20);
     EXPECT_TRUE(t.text().endsWith("$ pwd\n" + QDir::homePath() + "\n" + QDir::homePath() + " $ "));
+}
+
+namespace {
+
+// The height of the viewport redrawn, summed over its paint events.
+class PaintedHeight : public QObject {
+public:
+    int height = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                height += rect.height();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(TerminalView, recallingACommandRedrawsOnlyTheCommandLine) {
+    Terminal t;
+    t.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.view));
+    ASSERT_TRUE(t.waitForPrompt());
+    AnsiText lines;
+    for (int i = 0; i < 500; ++i)
+        lines.append(QStringLiteral("output line %1\n").arg(i), TerminalColors::text());
+    t.view.appendOutput(lines);
+    t.view.appendPrompt();
+    t.run("echo a command longer than the others");
+    t.run("echo b");
+    QTest::qWait(50);
+
+    PaintedHeight painted;
+    t.view.viewport()->installEventFilter(&painted);
+    const int line = t.view.fontMetrics().lineSpacing();
+    // Longer, shorter, empty, back from empty: each replaces the command in place.
+    const struct {
+        Qt::Key key;
+        const char* command;
+    } steps[] = {{Qt::Key_Up, "echo b"},
+                 {Qt::Key_Up, "echo a command longer than the others"},
+                 {Qt::Key_Down, "echo b"},
+                 {Qt::Key_Down, ""},
+                 {Qt::Key_Up, "echo b"}};
+    for (const auto& step : steps) {
+        painted.height = 0;
+        QTest::keyClick(&t.view, step.key);
+        EXPECT_EQ(t.view.currentCommand(), step.command);
+        QTRY_VERIFY(painted.height > 0);
+        QTest::qWait(20);
+        EXPECT_LE(painted.height, 2 * line) << step.command;
+    }
+    EXPECT_TRUE(t.text().endsWith(QDir::homePath() + " $ echo b"));
 }
