@@ -1,15 +1,20 @@
-// The project search against grep on a generated tree of 100,000 files (about 500 MB)
-// with hidden folders and files that are not UTF-8: a rare and a common query, from
-// start until the last hit is in the result list, warm cache, median of 5. Goals: with
-// 4 threads at most half of grep's time, with 1 thread at most 1.5 times; first hits
-// within 100 ms; no main-thread stall (1 ms timer) over 30 ms.
+// The project search against grep and ripgrep on a generated tree of 100,000 files (about
+// 500 MB) with hidden folders and files that are not UTF-8: a rare and a common query
+// (about 1,000,000 hits), from start until the last hit is in the result list, warm cache,
+// median of 5. Goals: with 4 threads at most half of grep's time and at most ripgrep's
+// time with 4 threads (rg -i -F -j4), with 1 thread at most 1.5 times grep's; first hits
+// within 100 ms; no main-thread stall (1 ms timer) over 16 ms. Hits reach the list in
+// one bounded batch per turn of the event loop. ripgrep is installed for this bench only
+// (scripts/packages/bench.txt); without it its rows are skipped.
 //
 // Usage: bench_project_search [runs] [megabytes]
 #include "BenchSupport.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
+#include "Views/Sidebar/SearchResultDelegate.h"
+#include "Views/Sidebar/SearchResultList.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,6 +71,12 @@ struct Run {
 
 Run searchOnce(const QString& root, const QString& query, int threads) {
     SearchResultsModel model;
+    // The Search tab's own list, on screen (offscreen), so its work on new rows counts.
+    SearchResultList list;
+    list.setModel(&model);
+    list.setItemDelegate(new SearchResultDelegate(&list));
+    list.resize(300, 800);
+    list.show();
     ProjectSearch search;
     Run run;
     QElapsedTimer clock;
@@ -112,10 +124,29 @@ double grepOnce(const QString& root, const QString& query, const QString& output
     return ms;
 }
 
+// ripgrep with `threads` threads, as case-insensitive fixed strings; none when it is missing.
+std::optional<double> ripgrepOnce(const QString& root, const QString& query, int threads,
+                                  const QString& output, qsizetype* lines) {
+    QProcess rg;
+    rg.setStandardOutputFile(output);
+    QElapsedTimer clock;
+    clock.start();
+    rg.start("rg", {"-i", "-F", "-n", "--no-heading", "-j", QString::number(threads), "--", query, root});
+    if (!rg.waitForStarted())
+        return std::nullopt;
+    rg.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QFile out(output);
+    out.open(QIODevice::ReadOnly);
+    *lines = out.readAll().count('\n');
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    bench::offscreenUnlessSet();
+    QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const qsizetype megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 500;
     const qsizetype fileBytes = megabytes * 1024 * 1024 / (folders * filesPerFolder);
@@ -156,6 +187,20 @@ int main(int argc, char** argv) {
         const char* label = query == QLatin1String(rareWord) ? "rare" : "common";
         std::printf("%-8s %-8s %12.1f %12s %12s %10lld %10s\n", label, "grep", grepMedian, "", "",
                     static_cast<long long>(grepLines), "");
+        double rgMedian = 0;
+        {
+            qsizetype rgLines = 0;
+            std::vector<double> rgTimes;
+            if (ripgrepOnce(root, query, 4, output, &rgLines)) { // warm
+                for (int r = 0; r < runs; ++r)
+                    rgTimes.push_back(*ripgrepOnce(root, query, 4, output, &rgLines));
+                rgMedian = median(rgTimes);
+                std::printf("%-8s %-8s %12.1f %12s %12s %10lld %9.2fx\n", label, "rg 4 thr", rgMedian, "", "",
+                            static_cast<long long>(rgLines), rgMedian / grepMedian);
+            } else {
+                std::printf("%-8s %-8s  skipped: rg (Debian's ripgrep) is not installed\n", label, "rg");
+            }
+        }
         for (int threads : {1, 4}) {
             std::vector<double> totals;
             std::vector<double> firsts;
@@ -169,9 +214,12 @@ int main(int argc, char** argv) {
                 hits = run.hits;
             }
             const double m = median(totals);
-            std::printf("%-8s %-8s %12.1f %12.1f %12.1f %10lld %9.2fx\n", label,
+            std::printf("%-8s %-8s %12.1f %12.1f %12.1f %10lld %9.2fx", label,
                         qPrintable(QStringLiteral("%1 thr").arg(threads)), m, median(firsts), stall,
                         static_cast<long long>(hits), m / grepMedian);
+            if (rgMedian > 0)
+                std::printf("  %.2fx rg", m / rgMedian);
+            std::printf("\n");
         }
     }
     return 0;

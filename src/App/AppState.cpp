@@ -18,6 +18,11 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,24 +41,29 @@ std::optional<QString> readTextFile(const QUrl& url, QString* error) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
         return std::nullopt;
     }
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const QString path = url.toLocalFile(); // for messages; the file is reached by its real bytes
+    const QByteArray native = PathUtilities::nativePath(url);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) {
         *error = QStringLiteral("The file “%1” doesn’t exist.").arg(path);
         return std::nullopt;
     }
-    if (info.isDir()) {
+    if (S_ISDIR(st.st_mode)) {
         *error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
         return std::nullopt;
     }
     // A pipe or device would block the open or never end; only regular files are documents.
-    if (!info.isFile()) {
+    if (!S_ISREG(st.st_mode)) {
         *error = QStringLiteral("“%1” is not a regular file.").arg(path);
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(path, file.errorString());
+    QFile file;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
+        *error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(path, reason);
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -76,6 +86,13 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
         return false;
     }
     const QString path = url.toLocalFile();
+    if (QFile::encodeName(path) != PathUtilities::nativePath(url)) {
+        // Its name has no exact text form (not UTF-8): writing by that text would make
+        // another file beside it.
+        *error = QStringLiteral("the file’s name is not valid UTF-8, so it can’t be saved under that name; "
+                                "use Save As to save it under another");
+        return false;
+    }
     // The new file replaces the old one, so it would take the default mode: keep the old
     // one's (a read-only file stays read-only, a script stays executable).
     // Only the mode bits: Qt's "user" bits say what this account may do, and writing them
@@ -460,7 +477,7 @@ void AppState::loadRecentFiles() {
         return;
     QList<QUrl> existing;
     for (const QUrl& url : *stored) {
-        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+        if (url.isLocalFile() && ::access(PathUtilities::nativePath(url).constData(), F_OK) == 0)
             existing.append(url);
     }
     setRecentFiles(existing);

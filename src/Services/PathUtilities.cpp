@@ -1,5 +1,7 @@
 #include "PathUtilities.h"
 
+#include <QFile>
+
 namespace PathUtilities {
 
 QString lastPathComponent(const QString& path) {
@@ -18,6 +20,17 @@ QString pathExtension(const QString& path) {
     if (dot <= 0 || dot == name.size() - 1)
         return {};
     return name.mid(dot + 1);
+}
+
+QUrl fileURL(const QByteArray& nativePath) {
+    if (QFile::encodeName(QFile::decodeName(nativePath)) == nativePath)
+        return QUrl::fromLocalFile(QFile::decodeName(nativePath));
+    // Everything but the separators escaped; QUrl keeps the bytes that are not UTF-8 so.
+    return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QByteArray nativePath(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 } // namespace PathUtilities

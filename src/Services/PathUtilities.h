@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace PathUtilities {
 
@@ -10,5 +12,12 @@ QString lastPathComponent(const QString& path);
 // The extension after the last dot of the last component, without the dot.
 // A name whose only dot leads it (".bashrc") and a name ending in a dot have none.
 QString pathExtension(const QString& path);
+
+// File names on this system are bytes; the ones that are not valid UTF-8 ("caf\xE9.txt")
+// have no exact QString form. A URL keeps their bytes percent-encoded, so the file stays
+// reachable: fileURL() makes such a URL from the real bytes, nativePath() gives them back
+// (for any local file URL, also one made by QUrl::fromLocalFile).
+QUrl fileURL(const QByteArray& nativePath);
+QByteArray nativePath(const QUrl& url);
 
 } // namespace PathUtilities

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Style/SystemColors.h"
 #include "Views/BottomPanel/BottomPanel.h"
+#include "Views/BottomPanel/TerminalHolder.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/OverlayLayer.h"
 #include "Views/Overlays/EditorAreaOverlayEditor.h"
@@ -40,6 +41,7 @@ WorkbenchView::WorkbenchView(AppState& state, const MenuServices& services, QWid
     m_editorArea = new EditorArea(m_state, this);
     m_overlayEditor = new EditorAreaOverlayEditor(m_state, *m_editorArea, this);
     m_statusBar = WorkbenchPieces::makeStatusBar(m_state, this);
+    m_terminals = new TerminalHolder(m_state, this);
 
     for (auto signal :
          {&AppState::showSidebarChanged, &AppState::showBottomPanelChanged, &AppState::currentDocumentChanged,
@@ -56,8 +58,10 @@ void WorkbenchView::sync() {
 
     syncPiece(presence.sidebar, m_sidebar, m_sidebarDivider, QStringLiteral("sidebarDivider"),
               [this] { return WorkbenchPieces::makeSidebar(m_state, this); });
+    if (!presence.bottomPanel && m_bottomPanel)
+        static_cast<BottomPanel*>(m_bottomPanel)->releaseTerminal(); // kept, with what it runs
     syncPiece(presence.bottomPanel, m_bottomPanel, m_bottomDivider, QStringLiteral("bottomDivider"),
-              [this] { return new BottomPanel(m_state, this); });
+              [this] { return new BottomPanel(m_state, m_terminals, this); });
 
     // The lesson panel belongs to the lesson it was made for; another lesson gets a new one.
     const DocumentPtr document = m_state.currentDocument();

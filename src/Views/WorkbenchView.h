@@ -13,6 +13,7 @@ class AppState;
 class EditorArea;
 class OverlayEditor;
 class OverlayLayer;
+class TerminalHolder;
 
 // The main window's content: toolbar, working row (sidebar, tab bar, editor area, lesson
 // panel, bottom panel) and status bar, with the overlays on top. It holds no state of its
@@ -29,6 +30,7 @@ public:
     EditorArea* editorArea() const { return m_editorArea; }
     QWidget* lessonPanel() const { return m_lessonPanel; }
     QWidget* bottomPanel() const { return m_bottomPanel; }
+    TerminalHolder* terminals() const { return m_terminals; }
     QWidget* statusBar() const { return m_statusBar; }
     QWidget* sidebarDivider() const { return m_sidebarDivider; }
     QWidget* lessonDivider() const { return m_lessonDivider; }
@@ -63,4 +65,5 @@ private:
     QWidget* m_bottomDivider = nullptr;
     QMap<MainWindowLayout::Overlay, OverlayLayer*> m_overlays;
     OverlayEditor* m_overlayEditor = nullptr;
+    TerminalHolder* m_terminals = nullptr; // the terminal lives as long as the window
 };

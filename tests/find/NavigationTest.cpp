@@ -7,20 +7,26 @@
 using namespace Navigation;
 
 TEST(QuickOpenFilter, filtersFileNamesIgnoringCaseInRecentOrder) {
-    const QList<QUrl> recent = {QUrl::fromLocalFile("/work/Report.md"),
-                                QUrl::fromLocalFile("/report/notes.txt"), QUrl::fromLocalFile("/a/main.cpp"),
-                                QUrl::fromLocalFile("/b/old_REPORT.txt")};
+    const QList<QUrl> recent = {
+        QUrl::fromLocalFile("/work/Report.md"),  QUrl::fromLocalFile("/report/notes.txt"),
+        QUrl::fromLocalFile("/a/main.cpp"),      QUrl::fromLocalFile("/b/old_REPORT.txt"),
+        QUrl::fromLocalFile(u"/c/Straße.md"_qs), QUrl::fromLocalFile("/c/STRASSE.txt"),
+        QUrl::fromLocalFile(u"/c/İzmir.txt"_qs), QUrl::fromLocalFile(u"/c/\u212Aelvin.txt"_qs)};
     struct Case {
         const char* name;
         QString query;
         QList<int> expected;
     };
     const Case cases[] = {
-        {"empty_listsEverything", "", {0, 1, 2, 3}},
+        {"empty_listsEverything", "", {0, 1, 2, 3, 4, 5, 6, 7}},
         {"anyCase_keepsRecentOrder", "rEpOrT", {0, 3}},
         {"foldersAreNotMatched", "work", {}},
         {"middleOfTheName", "in.c", {2}},
         {"noMatch", "zzz", {}},
+        {"sharpS_findsSS_andBack", u"straße"_qs, {4, 5}},
+        {"capitalSharpS_findsBoth", u"STRAẞE"_qs, {4, 5}},
+        {"dottedCapitalI_findsICombiningDot", u"i\u0307zmir"_qs, {6}},
+        {"kelvinSign_isK", "kelvin", {7}},
     };
     for (const Case& c : cases) {
         QList<QUrl> expected;

@@ -318,7 +318,8 @@ TEST_F(CodeRunnerTest, interruptStopsTheProgramAndWhatItLeftBehind) {
     EXPECT_FALSE(runner.isRunning());
     ASSERT_TRUE(runner.lastExitCode().has_value());
     EXPECT_NE(*runner.lastExitCode(), 0);
-    EXPECT_TRUE(collected.pieces.last().startsWith("\n\nProcess exited with code "));
+    // Stopped on request: the exit line says so, not "exited with code 2".
+    EXPECT_EQ(collected.pieces.last(), "\n\nProcess stopped\n");
     EXPECT_TRUE(waitUntil([&] { return processGone(sleeper); }));
 }
 
@@ -334,6 +335,37 @@ TEST_F(CodeRunnerTest, interruptKillsAProgramThatIgnoresIt) {
     ASSERT_TRUE(done.wait());
     EXPECT_EQ(done.result, false);
     EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(collected.pieces.last(), "\n\nProcess stopped\n");
+}
+
+TEST_F(CodeRunnerTest, stoppedOrSignalledRunsSayHowTheyEnded) {
+    // A Python loop stopped the way Ctrl+. stops it (KeyboardInterrupt ends it by SIGINT).
+    runner.run(
+        program("loop.py", "import time\nprint('looping', flush=True)\nwhile True:\n    time.sleep(0.01)\n"),
+        done.completion());
+    ASSERT_TRUE(waitUntil([&] { return collected.pieces.contains("looping\n"); }));
+    runner.interrupt();
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.pieces.last(), "\n\nProcess stopped\n");
+    EXPECT_FALSE(collected.joined().contains("exited with code"));
+
+    // Killed by a signal nobody here sent: named, with the shell's status.
+    collected.pieces.clear();
+    done = {};
+    runner.run(program("killed.sh", "kill -9 $$\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_TRUE(collected.pieces.last().startsWith("\n\nProcess ended by signal 9 ("))
+        << collected.joined().toStdString();
+    EXPECT_EQ(runner.lastExitCode(), 128 + 9);
+
+    // A program that exits on its own keeps the exit line, also after an earlier stop.
+    collected.pieces.clear();
+    done = {};
+    runner.run(program("two.sh", "exit 2\n"), done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(collected.joined(), exitLine(2));
+    EXPECT_EQ(runner.lastExitCode(), 2);
 }
 
 } // namespace

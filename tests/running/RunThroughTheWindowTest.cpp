@@ -63,7 +63,8 @@ TEST(RunThroughTheWindow, stopEndsAProgramThatNeverEndsAndRunSaysWhileOneRuns) {
 
     stop->trigger();
     WAIT_FOR(!w.t.state.codeRunner().isRunning());
-    WAIT_FOR(w.shown().contains("Process exited with code "));
+    WAIT_FOR(w.shown().endsWith("\n\nProcess stopped\n"));
+    EXPECT_FALSE(w.shown().contains("Process exited with code "));
     EXPECT_FALSE(stop->isEnabled());
 
     // Now Run works again.
@@ -78,6 +79,7 @@ TEST(RunThroughTheWindow, theStopShortcutReachesTheRunner) {
     WAIT_FOR(w.shown().contains("up"));
     QTest::keyClick(&w.window, Qt::Key_Period, Qt::ControlModifier);
     WAIT_FOR(!w.t.state.codeRunner().isRunning());
+    WAIT_FOR(w.shown().endsWith("\n\nProcess stopped\n"));
 }
 
 TEST(RunThroughTheWindow, runSavesTheEditsFirstAndAFailedSaveStopsTheRun) {

@@ -41,6 +41,26 @@ TEST(KeyboardShortcut, actionsAreAFixedOrderedSet) {
         EXPECT_EQ(ShortcutActions::fromName(ShortcutActions::name(a)), a);
 }
 
+TEST(KeyboardShortcut, conflictsWhenTheKeySequencesAreEqual) {
+    struct Case {
+        KeyboardShortcut a, b;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {{"s", {M::command}}, {"s", {M::control}}, true},
+        {{"s", {M::command, M::control}}, {"S", {M::control}}, true},
+        {{"k", {M::shift, M::command}}, {"k", {M::control, M::shift}}, true},
+        {{"s", {M::option}}, {"s", {M::control}}, false},
+        {{"s", {M::command}}, {"s", {M::command, M::shift}}, false},
+        {{"s", {M::command}}, {"d", {M::command}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a.conflictsWith(c.b), c.conflict) << c.a.keySequence().toString().toStdString() << " / "
+                                                      << c.b.keySequence().toString().toStdString();
+        EXPECT_EQ(c.b.conflictsWith(c.a), c.conflict);
+    }
+}
+
 TEST(KeyboardShortcutManager, startsWithTheMenuKeysAndRefusesATakenShortcut) {
     KeyboardShortcutManager manager;
     EXPECT_EQ(manager.shortcut(ShortcutAction::save), (KeyboardShortcut{"s", {M::command}}));
@@ -53,6 +73,10 @@ TEST(KeyboardShortcutManager, startsWithTheMenuKeysAndRefusesATakenShortcut) {
     EXPECT_EQ(manager.setCustomShortcut({"S", {M::command}}, ShortcutAction::debug), ShortcutAction::save);
     EXPECT_EQ(manager.setCustomShortcut({"z", {M::command, M::shift}}, ShortcutAction::debug),
               ShortcutAction::redo);
+    // Command and Control are both Ctrl here.
+    EXPECT_EQ(manager.setCustomShortcut({"s", {M::control}}, ShortcutAction::newFile), ShortcutAction::save);
+    EXPECT_EQ(manager.setCustomShortcut({"S", {M::shift, M::control}}, ShortcutAction::debug),
+              ShortcutAction::saveAs);
     EXPECT_EQ(customs.count(), 0);
     EXPECT_EQ(manager.setCustomShortcut({"d", {M::command, M::option}}, ShortcutAction::debug), std::nullopt);
     EXPECT_EQ(customs.count(), 1);

@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -186,4 +187,43 @@ TEST(ProjectSearch, cancelStopsDeliveriesAndANewSearchReplacesTheOld) {
     search.start(dir.path() + "/missing", "needle", 2);
     EXPECT_TRUE(finished.wait(5000));
     EXPECT_EQ(delivered, 5);
+}
+
+TEST(ProjectSearch, handsOverAtMostOneBoundedBatchPerTurnOfTheEventLoop) {
+    QTemporaryDir dir(kelvotest::testHome() + "/batches-XXXXXX");
+    // 40 files of 120 hits each: files with more hits than one batch, and many files.
+    QByteArray text;
+    for (int i = 0; i < 120; ++i)
+        text += "needle " + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 40; ++i)
+        writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QChar(u'0')), text);
+
+    ProjectSearch search;
+    search.setBatchLimit(50);
+    // Turns counted by the dispatcher waking up or starting a new pass.
+    qint64 turn = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto c1 = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++turn; });
+    const auto c2 = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++turn; });
+    QList<qsizetype> sizes;
+    QList<qint64> turns;
+    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const QList<SearchResult>& batch) {
+        sizes << batch.size();
+        turns << turn;
+    });
+    QSignalSpy finished(&search, &ProjectSearch::finished);
+    search.start(dir.path(), "needle", 4);
+    ASSERT_TRUE(finished.wait(20000));
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+
+    qsizetype total = 0;
+    for (qsizetype size : sizes) {
+        EXPECT_GE(size, 1);
+        EXPECT_LE(size, 50);
+        total += size;
+    }
+    EXPECT_EQ(total, 40 * 120);
+    for (qsizetype i = 1; i < turns.size(); ++i)
+        EXPECT_LT(turns[i - 1], turns[i]) << "two batches in one turn at " << i;
 }

@@ -27,7 +27,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using kelvotest::runProgram;
 using kelvotest::writeFile;
@@ -361,4 +364,69 @@ TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
     EXPECT_EQ(counter.index(0, 0).data(FileTreeModel::BadgeTextRole).toString(), "A");
     EXPECT_GT(counter.asked, 0);
     EXPECT_LE(counter.asked, rowsOnScreen + 1);
+}
+
+TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWay) {
+    Fixture f;
+    const QString big = f.folder("big");
+    const int files = 2 * FileTreeModel::rowsPerTurn + 17;
+    for (int i = 0; i < files; ++i)
+        writeFile(big + QStringLiteral("/f%1.txt").arg(i, 6, 10, QLatin1Char('0')), "");
+    QDir().mkpath(big + "/a-folder");
+    const QString small = f.folder("small");
+    writeFile(small + "/only.txt", "");
+    FileTreeModel& model = *f.tree()->model();
+
+    // Rows handed to the view at once, and whether the listing was still pending then.
+    std::vector<int> handovers;
+    std::vector<int> pendingAtHandover;
+    std::function<void()> afterFirstHandover;
+    const auto handedOver = [&](int rows) {
+        handovers.push_back(rows);
+        pendingAtHandover.push_back(model.pendingListings());
+        if (afterFirstHandover)
+            std::exchange(afterFirstHandover, {})();
+    };
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        if (model.rowCount() > 0)
+            handedOver(model.rowCount());
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid())
+                             handedOver(last - first + 1);
+                     });
+
+    f.state.setCurrentProject(QUrl::fromLocalFile(big));
+    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EQ(model.rowCount(), files + 1);
+    ASSERT_EQ(handovers.size(), 3u);
+    for (size_t i = 0; i < handovers.size(); ++i) {
+        EXPECT_LE(handovers[i], FileTreeModel::rowsPerTurn);
+        EXPECT_EQ(pendingAtHandover[i], 1) << "handover " << i; // the listing lands with its last rows
+    }
+    EXPECT_EQ(model.index(0, 0).data().toString(), "a-folder");
+    EXPECT_EQ(model.index(files, 0).data().toString(),
+              QStringLiteral("f%1.txt").arg(files - 1, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(f.tree()->list()->model()->rowCount(), files + 1);
+    f.tree()->list()->expand(model.index(0, 0));
+    QTRY_COMPARE(model.pendingListings(), 0);
+
+    // A refresh while a listing is being handed over: that one stops, only the newest rows
+    // are shown, each once, and the expanded folder comes back expanded.
+    afterFirstHandover = [&] { f.tree()->refreshButton()->click(); };
+    f.tree()->refreshButton()->click();
+    QTRY_VERIFY(!afterFirstHandover);
+    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EQ(model.rowCount(), files + 1);
+    const QStringList names = rowNames(model);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), files + 1);
+    EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
+
+    // Another project while the big one is being handed over: none of the big one stays.
+    afterFirstHandover = [&] { f.state.setCurrentProject(QUrl::fromLocalFile(small)); };
+    f.tree()->refreshButton()->click();
+    QTRY_VERIFY(!afterFirstHandover);
+    QTRY_COMPARE(model.pendingListings(), 0);
+    EXPECT_EQ(rowNames(model), QStringList{"only.txt"});
 }

@@ -1,5 +1,5 @@
 // The terminal in the real main window, driven by key events: running, editing only after
-// the prompt, exit, and what leaving the tab does to a running command.
+// the prompt, exit, and a terminal that outlives hiding the panel or leaving its tab.
 #include "Views/Terminal/TerminalView.h"
 #include "App/AppState.h"
 #include "QtPrinters.h"
@@ -9,8 +9,10 @@
 #include "Views/WorkbenchView.h"
 
 #include <QDir>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using kelvotest::groupGone;
@@ -55,16 +57,7 @@ TEST(TerminalView, runsWhatIsTypedAndGivesANewPrompt) {
     EXPECT_EQ(view->currentCommand(), "");
 }
 
-TEST(TerminalView, exitHidesTheBottomPanel) {
-    Window w;
-    ASSERT_TRUE(w.waitForPrompt());
-    QTest::keyClicks(w.terminal()->textView(), "exit");
-    QTest::keyClick(w.terminal()->textView(), Qt::Key_Return);
-    EXPECT_FALSE(w.state.showBottomPanel());
-    EXPECT_EQ(w.window.workbench()->bottomPanel(), nullptr);
-}
-
-TEST(TerminalView, leavingTheTabEndsARunningCommandsGroup) {
+TEST(TerminalView, exitHidesTheBottomPanelAndTheNextShowingStartsANewSession) {
     Window w;
     ASSERT_TRUE(w.waitForPrompt());
     QPointer<TerminalView> first = w.terminal();
@@ -73,14 +66,67 @@ TEST(TerminalView, leavingTheTabEndsARunningCommandsGroup) {
     QTest::keyClick(first->textView(), Qt::Key_Return);
     ASSERT_TRUE(first->session()->isRunning());
     const qint64 group = first->session()->processGroup();
+    w.state.setShowBottomPanel(false);
+    w.state.setShowBottomPanel(true);
+    ASSERT_EQ(w.terminal(), first.data());
+    first->session()->sendInterrupt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->session()->isRunning(); }, 5000));
+    ASSERT_TRUE(w.waitForPrompt());
 
-    w.state.setBottomPanelTab(BottomPanelTab::output);
+    QTest::keyClicks(w.terminal()->textView(), "exit");
+    QTest::keyClick(w.terminal()->textView(), Qt::Key_Return);
+    EXPECT_FALSE(w.state.showBottomPanel());
+    EXPECT_EQ(w.window.workbench()->bottomPanel(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && groupGone(group); }, 5000));
 
-    // Coming back makes a new session with a new banner.
-    w.state.setBottomPanelTab(BottomPanelTab::terminal);
+    w.state.setShowBottomPanel(true);
     ASSERT_TRUE(w.waitForPrompt());
     EXPECT_TRUE(w.text().startsWith("KelvoStudio Terminal v2.0\n"));
+    EXPECT_TRUE(w.terminal()->session()->history().isEmpty());
+}
+
+TEST(TerminalView, livesOnWhileThePanelIsHiddenOrAnotherTabIsShown) {
+    Window w;
+    ASSERT_TRUE(w.waitForPrompt());
+    QPointer<TerminalView> terminal = w.terminal();
+    TerminalSession* session = terminal->session();
+    session->setShell("/bin/bash");
+    QTemporaryDir folder(kelvotest::testHome() + "/kept-XXXXXX");
+    const auto run = [&](const QString& command) {
+        QTest::keyClicks(w.terminal()->textView(), command);
+        QTest::keyClick(w.terminal()->textView(), Qt::Key_Return);
+        return QTest::qWaitFor(
+            [&] { return !session->isRunning() && w.text().endsWith(QLatin1String(" $ ")); }, 10000);
+    };
+    ASSERT_TRUE(run("cd " + folder.path()));
+    ASSERT_TRUE(run("export KEPT_NAME=kept-value"));
+    // A command still running while the panel goes away, and while Output is shown.
+    QTest::keyClicks(terminal->textView(), "sleep 0.5; echo done-$KEPT_NAME");
+    QTest::keyClick(terminal->textView(), Qt::Key_Return);
+    ASSERT_TRUE(session->isRunning());
+
+    for (const auto& away : std::initializer_list<std::function<void(bool)>>{
+             [&](bool back) { w.state.setShowBottomPanel(back); },
+             [&](bool back) {
+                 w.state.setBottomPanelTab(back ? BottomPanelTab::terminal : BottomPanelTab::output);
+             }}) {
+        away(false);
+        EXPECT_EQ(w.terminal(), nullptr);
+        EXPECT_FALSE(terminal.isNull());
+        away(true);
+        ASSERT_EQ(w.terminal(), terminal.data());
+        EXPECT_TRUE(terminal->isVisible());
+    }
+    // Hidden while it ends: its output still arrives.
+    w.state.setShowBottomPanel(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isRunning(); }, 10000));
+    w.state.setShowBottomPanel(true);
+    ASSERT_EQ(w.terminal(), terminal.data());
+    EXPECT_TRUE(w.text().contains("done-kept-value\n")) << w.text().toStdString();
+    EXPECT_EQ(session->currentDirectory(), folder.path());
+    EXPECT_EQ(session->history().last(), "sleep 0.5; echo done-$KEPT_NAME");
+    EXPECT_EQ(session->environment().value("KEPT_NAME"), "kept-value");
+    EXPECT_TRUE(w.text().startsWith("KelvoStudio Terminal v2.0\n")); // the same text, not a new banner
 }
 
 TEST(TerminalView, editingNeverReachesBeforeTheCommandStart) {
@@ -163,4 +209,59 @@ TEST(TerminalView, aKeystrokeReadsTheCommandNotTheScrollback) {
     QTest::keyClick(&t.view, Qt::Key_Return);
     EXPECT_LE(t.view.charactersRead() - before, 20);
     EXPECT_TRUE(t.text().endsWith("$ pwd\n" + QDir::homePath() + "\n" + QDir::homePath() + " $ "));
+}
+
+namespace {
+
+// The height of the viewport redrawn, summed over its paint events.
+class PaintedHeight : public QObject {
+public:
+    int height = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                height += rect.height();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(TerminalView, recallingACommandRedrawsOnlyTheCommandLine) {
+    Terminal t;
+    t.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.view));
+    ASSERT_TRUE(t.waitForPrompt());
+    AnsiText lines;
+    for (int i = 0; i < 500; ++i)
+        lines.append(QStringLiteral("output line %1\n").arg(i), TerminalColors::text());
+    t.view.appendOutput(lines);
+    t.view.appendPrompt();
+    t.run("echo a command longer than the others");
+    t.run("echo b");
+    QTest::qWait(50);
+
+    PaintedHeight painted;
+    t.view.viewport()->installEventFilter(&painted);
+    const int line = t.view.fontMetrics().lineSpacing();
+    // Longer, shorter, empty, back from empty: each replaces the command in place.
+    const struct {
+        Qt::Key key;
+        const char* command;
+    } steps[] = {{Qt::Key_Up, "echo b"},
+                 {Qt::Key_Up, "echo a command longer than the others"},
+                 {Qt::Key_Down, "echo b"},
+                 {Qt::Key_Down, ""},
+                 {Qt::Key_Up, "echo b"}};
+    for (const auto& step : steps) {
+        painted.height = 0;
+        QTest::keyClick(&t.view, step.key);
+        EXPECT_EQ(t.view.currentCommand(), step.command);
+        QTRY_VERIFY(painted.height > 0);
+        QTest::qWait(20);
+        EXPECT_LE(painted.height, 2 * line) << step.command;
+    }
+    EXPECT_TRUE(t.text().endsWith(QDir::homePath() + " $ echo b"));
 }

@@ -51,11 +51,22 @@ std::optional<KeyboardShortcut> KeyboardShortcut::fromJson(const QByteArray& jso
 }
 
 bool KeyboardShortcut::conflictsWith(const KeyboardShortcut& other) const {
+    // Command and Control are one key here, so what conflicts is what the desktop would
+    // see: the same key sequence.
+    const QKeySequence mine = keySequence();
+    const QKeySequence theirs = other.keySequence();
+    if (!mine.isEmpty() || !theirs.isEmpty())
+        return mine == theirs;
+    // Neither key is one the desktop knows: compare them as stored.
     if (key.compare(other.key, Qt::CaseInsensitive) != 0)
         return false;
-    const QSet<Modifier> mine(modifiers.begin(), modifiers.end());
-    const QSet<Modifier> theirs(other.modifiers.begin(), other.modifiers.end());
-    return mine == theirs;
+    const auto desktopModifiers = [](const QList<Modifier>& list) {
+        QSet<Modifier> set;
+        for (Modifier m : list)
+            set.insert(m == Modifier::command ? Modifier::control : m);
+        return set;
+    };
+    return desktopModifiers(modifiers) == desktopModifiers(other.modifiers);
 }
 
 QKeySequence KeyboardShortcut::keySequence() const {

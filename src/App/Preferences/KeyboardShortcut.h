@@ -22,7 +22,8 @@ struct KeyboardShortcut {
     static std::optional<KeyboardShortcut> fromJson(const QJsonObject& object);
     static std::optional<KeyboardShortcut> fromJson(const QByteArray& json);
 
-    // The same key, ignoring case, with the same modifiers in any order.
+    // Both give the same key sequence on this desktop: the key in any case, the modifiers
+    // in any order, Command and Control alike.
     bool conflictsWith(const KeyboardShortcut& other) const;
     // On this desktop Command and Control are both Ctrl, Option is Alt.
     QKeySequence keySequence() const;

@@ -1,5 +1,6 @@
 #include "Navigation.h"
 
+#include "Services/CaseFolding.h"
 #include "Services/PathUtilities.h"
 
 #include <algorithm>
@@ -10,9 +11,10 @@ namespace Navigation {
 QList<QUrl> filteredFiles(const QList<QUrl>& recentFiles, const QString& query) {
     if (query.isEmpty())
         return recentFiles;
+    const QString folded = CaseFolding::fold(query);
     QList<QUrl> out;
     for (const QUrl& url : recentFiles) {
-        if (PathUtilities::lastPathComponent(url.path()).contains(query, Qt::CaseInsensitive))
+        if (CaseFolding::find(PathUtilities::lastPathComponent(url.path()), folded).found())
             out.append(url);
     }
     return out;

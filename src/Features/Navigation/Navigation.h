@@ -10,7 +10,8 @@
 namespace Navigation {
 
 // The recent files whose file name (not a folder of its path) contains `query`, ignoring
-// case, in the order of `recentFiles`; all of them for an empty query.
+// case by full case folding ("straße" finds "STRASSE.txt"), in the order of `recentFiles`;
+// all of them for an empty query.
 QList<QUrl> filteredFiles(const QList<QUrl>& recentFiles, const QString& query);
 
 // A 64-bit signed decimal: an optional "+" or "-", then one or more ASCII digits and nothing

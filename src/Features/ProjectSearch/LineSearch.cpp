@@ -26,8 +26,18 @@ const std::vector<QByteArray>& asciiFoldingCharacters() {
         for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
-            if (QChar::toCaseFolded(c) < 0x80)
-                out.push_back(QString::fromUcs4(&c, 1).toUtf8());
+            const QString character = QString::fromUcs4(&c, 1);
+            if (QChar::toCaseFolded(c) < 0x80) {
+                out.push_back(character.toUtf8());
+                continue;
+            }
+            // Full foldings into several characters all lie in this range (ß ... ﬆ).
+            if (c < 0xDF || c > 0xFB06)
+                continue;
+            const QString folded = CaseFolding::fold(character);
+            if (folded.size() > 1 &&
+                std::all_of(folded.cbegin(), folded.cend(), [](QChar f) { return f.unicode() < 0x80; }))
+                out.push_back(character.toUtf8());
         }
         return out;
     }();
@@ -252,16 +262,17 @@ QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype ma
 
 QueryMatcher::QueryMatcher(const QString& query) : m_query(query) {
     m_canMatch = !query.isEmpty() && std::none_of(query.cbegin(), query.cend(), isLineBreak);
-    const QString folded = query.toCaseFolded();
+    m_folded = CaseFolding::fold(query);
+    const QString& folded = m_folded;
     m_asciiFolded = std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (m_asciiFolded)
         m_foldedAscii = folded.toLatin1();
 }
 
-qsizetype QueryMatcher::indexIn(QStringView line) const {
+CaseFolding::Match QueryMatcher::find(QStringView line) const {
     if (!m_canMatch)
-        return -1;
-    return line.indexOf(m_query, 0, Qt::CaseInsensitive);
+        return {};
+    return CaseFolding::find(line, m_folded);
 }
 
 namespace LineSearch {
@@ -355,8 +366,8 @@ QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizety
             continue;
         }
         const QStringView lineText = text.sliced(start, i - start);
-        if (const qsizetype at = matcher.indexIn(lineText); at >= 0)
-            hits.append({line, lineExcerpt(lineText, at, matcher.query().size())});
+        if (const CaseFolding::Match match = matcher.find(lineText); match.found())
+            hits.append({line, lineExcerpt(lineText, match.start, match.length)});
         if (atEnd)
             break;
         i += breakLength;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/CaseFolding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -7,18 +9,20 @@
 #include <QStringView>
 #include <functional>
 
-// Matching one query against lines of text, case-insensitively for all of Unicode
-// (each code point compared by its simple case folding, as QString does).
+// Matching one query against lines of text, case-insensitively for all of Unicode by full
+// case folding ("straße" finds "STRASSE"; see CaseFolding).
 class QueryMatcher {
 public:
     explicit QueryMatcher(const QString& query);
 
     const QString& query() const { return m_query; }
-    // Where the query first occurs in `line`, or -1.
-    qsizetype indexIn(QStringView line) const;
+    // Where the query first occurs in `line`, in the line's own units (folding may make the
+    // match longer or shorter than the query).
+    CaseFolding::Match find(QStringView line) const;
 
     // Byte-level search needs the folded query to be ASCII: then a match can only span
-    // ASCII bytes or the few other characters that fold to ASCII (KELVIN SIGN, LONG S).
+    // ASCII bytes or the few other characters that fold to ASCII (KELVIN SIGN, LONG S,
+    // SHARP S and the Latin ligatures).
     bool isAsciiFolded() const { return m_asciiFolded; }
     const QByteArray& foldedAscii() const { return m_foldedAscii; }
     // A query holding a line break can match no line.
@@ -26,6 +30,7 @@ public:
 
 private:
     QString m_query;
+    QString m_folded;
     QByteArray m_foldedAscii;
     bool m_asciiFolded = false;
     bool m_canMatch = true;

@@ -3,7 +3,6 @@
 #include "ProjectWalker.h"
 #include "Services/PathUtilities.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
@@ -36,13 +35,16 @@ struct ProjectSearch::Shared {
 
 namespace {
 
+// How often the main thread looks for hits while the workers have none ready (ms).
+constexpr int idleInterval = 2;
+
 QList<SearchResult> resultsOf(const QByteArray& nativePath, const QList<LineHit>& hits) {
     QList<SearchResult> results;
     if (hits.isEmpty())
         return results;
-    const QString path = QFile::decodeName(nativePath);
-    const QUrl url = QUrl::fromLocalFile(path);
-    const QString name = PathUtilities::lastPathComponent(path);
+    // From the real bytes: a name that is not UTF-8 must still open the file it names.
+    const QUrl url = PathUtilities::fileURL(nativePath);
+    const QString name = PathUtilities::lastPathComponent(QFile::decodeName(nativePath));
     results.reserve(hits.size());
     for (const LineHit& hit : hits)
         results.append({url, name, hit.lineNumber, hit.matchLine});
@@ -54,7 +56,7 @@ QList<SearchResult> resultsOf(const QByteArray& nativePath, const QList<LineHit>
 ProjectSearch::ProjectSearch(QObject* parent) : QObject(parent) {
     // Hits are collected by a main-thread timer rather than posted by the workers: a
     // stream of posted events would be handled in one go and starve input and painting.
-    m_ticker.setInterval(2);
+    m_ticker.setInterval(idleInterval);
     connect(&m_ticker, &QTimer::timeout, this, &ProjectSearch::deliver);
 }
 
@@ -87,7 +89,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
     shared->limits = limits;
     m_shared = shared;
     m_running = true;
-    m_ticker.start();
+    m_ticker.start(idleInterval);
 
     m_threads.emplace_back([shared, root = QFile::encodeName(rootPath)] {
         walkProject(root, [&shared](const QByteArray& path) {
@@ -141,45 +143,46 @@ void ProjectSearch::deliver() {
     const std::shared_ptr<Shared> shared = m_shared;
     if (!shared || shared->cancelled)
         return;
-    // Hand over what is ready in walk order, for a few milliseconds at most: the rest waits
-    // for the next tick, so input and painting go on between batches.
-    QElapsedTimer budget;
-    budget.start();
-    for (;;) {
-        QList<SearchResult> batch;
-        bool done = false;
-        {
-            std::lock_guard lock(shared->mutex);
-            for (auto it = shared->searched.find(shared->nextDelivery); it != shared->searched.end();
-                 it = shared->searched.find(shared->nextDelivery)) {
-                if (batch.size() >= m_batchLimit)
-                    break;
-                Shared::Searched& file = it->second;
-                const qsizetype total = file.results.size();
-                const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
-                if (file.delivered == 0 && take == total)
-                    batch.append(std::move(file.results));
-                else
-                    batch.append(file.results.sliced(file.delivered, take));
-                file.delivered += take;
-                if (file.delivered < total)
-                    break; // the batch is full
-                shared->searched.erase(it);
-                ++shared->nextDelivery;
+    // One batch per turn of the event loop, at most m_batchLimit hits: the list takes them
+    // in work that does not grow with the hits already shown, and input and painting go
+    // on between batches. While more is ready the next turn comes at once.
+    QList<SearchResult> batch;
+    bool done = false;
+    bool moreReady = false;
+    {
+        std::lock_guard lock(shared->mutex);
+        for (auto it = shared->searched.find(shared->nextDelivery); it != shared->searched.end();
+             it = shared->searched.find(shared->nextDelivery)) {
+            if (batch.size() >= m_batchLimit) {
+                moreReady = true;
+                break;
             }
-            done = shared->walkDone && shared->nextDelivery == shared->files.size();
+            Shared::Searched& file = it->second;
+            const qsizetype total = file.results.size();
+            const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
+            if (file.delivered == 0 && take == total)
+                batch.append(std::move(file.results));
+            else
+                batch.append(file.results.sliced(file.delivered, take));
+            file.delivered += take;
+            if (file.delivered < total) {
+                moreReady = true;
+                break; // the batch is full
+            }
+            shared->searched.erase(it);
+            ++shared->nextDelivery;
         }
-        if (!batch.isEmpty())
-            emit resultsFound(batch);
-        if (m_shared != shared || shared->cancelled)
-            return; // a handler cancelled or started another search
-        if (done) {
-            m_ticker.stop();
-            m_running = false;
-            emit finished();
-            return;
-        }
-        if (batch.isEmpty() || budget.elapsed() >= 8)
-            return;
+        done = shared->walkDone && shared->nextDelivery == shared->files.size();
     }
+    if (!batch.isEmpty())
+        emit resultsFound(batch);
+    if (m_shared != shared || shared->cancelled)
+        return; // a handler cancelled or started another search
+    if (done) {
+        m_ticker.stop();
+        m_running = false;
+        emit finished();
+        return;
+    }
+    m_ticker.setInterval(moreReady ? 0 : idleInterval);
 }

@@ -7,14 +7,16 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
 
 // Searches every non-hidden regular file under a folder for lines holding a query, on
 // worker threads: one walks the folder, the others read and search files. Hits reach
-// the main thread in walk order, then line order, whatever the number of threads, in
-// batches small enough to keep the window responsive.
+// the main thread in walk order, then line order, whatever the number of threads: one
+// batch of at most batchLimit hits per turn of the event loop, so the window stays
+// responsive however many there are.
 class ProjectSearch : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +33,9 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    // Most hits handed over in one turn of the main thread.
-    void setBatchLimit(int hits) { m_batchLimit = hits; }
+    // Most hits handed over in one turn of the main thread (resultsFound at most once a turn).
+    void setBatchLimit(int hits) { m_batchLimit = std::max(1, hits); }
+    int batchLimit() const { return m_batchLimit; }
 
 signals:
     void resultsFound(const QList<SearchResult>& results);

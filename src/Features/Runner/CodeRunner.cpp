@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +33,7 @@ CodeRunner::~CodeRunner() {
         return;
     m_process->disconnect(this);
     if (m_process->state() != QProcess::NotRunning) {
+        m_stopRequested = true;
         ProcessSupport::signalGroup(m_process->processId(), SIGKILL);
         m_process->waitForFinished(2000);
     }
@@ -93,12 +95,14 @@ void CodeRunner::runCode(const QString& code, Language language, Completion comp
 void CodeRunner::interrupt() {
     if (!m_isRunning || !m_process)
         return;
+    m_stopRequested = true;
     ProcessSupport::interruptGroup(m_process->processId(), m_gracePeriod, this);
 }
 
 void CodeRunner::terminate() {
     if (!m_isRunning || !m_process)
         return;
+    m_stopRequested = true;
     ProcessSupport::signalGroup(m_process->processId(), SIGKILL);
     m_process->waitForFinished(2000);
 }
@@ -163,7 +167,9 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
 
     connect(m_process, &QProcess::readyReadStandardOutput, this, &CodeRunner::readStandardOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &CodeRunner::readStandardError);
-    connect(m_process, &QProcess::finished, this, [this](int status) { processFinished(status); });
+    m_stopRequested = false;
+    connect(m_process, &QProcess::finished, this,
+            [this](int status, QProcess::ExitStatus how) { processFinished(status, how); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             launchFailed(m_process->errorString());
@@ -195,7 +201,7 @@ void CodeRunner::forwardStandardError(const QString& text) {
     postOutput(marked);
 }
 
-void CodeRunner::processFinished(int status) {
+void CodeRunner::processFinished(int code, QProcess::ExitStatus how) {
     // Whatever is still buffered belongs before the exit line, and so does an
     // incomplete character at the very end of a stream.
     readStandardOutput();
@@ -204,12 +210,25 @@ void CodeRunner::processFinished(int status) {
     forwardStandardError(m_errorDecoder.finish());
     m_process->disconnect(this);
 
+    // A program ended by a signal has no exit code of its own: QProcess gives the signal's
+    // number, which would read as "exited with code 2". It is kept the way shells put it.
+    const bool bySignal = how == QProcess::CrashExit;
+    const int status = bySignal ? 128 + code : code;
     setIsRunning(false);
     setLastExitCode(status);
-    const QString exitLine = "\n\nProcess exited with code " + QString::number(status) + "\n";
+    const QString exitLine = exitLineFor(code, bySignal, m_stopRequested);
     appendOutput(exitLine);
     postOutput(exitLine);
-    endRun(status == 0);
+    endRun(status == 0 && !bySignal);
+}
+
+QString CodeRunner::exitLineFor(int code, bool bySignal, bool stopped) {
+    if (stopped)
+        return QStringLiteral("\n\nProcess stopped\n");
+    if (bySignal)
+        return "\n\nProcess ended by signal " + QString::number(code) + " (" +
+               QString::fromLocal8Bit(::strsignal(code)) + ")\n";
+    return "\n\nProcess exited with code " + QString::number(code) + "\n";
 }
 
 void CodeRunner::launchFailed(const QString& description) {

@@ -5,13 +5,13 @@
 #include "Services/ProcessSupport.h"
 
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QProcess;
 class QTemporaryDir;
 
 // The application's one runner of documents' code. It starts the interpreter that the
@@ -66,7 +66,10 @@ private:
     void readStandardError();
     void forwardStandardOutput(const QString& text);
     void forwardStandardError(const QString& text);
-    void processFinished(int status);
+    void processFinished(int code, QProcess::ExitStatus how);
+    // "Process exited with code N" for a program that exited; a run the user stopped says
+    // so, and one ended by a signal names it.
+    static QString exitLineFor(int code, bool bySignal, bool stopped);
     void launchFailed(const QString& description);
     // Ends the run: forgets its folders and hands the outcome to its completion.
     void endRun(bool success);
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_sourceFolder; // the temporary file of an unsaved run
     std::unique_ptr<QTemporaryDir> m_buildFolder;  // the compiled program of a Rust run
     quint64 m_runNumber = 0;
+    bool m_stopRequested = false; // interrupt() or terminate() was asked for this run
 
     ProgramLookup m_lookup;
     int m_gracePeriod = 3000;

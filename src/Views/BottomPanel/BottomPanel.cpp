@@ -5,6 +5,7 @@
 #include "Style/SystemColors.h"
 #include "Views/BottomPanel/OutputView.h"
 #include "Views/BottomPanel/ProblemsView.h"
+#include "Views/BottomPanel/TerminalHolder.h"
 #include "Views/ThemeColors.h"
 #include "Views/TintStrip.h"
 #include "Views/WidgetLifetime.h"
@@ -43,7 +44,8 @@ QString BottomPanel::symbol(BottomPanelTab tab) {
     return {};
 }
 
-BottomPanel::BottomPanel(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+BottomPanel::BottomPanel(AppState& state, TerminalHolder* terminals, QWidget* parent)
+    : QWidget(parent), m_state(state), m_terminals(terminals) {
     setObjectName(QStringLiteral("bottomPanel"));
 
     auto* strip = new TintStrip(QPalette::Window, 0.1f, this);
@@ -127,11 +129,25 @@ void BottomPanel::syncTabButtons() {
     }
 }
 
+void BottomPanel::releaseTerminal() {
+    if (m_terminals && m_content && m_content == m_terminals->terminal()) {
+        m_terminals->giveBack(m_content);
+        m_content = nullptr;
+    }
+}
+
+void BottomPanel::retireContent() {
+    releaseTerminal();
+    QWidget* content = m_content;
+    m_content = nullptr;
+    retireWidget(content);
+}
+
 void BottomPanel::syncContent() {
     const BottomPanelTab tab = m_state.bottomPanelTab();
     if (m_content && tab == m_contentTab)
         return;
-    retireWidget(m_content);
+    retireContent();
     m_contentTab = tab;
     m_content = makeContent(tab);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
@@ -142,7 +158,7 @@ void BottomPanel::syncContent() {
 QWidget* BottomPanel::makeContent(BottomPanelTab tab) {
     switch (tab) {
     case BottomPanelTab::terminal:
-        return WorkbenchPieces::makeTerminal(this);
+        return m_terminals ? m_terminals->take(this) : WorkbenchPieces::makeTerminal(this);
     case BottomPanelTab::output: {
         // What the runner kept survives switching tabs and hiding the panel.
         auto* view = new OutputView(QStringLiteral("outputBottom"), this);

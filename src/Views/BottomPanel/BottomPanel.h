@@ -3,17 +3,23 @@
 #include "App/AppState.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QToolButton;
+class TerminalHolder;
 
 // The strip under the editor row: three tabs (Terminal, Output, Problems), a close
-// button, and the selected tab's content. The content exists only while its tab is
-// selected and starts afresh each time.
+// button, and the selected tab's content. Output and Problems exist only while their tab
+// is selected; the terminal is borrowed from a holder that keeps it while it is off screen
+// (without one, it too is made afresh each time).
 class BottomPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit BottomPanel(AppState& state, QWidget* parent = nullptr);
+    explicit BottomPanel(AppState& state, TerminalHolder* terminals = nullptr, QWidget* parent = nullptr);
+
+    // Hands a borrowed terminal back to its holder; called before the panel is retired.
+    void releaseTerminal();
 
     static QList<BottomPanelTab> allTabs();
     static QString title(BottomPanelTab tab);
@@ -32,10 +38,12 @@ private:
     void syncTabButtons();
     void applyTheme();
     QWidget* makeContent(BottomPanelTab tab);
+    void retireContent();
 
     AppState& m_state;
     QList<QToolButton*> m_tabButtons;
     QToolButton* m_close = nullptr;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
+    TerminalHolder* m_terminals = nullptr;
     BottomPanelTab m_contentTab = BottomPanelTab::terminal;
 };

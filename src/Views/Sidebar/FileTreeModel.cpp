@@ -12,8 +12,16 @@ struct FileTreeModel::Node {
     int row = 0;
     quint64 id = 0;
     quint64 generation = 0; // of the newest listing asked for
-    // Built once per listing and never resized, so rows keep their addresses.
+    // Reserved whole once per listing and filled in batches without growing past that,
+    // so rows keep their addresses.
     std::vector<Node> children;
+};
+
+struct FileTreeModel::Handover {
+    quint64 id = 0;
+    quint64 generation = 0;
+    QList<FileItem> items;
+    qsizetype next = 0; // the first item not handed over yet
 };
 
 FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemModel(parent), m_git(git) {
@@ -61,18 +69,25 @@ void FileTreeModel::requestListing(Node* node) {
     const quint64 generation = ++node->generation;
     ++m_pending;
     FolderLister::list(node->item.path, this, [this, id, generation](FolderListing& listing) {
-        --m_pending;
         Node* target = m_nodes.value(id);
-        if (target && target->generation == generation) {
-            if (listing.error) {
-                // The shown list stays as it was.
-                Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
-                                                       : QStringLiteral("Error loading children: ")) +
-                               *listing.error);
-            } else {
-                applyListing(target, std::move(listing.items));
+        if (target && target->generation == generation && !listing.error) {
+            // The first batch now, the rest one batch per turn; pending until the last.
+            Handover handover{id, generation, std::move(listing.items), 0};
+            if (!handOver(target, handover)) {
+                m_handovers.push_back(std::move(handover));
+                if (!m_handoverScheduled) {
+                    m_handoverScheduled = true;
+                    QMetaObject::invokeMethod(this, &FileTreeModel::handOverNextBatch, Qt::QueuedConnection);
+                }
+                return;
             }
+        } else if (target && target->generation == generation) {
+            // The shown list stays as it was.
+            Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
+                                                   : QStringLiteral("Error loading children: ")) +
+                           *listing.error);
         }
+        --m_pending;
         emit listed();
     });
 }
@@ -86,27 +101,32 @@ void FileTreeModel::forget(Node* node) {
     }
 }
 
-void FileTreeModel::applyListing(Node* node, QList<FileItem> items) {
+bool FileTreeModel::handOver(Node* node, Handover& handover) {
+    const QList<FileItem>& items = handover.items;
+    const qsizetype from = handover.next;
+    const qsizetype to = std::min<qsizetype>(items.size(), from + rowsPerTurn);
     const bool isRoot = node == m_root.get();
     const QModelIndex parentIndex = indexOf(node);
-    if (isRoot) {
-        beginResetModel();
-    } else if (!node->children.empty()) {
-        beginRemoveRows(parentIndex, 0, int(node->children.size()) - 1);
-        forget(node);
-        node->children.clear();
-        endRemoveRows();
+    if (from == 0) {
+        // The old rows go with the first batch.
+        if (isRoot) {
+            beginResetModel();
+            forget(node);
+            node->children.clear();
+        } else if (!node->children.empty()) {
+            beginRemoveRows(parentIndex, 0, int(node->children.size()) - 1);
+            forget(node);
+            node->children.clear();
+            endRemoveRows();
+        }
+        node->children.reserve(size_t(items.size()));
     }
-    if (isRoot) {
-        forget(node);
-        node->children.clear();
-    } else if (!items.isEmpty()) {
-        beginInsertRows(parentIndex, 0, int(items.size()) - 1);
-    }
-    node->children.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    const bool inserts = !(isRoot && from == 0) && to > from;
+    if (inserts)
+        beginInsertRows(parentIndex, int(from), int(to) - 1);
+    for (qsizetype i = from; i < to; ++i) {
         Node& child = node->children.emplace_back();
-        child.item = std::move(items[i]);
+        child.item = std::move(handover.items[i]);
         child.parent = node;
         child.row = int(i);
         child.id = m_nextId++;
@@ -114,17 +134,41 @@ void FileTreeModel::applyListing(Node* node, QList<FileItem> items) {
         if (child.item.isDirectory)
             m_nodes.insert(child.id, &child);
     }
-    if (isRoot)
+    handover.next = to;
+    if (isRoot && from == 0)
         endResetModel();
-    else if (!items.isEmpty())
+    else if (inserts)
         endInsertRows();
 
-    // Rows built expanded show and load their children at once.
-    if (!m_expanded.isEmpty()) {
-        for (const Node& child : node->children) {
-            if (child.item.isDirectory && m_expanded.contains(child.item.path))
-                emit restoreExpansion(indexOf(&child));
-        }
+    // Rows built expanded show and load their children at once, as long as what is shown
+    // is still this listing (one who hears of the new rows may have asked for another).
+    for (qsizetype i = from; i < to && !m_expanded.isEmpty(); ++i) {
+        if (m_nodes.value(handover.id) != node || node->generation != handover.generation)
+            return true;
+        const Node& child = node->children[size_t(i)];
+        if (child.item.isDirectory && m_expanded.contains(child.item.path))
+            emit restoreExpansion(indexOf(&child));
+    }
+    return to == items.size() || m_nodes.value(handover.id) != node ||
+           node->generation != handover.generation;
+}
+
+void FileTreeModel::handOverNextBatch() {
+    m_handoverScheduled = false;
+    if (m_handovers.empty())
+        return;
+    Handover& handover = m_handovers.front();
+    Node* node = m_nodes.value(handover.id);
+    // A folder that went, or was asked for again, takes no more of an old listing.
+    const bool current = node && node->generation == handover.generation;
+    if (!current || handOver(node, handover)) {
+        m_handovers.pop_front();
+        --m_pending;
+        emit listed();
+    }
+    if (!m_handovers.empty() && !m_handoverScheduled) {
+        m_handoverScheduled = true;
+        QMetaObject::invokeMethod(this, &FileTreeModel::handOverNextBatch, Qt::QueuedConnection);
     }
 }
 

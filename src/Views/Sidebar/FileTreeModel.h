@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QSet>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,7 +16,9 @@ class GitService;
 // The project folder as a tree read one level at a time, on worker threads. Which
 // folders are expanded is kept by path, so a folder stays expanded across listings; a
 // row that comes back expanded is read again at once. A listing lands only if it is
-// the newest one asked for its folder, and only while that folder's row exists.
+// the newest one asked for its folder, and only while that folder's row exists. A big
+// listing reaches the view in batches of `rowsPerTurn` rows, one batch per event-loop
+// turn, so no turn builds more rows than that.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -43,8 +46,10 @@ public:
     bool isExpanded(const QString& path) const { return m_expanded.contains(path); }
     // Kept in step with the view: expanding lists the folder again.
     void setExpanded(const QModelIndex& index, bool expanded);
-    // Listings asked for and not landed yet.
+    // Listings asked for and not landed whole yet.
     int pendingListings() const { return m_pending; }
+    // The most rows handed to the view in one event-loop turn.
+    static constexpr int rowsPerTurn = 5000;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -62,7 +67,10 @@ signals:
 private:
     struct Node;
     void requestListing(Node* node);
-    void applyListing(Node* node, QList<FileItem> items);
+    struct Handover;
+    // Adds up to `rowsPerTurn` rows of `handover`; true when it is done.
+    bool handOver(Node* node, Handover& handover);
+    void handOverNextBatch();
     void forget(Node* node);
     QModelIndex indexOf(const Node* node) const;
     Node* nodeOf(const QModelIndex& index) const;
@@ -75,4 +83,7 @@ private:
     QHash<quint64, Node*> m_nodes;
     quint64 m_nextId = 1;
     int m_pending = 0;
+    // Rows of landed listings still to be handed over, oldest first.
+    std::deque<Handover> m_handovers; // keeps its front in place while rows are added
+    bool m_handoverScheduled = false;
 };

@@ -4,13 +4,13 @@
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Views/Labels.h"
 #include "Views/Sidebar/SearchResultDelegate.h"
+#include "Views/Sidebar/SearchResultList.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 #include "Views/Sidebar/SidebarDivider.h"
 
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -29,6 +29,12 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
     m_field->setClearButtonEnabled(false);
     connect(m_field, &QLineEdit::returnPressed, this, &ProjectSearchView::performSearch);
     fieldLayout->addWidget(m_field);
+    // Says that a search goes on, for as long as it does (hits may come late, or never).
+    m_searching = Labels::plain(QStringLiteral("Searching…"), fieldRow);
+    m_searching->setObjectName(QStringLiteral("projectSearchProgress"));
+    Labels::useSecondaryColour(m_searching);
+    m_searching->hide();
+    fieldLayout->addWidget(m_searching);
     layout->addWidget(fieldRow);
     layout->addWidget(makeSidebarDivider(this));
 
@@ -40,20 +46,14 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
     m_pages->addWidget(m_noResults);
 
     m_results = new SearchResultsModel(this);
-    m_list = new QListView(pagesHost);
+    m_list = new SearchResultList(pagesHost);
     m_list->setObjectName(QStringLiteral("projectSearchResults"));
     m_list->setModel(m_results);
     m_list->setItemDelegate(new SearchResultDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+    connect(m_list, &SearchResultList::clicked, this, [this](const QModelIndex& index) {
         const QUrl url = index.data(SearchResultsModel::FileURLRole).toUrl();
         if (!url.isEmpty())
             m_state.openFile(url);
@@ -66,6 +66,7 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
         m_results->append(results);
         syncPage();
     });
+    connect(m_search, &ProjectSearch::finished, this, &ProjectSearchView::syncPage);
     syncPage();
 }
 
@@ -84,15 +85,22 @@ void ProjectSearchView::performSearch() {
     m_results->clear();
     syncPage();
     m_search->start(project->toLocalFile(), query);
+    syncPage();
 }
 
 void ProjectSearchView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Taken off screen by the sidebar (not by minimising the window): stop reading.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_search->cancel();
+        syncPage();
+    }
 }
 
 void ProjectSearchView::syncPage() {
+    const bool running = m_search->isRunning();
+    m_searching->setVisible(running);
+    // "No results" only once a search has ended with none (or before the first one).
+    m_noResults->setText(running ? QString() : QStringLiteral("No results"));
     m_pages->setCurrentWidget(m_results->rowCount() == 0 ? static_cast<QWidget*>(m_noResults) : m_list);
 }

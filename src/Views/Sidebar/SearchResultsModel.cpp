@@ -1,11 +1,17 @@
 #include "SearchResultsModel.h"
 
+#include <QThreadPool>
+#include <utility>
+
 void SearchResultsModel::clear() {
     if (m_results.isEmpty())
         return;
     beginResetModel();
-    m_results.clear();
+    QList<SearchResult> old = std::exchange(m_results, {});
     endResetModel();
+    // Freeing a million hits takes longer than a frame: it is done off the main thread.
+    if (old.size() > 10000)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
 }
 
 void SearchResultsModel::append(const QList<SearchResult>& results) {

@@ -245,10 +245,24 @@ QString TerminalTextView::currentCommand() {
 
 void TerminalTextView::replaceCurrentCommand(const QString& command) {
     flushPending();
-    QTextCursor cursor(document());
-    cursor.setPosition(int(commandStart()));
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    // The new command goes in after the old one, which then goes in pieces no longer than
+    // what follows them. The text's layout redraws only the line changed by each edit
+    // whose removed and added characters all lie within the text as it stands after it;
+    // one edit that shortened the text's last line would redraw the whole view.
+    QTextDocument* doc = document();
+    const int start = int(commandStart());
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    const int oldLength = cursor.position() - start;
     cursor.insertText(command, format(TerminalColors::text()));
+    for (int left = oldLength; left > 0;) {
+        const int after = doc->characterCount() - start - left; // the new text and the end
+        const int piece = std::min(left, (left + after) / 2);
+        cursor.setPosition(start);
+        cursor.setPosition(start + piece, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        left -= piece;
+    }
     moveCaretToEnd();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -1,0 +1,131 @@
+// The Search tab as a user meets it: what it says while a search runs and after, and a
+// hit in a file whose name is not UTF-8.
+#include "Views/Sidebar/ProjectSearchView.h"
+#include "App/AppState.h"
+#include "App/FilePanels.h"
+#include "Features/ProjectSearch/ProjectSearch.h"
+#include "QtPrinters.h"
+#include "Services/PathUtilities.h"
+#include "Services/UserDefaults.h"
+#include "TestEnvironment.h"
+#include "Views/Sidebar/SearchResultsModel.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using kelvotest::writeFile;
+
+namespace {
+
+class NoPanels : public FilePanels {
+public:
+    QList<QUrl> chooseFilesAndFolders() override { return {}; }
+    std::optional<QUrl> chooseSaveLocation() override { return std::nullopt; }
+    UnsavedChangesAnswer askToSaveChanges(const QString&) override { return UnsavedChangesAnswer::dontSave; }
+    std::optional<QUrl> chooseFolder() override { return std::nullopt; }
+};
+
+struct Fixture {
+    QTemporaryDir dir{kelvotest::testHome() + "/search-view-XXXXXX"};
+    QString project = dir.path() + "/project";
+    UserDefaults defaults{dir.path() + "/preferences.ini"};
+    NoPanels panels;
+    AppState state{defaults, &panels};
+    ProjectSearchView view{state};
+
+    Fixture() {
+        writeFile(project + "/a.txt", "needle\nhay\n");
+        state.setCurrentProject(QUrl::fromLocalFile(project));
+        view.resize(300, 600);
+        view.show();
+    }
+    void search(const QString& query) {
+        view.field()->setText(query);
+        QTest::keyClick(view.field(), Qt::Key_Return);
+    }
+    bool saysNoResults() const {
+        return view.noResultsLabel()->isVisible() && view.noResultsLabel()->text() == "No results";
+    }
+};
+
+} // namespace
+
+TEST(ProjectSearchView, saysItIsSearchingUntilTheSearchEndsAndNoResultsOnlyAfter) {
+    Fixture f;
+    EXPECT_FALSE(f.view.searchingLabel()->isVisible());
+
+    for (const QString& query : {QStringLiteral("nothing-like-this"), QStringLiteral("NEEDLE")}) {
+        SCOPED_TRACE(query.toStdString());
+        f.search(query);
+        // Started, nothing handed over yet: searching, and no "No results".
+        ASSERT_TRUE(f.view.search()->isRunning());
+        EXPECT_TRUE(f.view.searchingLabel()->isVisible());
+        EXPECT_EQ(f.view.searchingLabel()->text(), "Searching…");
+        EXPECT_FALSE(f.saysNoResults());
+        QTRY_VERIFY(!f.view.search()->isRunning());
+        EXPECT_FALSE(f.view.searchingLabel()->isVisible());
+    }
+    EXPECT_EQ(f.view.results()->rowCount(), 1);
+    EXPECT_TRUE(f.view.list()->isVisible());
+
+    f.search("nothing-like-this");
+    QTRY_VERIFY(!f.view.search()->isRunning());
+    EXPECT_TRUE(f.saysNoResults());
+
+    // Taken off screen while running: it stops, and says nothing is going on.
+    f.search("needle");
+    f.view.hide();
+    EXPECT_FALSE(f.view.search()->isRunning());
+    f.view.show();
+    EXPECT_FALSE(f.view.searchingLabel()->isVisible());
+}
+
+TEST(ProjectSearchView, aHitInAFileWhoseNameIsNotUtf8OpensThatFile) {
+    Fixture f;
+    const QByteArray native = QFile::encodeName(f.project) + "/caf\xE9.txt";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "the needle in Latin-1 land\n", 27), 27);
+    ::close(fd);
+    // A file with the name's U+FFFD copy must not be what opens.
+    writeFile(f.project + u"/caf\uFFFD.txt"_qs, "the needle in the wrong file\n");
+
+    f.search("latin-1");
+    QTRY_VERIFY(!f.view.search()->isRunning());
+    ASSERT_EQ(f.view.results()->rowCount(), 1);
+    const QModelIndex hit = f.view.results()->index(0);
+    EXPECT_EQ(hit.data(SearchResultsModel::FileNameRole).toString(), u"caf\uFFFD.txt"_qs);
+    const QUrl url = hit.data(SearchResultsModel::FileURLRole).toUrl();
+    EXPECT_EQ(PathUtilities::nativePath(url), native);
+
+    f.view.list()->scrollTo(hit);
+    QTest::mouseClick(f.view.list()->viewport(), Qt::LeftButton, {}, f.view.list()->visualRect(hit).center());
+    ASSERT_NE(f.state.currentDocument(), nullptr);
+    EXPECT_EQ(f.state.currentDocument()->content(), "the needle in Latin-1 land\n");
+    EXPECT_EQ(PathUtilities::nativePath(f.state.currentDocument()->fileURL()), native);
+}
+
+TEST(PathUtilities, fileURLsKeepTheRealBytesOfAName) {
+    QTemporaryDir dir(kelvotest::testHome() + "/names-XXXXXX");
+    // Names with a text form give the same URL as QUrl::fromLocalFile.
+    for (const QString& name :
+         {u"a b.txt"_qs, u"café.txt"_qs, u"100%.txt"_qs, u"x#y?.txt"_qs, u"[a].txt"_qs}) {
+        const QString path = dir.path() + "/" + name;
+        EXPECT_EQ(PathUtilities::fileURL(QFile::encodeName(path)), QUrl::fromLocalFile(path))
+            << name.toStdString();
+        EXPECT_EQ(PathUtilities::nativePath(QUrl::fromLocalFile(path)), QFile::encodeName(path));
+    }
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9 %41.txt";
+    const QUrl url = PathUtilities::fileURL(latin1);
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(PathUtilities::nativePath(url), latin1);
+    EXPECT_EQ(PathUtilities::nativePath(QUrl(url.toString(QUrl::FullyEncoded))), latin1); // as stored
+}
