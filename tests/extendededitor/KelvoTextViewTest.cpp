@@ -165,12 +165,12 @@ TEST_F(KelvoTextViewTest, duplicatingTheLastLineUsesTheTextsBreak) {
         {"x\ry", "x\ry\ry"},
     };
     for (const auto& [before, after] : cases) {
-        container->setText(before);
+        linked.load(before);
         QTextCursor cursor = view().textCursor();
         cursor.movePosition(QTextCursor::End);
         view().setTextCursor(cursor);
         key(Qt::Key_D, Qt::ControlModifier);
-        EXPECT_EQ(container->text().toUtf8(), after.toUtf8());
+        EXPECT_EQ(text().toUtf8(), after.toUtf8());
     }
 }
 

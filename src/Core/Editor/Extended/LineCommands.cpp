@@ -57,10 +57,17 @@ std::optional<TextEdit> removal(QStringView text, int from, int removed, Selecti
 // a line feed right after a lone CR starts with a CR instead, and one that ends with a lone
 // CR right before a line feed ends with a line feed.
 TextEdit insertion(QStringView text, int at, QString inserted) {
-    if (!inserted.isEmpty() && inserted.front() == u'\n' && at > 0 && text[at - 1] == u'\r')
-        inserted.front() = u'\r';
-    if (!inserted.isEmpty() && inserted.back() == u'\r' && at < text.size() && text[at] == u'\n')
-        inserted.back() = u'\n';
+    // A lone CR before the insertion and an LF starting it would read as one CR LF (a line
+    // lost), and so would a CR ending it before an LF: such a run of breaks changes kind as a
+    // whole, so that its own neighbours do not meet as one either.
+    if (at > 0 && text[at - 1] == u'\r') {
+        for (qsizetype i = 0; i < inserted.size() && inserted[i] == u'\n'; ++i)
+            inserted[i] = u'\r';
+    }
+    if (at < text.size() && text[at] == u'\n') {
+        for (qsizetype i = inserted.size() - 1; i >= 0 && inserted[i] == u'\r'; --i)
+            inserted[i] = u'\n';
+    }
     const int caret = at + int(inserted.size());
     return {at, 0, inserted, {caret, caret}};
 }
@@ -141,8 +148,11 @@ TextEdit duplicateLines(QStringView text, Selection selection) {
     const Range range = lineRange(text, selection);
     QString copy = text.sliced(range.start, range.end - range.start).toString();
     const bool endsInBreak = range.end > range.start && isBreakUnit(text[range.end - 1]);
-    if (!endsInBreak)
-        copy.prepend(textBreak(text));
+    if (!endsInBreak) {
+        // A lone CR before a copy that starts with an LF would read as one CR LF: a line lost.
+        const QString lineBreak = textBreak(text);
+        copy.prepend(lineBreak == u"\r" && copy.startsWith(u'\n') ? QStringLiteral("\n") : lineBreak);
+    }
     return insertion(text, range.end, copy);
 }
 
