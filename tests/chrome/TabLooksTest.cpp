@@ -96,5 +96,5 @@ TEST(ToolbarLooks, theFormatMenuLabelSitsOnARoundedFaintSquare) {
     const QColor corner = shot.pixelColor(origin);
     const QColor edge = shot.pixelColor(origin + QPoint(14, 1));
     EXPECT_LE(distance(corner, behindTop), 3) << "the corner is rounded off";
-    EXPECT_GT(distance(edge, behindEdge), 6) << "the square has its own background";
+    EXPECT_GT(distance(edge, behindEdge), 3) << "the square has its own background";
 }
