@@ -2,7 +2,6 @@
 
 namespace BracketMatching {
 
-namespace {
 QChar partner(QChar c) {
     switch (c.unicode()) {
     case u'(':
@@ -21,6 +20,8 @@ QChar partner(QChar c) {
         return QChar();
     }
 }
+
+namespace {
 
 // Jumps from one partner to the next with the library's character search (far faster than a
 // loop over every character) and counts the nested brackets only between two partners, so

@@ -30,25 +30,6 @@ int documentPosition(int from, QStringView local, int offset) {
     return position;
 }
 
-QChar partner(QChar c) {
-    switch (c.unicode()) {
-    case u'(':
-        return u')';
-    case u'[':
-        return u']';
-    case u'{':
-        return u'}';
-    case u')':
-        return u'(';
-    case u']':
-        return u'[';
-    case u'}':
-        return u'{';
-    default:
-        return QChar();
-    }
-}
-
 // Position of the bracket matching the one at `at`, walking the document's lines outward
 // from it and stopping at the match (so a near match costs its distance, not the text). A
 // line break is never a bracket, so the walk goes line by line; past a few hundred lines
@@ -56,7 +37,7 @@ QChar partner(QChar c) {
 int matchInDocument(const QTextDocument& doc, int at, qint64& scanned) {
     constexpr int linesWalked = 256;
     const QChar same = doc.characterAt(at);
-    const QChar other = partner(same);
+    const QChar other = BracketMatching::partner(same);
     const bool forward = same == u'(' || same == u'[' || same == u'{';
     QTextBlock block = doc.findBlock(at);
     qsizetype from = at - block.position();
