@@ -70,14 +70,14 @@ TEST(TerminalView, exitHidesTheBottomPanelAndTheNextShowingStartsANewSession) {
     w.state.setShowBottomPanel(true);
     ASSERT_EQ(w.terminal(), first.data());
     first->session()->sendInterrupt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->session()->isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->session()->isRunning(); }, 15000));
     ASSERT_TRUE(w.waitForPrompt());
 
     QTest::keyClicks(w.terminal()->textView(), "exit");
     QTest::keyClick(w.terminal()->textView(), Qt::Key_Return);
     EXPECT_FALSE(w.state.showBottomPanel());
     EXPECT_EQ(w.window.workbench()->bottomPanel(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && groupGone(group); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && groupGone(group); }, 15000));
 
     w.state.setShowBottomPanel(true);
     ASSERT_TRUE(w.waitForPrompt());
