@@ -4,9 +4,9 @@
 #include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/SimpleLineNumberView.h"
 #include "Core/Editor/TextMirror.h"
+#include "Core/Find/PositionMap.h"
 #include "EditorMarkup.h"
 #include "EditorTestSupport.h"
-#include "Features/Find/PositionMap.h"
 #include "Services/TextUtilities.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The matcher as a pure function: what it finds, where a search goes on after a match, and
 // what a replacement becomes.
-#include "Features/Find/FindMatcher.h"
+#include "Core/Find/FindMatcher.h"
+#include "Core/Find/PositionMap.h"
 #include "Features/Find/FindSearch.h"
-#include "Features/Find/PositionMap.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

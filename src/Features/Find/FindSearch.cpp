@@ -1,6 +1,6 @@
 #include "FindSearch.h"
 
-#include "PositionMap.h"
+#include "Core/Find/PositionMap.h"
 #include "Services/TextUtilities.h"
 
 #include <QCoreApplication>

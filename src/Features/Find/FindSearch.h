@@ -2,7 +2,7 @@
 
 #include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/MatchHighlights.h"
-#include "FindMatcher.h"
+#include "Core/Find/FindMatcher.h"
 
 #include <QObject>
 #include <QString>

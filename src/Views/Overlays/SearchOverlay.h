@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Editor/MatchHighlights.h"
+#include "Core/Find/PositionMap.h"
 #include "Features/Find/FindSearch.h"
-#include "Features/Find/PositionMap.h"
 #include "OverlayEditor.h"
 #include "OverlayPanel.h"
 

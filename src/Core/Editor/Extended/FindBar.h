@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Editor/LineBreakBridge.h"
-#include "Features/Find/FindMatcher.h"
-#include "Features/Find/PositionMap.h"
+#include "Core/Find/FindMatcher.h"
+#include "Core/Find/PositionMap.h"
 
 #include <QPointer>
 #include <QWidget>
