@@ -23,4 +23,8 @@ void useSecondaryColour(QWidget* widget) {
     widget->setPalette(p);
 }
 
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 } // namespace Labels

@@ -11,6 +11,9 @@ namespace Labels {
 QLabel* plain(const QString& text, QWidget* parent);
 // A tooltip that shows `text` literally ("<b>" stays "<b>"), on one line.
 QString plainToolTip(const QString& text);
+// `text` between first-strong isolate marks, so a right-to-left name does not reorder
+// the text around it.
+QString isolated(const QString& text);
 // Draws the widget's text in the secondary colour.
 void useSecondaryColour(QWidget* widget);
 

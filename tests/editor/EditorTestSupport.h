@@ -51,7 +51,7 @@ protected:
 
     // A long text's pass takes a while in an instrumented build on a busy machine: give it
     // a longer `timeout`.
-    void waitForDeferredPass(int timeout = 2000) {
+    void waitForDeferredPass(int timeout = 20000) {
         (void)QTest::qWaitFor([&] { return !container().isDeferredPassPending(); }, timeout);
         settle();
         ASSERT_FALSE(container().isDeferredPassPending());

@@ -19,11 +19,7 @@
 
 namespace {
 
-QGroupBox* section(const QString& title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    new QVBoxLayout(box);
-    return box;
-}
+using SettingsBindings::section;
 
 QLabel* valueLabel(QWidget* parent) {
     auto* label = new QLabel(parent);

@@ -13,11 +13,7 @@
 #include <algorithm>
 
 namespace {
-QGroupBox* section(const QString& title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    new QVBoxLayout(box);
-    return box;
-}
+using SettingsBindings::section;
 } // namespace
 
 GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent)

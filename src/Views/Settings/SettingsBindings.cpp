@@ -4,6 +4,8 @@
 #include "Services/UserDefaults.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace SettingsBindings {
 
@@ -14,6 +16,12 @@ QCheckBox* toggle(UserDefaults& defaults, const QString& key, const QString& lab
     // `clicked` comes only from the user, never from filling the control.
     QObject::connect(box, &QCheckBox::clicked, box,
                      [&defaults, key](bool on) { defaults.setBoolean(key, on); });
+    return box;
+}
+
+QGroupBox* section(const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    new QVBoxLayout(box);
     return box;
 }
 

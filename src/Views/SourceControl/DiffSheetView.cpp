@@ -20,9 +20,9 @@
 namespace {
 
 // One line of plain text, shortened where it does not fit.
-class ElidedLabel : public QLabel {
+class ElidedSheetLabel : public QLabel {
 public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    ElidedSheetLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
         : QLabel(parent), m_full(text), m_mode(mode) {
         setTextFormat(Qt::PlainText);
         setMinimumWidth(40);
@@ -53,7 +53,7 @@ private:
     Qt::TextElideMode m_mode;
 };
 
-QToolButton* segment(const QString& title, const QString& name, QWidget* parent) {
+QToolButton* sheetSegment(const QString& title, const QString& name, QWidget* parent) {
     return new SegmentButton(title, name, 80, parent);
 }
 
@@ -69,7 +69,7 @@ DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, 
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 12, 12, 12);
-    auto* title = new ElidedLabel(path, Qt::ElideMiddle, this);
+    auto* title = new ElidedSheetLabel(path, Qt::ElideMiddle, this);
     title->setObjectName(QStringLiteral("diffSheetPath"));
     title->setFont(Fonts::system(12, QFont::DemiBold));
     header->addWidget(title, 1);
@@ -78,8 +78,8 @@ DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, 
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(0);
-    m_working = segment(QStringLiteral("Working"), QStringLiteral("diffSheetWorking"), picker);
-    m_stagedButton = segment(QStringLiteral("Staged"), QStringLiteral("diffSheetStaged"), picker);
+    m_working = sheetSegment(QStringLiteral("Working"), QStringLiteral("diffSheetWorking"), picker);
+    m_stagedButton = sheetSegment(QStringLiteral("Staged"), QStringLiteral("diffSheetStaged"), picker);
     (m_staged ? m_stagedButton : m_working)->setChecked(true);
     auto* group = new QButtonGroup(picker);
     group->addButton(m_working);
@@ -103,7 +103,7 @@ DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, 
 
     // The failures of this sheet's own hunk actions; the panel's error line (behind this
     // window) is for everything else.
-    auto* error = new ElidedLabel(QString(), Qt::ElideRight, this);
+    auto* error = new ElidedSheetLabel(QString(), Qt::ElideRight, this);
     m_error = error;
     m_error->setObjectName(QStringLiteral("diffSheetError"));
     m_error->setContentsMargins(12, 4, 12, 4);
@@ -138,7 +138,7 @@ DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, 
 }
 
 void DiffSheetView::showError(const QString& message) {
-    static_cast<ElidedLabel*>(m_error)->setFullText(message);
+    static_cast<ElidedSheetLabel*>(m_error)->setFullText(message);
     m_error->setVisible(!message.isEmpty());
 }
 

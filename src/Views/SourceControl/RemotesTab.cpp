@@ -15,14 +15,12 @@
 #include <QToolButton>
 
 namespace {
-constexpr int rowPaddingV = 4;
-constexpr int symbolWidth = 14;
-constexpr int spacing = 6;
+using ScmTabParts::rowPaddingV;
+using ScmTabParts::rowSpacing;
+using ScmTabParts::symbolWidth;
 constexpr int editorHeight = 24;
 
-QFont nameFont() {
-    return Fonts::system(12, QFont::Medium);
-}
+using ScmTabParts::nameFont;
 QFont urlFont() {
     return Fonts::monospaced(10);
 }
@@ -109,7 +107,7 @@ void RemotesTab::placeEditor(const QString& remoteName) {
     auto* editor = new QWidget;
     editor->setAutoFillBackground(false);
     auto* line = new QHBoxLayout(editor);
-    line->setContentsMargins(12 + symbolWidth + spacing,
+    line->setContentsMargins(12 + symbolWidth + rowSpacing,
                              rowPaddingV + ScmTabParts::lineHeight(nameFont()) + 1, 12, rowPaddingV);
     line->setSpacing(4);
     state.field = ScmTabParts::field(QStringLiteral("URL"), editor);
@@ -184,7 +182,7 @@ void RemotesTab::paintRow(QPainter& p, const QRect& rect, int row) {
     Symbols::paintTinted(
         p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
         QStringLiteral("network"), SystemColors::secondary(pal));
-    const int left = content.left() + symbolWidth + spacing;
+    const int left = content.left() + symbolWidth + rowSpacing;
     const int width = content.right() - left;
     p.setFont(nameFont());
     p.setPen(SystemColors::primary(pal));

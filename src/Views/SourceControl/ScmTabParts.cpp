@@ -120,4 +120,8 @@ QString elideMiddle(const QString& text, const QFont& font, int width) {
     return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, qMax(0, width));
 }
 
+QFont nameFont() {
+    return Fonts::system(12, QFont::Medium);
+}
+
 } // namespace ScmTabParts

@@ -19,6 +19,13 @@ class QWidget;
 // that never take Return, the list's empty text and section headers.
 namespace ScmTabParts {
 
+// The rows of the Stashes, Tags and Remotes lists: padding above and below, the width of
+// a row's symbol, the gap between its parts, and the font of its name.
+constexpr int rowPaddingV = 4;
+constexpr int symbolWidth = 14;
+constexpr int rowSpacing = 6;
+QFont nameFont();
+
 // A horizontal row with 12 points left and right and 8 above and below.
 QBoxLayout* formRow(int spacing = -1);
 QLineEdit* field(const QString& placeholder, QWidget* parent);

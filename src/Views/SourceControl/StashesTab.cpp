@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int rowPaddingV = 4;
-constexpr int spacing = 6;
+using ScmTabParts::rowPaddingV;
+using ScmTabParts::rowSpacing;
 } // namespace
 
 StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* dialogs)
@@ -93,7 +93,7 @@ void StashesTab::paintRow(QPainter& p, const QRect& rect, int row) {
     p.drawText(QRect(content.left(), content.top(), labelWidth, content.height()),
                Qt::AlignLeft | Qt::AlignVCenter, stash.label);
     const QFont messageFont = Fonts::system(12);
-    const int left = content.left() + labelWidth + spacing;
+    const int left = content.left() + labelWidth + rowSpacing;
     const int width = content.right() - left;
     p.setFont(messageFont);
     p.setPen(SystemColors::primary(pal));

@@ -14,13 +14,11 @@
 #include <QPushButton>
 
 namespace {
-constexpr int rowPaddingV = 4;
-constexpr int symbolWidth = 14;
-constexpr int spacing = 6;
+using ScmTabParts::rowPaddingV;
+using ScmTabParts::rowSpacing;
+using ScmTabParts::symbolWidth;
 
-QFont nameFont() {
-    return Fonts::system(12, QFont::Medium);
-}
+using ScmTabParts::nameFont;
 QFont annotationFont() {
     return Fonts::system(10);
 }
@@ -107,7 +105,7 @@ void TagsTab::paintRow(QPainter& p, const QRect& rect, int row) {
         p, QRect(content.left() + 1, content.top() + (nameHeight - 12) / 2, symbolWidth - 2, 12),
         annotated ? QStringLiteral("tag.fill") : QStringLiteral("tag"),
         annotated ? SystemColors::accent(pal) : SystemColors::secondary(pal));
-    const int left = content.left() + symbolWidth + spacing;
+    const int left = content.left() + symbolWidth + rowSpacing;
     const int width = content.right() - left;
     int y = content.top();
     p.setFont(nameFont());

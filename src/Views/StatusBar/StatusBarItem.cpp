@@ -1,4 +1,5 @@
 #include "StatusBarItem.h"
+#include "Views/ThemeColors.h"
 
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
@@ -13,19 +14,13 @@
 namespace {
 
 constexpr int padding = 10;
-constexpr int iconSize = 12;
-constexpr int spacing = 4;
+constexpr int itemIconSize = 12;
+constexpr int itemSpacing = 4;
 constexpr int fontSize = 11;
 
-QColor withAlpha(QColor c, float alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using ThemeColors::withAlpha;
 
 // A name from outside must not reorder what is drawn after it.
-QString isolated(const QString& text) {
-    return QChar(0x2068) + text + QChar(0x2069);
-}
 
 } // namespace
 
@@ -78,14 +73,14 @@ int StatusBarItem::textWidth() const {
 void StatusBarItem::syncToolTip() {
     m_textWidth = -1;
     const bool elided =
-        m_maxTextWidth > 0 && fontMetrics().horizontalAdvance(isolated(m_text)) > m_maxTextWidth;
+        m_maxTextWidth > 0 && fontMetrics().horizontalAdvance(Labels::isolated(m_text)) > m_maxTextWidth;
     setToolTip(elided ? Labels::plainToolTip(m_text) : QString());
 }
 
 QSize StatusBarItem::sizeHint() const {
     int width = padding + textWidth() + padding;
     if (!m_icon.isEmpty())
-        width += iconSize + spacing;
+        width += itemIconSize + itemSpacing;
     return {width, 26};
 }
 
@@ -96,8 +91,8 @@ void StatusBarItem::paintEvent(QPaintEvent*) {
     const QColor secondary = SystemColors::secondary(palette());
     int x = padding;
     if (!m_icon.isEmpty()) {
-        SymbolPainter::draw(p, m_icon, QRect(x, 0, iconSize, height()), iconSize, secondary);
-        x += iconSize + spacing;
+        SymbolPainter::draw(p, m_icon, QRect(x, 0, itemIconSize, height()), itemIconSize, secondary);
+        x += itemIconSize + itemSpacing;
     }
     p.setPen(m_highlight ? SystemColors::accent(palette()) : secondary);
     const int room = width() - x - padding;
@@ -105,7 +100,7 @@ void StatusBarItem::paintEvent(QPaintEvent*) {
                               ? m_text
                               : fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
     p.drawText(QRect(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               isolated(shown));
+               Labels::isolated(shown));
 }
 
 void StatusBarItem::changeEvent(QEvent* event) {

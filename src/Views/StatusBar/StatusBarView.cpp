@@ -23,10 +23,7 @@ namespace {
 
 constexpr int maxBranchWidth = 240;
 
-QColor withAlpha(QColor c, float alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using ThemeColors::withAlpha;
 
 // The branch: a small pill that does not react to clicks.
 class BranchItem : public StatusBarItem {

@@ -23,10 +23,7 @@
 
 namespace {
 
-QColor withAlpha(QColor c, float alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using ThemeColors::withAlpha;
 
 // Without a trackpad there is no sideways swipe: the ordinary wheel scrolls the tabs.
 class TabScrollArea : public QScrollArea {

@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int padding = 12;
+constexpr int tabPadding = 12;
 constexpr int badgeSize = 20;
-constexpr int gap = 8;
+constexpr int tabGap = 8;
 constexpr int dotGap = 4;
 constexpr int dotSize = 6;
 constexpr int closeSize = 16;
 constexpr int tabHeight = 32;
 int builtCount = 0;
 
-QColor withAlpha(QColor c, float alpha) {
+QColor scaledAlpha(QColor c, float alpha) {
     c.setAlphaF(alpha * c.alphaF());
     return c;
 }
@@ -40,10 +40,6 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 // The title is measured in the selected weight, so selecting a tab never moves the others.
 QFont titleFont(bool selected) {
     return Fonts::system(12, selected ? QFont::Medium : QFont::Normal);
-}
-
-QString isolated(const QString& text) {
-    return QChar(0x2068) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -149,15 +145,15 @@ int TabItemView::titleWidth() const {
 
 QSize TabItemView::sizeHint() const {
     // The " *" of a modified title is the dot's business here: the dot says it.
-    int width = padding + badgeSize + gap + titleWidth();
+    int width = tabPadding + badgeSize + tabGap + titleWidth();
     if (m_document->isModified())
         width += QFontMetrics(titleFont(true)).horizontalAdvance(QStringLiteral(" *")) + dotGap + dotSize;
-    width += gap + closeSize + padding;
+    width += tabGap + closeSize + tabPadding;
     return {width, tabHeight};
 }
 
 QRect TabItemView::closeButtonRect() const {
-    return QRect(width() - padding - closeSize, (tabHeight - closeSize) / 2, closeSize, closeSize);
+    return QRect(width() - tabPadding - closeSize, (tabHeight - closeSize) / 2, closeSize, closeSize);
 }
 
 void TabItemView::paintEvent(QPaintEvent*) {
@@ -172,18 +168,18 @@ void TabItemView::paintEvent(QPaintEvent*) {
     // The hover wash fades out as the selected body (with its shadow, painted by the bar)
     // fades in over it.
     if (hovered > 0 && selected < 1)
-        p.fillPath(shape, withAlpha(primary, float(0.05 * hovered * (1 - selected))));
+        p.fillPath(shape, scaledAlpha(primary, float(0.05 * hovered * (1 - selected))));
     if (selected > 0)
-        p.fillPath(shape, withAlpha(ThemeColors::background(), float(selected)));
+        p.fillPath(shape, scaledAlpha(ThemeColors::background(), float(selected)));
 
-    int x = padding;
+    int x = tabPadding;
     const QColor badgeColor = languageColor();
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(badgeColor, float(0.1 + 0.1 * selected)));
+    p.setBrush(scaledAlpha(badgeColor, float(0.1 + 0.1 * selected)));
     const QRect badge(x, (tabHeight - badgeSize) / 2, badgeSize, badgeSize);
     p.drawEllipse(badge);
     SymbolPainter::draw(p, badgeSymbol(), badge, 12, badgeColor);
-    x += badgeSize + gap;
+    x += badgeSize + tabGap;
 
     const QFont font = titleFont(m_selected);
     p.setFont(font);
@@ -192,7 +188,7 @@ void TabItemView::paintEvent(QPaintEvent*) {
     const QString name = m_document->displayName();
     const int room = titleWidth() - 2;
     // Elided only when it does not fit: right-to-left names measure the same either way.
-    QString shown = isolated(
+    QString shown = Labels::isolated(
         metrics.horizontalAdvance(name) <= room ? name : metrics.elidedText(name, Qt::ElideMiddle, room));
     if (m_document->isModified())
         shown += QStringLiteral(" *");
@@ -213,7 +209,7 @@ void TabItemView::paintEvent(QPaintEvent*) {
         if (hovered > 0) {
             QPainterPath square;
             square.addRoundedRect(QRectF(close), 4, 4);
-            p.fillPath(square, withAlpha(primary, float(0.1 * hovered)));
+            p.fillPath(square, scaledAlpha(primary, float(0.1 * hovered)));
         }
         SymbolPainter::draw(p, QStringLiteral("xmark"), close, 10, blend(secondary, primary, hovered));
         p.setOpacity(1);

@@ -1,4 +1,5 @@
 #include "ToolbarControls.h"
+#include "Views/ThemeColors.h"
 
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -10,10 +11,7 @@
 
 namespace {
 
-QColor withAlpha(QColor c, float alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using ThemeColors::withAlpha;
 
 } // namespace
 

@@ -17,10 +17,7 @@
 
 namespace {
 
-QColor withAlpha(QColor c, float alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using ThemeColors::withAlpha;
 
 // Menu titles may carry mnemonic markers; "&&" is a literal ampersand.
 QString withoutMnemonic(const QString& title) {
