@@ -3,6 +3,7 @@
 #include "Services/ProcessSupport.h"
 #include "Style/SystemColors.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <cerrno>
 #include <csignal>
@@ -206,7 +207,9 @@ void ShellCommand::stopReader() {
 
 void ShellCommand::interrupt(int graceMilliseconds) {
     if (m_running)
-        ProcessSupport::interruptGroup(m_group, graceMilliseconds, this);
+        // The kill after the grace outlives this command: what the command left running in
+        // its group goes too when the terminal closes or the next command starts meanwhile.
+        ProcessSupport::interruptGroup(m_group, graceMilliseconds, QCoreApplication::instance());
 }
 
 void ShellCommand::kill() {
