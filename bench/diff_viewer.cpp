@@ -86,15 +86,30 @@ FirstPaint loadAndPaint(GitService& service, DiffViewer& viewer) {
     const qint64 paintedBefore = viewer.canvas()->rowsPainted();
     viewer.showLoading();
     qint64 arrived = 0;
-    loader.loadFileDiff("file.txt", false, [&](const QByteArray& diff) {
-        arrived = clock.nsecsElapsed();
-        viewer.setDiffText(diff);
-    });
+    qint64 firstPart = 0;
+    qint64 firstPartLines = 0;
+    loader.loadFileDiff(
+        "file.txt", false,
+        [&](const QByteArray& diff) {
+            arrived = clock.nsecsElapsed();
+            viewer.setDiffText(diff);
+        },
+        [&](std::shared_ptr<const DiffDocument> part) {
+            if (firstPart == 0) {
+                firstPart = clock.nsecsElapsed();
+                firstPartLines = part->shownLines;
+            }
+            viewer.showPart(std::move(part));
+        });
     while (!(viewer.isReady() && viewer.canvas()->rowsPainted() > paintedBefore))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     FirstPaint result{clock.nsecsElapsed() / 1e9, 0};
+    // The rest is read and shown before the next round (and before scrolling).
+    while (!viewer.isComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-        printf("    (diff read and handed over after %.1f ms)\n", arrived / 1e6);
+        printf("    (first part of %lld lines after %.1f ms, the whole diff after %.1f ms)\n",
+               (long long)firstPartLines, firstPart / 1e6, arrived / 1e6);
     ticker.stop();
     result.longestTurnMs = std::max(longest, clock.nsecsElapsed() - lastTick) / 1e6;
     return result;

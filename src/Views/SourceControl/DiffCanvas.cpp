@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -30,6 +31,16 @@ DiffCanvas::DiffCanvas(QWidget* parent)
 }
 
 void DiffCanvas::setDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll) {
+    if (doc && m_doc && doc->stream != 0 && doc->stream == m_doc->stream) {
+        // More of the same diff: rows are only added, so what is in view stays.
+        m_doc = std::move(doc);
+        rebuildRows();
+        layoutButtons();
+        if (m_doc->complete && m_pendingAction)
+            QTimer::singleShot(0, this, [this] { runPendingAction(); });
+        return;
+    }
+    m_pendingAction.reset();
     const int vertical = verticalScrollBar()->value();
     m_doc = std::move(doc);
     m_collapsed.clear();
@@ -182,6 +193,11 @@ DiffCanvas::BarButtons& DiffCanvas::barButtons(int slot) {
         connect(action, &QToolButton::clicked, this, [this, action] {
             const int f = action->property("file").toInt();
             const int h = action->property("hunk").toInt();
+            if (m_action && m_doc && !m_doc->complete) {
+                // The hunk may not be whole yet: apply it once the diff is.
+                m_pendingAction = std::pair(f, h);
+                return;
+            }
             if (m_action && m_doc && m_doc->canApply(f, h))
                 m_action(f, h);
         });
@@ -209,7 +225,7 @@ void DiffCanvas::layoutButtons() {
             b.chevron->setProperty("hunk", row.hunk);
             b.chevron->move(blockLeft() + 10, y + (h - chevronSize) / 2);
             b.chevron->show();
-            const bool withAction = bool(m_action) && m_doc->canApply(row.file, row.hunk);
+            const bool withAction = bool(m_action) && m_doc->canApplyOnceRead(row.file, row.hunk);
             b.action->setProperty("file", row.file);
             b.action->setProperty("hunk", row.hunk);
             if (withAction) {
@@ -229,14 +245,24 @@ void DiffCanvas::layoutButtons() {
     }
 }
 
-const WordDiff::Result& DiffCanvas::words(const DiffLine& removed, const DiffLine& added) const {
-    const std::pair key(&removed, &added);
+const WordDiff::Result& DiffCanvas::words(const DiffRow& row, int removed, int added) const {
+    const auto key = std::pair(std::pair(row.file, row.hunk), std::pair(removed, added));
     auto it = m_wordCache.find(key);
     if (it == m_wordCache.end()) {
         ++m_wordDiffs;
-        it = m_wordCache.insert(key, WordDiff::diff(removed.text, added.text));
+        const QList<DiffLine>& lines = m_doc->files[row.file].hunks[row.hunk].lines;
+        it = m_wordCache.insert(key, WordDiff::diff(lines[removed].text, lines[added].text));
     }
     return *it;
+}
+
+void DiffCanvas::runPendingAction() {
+    if (!m_pendingAction || !m_doc || !m_doc->complete)
+        return;
+    const auto [file, hunk] = *m_pendingAction;
+    m_pendingAction.reset();
+    if (m_action && m_doc->canApply(file, hunk))
+        m_action(file, hunk);
 }
 
 DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
@@ -244,8 +270,8 @@ DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
                          m_metrics,   m_colours,    m_mode,
                          blockLeft(), blockRight(), horizontalScrollBar()->value(),
                          {}};
-    ctx.words = [this](const DiffLine& removed, const DiffLine& added) -> const WordDiff::Result& {
-        return words(removed, added);
+    ctx.words = [this](const DiffRow& row, int removed, int added) -> const WordDiff::Result& {
+        return words(row, removed, added);
     };
     return ctx;
 }
