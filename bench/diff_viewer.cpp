@@ -1,9 +1,10 @@
 // The diff viewer driven offscreen the way the diff sheet drives it (git and the reading
-// of its output on a worker thread, then the first page painted), against `git diff | cat`.
-// Prints, for a 100,000-line diff of changed-line pairs in both modes: time to the first
-// painted page, best of three rounds like git's (goal: at most 1.5x git), and the longest
-// event-loop turn meanwhile (goal: under 50 ms); paint time per page while scrolling the
-// whole diff (goals: median 4 ms, 99th percentile 16 ms); and for a 100 MB diff (a
+// of its output on a worker thread, the first page painted once its lines are read, the
+// rest shown as it is read), against `git diff | cat`. Prints, for a 100,000-line diff of
+// changed-line pairs in both modes: time to the first painted page in the process's first
+// round and the best of three rounds like git's (goal for both: at most 1.5x git), and
+// the longest event-loop turn until the whole diff is shown (goal: under 50 ms); paint time per page while
+// scrolling the whole diff (goals: median 4 ms, 99th percentile 16 ms); and for a 100 MB diff (a
 // 1,000,000-line file rewritten whole): time to the first painted page and peak memory.
 //
 // Usage: bench_diff_viewer [pairs]   ("pairs": only the 100,000-line diff)
@@ -95,11 +96,15 @@ FirstPaint loadAndPaint(GitService& service, DiffViewer& viewer) {
             viewer.setDiffText(diff);
         },
         [&](std::shared_ptr<const DiffDocument> part) {
-            if (firstPart == 0) {
+            const bool isFirst = firstPart == 0;
+            if (isFirst) {
                 firstPart = clock.nsecsElapsed();
                 firstPartLines = part->shownLines;
             }
             viewer.showPart(std::move(part));
+            if (isFirst && qEnvironmentVariableIsSet("BENCH_DETAIL"))
+                printf("    (first part shown and painted in %.1f ms)\n",
+                       (clock.nsecsElapsed() - firstPart) / 1e6);
         });
     while (!(viewer.isReady() && viewer.canvas()->rowsPainted() > paintedBefore))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

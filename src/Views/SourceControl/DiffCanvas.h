@@ -44,6 +44,11 @@ public:
     void selectAll();
     void copy() const;
 
+    // Once per process, and meant for while git runs: rasterises the glyphs and draws
+    // the symbols the first page needs, so that the first page of the process costs no
+    // more than any later one.
+    void prepareFirstPaint();
+
     // Work done so far, so tests can check that it stays proportional to what is in view.
     qint64 rowsPainted() const { return m_rowsPainted; }
     qint64 wordDiffsComputed() const { return m_wordDiffs; }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,6 +199,8 @@ void DiffViewer::showLoading() {
     m_ready = false;
     m_summary->clear();
     showMessage(QStringLiteral("Loading…"));
+    // While git runs, the main thread has time for what a process's first page needs.
+    QTimer::singleShot(0, m_canvas, [canvas = m_canvas] { canvas->prepareFirstPaint(); });
 }
 
 bool DiffViewer::isReady() const {
