@@ -1,9 +1,10 @@
 // The diff viewer driven offscreen the way the diff sheet drives it (git and the reading
-// of its output on a worker thread, then the first page painted), against `git diff | cat`.
-// Prints, for a 100,000-line diff of changed-line pairs in both modes: time to the first
-// painted page, best of three rounds like git's (goal: at most 1.5x git), and the longest
-// event-loop turn meanwhile (goal: under 50 ms); paint time per page while scrolling the
-// whole diff (goals: median 4 ms, 99th percentile 16 ms); and for a 100 MB diff (a
+// of its output on a worker thread, the first page painted once its lines are read, the
+// rest shown as it is read), against `git diff | cat`. Prints, for a 100,000-line diff of
+// changed-line pairs in both modes: time to the first painted page in the process's first
+// round and the best of three rounds like git's (goal for both: at most 1.5x git), and
+// the longest event-loop turn until the whole diff is shown (goal: under 50 ms); paint time per page while
+// scrolling the whole diff (goals: median 4 ms, 99th percentile 16 ms); and for a 100 MB diff (a
 // 1,000,000-line file rewritten whole): time to the first painted page and peak memory.
 //
 // Usage: bench_diff_viewer [pairs]   ("pairs": only the 100,000-line diff)
@@ -86,15 +87,34 @@ FirstPaint loadAndPaint(GitService& service, DiffViewer& viewer) {
     const qint64 paintedBefore = viewer.canvas()->rowsPainted();
     viewer.showLoading();
     qint64 arrived = 0;
-    loader.loadFileDiff("file.txt", false, [&](const QByteArray& diff) {
-        arrived = clock.nsecsElapsed();
-        viewer.setDiffText(diff);
-    });
+    qint64 firstPart = 0;
+    qint64 firstPartLines = 0;
+    loader.loadFileDiff(
+        "file.txt", false,
+        [&](const QByteArray& diff) {
+            arrived = clock.nsecsElapsed();
+            viewer.setDiffText(diff);
+        },
+        [&](std::shared_ptr<const DiffDocument> part) {
+            const bool isFirst = firstPart == 0;
+            if (isFirst) {
+                firstPart = clock.nsecsElapsed();
+                firstPartLines = part->shownLines;
+            }
+            viewer.showPart(std::move(part));
+            if (isFirst && qEnvironmentVariableIsSet("BENCH_DETAIL"))
+                printf("    (first part shown and painted in %.1f ms)\n",
+                       (clock.nsecsElapsed() - firstPart) / 1e6);
+        });
     while (!(viewer.isReady() && viewer.canvas()->rowsPainted() > paintedBefore))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     FirstPaint result{clock.nsecsElapsed() / 1e9, 0};
+    // The rest is read and shown before the next round (and before scrolling).
+    while (!viewer.isComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-        printf("    (diff read and handed over after %.1f ms)\n", arrived / 1e6);
+        printf("    (first part of %lld lines after %.1f ms, the whole diff after %.1f ms)\n",
+               (long long)firstPartLines, firstPart / 1e6, arrived / 1e6);
     ticker.stop();
     result.longestTurnMs = std::max(longest, clock.nsecsElapsed() - lastTick) / 1e6;
     return result;

@@ -54,7 +54,7 @@ struct Sheet {
         sheet.show();
         waitForLoad();
     }
-    void waitForLoad() { QTRY_VERIFY(sheet.viewer()->isReady()); }
+    void waitForLoad() { QTRY_VERIFY(sheet.viewer()->isComplete()); }
     QList<QToolButton*> actions() const {
         QList<QToolButton*> out;
         for (QToolButton* b : sheet.findChildren<QToolButton*>("hunkAction")) {
@@ -74,7 +74,7 @@ struct Sheet {
         const QList<QToolButton*> buttons = actions();
         ASSERT_LT(index, buttons.size());
         buttons[index]->click();
-        QTRY_VERIFY(sheet.viewer()->diffText() != before && sheet.viewer()->isReady());
+        QTRY_VERIFY(sheet.viewer()->diffText() != before && sheet.viewer()->isComplete());
     }
     GitService git;
     int closed = 0;

@@ -145,16 +145,17 @@ TEST(DiffViewer, paintsOnlyTheRowsInView) {
         viewer.setMode(mode);
         viewer.show();
         viewer.setDiffText(text);
-        QTRY_VERIFY(viewer.isReady());
+        QTRY_VERIFY(viewer.isComplete());
         DiffCanvas* canvas = viewer.canvas();
+        const qint64 before = canvas->rowsPainted();
         canvas->viewport()->repaint();
-        const qint64 rows = canvas->rowsPainted();
+        const qint64 rows = canvas->rowsPainted() - before;
         EXPECT_GT(rows, 10);
         EXPECT_LT(rows, 60) << "mode " << int(mode);
         EXPECT_LT(canvas->wordDiffsComputed(), 60);
         canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum() / 2);
         canvas->viewport()->repaint();
-        EXPECT_LT(canvas->rowsPainted() - rows, 60);
+        EXPECT_LT(canvas->rowsPainted() - before - rows, 60);
         EXPECT_LT(canvas->wordDiffsComputed(), 120);
     }
 }
@@ -174,10 +175,11 @@ TEST(DiffViewer, theFirstPageComputesWordMarksOnlyForThePairsItPaints) {
         viewer.setMode(mode);
         viewer.show();
         viewer.setDiffText(text);
-        QTRY_VERIFY(viewer.isReady());
+        QTRY_VERIFY(viewer.isComplete());
         DiffCanvas* canvas = viewer.canvas();
+        const qint64 before = canvas->rowsPainted();
         canvas->viewport()->repaint();
-        const qint64 rows = canvas->rowsPainted();
+        const qint64 rows = canvas->rowsPainted() - before;
         EXPECT_GT(rows, 10);
         EXPECT_LT(rows, 60);
         // One word diff per pair on the page: a unified pair takes two rows, a side-by-side
@@ -315,7 +317,7 @@ TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {
     QByteArray second = text;
     second.replace("a/l b/l", "a/m b/m").replace("+++ b/l", "+++ b/m");
     s.viewer.setDiffText(second);
-    QTRY_VERIFY(s.viewer.isReady());
+    QTRY_VERIFY(s.viewer.isComplete());
     EXPECT_EQ(s.viewer.canvas()->document()->files.value(0).path, "m");
     EXPECT_EQ(s.viewer.diffText(), second);
 }

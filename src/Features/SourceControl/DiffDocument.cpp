@@ -3,75 +3,26 @@
 #include "DiffParser.h"
 
 #include <QStringDecoder>
+#include <atomic>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-bool startsWith(const char* data, qsizetype size, QByteArrayView prefix) {
-    return size >= prefix.size() && QByteArrayView(data, prefix.size()) == prefix;
+bool isLeadEnd(QStringView line) {
+    return line.startsWith(u"diff ") || line.startsWith(u"--- ") || line.startsWith(u"+++ ") ||
+           line.startsWith(u"@@");
 }
 
-// Where the shown part of `bytes` ends, and how many lines it holds.
-struct Cut {
-    qsizetype bytes = 0;
-    qsizetype lines = 0;
-    qsizetype totalLines = 0;
-    bool insideHunk = false;
-};
-
-Cut findCut(const QByteArray& bytes, qsizetype lineCap) {
-    Cut cut;
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    // Start of the last hunk or file that begins at or before the cap, and its line.
-    qsizetype boundaryByte = 0;
-    qsizetype boundaryLine = 0;
-    bool hunkBeforeBoundary = false; // a whole hunk ends before the boundary
-    bool sawHunk = false;
-    qsizetype capByte = size;
-    qsizetype line = 0;
-    for (qsizetype pos = 0; pos < size; ++line) {
-        if (line == lineCap)
-            capByte = pos;
-        if (line <= lineCap) {
-            const qsizetype rest = size - pos;
-            const bool hunkStart = startsWith(data + pos, rest, "@@");
-            if (hunkStart || startsWith(data + pos, rest, "diff ")) {
-                hunkBeforeBoundary = hunkBeforeBoundary || sawHunk;
-                sawHunk = sawHunk || hunkStart;
-                boundaryByte = pos;
-                boundaryLine = line;
-            }
-        }
-        const char* newline = static_cast<const char*>(memchr(data + pos, '\n', size_t(size - pos)));
-        pos = newline ? newline - data + 1 : size;
-    }
-    cut.totalLines = line;
-    if (line <= lineCap) {
-        cut.bytes = size;
-        cut.lines = line;
-    } else if (hunkBeforeBoundary) {
-        cut.bytes = boundaryByte;
-        cut.lines = boundaryLine;
-    } else {
-        // Not one whole hunk fits: show the cap's worth of the first one.
-        cut.bytes = capByte;
-        cut.lines = lineCap;
-        cut.insideHunk = true;
-    }
-    return cut;
+bool isCombinedStart(QStringView line) {
+    return line.startsWith(u"diff --cc ") || line.startsWith(u"diff --combined ");
 }
 
-// The lines before the first file of a diff (git show's commit header); none when the
-// text starts with its first file.
-QStringList leadLines(QStringView text) {
-    QStringList lines;
-    for (QStringView line : text.tokenize(u'\n')) {
-        if (line.startsWith(u"diff ") || line.startsWith(u"--- ") || line.startsWith(u"+++ ") ||
-            line.startsWith(u"@@"))
-            return lines;
-        lines.append(line.toString());
-    }
-    return {};
+QStringList splitLines(const QString& text) {
+    QStringList lines = text.split(u'\n');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 bool isWide(char32_t c) {
@@ -83,7 +34,7 @@ bool isWide(char32_t c) {
 } // namespace
 
 bool DiffDocument::canApply(int fileIndex, int hunkIndex) const {
-    if (!validUtf8 || combined || fileIndex < 0 || fileIndex >= files.size())
+    if (!complete || !validUtf8 || combined || fileIndex < 0 || fileIndex >= files.size())
         return false;
     const DiffFile& file = files[fileIndex];
     if (hunkIndex < 0 || hunkIndex >= file.hunks.size())
@@ -91,51 +42,226 @@ bool DiffDocument::canApply(int fileIndex, int hunkIndex) const {
     return !(lastHunkCut && fileIndex == files.size() - 1 && hunkIndex == file.hunks.size() - 1);
 }
 
+bool DiffDocument::canApplyOnceRead(int fileIndex, int hunkIndex) const {
+    if (complete)
+        return canApply(fileIndex, hunkIndex);
+    return validUtf8 && !combined && fileIndex >= 0 && fileIndex < files.size() && hunkIndex >= 0 &&
+           hunkIndex < files[fileIndex].hunks.size();
+}
+
 std::shared_ptr<const DiffDocument> DiffDocument::read(const QByteArray& bytes, qsizetype lineCap) {
-    auto doc = std::make_shared<DiffDocument>();
-    doc->bytes = bytes;
     if (bytes.isEmpty())
-        return doc;
-    const Cut cut = findCut(bytes, lineCap);
-    doc->totalLines = cut.totalLines;
-    doc->shownLines = cut.lines;
-    doc->lastHunkCut = cut.insideHunk;
+        return std::make_shared<DiffDocument>();
+    DiffDocumentBuilder builder(lineCap);
+    builder.append(bytes);
+    return builder.finish();
+}
 
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder(QByteArrayView(bytes.constData(), cut.bytes));
-    doc->validUtf8 = !decoder.hasError();
+DiffDocumentBuilder::DiffDocumentBuilder(qsizetype lineCap)
+    : m_cap(std::max<qsizetype>(0, lineCap)), m_stream([] {
+          static std::atomic<quint64> next{0};
+          return ++next;
+      }()),
+      m_decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom) {}
 
-    // A combined diff's "@@@" hunks and two-column markers are no unified diff.
-    for (QStringView line : QStringView(text).tokenize(u'\n')) {
-        if (line.startsWith(u"diff --cc ") || line.startsWith(u"diff --combined ")) {
-            doc->combined = true;
+void DiffDocumentBuilder::append(QByteArrayView bytes) {
+    m_bytes.append(bytes);
+}
+
+bool DiffDocumentBuilder::hasUnreadLine() const {
+    return memchr(m_bytes.constData() + m_pos, '\n', size_t(m_bytes.size() - m_pos)) != nullptr;
+}
+
+qsizetype DiffDocumentBuilder::readLines(qsizetype maxLines) {
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    qsizetype read = 0;
+    while (read < maxLines && m_pos < size) {
+        if (m_lines >= m_cap) {
+            // Past the cap lines are only counted; the first of them may still be where
+            // the shown part ends.
+            const char* newline = static_cast<const char*>(memchr(data + m_pos, '\n', size_t(size - m_pos)));
+            if (!newline)
+                break;
+            if (m_lines == m_cap) {
+                const QByteArrayView line(data + m_pos, newline - data - m_pos);
+                const bool hunkStart = line.startsWith("@@");
+                if (hunkStart || line.startsWith("diff ")) {
+                    m_hunkBeforeBoundary = m_hunkBeforeBoundary || m_sawHunk;
+                    m_boundary = m_reader.mark();
+                    m_boundaryLine = m_lines;
+                }
+            }
+            m_pos = newline - data + 1;
+            ++m_lines;
+            ++read;
+            continue;
+        }
+        // A batch of whole lines within the cap, decoded at once.
+        const qsizetype want = std::min(maxLines - read, m_cap - m_lines);
+        qsizetype end = m_pos;
+        qsizetype count = 0;
+        while (count < want) {
+            const char* newline = static_cast<const char*>(memchr(data + end, '\n', size_t(size - end)));
+            if (!newline)
+                break;
+            end = newline - data + 1;
+            ++count;
+        }
+        if (count == 0)
             break;
+        const QString text = m_decoder(QByteArrayView(data + m_pos, end - m_pos));
+        qsizetype from = 0;
+        for (qsizetype n = 0; n < count; ++n) {
+            const qsizetype newline = text.indexOf(u'\n', from);
+            readLine(QStringView(text).mid(from, newline - from));
+            from = newline + 1;
+        }
+        m_pos = m_shownBytes = end;
+        read += count;
+    }
+    return read;
+}
+
+void DiffDocumentBuilder::countWidth(QStringView text) {
+    m_widest = std::max(m_widest, DiffText::displayColumns(text));
+}
+
+void DiffDocumentBuilder::readLine(QStringView line) {
+    // The last hunk or file that begins within the cap is where a long diff is cut.
+    const bool hunkStart = line.startsWith(u"@@");
+    if (hunkStart || line.startsWith(u"diff ")) {
+        m_hunkBeforeBoundary = m_hunkBeforeBoundary || m_sawHunk;
+        m_sawHunk = m_sawHunk || hunkStart;
+        m_boundary = m_reader.mark();
+        m_boundaryLine = m_lines;
+    }
+    ++m_lines;
+    // A combined diff's "@@@" hunks and two-column markers are no unified diff.
+    if (!m_combined && isCombinedStart(line)) {
+        m_combined = true;
+        m_collectRaw = m_raw.size() == m_lines - 1;
+    }
+    if (!m_leadDone) {
+        if (isLeadEnd(line)) {
+            m_leadDone = true;
+        } else {
+            m_lead.append(line.toString());
+            m_leadWidest = std::max(m_leadWidest, DiffText::displayColumns(line));
         }
     }
-    if (!doc->combined)
-        doc->files = DiffParser::parse(text);
-
-    int widest = 0;
-    if (doc->showsRaw()) {
-        doc->rawLines = text.split(u'\n');
-        if (doc->rawLines.size() > 1 && doc->rawLines.last().isEmpty())
-            doc->rawLines.removeLast();
-    } else {
-        doc->rawLines = leadLines(text);
+    if (m_collectRaw) {
+        m_raw.append(line.toString());
+        m_rawWidest = std::max(m_rawWidest, DiffText::displayColumns(line));
     }
-    for (const QString& line : doc->rawLines)
-        widest = std::max(widest, DiffText::displayColumns(line));
-    for (const DiffFile& file : doc->files) {
-        for (const DiffHunk& hunk : file.hunks) {
-            for (const DiffLine& line : hunk.lines) {
-                if (line.kind == DiffLineKind::added)
-                    ++doc->added;
-                else if (line.kind == DiffLineKind::removed)
-                    ++doc->removed;
-                if (line.kind != DiffLineKind::hunkHeader)
-                    widest = std::max(widest, DiffText::displayColumns(line.text));
+    if (m_combined)
+        return;
+    if (const DiffLine* added = m_reader.addLine(line)) {
+        if (added->kind == DiffLineKind::added)
+            ++m_added;
+        else if (added->kind == DiffLineKind::removed)
+            ++m_removed;
+        if (added->kind != DiffLineKind::hunkHeader)
+            countWidth(added->text);
+    }
+    if (m_collectRaw && m_reader.hasContent()) {
+        // A diff: only the lines before its first file are shown as they are.
+        m_collectRaw = false;
+        m_raw = {};
+    }
+}
+
+std::shared_ptr<const DiffDocument> DiffDocumentBuilder::snapshot() const {
+    auto doc = std::make_shared<DiffDocument>();
+    doc->bytes = m_bytes.left(m_pos);
+    doc->complete = false;
+    doc->stream = m_stream;
+    doc->totalLines = doc->shownLines = std::min(m_lines, m_cap);
+    doc->validUtf8 = !m_decoder.hasError();
+    doc->combined = m_combined;
+    if (!m_combined)
+        doc->files = m_reader.snapshot();
+    int widest = m_widest;
+    if (doc->showsRaw()) {
+        doc->rawLines = m_raw;
+        widest = m_rawWidest;
+    } else if (m_leadDone) {
+        doc->rawLines = m_lead;
+        widest = std::max(widest, m_leadWidest);
+    }
+    doc->added = m_added;
+    doc->removed = m_removed;
+    doc->maxColumns = widest;
+    return doc;
+}
+
+std::shared_ptr<const DiffDocument> DiffDocumentBuilder::finish() {
+    readLines(std::numeric_limits<qsizetype>::max());
+    if (m_pos < m_bytes.size()) {
+        // A last line without a line break.
+        m_bytes.append('\n');
+        readLines(1);
+        m_bytes.chop(1);
+        m_pos = std::min(m_pos, m_bytes.size());
+        m_shownBytes = std::min(m_shownBytes, m_bytes.size());
+    }
+    auto doc = std::make_shared<DiffDocument>();
+    doc->bytes = m_bytes;
+    doc->stream = m_stream;
+    if (m_bytes.isEmpty())
+        return doc;
+    doc->totalLines = m_lines;
+    doc->validUtf8 = !m_decoder.hasError();
+    doc->combined = m_combined;
+    bool recount = false;
+    qsizetype shown = m_lines;
+    if (m_lines <= m_cap) {
+        doc->files = m_combined ? QList<DiffFile>() : m_reader.finish();
+    } else if (m_hunkBeforeBoundary) {
+        shown = m_boundaryLine;
+        doc->files = m_combined ? QList<DiffFile>() : m_reader.finishAt(m_boundary);
+        recount = true;
+    } else {
+        // Not one whole hunk fits: show the cap's worth of the first one.
+        shown = m_cap;
+        doc->files = m_combined ? QList<DiffFile>() : m_reader.finish();
+        doc->lastHunkCut = true;
+    }
+    doc->shownLines = shown;
+    int widest = m_widest;
+    if (doc->showsRaw()) {
+        if (!m_collectRaw || m_raw.size() < shown) {
+            // Became raw after its lines were read (a combined diff after a plain one).
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            m_raw = splitLines(decoder(QByteArrayView(m_bytes.constData(), m_shownBytes)));
+        }
+        m_raw.resize(std::min(m_raw.size(), shown));
+        doc->rawLines = std::move(m_raw);
+        recount = true;
+    } else if (m_leadDone) {
+        doc->rawLines = std::move(m_lead);
+        widest = std::max(widest, m_leadWidest);
+    }
+    if (recount) {
+        widest = 0;
+        doc->added = doc->removed = 0;
+        for (const QString& line : doc->rawLines)
+            widest = std::max(widest, DiffText::displayColumns(line));
+        for (const DiffFile& file : doc->files) {
+            for (const DiffHunk& hunk : file.hunks) {
+                for (const DiffLine& line : hunk.lines) {
+                    if (line.kind == DiffLineKind::added)
+                        ++doc->added;
+                    else if (line.kind == DiffLineKind::removed)
+                        ++doc->removed;
+                    if (line.kind != DiffLineKind::hunkHeader)
+                        widest = std::max(widest, DiffText::displayColumns(line.text));
+                }
             }
         }
+    } else {
+        doc->added = m_added;
+        doc->removed = m_removed;
     }
     doc->maxColumns = widest;
     return doc;

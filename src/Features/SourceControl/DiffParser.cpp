@@ -39,159 +39,17 @@ QString stripNewSidePrefix(const QString& side) {
     return side.startsWith(QStringLiteral("b/")) ? side.mid(2) : QString();
 }
 
-class Parser {
-public:
-    QList<DiffFile> run(QStringView text) {
-        qsizetype pos = 0;
-        while (pos < text.size()) {
-            qsizetype end = text.indexOf(u'\n', pos);
-            if (end < 0)
-                end = text.size();
-            handle(text.mid(pos, end - pos));
-            pos = end + 1;
-        }
-        // "pos == size" after a final line break: the empty text after it is not a line.
-        closeFile();
-        return std::move(m_files);
-    }
-
-private:
-    void handle(QStringView line) {
-        if (m_hunkOpen && (m_oldLeft > 0 || m_newLeft > 0) && !line.isEmpty()) {
-            const QChar c = line[0];
-            if (c == u'-' || c == u'+' || c == u' ' || c == u'\\') {
-                addBodyLine(line);
-                return;
-            }
-        }
-        if (line.startsWith(u"diff --git ")) {
-            closeFile();
-            addPreamble(line);
-            m_path = pathFromDiffLine(line);
-            return;
-        }
-        if (startsWithAny(line, {u"index ", u"new file mode", u"deleted file mode", u"similarity index",
-                                 u"rename from", u"rename to", u"copy from", u"copy to", u"old mode",
-                                 u"new mode", u"Binary files"})) {
-            closeHunk();
-            addPreamble(line);
-            // The "diff --git" line cannot be split reliably when the old path holds " b/";
-            // these lines name the new path alone.
-            for (QStringView prefix : {u"rename to ", u"copy to "}) {
-                if (line.startsWith(prefix) && line.size() > prefix.size())
-                    m_path = unquotePath(line.mid(prefix.size()));
-            }
-            return;
-        }
-        if (line.startsWith(u"--- ") || line.startsWith(u"+++ ")) {
-            closeHunk();
-            addPreamble(line);
-            if (line.startsWith(u"+++ ")) {
-                if (QString path = pathFromNewSideLine(line.mid(4)); !path.isEmpty())
-                    m_path = std::move(path);
-            }
-            return;
-        }
-        if (line.startsWith(u"@@")) {
-            closeHunk();
-            const HunkRange range = parseHunkHeader(line);
-            m_range = range;
-            m_oldLine = range.oldStart;
-            m_newLine = range.newStart;
-            m_oldLeft = range.oldCount;
-            m_newLeft = range.newCount;
-            m_header = line.toString();
-            m_hunkOpen = true;
-            m_lines.append(DiffLine{DiffLineKind::hunkHeader, m_header, std::nullopt, std::nullopt});
-            return;
-        }
-        if (!m_hunkOpen)
-            return;
-        addBodyLine(line);
-    }
-
-    void addBodyLine(QStringView line) {
-        if (line.startsWith(u'\\')) {
-            m_lines.append(DiffLine{DiffLineKind::noNewline, line.toString(), std::nullopt, std::nullopt});
-            return;
-        }
-        const QChar marker = line.isEmpty() ? QChar() : line[0];
-        if (marker == u'+') {
-            m_lines.append(DiffLine{DiffLineKind::added, line.mid(1).toString(), std::nullopt, takeNew()});
-        } else if (marker == u'-') {
-            m_lines.append(DiffLine{DiffLineKind::removed, line.mid(1).toString(), takeOld(), std::nullopt});
-        } else {
-            // A space marker drops the marker; a line with no marker keeps its whole text.
-            const QStringView text = marker == u' ' ? line.mid(1) : line;
-            const int oldNumber = takeOld();
-            m_lines.append(DiffLine{DiffLineKind::context, text.toString(), oldNumber, takeNew()});
-        }
-    }
-
-    int takeOld() {
-        const int number = toIntSaturated(m_oldLine);
-        ++m_oldLine;
-        if (m_oldLeft > 0)
-            --m_oldLeft;
-        return number;
-    }
-    int takeNew() {
-        const int number = toIntSaturated(m_newLine);
-        ++m_newLine;
-        if (m_newLeft > 0)
-            --m_newLeft;
-        return number;
-    }
-
-    static QString pathFromNewSideLine(QStringView rest) {
-        // git ends the name with a tab when it holds a blank.
-        if (rest.endsWith(u'\t'))
-            rest.chop(1);
-        if (rest.startsWith(u"b/"))
-            return rest.mid(2).toString();
-        if (rest.startsWith(u"\"b/") && quotedLength(rest) == rest.size())
-            return stripNewSidePrefix(unquotePath(rest));
-        return {};
-    }
-
-    void addPreamble(QStringView line) {
-        m_preamble.append(DiffLine{DiffLineKind::fileHeader, line.toString(), std::nullopt, std::nullopt});
-    }
-
-    void closeHunk() {
-        if (!m_hunkOpen)
-            return;
-        m_hunks.append(DiffHunk{QUuid::createUuid(), m_header, m_range.oldStart, m_range.oldCount,
-                                m_range.newStart, m_range.newCount, std::move(m_lines)});
-        m_lines = {};
-        m_hunkOpen = false;
-        m_oldLeft = m_newLeft = 0;
-    }
-
-    void closeFile() {
-        closeHunk();
-        if (m_preamble.isEmpty() && m_hunks.isEmpty())
-            return;
-        m_files.append(DiffFile{QUuid::createUuid(), m_path, std::move(m_preamble), std::move(m_hunks)});
-        m_path.clear();
-        m_preamble = {};
-        m_hunks = {};
-    }
-
-    QList<DiffFile> m_files;
-    QString m_path;
-    QList<DiffLine> m_preamble;
-    QList<DiffHunk> m_hunks;
-    bool m_hunkOpen = false;
-    QString m_header;
-    HunkRange m_range;
-    QList<DiffLine> m_lines;
-    qint64 m_oldLine = 0;
-    qint64 m_newLine = 0;
-    // Lines the hunk header still promises on each side.
-    qint64 m_oldLeft = 0;
-    qint64 m_newLeft = 0;
-};
+// The path of a "+++ " line's new side, given the text after "+++ ".
+QString pathFromNewSideLine(QStringView rest) {
+    // git ends the name with a tab when it holds a blank.
+    if (rest.endsWith(u'\t'))
+        rest.chop(1);
+    if (rest.startsWith(u"b/"))
+        return rest.mid(2).toString();
+    if (rest.startsWith(u"\"b/") && quotedLength(rest) == rest.size())
+        return stripNewSidePrefix(unquotePath(rest));
+    return {};
+}
 
 int decimal(QStringView text, int fallback) {
     bool ok = false;
@@ -204,7 +62,179 @@ int decimal(QStringView text, int fallback) {
 QList<DiffFile> parse(QStringView text) {
     if (text.isEmpty())
         return {};
-    return Parser().run(text);
+    Reader reader;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        reader.addLine(text.mid(pos, end - pos));
+        pos = end + 1;
+    }
+    // "pos == size" after a final line break: the empty text after it is not a line.
+    return reader.finish();
+}
+
+const DiffLine* Reader::addLine(QStringView line) {
+    if (m_hunkOpen && (m_oldLeft > 0 || m_newLeft > 0) && !line.isEmpty()) {
+        const QChar c = line[0];
+        if (c == u'-' || c == u'+' || c == u' ' || c == u'\\') {
+            addBodyLine(line);
+            return &m_lines.last();
+        }
+    }
+    if (line.startsWith(u"diff --git ")) {
+        closeFile();
+        addPreamble(line);
+        m_path = pathFromDiffLine(line);
+        return nullptr;
+    }
+    if (startsWithAny(line,
+                      {u"index ", u"new file mode", u"deleted file mode", u"similarity index", u"rename from",
+                       u"rename to", u"copy from", u"copy to", u"old mode", u"new mode", u"Binary files"})) {
+        closeHunk();
+        addPreamble(line);
+        // The "diff --git" line cannot be split reliably when the old path holds " b/";
+        // these lines name the new path alone.
+        for (QStringView prefix : {u"rename to ", u"copy to "}) {
+            if (line.startsWith(prefix) && line.size() > prefix.size())
+                m_path = unquotePath(line.mid(prefix.size()));
+        }
+        return nullptr;
+    }
+    if (line.startsWith(u"--- ") || line.startsWith(u"+++ ")) {
+        closeHunk();
+        addPreamble(line);
+        if (line.startsWith(u"+++ ")) {
+            if (QString path = pathFromNewSideLine(line.mid(4)); !path.isEmpty())
+                m_path = std::move(path);
+        }
+        return nullptr;
+    }
+    if (line.startsWith(u"@@")) {
+        closeHunk();
+        const HunkRange range = parseHunkHeader(line);
+        m_range = range;
+        m_oldLine = range.oldStart;
+        m_newLine = range.newStart;
+        m_oldLeft = range.oldCount;
+        m_newLeft = range.newCount;
+        m_header = line.toString();
+        m_hunkOpen = true;
+        m_hunkId = QUuid::createUuid();
+        if (m_fileId.isNull())
+            m_fileId = QUuid::createUuid();
+        m_lines.append(DiffLine{DiffLineKind::hunkHeader, m_header, std::nullopt, std::nullopt});
+        return &m_lines.last();
+    }
+    if (!m_hunkOpen)
+        return nullptr;
+    addBodyLine(line);
+    return &m_lines.last();
+}
+
+void Reader::addBodyLine(QStringView line) {
+    if (line.startsWith(u'\\')) {
+        m_lines.append(DiffLine{DiffLineKind::noNewline, line.toString(), std::nullopt, std::nullopt});
+        return;
+    }
+    const QChar marker = line.isEmpty() ? QChar() : line[0];
+    if (marker == u'+') {
+        m_lines.append(DiffLine{DiffLineKind::added, line.mid(1).toString(), std::nullopt, takeNew()});
+    } else if (marker == u'-') {
+        m_lines.append(DiffLine{DiffLineKind::removed, line.mid(1).toString(), takeOld(), std::nullopt});
+    } else {
+        // A space marker drops the marker; a line with no marker keeps its whole text.
+        const QStringView text = marker == u' ' ? line.mid(1) : line;
+        const int oldNumber = takeOld();
+        m_lines.append(DiffLine{DiffLineKind::context, text.toString(), oldNumber, takeNew()});
+    }
+}
+
+int Reader::takeOld() {
+    const int number = toIntSaturated(m_oldLine);
+    ++m_oldLine;
+    if (m_oldLeft > 0)
+        --m_oldLeft;
+    return number;
+}
+
+int Reader::takeNew() {
+    const int number = toIntSaturated(m_newLine);
+    ++m_newLine;
+    if (m_newLeft > 0)
+        --m_newLeft;
+    return number;
+}
+
+void Reader::addPreamble(QStringView line) {
+    if (m_fileId.isNull())
+        m_fileId = QUuid::createUuid();
+    m_preamble.append(DiffLine{DiffLineKind::fileHeader, line.toString(), std::nullopt, std::nullopt});
+}
+
+DiffHunk Reader::openHunk() const {
+    return DiffHunk{m_hunkId,         m_header,         m_range.oldStart, m_range.oldCount,
+                    m_range.newStart, m_range.newCount, m_lines};
+}
+
+void Reader::closeHunk() {
+    if (!m_hunkOpen)
+        return;
+    m_hunks.append(DiffHunk{m_hunkId, m_header, m_range.oldStart, m_range.oldCount, m_range.newStart,
+                            m_range.newCount, std::move(m_lines)});
+    m_lines = {};
+    m_hunkOpen = false;
+    m_oldLeft = m_newLeft = 0;
+}
+
+void Reader::closeFile() {
+    closeHunk();
+    if (m_preamble.isEmpty() && m_hunks.isEmpty())
+        return;
+    m_files.append(DiffFile{m_fileId, m_path, std::move(m_preamble), std::move(m_hunks)});
+    m_fileId = QUuid();
+    m_path.clear();
+    m_preamble = {};
+    m_hunks = {};
+}
+
+QList<DiffFile> Reader::snapshot() const {
+    QList<DiffFile> files = m_files;
+    QList<DiffHunk> hunks = m_hunks;
+    if (m_hunkOpen)
+        hunks.append(openHunk());
+    if (!m_preamble.isEmpty() || !hunks.isEmpty())
+        files.append(DiffFile{m_fileId, m_path, m_preamble, std::move(hunks)});
+    return files;
+}
+
+QList<DiffFile> Reader::finish() {
+    closeFile();
+    return std::move(m_files);
+}
+
+Reader::Mark Reader::mark() const {
+    return Mark{m_files.size(), m_preamble.size(), m_hunks.size(), m_hunkOpen};
+}
+
+QList<DiffFile> Reader::finishAt(const Mark& mark) {
+    // The lines after the mark closed the hunk and the file that were open at it (and
+    // perhaps began more): keep what was there, and only that.
+    closeFile();
+    QList<DiffFile> files = std::move(m_files);
+    const bool openHadContent = mark.preamble > 0 || mark.hunks > 0 || mark.hunkOpen;
+    if (files.size() <= mark.files || !openHadContent) {
+        files.resize(std::min(files.size(), mark.files));
+        return files;
+    }
+    DiffFile open = files[mark.files];
+    files.resize(mark.files);
+    open.preamble.resize(std::min(open.preamble.size(), mark.preamble));
+    open.hunks.resize(std::min(open.hunks.size(), mark.hunks + (mark.hunkOpen ? 1 : 0)));
+    if (!open.preamble.isEmpty() || !open.hunks.isEmpty())
+        files.append(std::move(open));
+    return files;
 }
 
 HunkRange parseHunkHeader(QStringView line) {

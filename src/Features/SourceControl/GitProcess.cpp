@@ -87,6 +87,40 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder, cons
     return result;
 }
 
+GitProcessResult runStreaming(const QStringList& args, const QString& workingFolder, const OutputSink& sink) {
+    GitProcessResult result;
+    QProcess process;
+    configure(process, args, workingFolder, true);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.startError = process.errorString();
+        return result;
+    }
+    result.started = true;
+    bool stopped = false;
+    // Waiting for output also drains standard error, so git never blocks on either pipe.
+    while (!stopped) {
+        // False once git closed its output or ended: the rest is read after it exits.
+        if (process.bytesAvailable() == 0 && !process.waitForReadyRead(-1))
+            break;
+        if (process.bytesAvailable() > 0 && !sink(process.readAllStandardOutput())) {
+            stopped = true;
+            const qint64 pid = process.processId();
+            if (pid > 0)
+                ::kill(-static_cast<pid_t>(pid), SIGTERM);
+        }
+    }
+    process.waitForFinished(-1);
+    if (!stopped && process.bytesAvailable() > 0)
+        stopped = !sink(process.readAllStandardOutput());
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.standardError = process.readAllStandardError();
+    if (stopped && result.exitCode == 0 && !result.crashed)
+        result.exitCode = 128 + SIGTERM;
+    return result;
+}
+
 GitProcessResult run(const QStringList& args, const QString& workingFolder,
                      const std::optional<QByteArray>& input, const Environment& environment) {
     GitProcessResult result;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -47,5 +48,12 @@ using Cancellation = std::shared_ptr<std::atomic_bool>;
 
 // As `run`, but stops git once `cancel` is set. A stopped git's result is a failure.
 GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel);
+
+// Called with each piece of standard output as git prints it; returns false to stop git.
+using OutputSink = std::function<bool(const QByteArray& piece)>;
+
+// As `run`, but hands standard output to `sink` while git runs instead of keeping it (the
+// result's standardOutput stays empty). A git stopped by the sink is a failure.
+GitProcessResult runStreaming(const QStringList& args, const QString& workingFolder, const OutputSink& sink);
 
 } // namespace GitProcess

@@ -55,5 +55,7 @@ CommitDetailView::CommitDetailView(const QString& sha, GitService& git, std::fun
     // Loaded once: the sheet has no reload.
     auto* loader = new DiffLoader(git, this);
     m_viewer->showLoading();
-    loader->loadCommit(sha, [this](const QByteArray& text) { m_viewer->setDiffText(text); });
+    loader->loadCommit(
+        sha, [this](const QByteArray& text) { m_viewer->setDiffText(text); },
+        [this](std::shared_ptr<const DiffDocument> part) { m_viewer->showPart(std::move(part)); });
 }

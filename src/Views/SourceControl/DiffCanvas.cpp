@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -30,6 +32,16 @@ DiffCanvas::DiffCanvas(QWidget* parent)
 }
 
 void DiffCanvas::setDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll) {
+    if (doc && m_doc && doc->stream != 0 && doc->stream == m_doc->stream) {
+        // More of the same diff: rows are only added, so what is in view stays.
+        m_doc = std::move(doc);
+        rebuildRows();
+        layoutButtons();
+        if (m_doc->complete && m_pendingAction)
+            QTimer::singleShot(0, this, [this] { runPendingAction(); });
+        return;
+    }
+    m_pendingAction.reset();
     const int vertical = verticalScrollBar()->value();
     m_doc = std::move(doc);
     m_collapsed.clear();
@@ -182,6 +194,11 @@ DiffCanvas::BarButtons& DiffCanvas::barButtons(int slot) {
         connect(action, &QToolButton::clicked, this, [this, action] {
             const int f = action->property("file").toInt();
             const int h = action->property("hunk").toInt();
+            if (m_action && m_doc && !m_doc->complete) {
+                // The hunk may not be whole yet: apply it once the diff is.
+                m_pendingAction = std::pair(f, h);
+                return;
+            }
             if (m_action && m_doc && m_doc->canApply(f, h))
                 m_action(f, h);
         });
@@ -209,7 +226,7 @@ void DiffCanvas::layoutButtons() {
             b.chevron->setProperty("hunk", row.hunk);
             b.chevron->move(blockLeft() + 10, y + (h - chevronSize) / 2);
             b.chevron->show();
-            const bool withAction = bool(m_action) && m_doc->canApply(row.file, row.hunk);
+            const bool withAction = bool(m_action) && m_doc->canApplyOnceRead(row.file, row.hunk);
             b.action->setProperty("file", row.file);
             b.action->setProperty("hunk", row.hunk);
             if (withAction) {
@@ -229,14 +246,24 @@ void DiffCanvas::layoutButtons() {
     }
 }
 
-const WordDiff::Result& DiffCanvas::words(const DiffLine& removed, const DiffLine& added) const {
-    const std::pair key(&removed, &added);
+const WordDiff::Result& DiffCanvas::words(const DiffRow& row, int removed, int added) const {
+    const auto key = std::pair(std::pair(row.file, row.hunk), std::pair(removed, added));
     auto it = m_wordCache.find(key);
     if (it == m_wordCache.end()) {
         ++m_wordDiffs;
-        it = m_wordCache.insert(key, WordDiff::diff(removed.text, added.text));
+        const QList<DiffLine>& lines = m_doc->files[row.file].hunks[row.hunk].lines;
+        it = m_wordCache.insert(key, WordDiff::diff(lines[removed].text, lines[added].text));
     }
     return *it;
+}
+
+void DiffCanvas::runPendingAction() {
+    if (!m_pendingAction || !m_doc || !m_doc->complete)
+        return;
+    const auto [file, hunk] = *m_pendingAction;
+    m_pendingAction.reset();
+    if (m_action && m_doc->canApply(file, hunk))
+        m_action(file, hunk);
 }
 
 DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
@@ -244,8 +271,8 @@ DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
                          m_metrics,   m_colours,    m_mode,
                          blockLeft(), blockRight(), horizontalScrollBar()->value(),
                          {}};
-    ctx.words = [this](const DiffLine& removed, const DiffLine& added) -> const WordDiff::Result& {
-        return words(removed, added);
+    ctx.words = [this](const DiffRow& row, int removed, int added) -> const WordDiff::Result& {
+        return words(row, removed, added);
     };
     return ctx;
 }
@@ -296,6 +323,93 @@ void DiffCanvas::paintEvent(QPaintEvent*) {
             const bool last = r + 1 < m_rows.rows.size() && m_rows.rows[r + 1].kind == DiffRowKind::fileEnd;
             FileBlock::paintOutline(ctx, rect, row.kind == DiffRowKind::fileHeader, last);
         }
+    }
+}
+
+void DiffCanvas::prepareFirstPaint() {
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+
+    // Every kind of row in both modes, drawn where nobody sees it.
+    static const QByteArray sample =
+        "diff --git a/s.txt b/s.txt\n--- a/s.txt\n+++ b/s.txt\n@@ -1,3 +1,3 @@ f()\n"
+        " context\n-old value = compute(1);\n+new value = compute(2);\n"
+        "\\ No newline at end of file\n";
+    const auto doc = DiffDocument::read(sample);
+    const qreal ratio = devicePixelRatioF();
+    const int width = std::max(400, viewport()->width());
+    QImage image(QSize(width, 4 * m_metrics.lineHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QHash<std::pair<int, int>, WordDiff::Result> words;
+    for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
+        const DiffRowList rows = DiffRows::build(*doc, mode, {});
+        DiffPaintContext ctx{painter, *doc, rows, m_metrics, m_colours, mode, 0, width, 0, {}};
+        ctx.words = [&](const DiffRow& row, int removed, int added) -> const WordDiff::Result& {
+            const QList<DiffLine>& lines = doc->files[row.file].hunks[row.hunk].lines;
+            auto it = words.find({removed, added});
+            if (it == words.end())
+                it = words.insert({removed, added}, WordDiff::diff(lines[removed].text, lines[added].text));
+            return *it;
+        };
+        for (const DiffRow& row : rows.rows) {
+            const QRect rect(0, 0, width, m_metrics.height(row.kind));
+            switch (row.kind) {
+            case DiffRowKind::fileHeader:
+                FileBlock::paintHeader(ctx, row, rect);
+                FileBlock::paintOutline(ctx, rect, true, false);
+                break;
+            case DiffRowKind::hunkBar:
+                HunkBlock::paintBar(ctx, row, rect, 34, width - 10, true);
+                break;
+            case DiffRowKind::line:
+                UnifiedHunkLines::paintLine(ctx, row, rect, {});
+                break;
+            case DiffRowKind::pair:
+                SideBySideHunkLines::paintRow(ctx, row, rect, {}, {});
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // Every printable character of every font the rows use.
+    QString printable;
+    for (char16_t c = 32; c < 127; ++c)
+        printable.append(QChar(c));
+    for (const QFont& font : {m_metrics.mono12, m_metrics.mono12Bold, m_metrics.mono10, m_metrics.mono11,
+                              m_metrics.mono13Semibold, m_metrics.system10, m_metrics.system12}) {
+        painter.setFont(font);
+        painter.setPen(m_colours.primary);
+        painter.drawText(QPointF(0, m_metrics.lineHeight), printable);
+    }
+    for (const AsciiGlyphs* glyphs : {&m_metrics.glyphs12, &m_metrics.glyphs12Bold, &m_metrics.glyphs10})
+        glyphs->draw(painter, QPointF(0, m_metrics.lineHeight), printable);
+    // The hunk bars' buttons, drawn once by the style.
+    {
+        QToolButton chevron;
+        chevron.setAutoRaise(true);
+        chevron.setIconSize(QSize(10, 10));
+        chevron.setFixedSize(chevronSize, chevronSize);
+        Symbols::apply(&chevron, QStringLiteral("chevron.down"));
+        chevron.render(&painter);
+        QToolButton action;
+        action.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        action.setFont(Fonts::system(10));
+        action.setIconSize(QSize(12, 12));
+        action.setText(m_actionLabel.isEmpty() ? QStringLiteral("Stage hunk") : m_actionLabel);
+        Symbols::apply(&action, QStringLiteral("plus.circle"));
+        action.resize(action.sizeHint());
+        action.render(&painter);
+    }
+    // The symbols of the hunk bars, at the sizes their buttons draw them.
+    for (const QString& name :
+         {QStringLiteral("chevron.down"), QStringLiteral("chevron.right"), QStringLiteral("plus.circle")}) {
+        for (int size : {10, 12})
+            Symbols::icon(name).pixmap(QSize(size, size), ratio);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QToolButton;
@@ -23,7 +24,8 @@ public:
     explicit DiffCanvas(QWidget* parent = nullptr);
 
     // A new document: every hunk expanded, nothing selected. With `keepScroll` the view
-    // stays where it was (a reload of the same file).
+    // stays where it was (a reload of the same file). More of the diff that is shown (a
+    // document of the same stream) keeps the view, the collapsed hunks and the selection.
     void setDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll = false);
     const DiffDocument* document() const { return m_doc.get(); }
     void setMode(DiffViewMode mode);
@@ -41,6 +43,11 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy() const;
+
+    // Once per process, and meant for while git runs: rasterises the glyphs and draws
+    // the symbols the first page needs, so that the first page of the process costs no
+    // more than any later one.
+    void prepareFirstPaint();
 
     // Work done so far, so tests can check that it stays proportional to what is in view.
     qint64 rowsPainted() const { return m_rowsPainted; }
@@ -81,7 +88,8 @@ private:
     TextPoint pointAt(const QPoint& viewportPos, bool pickSide);
     LineSelection selectionOn(int row, int side) const;
     DiffPaintContext paintContext(QPainter& painter) const;
-    const WordDiff::Result& words(const DiffLine& removed, const DiffLine& added) const;
+    const WordDiff::Result& words(const DiffRow& row, int removed, int added) const;
+    void runPendingAction();
 
     std::shared_ptr<const DiffDocument> m_doc;
     DiffViewMode m_mode = DiffViewMode::unified;
@@ -99,8 +107,11 @@ private:
     TextPoint m_anchor;
     TextPoint m_caret;
 
-    // Keyed on the pair: the two modes pair a removed line with different added lines.
-    mutable QHash<std::pair<const DiffLine*, const DiffLine*>, WordDiff::Result> m_wordCache;
+    // Keyed on the pair (file, hunk, removed and added position): the two modes pair a
+    // removed line with different added lines, and positions stay while a diff is read.
+    mutable QHash<std::pair<std::pair<int, int>, std::pair<int, int>>, WordDiff::Result> m_wordCache;
+    // A hunk action pressed while the diff was still being read: run once it is whole.
+    std::optional<std::pair<int, int>> m_pendingAction;
     mutable qint64 m_wordDiffs = 0;
     qint64 m_rowsPainted = 0;
 };

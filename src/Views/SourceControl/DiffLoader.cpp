@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -40,11 +41,11 @@ std::shared_ptr<const DiffDocument> DiffLoader::documentFor(const QByteArray& by
     return nullptr;
 }
 
-void DiffLoader::loadFileDiff(const QString& path, bool staged, Done done) {
-    load(GitArguments::fileDiff(path, staged), std::move(done));
+void DiffLoader::loadFileDiff(const QString& path, bool staged, Done done, Progress progress) {
+    load(GitArguments::fileDiff(path, staged), std::move(done), std::move(progress));
 }
 
-void DiffLoader::loadCommit(const QString& sha, Done done) {
+void DiffLoader::loadCommit(const QString& sha, Done done, Progress progress) {
     if (const auto refusal = GitArguments::refuseOptionLike(sha, QStringLiteral("commit"))) {
         ++*m_generation;
         if (m_git)
@@ -52,10 +53,10 @@ void DiffLoader::loadCommit(const QString& sha, Done done) {
         QTimer::singleShot(0, this, [done = std::move(done)] { done({}); });
         return;
     }
-    load(GitArguments::showCommit(sha), std::move(done));
+    load(GitArguments::showCommit(sha), std::move(done), std::move(progress));
 }
 
-void DiffLoader::load(const QStringList& args, Done done) {
+void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
     const quint64 generation = ++*m_generation;
     const std::optional<QString> repo = m_git ? m_git->repoURL() : std::nullopt;
     if (!repo) {
@@ -68,18 +69,57 @@ void DiffLoader::load(const QStringList& args, Done done) {
     }
     auto current = m_generation;
     QPointer<DiffLoader> self(this);
-    workers().start([self, current, generation, args, folder = *repo, done = std::move(done)] {
+    workers().start([self, current, generation, args, folder = *repo, done = std::move(done),
+                     progress = std::move(progress)] {
         if (current->load() != generation)
             return;
-        const GitProcessResult result = GitProcess::run(args, folder);
-        std::shared_ptr<const DiffDocument> doc;
-        if (result.succeeded() && current->load() == generation)
-            doc = DiffDocument::read(result.standardOutput);
-        const std::optional<QString> failure =
-            result.succeeded() ? std::nullopt : std::optional<QString>(result.failureMessage());
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return;
+        DiffDocumentBuilder builder;
+        qsizetype handedOver = 0; // lines of the last part handed over
+        // One part at a time: the next is cut only once the main thread took the last.
+        auto inFlight = std::make_shared<std::atomic_bool>(false);
+        auto handOver = [&] {
+            handedOver = builder.linesRead();
+            inFlight->store(true);
+            QMetaObject::invokeMethod(
+                app,
+                [self, current, generation, progress, inFlight, part = builder.snapshot()] {
+                    if (self && current->load() == generation)
+                        progress(part);
+                    inFlight->store(false);
+                },
+                Qt::QueuedConnection);
+        };
+        // Reads what has arrived: the first part as soon as it is there, then parts that
+        // double in size, so the main thread takes in a long diff in a few steps.
+        auto readArrived = [&] {
+            if (!progress)
+                return;
+            if (handedOver == 0) {
+                builder.readLines(firstPartLines - builder.linesRead());
+                if (builder.linesRead() < firstPartLines)
+                    return;
+                handOver();
+            }
+            builder.readLines(std::numeric_limits<qsizetype>::max());
+            const qsizetype read = std::min(builder.linesRead(), DiffDocument::defaultLineCap);
+            if (!inFlight->load() && read >= 2 * handedOver && handedOver < DiffDocument::defaultLineCap)
+                handOver();
+        };
+        const GitProcessResult result = GitProcess::runStreaming(args, folder, [&](const QByteArray& piece) {
+            if (current->load() != generation)
+                return false;
+            builder.append(piece);
+            readArrived();
+            return true;
+        });
+        std::shared_ptr<const DiffDocument> doc;
+        if (result.succeeded() && current->load() == generation)
+            doc = builder.finish();
+        const std::optional<QString> failure =
+            result.succeeded() ? std::nullopt : std::optional<QString>(result.failureMessage());
         QMetaObject::invokeMethod(
             app,
             [self, current, generation, doc = std::move(doc), failure, done] {

@@ -19,18 +19,26 @@ class QThreadPool;
 // failures are published by the service), unless a newer load of this loader superseded
 // it or the loader is gone. A DiffViewer given those bytes inside `done` takes the
 // document read on the worker instead of reading the text again.
+//
+// With `progress`, the output is read while git prints it: `progress` gets the first
+// part as soon as a page of lines is read (DiffViewer::showPart shows it), then larger
+// parts as more is read, each a document that is not complete; `done` follows as ever.
 class DiffLoader : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const QByteArray& diff)>;
+    using Progress = std::function<void(std::shared_ptr<const DiffDocument> part)>;
+
+    // Lines read before the first part is handed over: more than a page holds.
+    static constexpr qsizetype firstPartLines = 150;
 
     explicit DiffLoader(GitService& git, QObject* parent = nullptr);
     ~DiffLoader() override;
 
     // Working tree against the index, or index against HEAD, of one file.
-    void loadFileDiff(const QString& path, bool staged, Done done);
+    void loadFileDiff(const QString& path, bool staged, Done done, Progress progress = {});
     // What git shows for one commit.
-    void loadCommit(const QString& sha, Done done);
+    void loadCommit(const QString& sha, Done done, Progress progress = {});
 
     // Diffs can take git a while; they get threads of their own, so that they neither
     // wait behind nor hold up the application's other background work.
@@ -40,7 +48,7 @@ public:
     static std::shared_ptr<const DiffDocument> documentFor(const QByteArray& bytes);
 
 private:
-    void load(const QStringList& args, Done done);
+    void load(const QStringList& args, Done done, Progress progress);
 
     QPointer<GitService> m_git;
     // Bumped by every load and by the loader's end; workers compare it to drop stale work.

@@ -405,8 +405,8 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
     QList<Mark> marks;
     if (row.paired && line.kind != DiffLineKind::noNewline) {
         const bool removed = line.kind == DiffLineKind::removed;
-        const DiffLine& partner = lineAt(ctx, row, row.newLine);
-        const WordDiff::Result& r = removed ? ctx.words(line, partner) : ctx.words(partner, line);
+        const WordDiff::Result& r =
+            removed ? ctx.words(row, row.oldLine, row.newLine) : ctx.words(row, row.newLine, row.oldLine);
         marks =
             removed
                 ? segmentMarks(r.oldSegments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
@@ -466,7 +466,7 @@ void paintRow(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
               LineSelection newSelection) {
     const WordDiff::Result* words = nullptr;
     if (row.paired)
-        words = &ctx.words(lineAt(ctx, row, row.oldLine), lineAt(ctx, row, row.newLine));
+        words = &ctx.words(row, row.oldLine, row.newLine);
     paintCell(ctx, row, 0, rect, oldSelection, words);
     paintCell(ctx, row, 1, rect, newSelection, words);
     const int half = (ctx.right - ctx.left - 1) / 2;

@@ -86,8 +86,9 @@ struct DiffPaintContext {
     int left = 0;  // the file blocks' left edge in viewport coordinates
     int right = 0; // and their right edge
     int hscroll = 0;
-    // The word marks of a removed line and the added line it pairs with (cached per diff).
-    std::function<const WordDiff::Result&(const DiffLine& removed, const DiffLine& added)> words;
+    // The word marks of a removed line and the added line it pairs with, by their
+    // positions in the row's hunk (cached per diff).
+    std::function<const WordDiff::Result&(const DiffRow& row, int removed, int added)> words;
 
     TextColumns textColumns(int side) const; // side 0: unified or old, 1: new
 };

@@ -164,9 +164,15 @@ void DiffSheetView::setStagedView(bool staged) {
 void DiffSheetView::load(bool keepScroll) {
     if (!keepScroll)
         m_viewer->showLoading();
-    m_loader->loadFileDiff(m_path, m_staged, [this, keepScroll](const QByteArray& diff) {
-        m_viewer->setDiffText(diff, keepScroll);
-    });
+    // A reload keeps the diff on screen until the new one is whole, so the view stays
+    // where it was; a first load shows the first page as soon as it is read.
+    DiffLoader::Progress progress;
+    if (!keepScroll)
+        progress = [this](std::shared_ptr<const DiffDocument> part) { m_viewer->showPart(std::move(part)); };
+    m_loader->loadFileDiff(
+        m_path, m_staged,
+        [this, keepScroll](const QByteArray& diff) { m_viewer->setDiffText(diff, keepScroll); },
+        std::move(progress));
 }
 
 void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -137,10 +138,25 @@ void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
     DiffLoader::workers().start([self, current, generation, diff, keepScroll] {
         if (current->load() != generation)
             return;
-        auto doc = DiffDocument::read(diff);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return;
+        // The first page is shown once its lines are read, the rest when all are.
+        DiffDocumentBuilder builder;
+        builder.append(diff);
+        builder.readLines(DiffLoader::firstPartLines);
+        if (!keepScroll && builder.hasUnreadLine()) {
+            QMetaObject::invokeMethod(
+                app,
+                [self, current, generation, part = builder.snapshot()]() mutable {
+                    if (self && current->load() == generation)
+                        self->takePart(std::move(part));
+                },
+                Qt::QueuedConnection);
+        }
+        if (current->load() != generation)
+            return;
+        auto doc = builder.finish();
         QMetaObject::invokeMethod(
             app,
             [self, current, generation, doc = std::move(doc), keepScroll]() mutable {
@@ -149,6 +165,20 @@ void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void DiffViewer::showPart(std::shared_ptr<const DiffDocument> part) {
+    ++*m_generation; // a read of an earlier text in flight is dropped
+    m_diff = part->bytes;
+    takePart(std::move(part));
+}
+
+void DiffViewer::takePart(std::shared_ptr<const DiffDocument> part) {
+    const bool first = !m_ready || m_stack->currentWidget() != m_canvas;
+    showDocument(std::move(part), false);
+    // The first page is painted now, before more parts queued behind this one.
+    if (first)
+        m_canvas->viewport()->repaint();
 }
 
 void DiffViewer::showDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll) {
@@ -169,10 +199,17 @@ void DiffViewer::showLoading() {
     m_ready = false;
     m_summary->clear();
     showMessage(QStringLiteral("Loading…"));
+    // While git runs, the main thread has time for what a process's first page needs.
+    QTimer::singleShot(0, m_canvas, [canvas = m_canvas] { canvas->prepareFirstPaint(); });
 }
 
 bool DiffViewer::isReady() const {
     return m_ready;
+}
+
+bool DiffViewer::isComplete() const {
+    const DiffDocument* doc = m_canvas->document();
+    return m_ready && (!doc || doc->complete);
 }
 
 DiffViewMode DiffViewer::mode() const {

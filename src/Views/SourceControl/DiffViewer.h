@@ -37,8 +37,14 @@ public:
     QByteArray diffText() const { return m_diff; }
     // Shown until the next setDiffText.
     void showLoading();
-    // Whether the text given last is on screen (not "Loading…").
+    // The part of a diff read so far (DiffLoader's progress), shown at once; more parts
+    // and the whole (setDiffText) follow. Hunk actions pressed meanwhile run once the
+    // whole diff is there.
+    void showPart(std::shared_ptr<const DiffDocument> part);
+    // Whether the text given last is on screen (not "Loading…"), in part or whole.
     bool isReady() const;
+    // Whether all of it is (no part of a diff still being read).
+    bool isComplete() const;
 
     DiffViewMode mode() const;
     void setMode(DiffViewMode mode);
@@ -50,6 +56,7 @@ public:
 
 private:
     void showDocument(std::shared_ptr<const DiffDocument> doc, bool keepScroll);
+    void takePart(std::shared_ptr<const DiffDocument> part);
     void showMessage(const QString& text);
 
     QByteArray m_diff;
