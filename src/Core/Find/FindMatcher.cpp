@@ -146,26 +146,34 @@ std::optional<TextMatch> Matcher::nextIgnoringCase(QStringView text, qsizetype f
     };
     qsizetype i = std::max<qsizetype>(from, 0);
 #if defined(__SSE2__)
-    // Eight units at a time: the two ASCII starts, and every unit outside ASCII.
-    const __m128i wantA = _mm_set1_epi16(short(a));
-    const __m128i wantB = _mm_set1_epi16(short(b));
-    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero));
-        int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)));
-        mask |= ~ascii & 0xFFFF;
-        while (mask != 0) {
-            const int unit = __builtin_ctz(unsigned(mask)) / 2;
-            if (startsMatch(data[i + unit])) {
-                if (const qsizetype end = caselessMatchEnd(text, i + unit); end >= 0)
-                    return TextMatch{i + unit, end};
+    // Eight units at a time: the two ASCII starts, and every unit outside ASCII when one of
+    // those can start a match (for most patterns none can, and the scan is as plain as a
+    // search for two units).
+    const auto scan = [&]<bool othersStart>() -> std::optional<TextMatch> {
+        const __m128i wantA = _mm_set1_epi16(short(a));
+        const __m128i wantB = _mm_set1_epi16(short(b));
+        const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            int mask =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)));
+            if constexpr (othersStart)
+                mask |= ~_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero)) & 0xFFFF;
+            while (mask != 0) {
+                const int unit = __builtin_ctz(unsigned(mask)) / 2;
+                if (startsMatch(data[i + unit])) {
+                    if (const qsizetype end = caselessMatchEnd(text, i + unit); end >= 0)
+                        return TextMatch{i + unit, end};
+                }
+                mask &= ~(3 << (unit * 2));
             }
-            mask &= ~(3 << (unit * 2));
         }
-    }
+        return std::nullopt;
+    };
+    const bool othersStart = m_startsOutsideBmp || !m_firstOthers.empty();
+    if (const auto found = othersStart ? scan.template operator()<true>() : scan.template operator()<false>())
+        return found;
 #endif
     for (; i < n; ++i) {
         if (!startsMatch(data[i]))
