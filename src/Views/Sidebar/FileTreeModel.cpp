@@ -256,7 +256,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
         const auto badge = gitBadge(m_git.repoURL(), m_git.status(), item.path, item.isDirectory);
         if (!badge)
             return role == BadgeTextRole ? QVariant(QString()) : QVariant();
-        return role == BadgeTextRole ? QVariant(badge->text) : QVariant(SystemColors::markColor(badge->color));
+        return role == BadgeTextRole ? QVariant(badge->text)
+                                     : QVariant(SystemColors::markColor(badge->color));
     }
     case ExpandedRole:
         return m_expanded.contains(item.bytes());
