@@ -1,8 +1,10 @@
 // Queries, texts and replacements of any shape: a search over the whole text always ends,
 // every match lies inside the text and after the one before, and document positions stay
-// in step with the text's CR LF breaks.
+// in step with the text's CR LF breaks; a literal search ignoring case agrees with full case
+// folding.
 #include "Features/Find/FindSearch.h"
 #include "Features/Navigation/Navigation.h"
+#include "Services/CaseFolding.h"
 #include "Services/TextUtilities.h"
 
 #include <QString>
@@ -57,7 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     // Replacements expand without reading outside the match.
     const QString clean = TextUtilities::replaceLoneSurrogates(text);
-    if (const auto first = matcher.next(clean, 0))
+    const auto first = matcher.next(clean, 0);
+    if (first)
         (void)matcher.replacementFor(clean, *first, replacement);
+    // A literal search ignoring case finds what full case folding finds, where it finds it.
+    if (!(flags & 1) && !(flags & 2) && !pattern.isEmpty()) {
+        const CaseFolding::Match expected = CaseFolding::find(clean, CaseFolding::fold(pattern));
+        if (expected.found() != first.has_value() ||
+            (first && (first->start != expected.start || first->end != expected.start + expected.length)))
+            abort();
+    }
     return 0;
 }

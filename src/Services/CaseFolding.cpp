@@ -96,6 +96,23 @@ bool atBoundary(const QList<qsizetype>& origin, qsizetype i) {
 
 namespace CaseFolding {
 
+int foldCharacter(char32_t c, char32_t out[3]) {
+    if (c < 0x80) {
+        out[0] = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        return 1;
+    }
+    if (const Expansion* e = expansionOf(c)) {
+        int count = 0;
+        for (char32_t part : e->to) {
+            if (part != 0)
+                out[count++] = part;
+        }
+        return count;
+    }
+    out[0] = QChar::toCaseFolded(c);
+    return 1;
+}
+
 QString fold(QStringView text, QList<qsizetype>* origin) {
     QString out;
     out.reserve(text.size());

@@ -9,6 +9,10 @@
 // "k". Folding may change a text's length, so matches are given in the text's own units.
 namespace CaseFolding {
 
+// The full case folding of one character: one to three characters written to `out`, and
+// their number.
+int foldCharacter(char32_t c, char32_t out[3]);
+
 // The full case folding of `text`. With `origin`, also where each unit of the result came
 // from: the index in `text` of the character it folds from.
 QString fold(QStringView text, QList<qsizetype>* origin = nullptr);

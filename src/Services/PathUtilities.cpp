@@ -1,6 +1,7 @@
 #include "PathUtilities.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace PathUtilities {
 
@@ -31,6 +32,11 @@ QUrl fileURL(const QByteArray& nativePath) {
 
 QByteArray nativePath(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+bool isFolder(const QByteArray& nativePath) {
+    struct stat st;
+    return !nativePath.isEmpty() && ::stat(nativePath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace PathUtilities

@@ -19,5 +19,7 @@ QString pathExtension(const QString& path);
 // (for any local file URL, also one made by QUrl::fromLocalFile).
 QUrl fileURL(const QByteArray& nativePath);
 QByteArray nativePath(const QUrl& url);
+// Whether the path with these bytes is a folder (a link to one counts).
+bool isFolder(const QByteArray& nativePath);
 
 } // namespace PathUtilities

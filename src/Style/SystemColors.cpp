@@ -26,6 +26,26 @@ QColor color(SystemColor c, bool dark) {
     return {};
 }
 
+QColor markColor(SystemColor c, bool dark) {
+    if (!dark) {
+        switch (c) {
+        case SystemColor::yellow:
+            return QColor(154, 128, 0);
+        case SystemColor::orange:
+            return QColor(196, 110, 0);
+        case SystemColor::green:
+            return QColor(36, 138, 61);
+        default:
+            break;
+        }
+    }
+    return color(c, dark);
+}
+
+QColor markColor(SystemColor c) {
+    return markColor(c, isDarkAppearance(QGuiApplication::palette()));
+}
+
 bool isDarkAppearance(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128;
 }

@@ -150,3 +150,66 @@ TEST_F(EditorViewTest, foldLinesAreTheShownLinesAfterALineBreakTypedAfterALoneCR
 }
 
 } // namespace
+
+namespace {
+
+// Removing the text between a lone CR and a line break never joins the two into one CR LF
+// break, by any key or command, and Undo and Redo give back the exact bytes. "[...]" marks
+// the selection in the user's text, "|" the caret.
+struct RemovalCase {
+    const char* name;
+    QString marked;
+    QKeySequence keys;
+    QString expected;
+    const char* thenType = nullptr; // typed after the removal (into the emptied line)
+    QString expectedAfterTyping = {};
+};
+
+class RemovedBetweenBreaks : public EditorViewTest, public testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovedBetweenBreaks, neverJoinsALoneCrAndALineFeed) {
+    const RemovalCase& c = GetParam();
+    const markup::State state = markup::parse(c.marked);
+    const auto document = makeDocument(state.text, Language::plainText);
+    show(document);
+    // Document positions count a CR LF as one separator.
+    const auto documentPosition = [&](int at) { return at - int(state.text.left(at).count(u"\r\n")); };
+    QTextCursor cursor(&textDocument());
+    cursor.setPosition(documentPosition(state.anchor));
+    cursor.setPosition(documentPosition(state.position), QTextCursor::KeepAnchor);
+    textView().setTextCursor(cursor);
+    QTest::keySequence(&textView(), c.keys);
+    EXPECT_EQ(saved(document), c.expected.toUtf8());
+    textView().undo();
+    EXPECT_EQ(saved(document), state.text.toUtf8());
+    textView().redo();
+    EXPECT_EQ(saved(document), c.expected.toUtf8());
+    if (c.thenType) {
+        QTest::keyClicks(&textView(), c.thenType);
+        EXPECT_EQ(saved(document), c.expectedAfterTyping.toUtf8());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovedBetweenBreaks,
+    testing::Values(
+        RemovalCase{"delete", "a\r[X]\nb", QKeySequence(Qt::Key_Delete), "a\r\rb", "Y", "a\rY\nb"},
+        RemovalCase{"backspace", "a\r[X]\nb", QKeySequence(Qt::Key_Backspace), "a\r\rb"},
+        RemovalCase{"backspaceOneCharacter", "a\rX|\nb", QKeySequence(Qt::Key_Backspace), "a\r\rb"},
+        RemovalCase{"deleteOneCharacter", "a\r|X\nb", QKeySequence(Qt::Key_Delete), "a\r\rb"},
+        RemovalCase{"cut", "a\r[XY]\nb", QKeySequence(Qt::ControlModifier | Qt::Key_X), "a\r\rb"},
+        RemovalCase{"wordBackward", "a\rword|\nb", QKeySequence(Qt::ControlModifier | Qt::Key_Backspace),
+                    "a\r\rb"},
+        RemovalCase{"acrossLines", "a\r[X\nY]\nb", QKeySequence(Qt::Key_Delete), "a\r\rb"},
+        // Every line feed of the empty lines that follow would join the CR written before it.
+        RemovalCase{"emptyLinesAfter", "a\r[X]\n\n\nb", QKeySequence(Qt::Key_Delete), "a\r\r\r\rb", "Z",
+                    "a\rZ\n\n\nb"},
+        RemovalCase{"crLfAfterStays", "a\r[X]\r\nb", QKeySequence(Qt::Key_Delete), "a\r\r\nb"},
+        RemovalCase{"crLfBeforeStays", "a\r\n[X]\nb", QKeySequence(Qt::Key_Delete), "a\r\n\nb"},
+        RemovalCase{"theCrRemovedToo", "a[\rX]\nb", QKeySequence(Qt::Key_Delete), "a\nb"},
+        RemovalCase{"typingOverTheSelection", "a\r[X]\nb", QKeySequence(Qt::Key_Q), "a\rq\nb"},
+        RemovalCase{"crFileKeepsItsBreaks", "one\r[two]\rthree\r", QKeySequence(Qt::Key_Delete),
+                    "one\r\rthree\r"}),
+    [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+} // namespace

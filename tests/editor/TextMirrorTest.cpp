@@ -246,6 +246,8 @@ TEST(TextMirror, randomEditsMatchAFullReread) {
             break;
         }
         ASSERT_EQ(m.mirror.text(), LineBreakBridge::text(m.document)) << "step " << step;
+        // Every CR LF read back is one break of the document: no lone CR and line feed joined.
+        ASSERT_EQ(m.mirror.text().count(u"\r\n"), m.mirror.wideBreakCount()) << "step " << step;
     }
     while (m.document.isUndoAvailable())
         m.document.undo();

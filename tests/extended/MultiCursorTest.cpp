@@ -67,6 +67,8 @@ TEST_F(MultiCursorTest, CommandsTable) {
         {"a typed break after a lone CR stays apart", "a\r^b\nc", [](auto& c) { c.insertText("\n"); },
          "a\r\r^b\nc"},
         {"delete a CR LF as one break", "ab\r\n^cd", [](auto& c) { c.deleteBackward(); }, "ab^cd"},
+        {"emptied lines after a lone CR keep their breaks apart", "a\rx^\nb\ry^\nc",
+         [](auto& c) { c.deleteBackward(); }, "a\r^\rb\r^\rc"},
         {"delete a surrogate pair whole", "x\U0001F600^", [](auto& c) { c.deleteBackward(); }, "x^"},
         {"delete at the start does nothing there", "^ab^c", [](auto& c) { c.deleteBackward(); }, "^a^c"},
         {"neighbours that meet merge", "a^b^c", [](auto& c) { c.deleteBackward(); }, "^c"},

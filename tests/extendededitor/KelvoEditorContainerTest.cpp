@@ -346,6 +346,34 @@ TEST_F(KelvoEditorContainerTest, thePatchedTextSurvivesRandomEditing) {
     }
 }
 
+// An edit beside a lone CR changes how the line feeds of the empty lines after it are written
+// (as CRs, so that none joins the CR): the patched text follows, also when the edit takes
+// the text's last lone CR away, and through Undo and Redo.
+TEST_F(KelvoEditorContainerTest, thePatchedTextFollowsBreaksAnEditSetsApart) {
+    const QString original = "a\rX\n\nb";
+    load(original, 2);
+    press(Qt::Key_Delete); // "a" CR, two empty lines, "b"
+    EXPECT_EQ(container->text(), "a\r\r\rb");
+    expectTextInStep();
+    QTextCursor cursor(&document());
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor); // "a" and the only lone CR
+    view().setTextCursor(cursor);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(container->text(), "\n\nb");
+    expectTextInStep();
+    view().undo();
+    EXPECT_EQ(container->text(), "a\r\r\rb");
+    expectTextInStep();
+    view().undo();
+    EXPECT_EQ(container->text(), original);
+    expectTextInStep();
+    view().redo();
+    view().redo();
+    EXPECT_EQ(container->text(), "\n\nb");
+    expectTextInStep();
+}
+
 TEST_F(KelvoEditorContainerTest, aOneMegabyteLineIsEditedInPlace) {
     const QString line(1'000'000, u'a');
     const QString original = QStringLiteral("{\r\n") + line + QStringLiteral("\r\nend");

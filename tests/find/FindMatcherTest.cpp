@@ -59,6 +59,37 @@ TEST(FindMatcher, findsWhatTheQueryAsksFor) {
         EXPECT_EQ(allMatches(c.text, c.query), c.expected) << c.name;
 }
 
+// Ignoring case, a literal search compares full case foldings, as the project search does;
+// a match is given in the text's own characters, which may be more or fewer than the query's.
+TEST(FindMatcher, ignoringCaseUsesFullCaseFolding) {
+    struct Case {
+        const char* name;
+        QString text;
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"sharpSFindsDoubleS", "STRASSE strasse Straße", "straße", {"0-7", "8-15", "16-22"}},
+        {"doubleSFindsSharpS", "Straße STRAẞE", "STRASSE", {"0-6", "7-13"}},
+        {"sharpSAloneFindsBothForms", "ß ẞ ss SS", "ß", {"0-1", "2-3", "4-6", "7-9"}},
+        {"noHalfOfASharpS", "ß s", "s", {"2-3"}},
+        {"noMatchEndingInsideASharpS", "aß", "as", {}},
+        {"kelvinSign", "k K \u212A", "k", {"0-1", "2-3", "4-5"}},
+        {"kelvinSignInTheQuery", "Kelvin", "\u212Aelvin", {"0-6"}},
+        {"ligatures", "FILE ﬁle ﬀ", "file", {"0-4", "5-8"}},
+        {"ligatureInTheQuery", "office", "oﬃce", {"0-6"}},
+        {"capitalIWithDot", "İ i\u0307 i", "i\u0307", {"0-1", "2-4"}},
+        {"capitalIWithDotIsNoPlainI", "İ", "i", {}},
+        {"titlecaseDigraph", "ǅ ǆ Ǆ", "ǆ", {"0-1", "2-3", "4-5"}},
+        {"greekFinalSigma", "ΣΑΣ σας", "σας", {"0-3", "4-7"}},
+        {"supplementaryLetters", "\U00010400x \U00010428X", "\U00010428x", {"0-3", "4-7"}},
+        {"matchesAcrossARunOfEightUnits", "0123456789abcdefghSTRAßE", "strasse", {"18-24"}},
+        {"longTextNonAsciiAround", "été été STRASSE été", "straße", {"8-15"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(allMatches(c.text, Query{c.query}), c.expected) << c.name;
+}
+
 TEST(FindMatcher, zeroLengthMatchesNeverRepeatOnAVeryLongLine) {
     const QString line(100000, u'a');
     const Matcher matcher({"a*?", true});

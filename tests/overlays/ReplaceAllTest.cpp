@@ -92,6 +92,9 @@ TEST(ReplaceAll, keepsEveryLineBreakAndIsOneUndoStep) {
          "this\nthis\r\nthis\rthis\u2028this\u0085this\x0c"},
         {"longerAndShorter", "ab\r\nab ab\rab\n", "ab", false, "xyz", "xyz\r\nxyz xyz\rxyz\n"},
         {"acrossABreak", "a\r\nb\rc\r\n", "\\r\\n", true, ";", "a;b\rc;"},
+        {"fullCaseFolding", "Straße STRASSE\r\nstrasse\r", "STRASSE", false, "road", "road road\r\nroad\r"},
+        // Emptied lines between a lone CR and a line feed keep both breaks apart.
+        {"emptiedBetweenALoneCrAndALineFeed", "a\rself\nb\rself\n\nc", "self", false, "", "a\r\rb\r\r\rc"},
         {"manyCrLfLines", many("    self.x = 1\r\n", 2500), "self", false, "this",
          many("    this.x = 1\r\n", 2500)},
         {"manyMixedLines", many("self\r\nself\rself\n", 900), "self", false, "it",

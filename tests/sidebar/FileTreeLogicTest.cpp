@@ -19,10 +19,10 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 namespace {
 
 FileItem file(const QString& name) {
-    return {QStringLiteral("/p/") + name, name, false};
+    return {QStringLiteral("/p/") + name, name, false, {}};
 }
 FileItem folder(const QString& name) {
-    return {QStringLiteral("/p/") + name, name, true};
+    return {QStringLiteral("/p/") + name, name, true, {}};
 }
 
 QStringList names(const QList<FileItem>& items) {

@@ -3,8 +3,10 @@
 #include "App/AppState.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Features/SourceControl/GitService.h"
+#include "Models/Document.h"
 #include "QtPrinters.h"
 #include "Services/Console.h"
+#include "Services/PathUtilities.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 #include "Views/MainWindow.h"
@@ -27,8 +29,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -270,6 +275,74 @@ TEST(Sidebar, openFolderAndADroppedFolderSetTheProject) {
 
     f.state.setCurrentProject(std::nullopt);
     EXPECT_TRUE(tree->showsEmptyState());
+}
+
+// A file by the real bytes of its path, which need not be UTF-8.
+void writeNative(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+// Names that are not UTF-8 show with U+FFFD, and a decoy named with U+FFFD sits beside
+// each: every row still lists, opens and expands its own entry, in a project whose own
+// name is not UTF-8 either.
+TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
+    Fixture f;
+    const QByteArray project = QFile::encodeName(f.dir.path()) + "/proj\xE9";
+    ASSERT_EQ(::mkdir(project.constData(), 0755), 0);
+    writeNative(project + "/caf\xE9.txt", "the real file\n");
+    writeNative(project + "/caf\xEF\xBF\xBD.txt", "the decoy\n"); // "caf\uFFFD.txt"
+    ASSERT_EQ(::mkdir((project + "/dir\xE9").constData(), 0755), 0);
+    writeNative(project + "/dir\xE9/inside-real.txt", "r\n");
+    ASSERT_EQ(::mkdir((project + "/dir\xEF\xBF\xBD").constData(), 0755), 0);
+    writeNative(project + "/dir\xEF\xBF\xBD/inside-decoy.txt", "d\n");
+    // A decoy of the project itself, which must not be what is listed.
+    writeFile(f.dir.path() + u"/proj\uFFFD/wrong-project.txt"_qs, "w\n");
+
+    FileTreeView* tree = f.tree();
+    ASSERT_NE(tree, nullptr);
+    f.state.setCurrentProject(PathUtilities::fileURL(project));
+    EXPECT_EQ(tree->header()->text(), u"proj\uFFFD"_qs);
+    FileTreeModel& model = *tree->model();
+    const QString fileName = u"caf\uFFFD.txt"_qs;
+    const QString dirName = u"dir\uFFFD"_qs;
+    QTRY_COMPARE(rowNames(model), (QStringList{dirName, dirName, fileName, fileName}));
+
+    // Each file row opens its own file.
+    QStringList opened;
+    for (int row : {2, 3}) {
+        const QModelIndex index = model.index(row, 0);
+        const QByteArray bytes = model.item(index)->bytes();
+        clickRow(tree->list(), index);
+        const DocumentPtr document = f.state.currentDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(PathUtilities::nativePath(document->fileURL()), bytes);
+        opened << document->content();
+    }
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{"the decoy\n", "the real file\n"}));
+
+    // Each folder row lists its own folder, and only the one expanded comes back expanded.
+    int realRow = -1;
+    for (int row : {0, 1}) {
+        if (model.item(model.index(row, 0))->bytes() == project + "/dir\xE9")
+            realRow = row;
+    }
+    ASSERT_GE(realRow, 0);
+    const QModelIndex real = model.index(realRow, 0);
+    clickRow(tree->list(), real);
+    QTRY_COMPARE(rowNames(model, real), QStringList{"inside-real.txt"});
+    model.reload();
+    QTRY_COMPARE(rowNames(model, model.index(realRow, 0)), QStringList{"inside-real.txt"});
+    EXPECT_TRUE(model.index(realRow, 0).data(FileTreeModel::ExpandedRole).toBool());
+    EXPECT_FALSE(model.index(1 - realRow, 0).data(FileTreeModel::ExpandedRole).toBool());
+    EXPECT_EQ(model.rowCount(model.index(1 - realRow, 0)), 0);
+
+    // A folder dropped by its real bytes becomes the project.
+    dropFolder(tree, PathUtilities::fileURL(project + "/dir\xE9"));
+    QTRY_COMPARE(rowNames(model), QStringList{"inside-real.txt"});
 }
 
 TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {

@@ -3,6 +3,7 @@
 // picture of the real main window.
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Features/SourceControl/SourceControlRules.h"
 #include "Style/SystemColors.h"
 #include "TestState.h"
 #include "Views/MainWindow.h"
@@ -129,6 +130,21 @@ TEST(ThemeContrast, everyBuiltInThemeKeepsLabelsAndSymbolsReadable) {
             EXPECT_GE(ink.ratio, area.needed)
                 << area.what.toStdString() << ": " << ink.ink.name().toStdString() << " on "
                 << ink.background.name().toStdString();
+        }
+        // A file's status letter (the Explorer's and the Changes list's) on the sidebar's
+        // background.
+        QWidget* files = window.findChild<QWidget*>(QStringLiteral("fileTreeView"));
+        ASSERT_NE(files, nullptr);
+        const QColor sidebar =
+            measure(shot, QRect(files->mapTo(&window, QPoint(0, 0)), files->size())).background;
+        for (const GitFileChange change :
+             {GitFileChange::modified, GitFileChange::added, GitFileChange::deleted, GitFileChange::renamed,
+              GitFileChange::untracked, GitFileChange::conflicted}) {
+            const SourceControlRules::StatusMark mark = SourceControlRules::changeMark(change);
+            const QColor ink = SystemColors::markColor(mark.color, theme.isDark);
+            EXPECT_GE(contrast(ink, sidebar), symbol)
+                << "mark " << mark.letter.toStdString() << ": " << ink.name().toStdString() << " on "
+                << sidebar.name().toStdString();
         }
     }
     ThemeManager::shared().setTheme(saved);

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace LineBreakBridge {
@@ -25,7 +26,29 @@ LineBreakKind kindOfFormat(const QTextCharFormat& format) {
     return LineBreakKind(k);
 }
 
+// Whether the user's text right before `block` ends in a lone CR: the break in front of it
+// is a CR, or a line feed written as one (see expandSeparators) with an empty line before it.
+bool afterLoneCr(const QTextBlock& block) {
+    for (QTextBlock b = block;;) {
+        const QTextBlock previous = b.previous();
+        if (!previous.isValid())
+            return false;
+        // A block's character format is that of the separator in front of it.
+        const LineBreakKind kind = kindOfFormat(b.charFormat());
+        if (kind == LineBreakKind::cr)
+            return true;
+        if ((kind != LineBreakKind::lf && kind != LineBreakKind::piece) || previous.length() > 1)
+            return false;
+        b = previous;
+    }
+}
+
 // Replaces each separator in `raw` (the document's own text from position `from`) by its break.
+// An edit can leave a lone CR and a line feed with nothing between them (the text between
+// deleted, cut or replaced, or undone); written as they are they would read back as one
+// CR LF break and a line would be lost. Such a line feed, and each one after it that ends an
+// empty line, is written as a CR instead: every line stays, and a text that never had the
+// two side by side keeps every byte.
 QString expandSeparators(const QTextDocument& document, int from, QString raw) {
     // A break's kind is a property of the format of its separator. When no format of the
     // document has one, every break is a plain LF.
@@ -50,12 +73,22 @@ QString expandSeparators(const QTextDocument& document, int from, QString raw) {
     out.reserve(raw.size() + raw.size() / 16);
     qsizetype runStart = 0;
     QTextBlock block;
+    // Whether the text written so far ends in a lone CR; unknown before the first separator.
+    std::optional<bool> endsInCr;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] != QChar::ParagraphSeparator)
             continue;
         out.append(QStringView(raw).mid(runStart, i - runStart));
         block = block.isValid() ? block.next() : document.findBlock(from + int(i));
-        out.append(breakText(kindAfter(block)));
+        LineBreakKind kind = kindAfter(block);
+        const bool emptyLine = block.length() == 1;
+        if (kind == LineBreakKind::lf && emptyLine && (endsInCr ? *endsInCr : afterLoneCr(block)))
+            kind = LineBreakKind::cr;
+        if (kind == LineBreakKind::piece)
+            endsInCr = emptyLine && (endsInCr ? *endsInCr : afterLoneCr(block));
+        else
+            endsInCr = kind == LineBreakKind::cr;
+        out.append(breakText(kind));
         runStart = i + 1;
     }
     out.append(QStringView(raw).mid(runStart));
@@ -239,8 +272,7 @@ LineBreakKind breakOfLine(const QTextCursor& cursor) {
 // Whether the cursor's selection starts a line right after a lone CR.
 bool followsLoneCr(const QTextCursor& cursor) {
     const QTextBlock block = cursor.document()->findBlock(cursor.selectionStart());
-    return cursor.selectionStart() == block.position() && block.previous().isValid() &&
-           breakAfter(block.previous()) == LineBreakKind::cr;
+    return cursor.selectionStart() == block.position() && afterLoneCr(block);
 }
 
 } // namespace
@@ -317,6 +349,10 @@ QString text(const QTextDocument& document, int from, int to) {
     if (to <= from)
         return {};
     return expandSeparators(document, from, rawText(document, from, to));
+}
+
+QString expand(const QTextDocument& document, int from, const QString& raw) {
+    return expandSeparators(document, from, raw);
 }
 
 std::vector<LineBreakKind> breakKinds(const QTextDocument& document) {

@@ -85,10 +85,15 @@ void load(QTextDocument& document, QStringView text, std::vector<LineBreakKind>*
 // Whether `block` continues the line of the block before it (it is a piece of a long line).
 bool continuesLine(const QTextBlock& block);
 
-// The user's text: every block's raw text (no-break spaces and all) and its own break.
+// The user's text: every block's raw text (no-break spaces and all) and its own break. A line
+// feed that an edit left right after a lone CR (the text between them removed) is written as
+// a CR, as is each line feed of the empty lines after it: the two would read back as one
+// CR LF break. So the text always has the document's lines, whatever edit or undo came last.
 QString text(const QTextDocument& document);
 // The same for the document positions [from, to).
 QString text(const QTextDocument& document, int from, int to);
+// The same for `raw`, the document's own characters from position `from`.
+QString expand(const QTextDocument& document, int from, const QString& raw);
 // The document's own characters in [from, to): one separator per break.
 QString rawText(const QTextDocument& document, int from, int to);
 

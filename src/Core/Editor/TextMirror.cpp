@@ -280,18 +280,7 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     if (m_textCurrent && charsRemoved == charsAdded &&
         std::equal(removedBegin, removedEnd, addedKinds.begin(), addedKinds.end())) {
         const qsizetype start = position + extraBefore(blockNumber);
-        QString replacement;
-        replacement.reserve(added.size());
-        qsizetype runStart = 0;
-        size_t kind = 0;
-        for (qsizetype i = 0; i < added.size(); ++i) {
-            if (added[i] != QChar::ParagraphSeparator)
-                continue;
-            replacement.append(QStringView(added).mid(runStart, i - runStart));
-            replacement.append(LineBreakBridge::breakText(addedKinds[kind++]));
-            runStart = i + 1;
-        }
-        replacement.append(QStringView(added).mid(runStart));
+        const QString replacement = LineBreakBridge::expand(*m_document, position, added);
         m_charactersCopied += replacement.size();
         if (QStringView(m_text).mid(start, replacement.size()) == replacement)
             return;

@@ -57,6 +57,8 @@ public:
 
     // Number of separators whose break is CR LF (the only break longer than the separator).
     qsizetype wideBreakCount() const { return m_wideBreaks; }
+    // Number of separators whose break is a lone CR.
+    qsizetype crBreakCount() const { return m_crBreaks; }
     // Number of separators between the pieces of long lines (no character in the text).
     qsizetype pieceBreakCount() const { return m_pieceBreaks; }
     // Whether text() has the document's positions and lines: no CR LF break (two characters

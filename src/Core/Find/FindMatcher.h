@@ -7,7 +7,10 @@
 #include <vector>
 
 // Find in one text: what the user asked for, compiled once, then matched anywhere in the
-// text. Plain functions of their inputs, so they run on a worker over a snapshot.
+// text. A literal search ignoring case uses full case folding, as the project search does
+// (a match covers whole characters of the text and may differ from the pattern in length);
+// a regular expression ignoring case uses the expression engine's own (simple) folding. Plain functions of
+// their inputs, so they run on a worker over a snapshot.
 namespace Find {
 
 struct Query {
@@ -51,11 +54,20 @@ public:
 
 private:
     std::optional<TextMatch> nextIgnoringCase(QStringView text, qsizetype from) const;
+    // Where a caseless match of the pattern that starts at `at` ends, or -1 for none.
+    qsizetype caselessMatchEnd(QStringView text, qsizetype at) const;
 
     Query m_query;
-    // Every UTF-16 unit that folds to the pattern's first one (a literal search ignoring
-    // case looks for these before it compares the rest).
-    std::vector<char16_t> m_firstUnits;
+    // A literal search ignoring case compares full case foldings ("straße" finds "STRASSE",
+    // the Kelvin sign finds "k"): the pattern's folding, and the UTF-16 units whose folding
+    // starts with its first unit, which it looks for before it compares the rest: at most
+    // two ASCII ones and the others in order.
+    bool m_caseless = false;
+    QString m_folded;
+    char16_t m_firstA = 0xFFFF;
+    char16_t m_firstB = 0xFFFF;
+    std::vector<char16_t> m_firstOthers;
+    bool m_startsOutsideBmp = false; // then any high surrogate may start a match
     QRegularExpression m_regex;
     QString m_error;
 };

@@ -3,9 +3,18 @@
 #include "Services/PathUtilities.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <vector>
+
+QByteArray FileItem::bytes() const {
+    return nativePath.isEmpty() ? QFile::encodeName(path) : nativePath;
+}
+
+QUrl FileItem::url() const {
+    return PathUtilities::fileURL(bytes());
+}
 
 QString fileItemIcon(const FileItem& item) {
     if (item.isDirectory)

@@ -2,6 +2,7 @@
 
 #include "Style/SystemColors.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -10,11 +11,17 @@
 // One entry of a folder listing. Its type is its own: a symbolic link is a file row,
 // whatever it points to.
 struct FileItem {
-    QString path; // absolute, as the listing found it
-    QString name; // the last path component
+    QString path; // absolute, as the listing found it, as text (for display and git marks)
+    QString name; // the last path component, as text
     bool isDirectory = false;
+    // The path's real bytes. A name that is not valid UTF-8 ("caf\xE9.txt") shows with
+    // U+FFFD in `path` and `name`, which may well be another file's name: whatever acts on
+    // the entry uses these bytes. Empty: the bytes of `path`.
+    QByteArray nativePath;
 
-    QUrl url() const { return QUrl::fromLocalFile(path); }
+    QByteArray bytes() const;
+    // The entry's file, by its real bytes.
+    QUrl url() const;
     bool operator==(const FileItem&) const = default;
 };
 

@@ -18,7 +18,7 @@ QThreadPool& pool() {
 
 } // namespace
 
-void list(const QString& folderPath, QObject* receiver, std::function<void(FolderListing&)> done) {
+void list(const QByteArray& folderPath, QObject* receiver, std::function<void(FolderListing&)> done) {
     QPointer<QObject> guard(receiver);
     pool().start([folderPath, guard, done = std::move(done)] {
         FolderListing listing = listFolder(folderPath);

@@ -10,6 +10,6 @@
 // pool). `done` runs on the main thread, and only while `receiver` still exists.
 namespace FolderLister {
 
-void list(const QString& folderPath, QObject* receiver, std::function<void(FolderListing&)> done);
+void list(const QByteArray& nativeFolderPath, QObject* receiver, std::function<void(FolderListing&)> done);
 
 } // namespace FolderLister

@@ -18,8 +18,12 @@ QString describe(const QString& folderPath, int error) {
 } // namespace
 
 FolderListing listFolder(const QString& folderPath) {
+    return listFolder(QFile::encodeName(folderPath));
+}
+
+FolderListing listFolder(const QByteArray& encoded) {
     FolderListing listing;
-    const QByteArray encoded = QFile::encodeName(folderPath);
+    const QString folderPath = QFile::decodeName(encoded);
     // O_DIRECTORY: a root that became a file is an error, not an empty folder.
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -33,7 +37,7 @@ FolderListing listFolder(const QString& folderPath) {
         listing.error = describe(folderPath, error);
         return listing;
     }
-    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    const QByteArray prefix = encoded.endsWith('/') ? encoded : encoded + '/';
     QList<FileItem> items;
     items.reserve(64);
     errno = 0;
@@ -46,8 +50,9 @@ FolderListing listFolder(const QString& folderPath) {
             isDirectory = ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
         FileItem item;
+        item.nativePath = prefix + entry->d_name;
         item.name = QFile::decodeName(entry->d_name);
-        item.path = prefix + item.name;
+        item.path = QFile::decodeName(item.nativePath);
         item.isDirectory = isDirectory;
         items.append(std::move(item));
         errno = 0;

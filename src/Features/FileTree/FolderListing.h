@@ -13,5 +13,7 @@ struct FolderListing {
     std::optional<QString> error;
 };
 
-// Runs on any thread. Never follows a symbolic link: a link is listed as a file.
+// Runs on any thread. Never follows a symbolic link: a link is listed as a file. The folder
+// is given by its path's real bytes; each item keeps its own (FileItem::nativePath).
+FolderListing listFolder(const QByteArray& nativeFolderPath);
 FolderListing listFolder(const QString& folderPath);

@@ -5,6 +5,7 @@
 #include "Services/Console.h"
 
 #include <QColor>
+#include <QFile>
 
 struct FileTreeModel::Node {
     FileItem item;
@@ -37,7 +38,7 @@ FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemMo
                              index(int(node->children.size()) - 1, 0, indexOf(node)),
                              {BadgeTextRole, BadgeColorRole});
             for (const Node& child : node->children) {
-                if (!child.children.empty() && m_expanded.contains(child.item.path))
+                if (!child.children.empty() && m_expanded.contains(child.item.bytes()))
                     self(self, &child);
             }
         };
@@ -47,13 +48,13 @@ FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemMo
 
 FileTreeModel::~FileTreeModel() = default;
 
-void FileTreeModel::setRoot(const std::optional<QString>& rootPath, bool list) {
+void FileTreeModel::setRoot(const std::optional<QByteArray>& nativeRoot, bool list) {
     beginResetModel();
     forget(m_root.get());
     m_root->children.clear();
     ++m_root->generation; // a listing of the old root must not land
-    m_rootPath = rootPath;
-    m_root->item = FileItem{rootPath.value_or(QString()), {}, true};
+    m_rootPath = nativeRoot ? std::optional(QFile::decodeName(*nativeRoot)) : std::nullopt;
+    m_root->item = FileItem{m_rootPath.value_or(QString()), {}, true, nativeRoot.value_or(QByteArray())};
     endResetModel();
     if (list)
         reload();
@@ -68,7 +69,7 @@ void FileTreeModel::requestListing(Node* node) {
     const quint64 id = node->id;
     const quint64 generation = ++node->generation;
     ++m_pending;
-    FolderLister::list(node->item.path, this, [this, id, generation](FolderListing& listing) {
+    FolderLister::list(node->item.bytes(), this, [this, id, generation](FolderListing& listing) {
         Node* target = m_nodes.value(id);
         if (target && target->generation == generation && !listing.error) {
             // The first batch now, the rest one batch per turn; pending until the last.
@@ -146,7 +147,7 @@ bool FileTreeModel::handOver(Node* node, Handover& handover) {
         if (m_nodes.value(handover.id) != node || node->generation != handover.generation)
             return true;
         const Node& child = node->children[size_t(i)];
-        if (child.item.isDirectory && m_expanded.contains(child.item.path))
+        if (child.item.isDirectory && m_expanded.contains(child.item.bytes()))
             emit restoreExpansion(indexOf(&child));
     }
     return to == items.size() || m_nodes.value(handover.id) != node ||
@@ -178,11 +179,11 @@ void FileTreeModel::setExpanded(const QModelIndex& index, bool expanded) {
         return;
     if (!expanded) {
         // The children stay loaded, only hidden.
-        m_expanded.remove(node->item.path);
+        m_expanded.remove(node->item.bytes());
         emit dataChanged(index, index, {ExpandedRole});
         return;
     }
-    m_expanded.insert(node->item.path);
+    m_expanded.insert(node->item.bytes());
     emit dataChanged(index, index, {ExpandedRole});
     requestListing(node);
 }
@@ -191,10 +192,10 @@ const FileItem* FileTreeModel::item(const QModelIndex& index) const {
     return index.isValid() ? &nodeOf(index)->item : nullptr;
 }
 
-QModelIndex FileTreeModel::indexOfPath(const QString& path) const {
-    const auto find = [&path, this](auto&& self, const Node& node) -> QModelIndex {
+QModelIndex FileTreeModel::indexOfPath(const QByteArray& nativePath) const {
+    const auto find = [&nativePath, this](auto&& self, const Node& node) -> QModelIndex {
         for (const Node& child : node.children) {
-            if (child.item.path == path)
+            if (child.item.bytes() == nativePath)
                 return indexOf(&child);
             if (const QModelIndex found = self(self, child); found.isValid())
                 return found;
@@ -255,10 +256,11 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
         const auto badge = gitBadge(m_git.repoURL(), m_git.status(), item.path, item.isDirectory);
         if (!badge)
             return role == BadgeTextRole ? QVariant(QString()) : QVariant();
-        return role == BadgeTextRole ? QVariant(badge->text) : QVariant(SystemColors::color(badge->color));
+        return role == BadgeTextRole ? QVariant(badge->text)
+                                     : QVariant(SystemColors::markColor(badge->color));
     }
     case ExpandedRole:
-        return m_expanded.contains(item.path);
+        return m_expanded.contains(item.bytes());
     default:
         return {};
     }

@@ -14,7 +14,7 @@
 class GitService;
 
 // The project folder as a tree read one level at a time, on worker threads. Which
-// folders are expanded is kept by path, so a folder stays expanded across listings; a
+// folders are expanded is kept by path (its real bytes), so a folder stays expanded across listings; a
 // row that comes back expanded is read again at once. A listing lands only if it is
 // the newest one asked for its folder, and only while that folder's row exists. A big
 // listing reaches the view in batches of `rowsPerTurn` rows, one batch per event-loop
@@ -35,15 +35,17 @@ public:
     explicit FileTreeModel(GitService& git, QObject* parent = nullptr);
     ~FileTreeModel() override;
 
-    // Shows `rootPath` (none: nothing) and, when asked, lists it.
-    void setRoot(const std::optional<QString>& rootPath, bool list = true);
+    // Shows the folder whose path has the bytes `nativeRoot` (none: nothing) and, when
+    // asked, lists it.
+    void setRoot(const std::optional<QByteArray>& nativeRoot, bool list = true);
+    // The root's path as text.
     const std::optional<QString>& root() const { return m_rootPath; }
     // Lists the root again (the refresh button, the list coming on screen).
     void reload();
 
     const FileItem* item(const QModelIndex& index) const;
-    QModelIndex indexOfPath(const QString& path) const;
-    bool isExpanded(const QString& path) const { return m_expanded.contains(path); }
+    QModelIndex indexOfPath(const QByteArray& nativePath) const;
+    bool isExpanded(const QByteArray& nativePath) const { return m_expanded.contains(nativePath); }
     // Kept in step with the view: expanding lists the folder again.
     void setExpanded(const QModelIndex& index, bool expanded);
     // Listings asked for and not landed whole yet.
@@ -78,7 +80,7 @@ private:
     GitService& m_git;
     std::optional<QString> m_rootPath;
     std::unique_ptr<Node> m_root;
-    QSet<QString> m_expanded;
+    QSet<QByteArray> m_expanded;
     // Listings come back by folder id: the folder's row may be gone by then.
     QHash<quint64, Node*> m_nodes;
     quint64 m_nextId = 1;

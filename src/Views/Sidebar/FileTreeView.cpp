@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +33,7 @@ std::optional<QUrl> droppedFolder(const QMimeData* mime) {
     if (!mime || !mime->hasUrls())
         return std::nullopt;
     for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+        if (url.isLocalFile() && PathUtilities::isFolder(PathUtilities::nativePath(url)))
             return url;
     }
     return std::nullopt;
@@ -166,13 +166,15 @@ void FileTreeView::syncRoot() {
         m_pages->setCurrentWidget(m_emptyPage);
         return;
     }
-    QString path = project->toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
+    // The folder's real bytes: a name that is not UTF-8 has no exact text form.
+    QByteArray native = PathUtilities::nativePath(*project);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    const QString path = QFile::decodeName(native);
     // Header and list change together: the old listing goes before the new name shows.
     // A list that is not on screen yet is read when it comes on screen.
     const bool onScreen = m_list->isVisible();
-    m_model->setRoot(path, false);
+    m_model->setRoot(native, false);
     m_header->setText(PathUtilities::lastPathComponent(path));
     m_header->setToolTip(path);
     m_pages->setCurrentWidget(m_treePage);

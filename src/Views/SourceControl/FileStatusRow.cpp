@@ -73,7 +73,7 @@ void FileStatusRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRect letter(row.left() + sideMargin, row.top(), letterWidth, row.height());
     painter->setFont(m_letterFont);
     painter->setPen(
-        SystemColors::color(SystemColor(index.data(FileStatusListModel::colorRole).toInt()), dark));
+        SystemColors::markColor(SystemColor(index.data(FileStatusListModel::colorRole).toInt()), dark));
     painter->drawText(letter, Qt::AlignCenter, index.data(FileStatusListModel::letterRole).toString());
 
     const bool staged = index.data(FileStatusListModel::stagedRole).toBool();

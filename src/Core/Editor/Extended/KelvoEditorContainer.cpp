@@ -81,6 +81,7 @@ void KelvoEditorContainer::setText(const QString& text) {
         return;
     m_mirror->load(text);
     m_text = m_mirror->text();
+    m_hadLoneCr = m_mirror->crBreakCount() > 0;
     findFolds();
 }
 
@@ -149,6 +150,9 @@ void KelvoEditorContainer::readTextBack() {
 }
 
 bool KelvoEditorContainer::patchText(int position, int charsRemoved, int charsAdded) {
+    // Whether the text before this edit or after it has a lone CR.
+    const bool nearLoneCr = m_hadLoneCr || m_mirror->crBreakCount() > 0;
+    m_hadLoneCr = m_mirror->crBreakCount() > 0;
     if (m_mirror->isTextCurrent()) {
         // The mirror could not follow this edit and read the whole text back itself.
         m_text = m_mirror->text();
@@ -163,7 +167,14 @@ bool KelvoEditorContainer::patchText(int position, int charsRemoved, int charsAd
     // What follows the added text is what followed the removed text, so the removed part
     // ends where the old text keeps as many characters after it as the new one has.
     const qsizetype start = m_mirror->textPosition(position);
-    const QString added = LineBreakBridge::text(*doc, position, position + charsAdded);
+    // Next to a lone CR, an edit can change how the line feeds of the empty lines right after
+    // it are written (see LineBreakBridge::text): those are read back with it.
+    int end = position + charsAdded;
+    if (nearLoneCr) {
+        while (end < documentLength && doc->characterAt(end) == QChar::ParagraphSeparator)
+            ++end;
+    }
+    const QString added = LineBreakBridge::text(*doc, position, end);
     m_charactersCopied += added.size();
     const qsizetype newLength = documentLength + m_mirror->wideBreakCount();
     const qsizetype tail = newLength - start - added.size();

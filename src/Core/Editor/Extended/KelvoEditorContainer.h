@@ -90,6 +90,7 @@ private:
     TextMirror* m_mirror = nullptr;
     QString m_text;
     qint64 m_charactersCopied = 0;
+    bool m_hadLoneCr = false; // the text had a lone CR break after the last edit
     Language m_currentLanguage = Language::swift;
     QPointer<QObject> m_delegate;
     bool m_showLineNumbers = true;
