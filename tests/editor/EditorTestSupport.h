@@ -52,8 +52,16 @@ protected:
     // A long text's pass takes a while in an instrumented build on a busy machine: give it
     // a longer `timeout`.
     void waitForDeferredPass(int timeout = 20000) {
-        (void)QTest::qWaitFor([&] { return !container().isDeferredPassPending(); }, timeout);
-        settle();
+        // Settling may start one more pass (the minimap asks for its bars when it paints):
+        // wait until the view stays idle.
+        (void)QTest::qWaitFor(
+            [&] {
+                if (container().isDeferredPassPending())
+                    return false;
+                settle();
+                return !container().isDeferredPassPending();
+            },
+            timeout);
         ASSERT_FALSE(container().isDeferredPassPending());
     }
 
