@@ -151,6 +151,8 @@ void OutputBlocks::startBlock() {
     block.data = block.slab->memory + block.slab->used;
     block.slab->used += block.capacity;
     ++block.slab->blocks;
+    // Room for the rows of lines of 32 characters, so a block of short lines rarely grows it.
+    block.starts.reserve(m_blockChars / 32 + 1);
     block.starts.append(0);
     block.firstRow = firstRow;
     m_blocks.push_back(std::move(block));
