@@ -45,8 +45,9 @@ char16_t* mapHugeSlab(std::size_t bytes) {
     return reinterpret_cast<char16_t*>(aligned);
 }
 
-bool breaksLine(char16_t u) {
-    return char16_t(u - 0x0A) <= 3 || u == 0x85 || (u & 0xFFFE) == 0x2028;
+// 1 for a line break, else 0; without branches, so a run of characters is tested at once.
+unsigned breaksLine(char16_t u) {
+    return unsigned(char16_t(u - 0x0A) <= 3) | unsigned(u == 0x85) | unsigned((u & 0xFFFE) == 0x2028);
 }
 
 // How many characters at the start of `text` are no line break. Looks at sixteen at a time,
@@ -55,10 +56,10 @@ qsizetype ordinaryRun(const char16_t* text, qsizetype length) {
     constexpr qsizetype step = 16;
     qsizetype i = 0;
     for (; i + step <= length; i += step) {
-        bool any = false;
+        unsigned any = 0;
         for (qsizetype k = 0; k < step; ++k)
             any |= breaksLine(text[i + k]);
-        if (any)
+        if (any != 0)
             break;
     }
     while (i < length && !breaksLine(text[i]))
