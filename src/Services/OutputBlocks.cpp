@@ -136,6 +136,7 @@ bool OutputBlocks::lastBlockIsClosed(QStringView next) const {
 
 void OutputBlocks::startBlock() {
     qsizetype firstRow = 0;
+    const qsizetype expectedRows = m_blocks.empty() ? 16 : m_blocks.back().starts.size() + 8;
     if (!m_blocks.empty()) {
         Block& last = m_blocks.back();
         // The empty row after its last line break is the new block's first row.
@@ -152,8 +153,8 @@ void OutputBlocks::startBlock() {
     block.data = block.slab->memory + block.slab->used;
     block.slab->used += block.capacity;
     ++block.slab->blocks;
-    // Room for the rows of lines of 32 characters, so a block of short lines rarely grows it.
-    block.starts.reserve(m_blockChars / 32 + 1);
+    // Room for as many rows as the last block had: output tends to go on as it went.
+    block.starts.reserve(expectedRows);
     block.starts.append(0);
     block.firstRow = firstRow;
     m_blocks.push_back(std::move(block));
