@@ -15,6 +15,7 @@
 #include "Features/Runner/InterpreterTable.h"
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/OutputBlocks.h"
 #include "Views/BottomPanel/OutputView.h"
@@ -78,6 +79,7 @@ double runnerSeconds(CodeRunner& runner, const QString& script) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
     QApplication app(argc, argv);
     const auto folder = AppPaths::makePrivateTemporaryDirectory("bench");
     const QString python = InterpreterTable::findExecutable("python3");

@@ -29,16 +29,6 @@ void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd) {
     });
 }
 
-void prepareForFastOutput(QProcess& process) {
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] {
-        ::setsid();
-        // Best effort: a smaller system maximum leaves the pipes as they are.
-        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
-        ::fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1 << 20);
-    });
-}
-
 void signalGroup(qint64 group, int signal) {
     if (group > 0)
         ::kill(static_cast<pid_t>(-group), signal);
@@ -72,51 +62,83 @@ QString findExecutable(const QStringList& candidates, const QString& program) {
 } // namespace ProcessSupport
 
 namespace {
-QString decodeComplete(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+
+constexpr auto decoderFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// Appends the text of `bytes`, which end on a whole character (or are the end of the stream).
+void appendComplete(QByteArrayView bytes, QString& out) {
+    if (bytes.isEmpty())
+        return;
+    QStringDecoder decoder(QStringConverter::Utf8, decoderFlags);
+    const qsizetype size = out.size();
+    out.resize(size + decoder.requiredSpace(bytes.size()));
+    const QChar* end = decoder.appendToBuffer(out.data() + size, bytes);
+    out.resize(end - out.constData());
+}
+
+// The length of the sequence that `lead` begins, or 0 when it is no lead byte.
+int sequenceLength(unsigned char lead) {
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 0;
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // Bytes at the end of `b` that begin a sequence still waiting for continuation bytes.
 qsizetype incompleteTail(QByteArrayView b) {
     const qsizetype n = b.size();
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const auto c = static_cast<unsigned char>(b[n - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back for the lead
-        int need = 0;
-        if ((c & 0xE0) == 0xC0)
-            need = 2;
-        else if ((c & 0xF0) == 0xE0)
-            need = 3;
-        else if ((c & 0xF8) == 0xF0)
-            need = 4;
+        if (isContinuation(b[n - back]))
+            continue; // look further back for the lead
+        const int need = sequenceLength(static_cast<unsigned char>(b[n - back]));
         return need > back ? back : 0;
     }
     return 0;
 }
+
 } // namespace
 
 QString Utf8StreamDecoder::decode(const QByteArray& bytes) {
-    if (m_pending.isEmpty()) {
-        // The usual case: decode the piece where it is, keeping only an unfinished character.
-        const qsizetype tail = incompleteTail(bytes);
-        // A deep copy: `bytes` may borrow a read buffer that the caller reuses (right()
-        // of a whole borrowed array would share it).
-        m_pending = QByteArray(bytes.constData() + bytes.size() - tail, tail);
-        return decodeComplete(QByteArrayView(bytes).chopped(tail));
-    }
-    QByteArray all = m_pending + bytes;
-    const qsizetype tail = incompleteTail(all);
-    // A deep copy: `bytes` may borrow a read buffer that the caller reuses.
-    m_pending = QByteArray(all.constData() + all.size() - tail, tail);
-    all.chop(tail);
-    return decodeComplete(all);
+    QString text;
+    decodeAppend(bytes, text);
+    return text;
 }
 
 QString Utf8StreamDecoder::finish() {
-    const QString rest = decodeComplete(m_pending);
-    m_pending.clear();
+    QString rest;
+    finishAppend(rest);
     return rest;
+}
+
+void Utf8StreamDecoder::decodeAppend(QByteArrayView bytes, QString& out) {
+    if (!m_pending.isEmpty()) {
+        // The held character takes the continuation bytes it still lacks from the start of
+        // this piece; a byte that cannot continue it ends it (the decoder marks it invalid).
+        const qsizetype need = sequenceLength(static_cast<unsigned char>(m_pending.front()));
+        qsizetype take = 0;
+        while (m_pending.size() + take < need && take < bytes.size() && isContinuation(bytes[take]))
+            ++take;
+        // Copied: `bytes` may borrow a read buffer that the caller reuses.
+        m_pending.append(bytes.first(take));
+        bytes = bytes.sliced(take);
+        if (m_pending.size() < need && bytes.isEmpty())
+            return; // still unfinished
+        appendComplete(m_pending, out);
+        m_pending.clear();
+    }
+    const qsizetype tail = incompleteTail(bytes);
+    appendComplete(bytes.chopped(tail), out);
+    m_pending.append(bytes.last(tail));
+}
+
+void Utf8StreamDecoder::finishAppend(QString& out) {
+    appendComplete(m_pending, out);
+    m_pending.clear();
 }

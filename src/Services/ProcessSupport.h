@@ -13,15 +13,9 @@ namespace ProcessSupport {
 void prepare(QProcess& process, bool nullStandardInput = true);
 
 // As prepare(), and the child's standard output and standard error are the write ends
-// `outputFd` and `errorFd` of pipes the caller reads itself (on a thread of its own, so a
-// busy window never slows the program down). Open both with O_CLOEXEC and close them in
-// the parent once start() has returned.
+// `outputFd` and `errorFd` of pipes the caller reads itself. Open both with O_CLOEXEC and
+// close them in the parent once start() has returned.
 void prepareWithOutputPipes(QProcess& process, int outputFd, int errorFd);
-
-// As prepare(), and the pipes on the child's standard output and standard error hold up to
-// a megabyte (where the system allows it), so a program that prints fast wakes the reader
-// once per megabyte instead of once per 64 KB.
-void prepareForFastOutput(QProcess& process);
 
 // A child prepared with prepare() leads its own session, so its process group has its pid.
 // Sends `signal` to that whole group; nothing for a group id of 0 or less.
@@ -46,6 +40,11 @@ public:
     QString decode(const QByteArray& bytes);
     // Whatever is left at the end of the stream (an incomplete sequence becomes U+FFFD).
     QString finish();
+
+    // As decode() and finish(), appending to `out`: a reader that keeps one buffer for all its
+    // pieces decodes into memory it already has. `out` grows only when its capacity is short.
+    void decodeAppend(QByteArrayView bytes, QString& out);
+    void finishAppend(QString& out);
 
 private:
     QByteArray m_pending; // the start of a sequence whose remaining bytes have not come yet

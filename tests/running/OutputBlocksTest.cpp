@@ -111,6 +111,13 @@ TEST(OutputBlocks, everyCharacterIsCopiedOnceAndKeptTextNeverMoves) {
     EXPECT_EQ(blocks.charactersCopied(), appended);
     EXPECT_GT(blocks.blocksDropped(), 0);
     EXPECT_LE(blocks.blockCount(), 32);
+    // The memory of dropped blocks holds the new ones: the slabs taken stay as few as what
+    // is kept needs, however long the output goes on.
+    const qsizetype slabs = blocks.slabsAllocated();
+    EXPECT_LE(slabs, 8);
+    for (int i = 0; i < 10000; ++i)
+        blocks.append(piece);
+    EXPECT_EQ(blocks.slabsAllocated(), slabs);
 
     // A piece larger than what is kept: only its end is copied.
     const qsizetype before = blocks.charactersCopied();

@@ -3,6 +3,8 @@
 #include "Features/Runner/CodeRunner.h"
 #include "QtPrinters.h"
 #include "Services/GrowingText.h"
+#include "Services/NotificationHub.h"
+#include "Services/OutputBlocks.h"
 #include "TestEnvironment.h"
 #include "runner/RunnerTestSupport.h"
 
@@ -74,6 +76,59 @@ TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {
         EXPECT_TRUE(buffer.endsWith(c.piece.right(20)));
         for (qsizetype i = 0; i < buffer.size(); ++i)
             EXPECT_FALSE(buffer[i].isLowSurrogate() && (i == 0 || !buffer[i - 1].isHighSurrogate()));
+    }
+}
+
+// A program that prints fast: each read is decoded into the same memory, the transcript copies
+// each character once, and a receiver that keeps the pieces it was given keeps them intact.
+TEST(RunnerBounds, readingReusesItsMemoryAndCopiesEachCharacterOnce) {
+    QTemporaryDir folder;
+    const QUrl file = program(folder, "fast.py",
+                              "import sys\n"
+                              "out = sys.stdout.buffer\n"
+                              "for i in range(40):\n"
+                              "    out.write(''.join('%07d 한국어 %s\\n' % (i * 1000 + k, 'x' * 80)\n"
+                              "                      for k in range(1000)).encode())\n"
+                              "    out.flush()\n");
+    QString expected;
+    for (int i = 0; i < 40000; ++i)
+        expected += QStringLiteral("%1 한국어 %2\n").arg(i, 7, 10, QChar('0')).arg(QString(80, u'x'));
+    expected += exitLine(0);
+
+    struct Case {
+        const char* name;
+        bool receiverKeepsPieces;
+    } cases[] = {{"the receiver copies each piece", false}, {"the receiver keeps the pieces", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeRunner runner;
+        QObject context;
+        OutputBlocks copied;
+        QStringList kept;
+        NotificationHub::shared().observe(NotificationName::codeOutput, &context, [&](const Notification& n) {
+            const QString piece = n.object.toString();
+            if (c.receiverKeepsPieces)
+                kept << piece;
+            else
+                copied.append(piece);
+        });
+        CompletionProbe done;
+        runner.run(file, done.completion());
+        ASSERT_TRUE(done.wait());
+        const QString received = c.receiverKeepsPieces ? kept.join(QString()) : copied.text();
+        ASSERT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected);
+        EXPECT_EQ(runner.output(), "Running fast.py...\n" + expected);
+
+        const CodeRunner::ReadWork work = runner.readWork();
+        EXPECT_GT(work.reads, 3);
+        EXPECT_LE(work.pieces, work.reads + 1);
+        // Once for the run, however many reads; a new one only for a piece someone kept.
+        if (c.receiverKeepsPieces)
+            EXPECT_LE(work.pieceBuffers, work.pieces + 1);
+        else
+            EXPECT_EQ(work.pieceBuffers, 1);
+        EXPECT_EQ(work.transcriptCopies, runner.output().size());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "Services/TextUtilities.h"
+#include "QtPrinters.h"
 #include "Services/PathUtilities.h"
 #include "Services/ProcessSupport.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace TextUtilities;
@@ -102,4 +104,39 @@ TEST(Utf8StreamDecoder, keepsItsOwnCopyOfAPieceThatBorrowsAReusedBuffer) {
     out += d.decode(QByteArray::fromRawData(buffer, 2));
     out += d.finish();
     EXPECT_EQ(out, QString::fromUtf8("\xC3\xA9!"));
+}
+
+TEST(Utf8StreamDecoder, givesTheTextOfTheWholeStreamWhereverTheReadsEnd) {
+    // Valid characters of every length, invalid and overlong sequences, stray continuation
+    // bytes, a lead byte cut short by a plain one, and an unfinished character at the end.
+    const QByteArray streams[] = {
+        QByteArray("a\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80z"),
+        QByteArray("\xE0\x80\x80x\xF5\x80\x80\x80y\xC0\xAF\x80\xBF"),
+        QByteArray("\xED\x95"
+                   "A\xF0\x9F\x98"
+                   "B\xE2\x82"),
+        QByteArray("\xEF\xBB\xBF"
+                   "bom\xF4\x90\x80\x80"
+                   "big\xED\xA0\x80"
+                   "surrogate\xF0"),
+    };
+    for (const QByteArray& stream : streams) {
+        // A byte order mark is text like any other.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString whole = decoder.decode(stream);
+        // Split into three reads at every pair of places, decoded into one reused text.
+        for (qsizetype i = 0; i <= stream.size(); ++i) {
+            for (qsizetype j = i; j <= stream.size(); ++j) {
+                Utf8StreamDecoder d;
+                QString out = QStringLiteral("kept ");
+                d.decodeAppend(QByteArrayView(stream).first(i), out);
+                d.decodeAppend(QByteArrayView(stream).sliced(i, j - i), out);
+                d.decodeAppend(QByteArrayView(stream).sliced(j), out);
+                d.finishAppend(out);
+                ASSERT_EQ(out, "kept " + whole)
+                    << "reads end at " << i << " and " << j << " of " << stream.toHex(' ').toStdString();
+            }
+        }
+    }
 }

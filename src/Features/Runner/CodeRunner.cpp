@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,11 +28,25 @@ void postOutput(const QString& text) {
 const QString alreadyRunningText =
     QStringLiteral("A program is still running. Wait for it to end or stop it, then run again.\n");
 
+const QString errorPrefix = QStringLiteral("[ERROR] ");
+
+// The pipes hold this much (where the system allows it) and a read takes up to as much, so a
+// program that prints fast wakes the runner once per megabyte.
+constexpr qsizetype readSize = 1 << 20;
+// Reads per turn of the event loop while the program runs; what they bring is one piece.
+constexpr int readsPerTurn = 2;
+// Once the program has ended, what is still in a pipe is read; a job it left running in the
+// background may go on writing, so the reading stops after this many turns' worth of reads.
+constexpr int drainTurns = 8;
+// Room for the text of one piece: a prefix, the held start of a character and readsPerTurn reads.
+constexpr qsizetype pieceCapacity = readsPerTurn * readSize + 64;
+
 } // namespace
 
 CodeRunner::CodeRunner(QObject* parent) : QObject(parent), m_lookup(ProgramLookup::system()) {}
 
 CodeRunner::~CodeRunner() {
+    closeStreams();
     if (!m_process)
         return;
     m_process->disconnect(this);
@@ -40,10 +58,17 @@ CodeRunner::~CodeRunner() {
 }
 
 void CodeRunner::setOutput(const QString& output) {
-    if (output == m_output)
+    if (output.size() == m_output.size() && output == m_output.text())
         return;
-    m_output = output;
+    m_output.clear();
+    m_output.append(output);
     emit outputChanged();
+}
+
+CodeRunner::ReadWork CodeRunner::readWork() const {
+    ReadWork work = m_readWork;
+    work.transcriptCopies = m_output.charactersCopied();
+    return work;
 }
 
 void CodeRunner::setProgramLookup(ProgramLookup lookup) {
@@ -152,9 +177,16 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
         m_process->disconnect(this);
         m_process->deleteLater();
     }
+    closeStreams();
     m_process = new QProcess(this);
-    m_outputDecoder = Utf8StreamDecoder();
-    m_errorDecoder = Utf8StreamDecoder();
+    m_stopRequested = false;
+    int outputWriteEnd = -1;
+    int errorWriteEnd = -1;
+    if (!openStreams(outputWriteEnd, errorWriteEnd)) {
+        launchFailed(QStringLiteral("could not make the pipes for the program's output: ") +
+                     QString::fromLocal8Bit(::strerror(errno)));
+        return;
+    }
 
     QStringList arguments = config.arguments;
     arguments << path;
@@ -163,11 +195,8 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
     m_process->setProgram(config.executable);
     m_process->setArguments(arguments);
     m_process->setWorkingDirectory(QFileInfo(path).absolutePath());
-    ProcessSupport::prepareForFastOutput(*m_process);
+    ProcessSupport::prepareWithOutputPipes(*m_process, outputWriteEnd, errorWriteEnd);
 
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &CodeRunner::readStandardOutput);
-    connect(m_process, &QProcess::readyReadStandardError, this, &CodeRunner::readStandardError);
-    m_stopRequested = false;
     connect(m_process, &QProcess::finished, this,
             [this](int status, QProcess::ExitStatus how) { processFinished(status, how); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -175,39 +204,119 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
             launchFailed(m_process->errorString());
     });
     m_process->start();
+    // The program has its own copies of the write ends: the pipes end when it (and whatever
+    // it started) has closed them.
+    ::close(outputWriteEnd);
+    ::close(errorWriteEnd);
 }
 
-void CodeRunner::readStandardOutput() {
-    forwardStandardOutput(m_outputDecoder.decode(m_process->readAllStandardOutput()));
+bool CodeRunner::openStreams(int& outputWriteEnd, int& errorWriteEnd) {
+    int output[2] = {-1, -1};
+    int error[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        const int failure = errno;
+        for (int fd : {output[0], output[1], error[0], error[1]})
+            if (fd >= 0)
+                ::close(fd);
+        errno = failure;
+        return false;
+    }
+    for (int fd : {output[1], error[1]})
+        ::fcntl(fd, F_SETPIPE_SZ, int(readSize)); // best effort: a smaller system maximum keeps the default
+    outputWriteEnd = output[1];
+    errorWriteEnd = error[1];
+    const auto open = [this](Stream& stream, int fd) {
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        stream.fd = fd;
+        stream.decoder = Utf8StreamDecoder();
+        stream.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(stream.notifier, &QSocketNotifier::activated, this,
+                [this, &stream] { readStream(stream, ReadMode::running); });
+    };
+    open(m_stdout, output[0]);
+    open(m_stderr, error[0]);
+    if (!m_readBuffer)
+        m_readBuffer = std::make_unique<char[]>(readSize);
+    return true;
 }
 
-void CodeRunner::readStandardError() {
-    forwardStandardError(m_errorDecoder.decode(m_process->readAllStandardError()));
-}
-
-void CodeRunner::forwardStandardOutput(const QString& text) {
-    if (text.isEmpty())
+void CodeRunner::closeStream(Stream& stream) {
+    if (stream.fd < 0)
         return;
-    appendOutput(text);
-    postOutput(text);
+    delete stream.notifier;
+    stream.notifier = nullptr;
+    ::close(stream.fd);
+    stream.fd = -1;
 }
 
-void CodeRunner::forwardStandardError(const QString& text) {
-    if (text.isEmpty())
+void CodeRunner::closeStreams() {
+    closeStream(m_stdout);
+    closeStream(m_stderr);
+}
+
+void CodeRunner::startPiece(QStringView prefix) {
+    if (m_piece.capacity() < pieceCapacity || !m_piece.isDetached()) {
+        m_piece = QString();
+        m_piece.reserve(pieceCapacity);
+        ++m_readWork.pieceBuffers;
+    }
+    m_piece.resize(0);
+    m_piece.append(prefix);
+}
+
+void CodeRunner::readStream(Stream& stream, ReadMode mode) {
+    if (stream.fd < 0)
         return;
-    const QString marked = "[ERROR] " + text;
-    appendOutput(marked);
-    appendStderr(text);
-    postOutput(marked);
+    startPiece(stream.isError ? QStringView(errorPrefix) : QStringView());
+    const QChar* memory = m_piece.constData();
+    bool ended = mode == ReadMode::closing;
+    for (int reads = 0; !ended && reads < readsPerTurn;) {
+        const ssize_t n = ::read(stream.fd, m_readBuffer.get(), std::size_t(readSize));
+        if (n > 0) {
+            ++reads;
+            ++m_readWork.reads;
+            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer.get(), n), m_piece);
+            if (n < readSize && mode == ReadMode::running)
+                break; // the pipe is empty for now: hand over what came
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The end of the stream and a read error end it; so does an empty pipe once the
+        // program has ended (a job it left behind may hold the pipe open).
+        ended = n == 0 || errno != EAGAIN || mode == ReadMode::draining;
+        break;
+    }
+    if (ended) {
+        // An incomplete character at the very end of the stream is not dropped.
+        stream.decoder.finishAppend(m_piece);
+        closeStream(stream);
+    }
+    if (m_piece.constData() != memory)
+        ++m_readWork.pieceBuffers; // the text outgrew its memory
+    forwardPiece(stream.isError);
+}
+
+void CodeRunner::forwardPiece(bool isError) {
+    const qsizetype prefix = isError ? errorPrefix.size() : 0;
+    if (m_piece.size() == prefix)
+        return;
+    ++m_readWork.pieces;
+    m_output.append(m_piece);
+    emit outputChanged();
+    if (isError)
+        appendStderr(QStringView(m_piece).sliced(prefix));
+    postOutput(m_piece);
 }
 
 void CodeRunner::processFinished(int code, QProcess::ExitStatus how) {
-    // Whatever is still buffered belongs before the exit line, and so does an
+    // Whatever is still in the pipes belongs before the exit line, and so does an
     // incomplete character at the very end of a stream.
-    readStandardOutput();
-    readStandardError();
-    forwardStandardOutput(m_outputDecoder.finish());
-    forwardStandardError(m_errorDecoder.finish());
+    for (Stream* stream : {&m_stdout, &m_stderr}) {
+        for (int turn = 0; stream->fd >= 0 && turn < drainTurns; ++turn)
+            readStream(*stream, ReadMode::draining);
+        readStream(*stream, ReadMode::closing);
+    }
     m_process->disconnect(this);
 
     // A program ended by a signal has no exit code of its own: QProcess gives the signal's
@@ -232,6 +341,7 @@ QString CodeRunner::exitLineFor(int code, bool bySignal, bool stopped) {
 }
 
 void CodeRunner::launchFailed(const QString& description) {
+    closeStreams();
     if (m_process)
         m_process->disconnect(this);
     setIsRunning(false);
@@ -242,6 +352,9 @@ void CodeRunner::launchFailed(const QString& description) {
 void CodeRunner::endRun(bool success) {
     m_sourceFolder.reset();
     m_buildFolder.reset();
+    // The buffers of a run are let go of with it.
+    m_readBuffer.reset();
+    m_piece = QString();
     // Taken out first: the completion may start the next run.
     Completion completion = std::move(m_completion);
     m_completion = nullptr;
@@ -268,7 +381,7 @@ void CodeRunner::setIsRunning(bool running) {
 void CodeRunner::appendOutput(const QString& text) {
     if (text.isEmpty())
         return;
-    appendBounded(m_output, text);
+    m_output.append(text);
     emit outputChanged();
 }
 
@@ -279,7 +392,7 @@ void CodeRunner::setStderrBuffer(const QString& text) {
     emit stderrBufferChanged();
 }
 
-void CodeRunner::appendStderr(const QString& text) {
+void CodeRunner::appendStderr(QStringView text) {
     if (text.isEmpty())
         return;
     appendBounded(m_stderrBuffer, text);

@@ -2,6 +2,7 @@
 
 #include "Features/Runner/InterpreterTable.h"
 #include "Models/Language.h"
+#include "Services/OutputBlocks.h"
 #include "Services/ProcessSupport.h"
 
 #include <QObject>
@@ -12,11 +13,16 @@
 #include <memory>
 #include <optional>
 
+class QSocketNotifier;
 class QTemporaryDir;
 
 // The application's one runner of documents' code. It starts the interpreter that the
 // file's extension calls for, posts every piece of output as codeOutput (standard error
 // with "[ERROR] " before it) and ends with an exit line. One run at a time.
+//
+// The program's output is read from its pipes into one buffer and decoded into one text that
+// both live as long as the run: what a turn of the event loop reads is posted as one piece,
+// and no memory is taken per read.
 class CodeRunner : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +35,7 @@ public:
     bool isRunning() const { return m_isRunning; }
     // The runner's own transcript of the current run. It and stderrBuffer keep at most the
     // newest outputLimit characters, the dropped start replaced by droppedOutputLine.
-    QString output() const { return m_output; }
+    QString output() const { return m_output.text(); }
     void setOutput(const QString& output);
     // What the current or last run wrote to standard error, without any prefix.
     QString stderrBuffer() const { return m_stderrBuffer; }
@@ -53,6 +59,15 @@ public:
     // How long interrupt() waits before it kills; 3 seconds unless changed.
     void setInterruptGracePeriod(int milliseconds);
 
+    // The work reading output took since the runner was made, for tests that bound it.
+    struct ReadWork {
+        qsizetype reads = 0;            // reads that returned output
+        qsizetype pieces = 0;           // pieces posted
+        qsizetype pieceBuffers = 0;     // times the decoded text needed memory of its own
+        qsizetype transcriptCopies = 0; // characters copied into the transcript
+    };
+    ReadWork readWork() const;
+
 signals:
     void isRunningChanged();
     void outputChanged();
@@ -62,10 +77,29 @@ signals:
 private:
     void start(const QString& path, Completion completion, std::unique_ptr<QTemporaryDir> sourceFolder);
     void launch(const RunnerConfig& config, const QString& path, const QString& buildOutput);
-    void readStandardOutput();
-    void readStandardError();
-    void forwardStandardOutput(const QString& text);
-    void forwardStandardError(const QString& text);
+    // One of the program's two output streams, read from a pipe of our own.
+    struct Stream {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        Utf8StreamDecoder decoder;
+        bool isError = false;
+    };
+    // Makes the pipes and watches their read ends; the write ends are for the program.
+    bool openStreams(int& outputWriteEnd, int& errorWriteEnd);
+    enum class ReadMode {
+        running,  // what the pipe has now
+        draining, // the program has ended: an empty pipe ends the stream
+        closing,  // no more reading: the stream ends now
+    };
+    // Reads what the stream has (a few reads at most) and posts it as one piece; the end of
+    // the stream closes it.
+    void readStream(Stream& stream, ReadMode mode);
+    void closeStream(Stream& stream);
+    void closeStreams();
+    // The decoded text of the next piece starts with `prefix`, in memory it already has
+    // unless a receiver kept the last piece.
+    void startPiece(QStringView prefix);
+    void forwardPiece(bool isError);
     void processFinished(int code, QProcess::ExitStatus how);
     // "Process exited with code N" for a program that exited; a run the user stopped says
     // so, and one ended by a signal names it.
@@ -78,18 +112,21 @@ private:
     void setIsRunning(bool running);
     void appendOutput(const QString& text);
     void setStderrBuffer(const QString& text);
-    void appendStderr(const QString& text);
+    void appendStderr(QStringView text);
     void setLastExitCode(std::optional<int> status);
 
     bool m_isRunning = false;
-    QString m_output;
+    OutputBlocks m_output;
     QString m_stderrBuffer;
     std::optional<int> m_lastExitCode;
 
     // The last run's process: kept after it ended until the next launch replaces it.
     QProcess* m_process = nullptr;
-    Utf8StreamDecoder m_outputDecoder;
-    Utf8StreamDecoder m_errorDecoder;
+    Stream m_stdout;
+    Stream m_stderr{-1, nullptr, {}, true};
+    std::unique_ptr<char[]> m_readBuffer; // one read's bytes, for the whole run
+    QString m_piece;                      // the piece being decoded, posted, then reused
+    ReadWork m_readWork;
     Completion m_completion;
     std::unique_ptr<QTemporaryDir> m_sourceFolder; // the temporary file of an unsaved run
     std::unique_ptr<QTemporaryDir> m_buildFolder;  // the compiled program of a Rust run
