@@ -26,15 +26,9 @@ test: setup
 	@cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 1800
 	@$(MAKE) --no-print-directory gcc-check
 
-# Debian's own compiler builds the library and the application too (no optimisation, no
-# debug information: only whether g++ takes the code matters here). The sources are compiled
-# in batches of 24 per file, which halves the time; the test build compiles each on its own,
-# so a missing include still shows there.
+# Debian's own compiler takes the library and the application too (scripts/gcc-check.sh).
 gcc-check:
-	@cmake -S . -B build/gcc -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= -DKELVO_TESTS=OFF \
-		-DKELVO_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=24 >/dev/null
-	@cmake --build build/gcc -j $(JOBS) --target KelvoEdit
-	@echo "g++ check: the library and the application compile with g++"
+	@JOBS=$(JOBS) bash scripts/gcc-check.sh
 
 bench: build
 	@cmake --build build/release -j $(JOBS)
