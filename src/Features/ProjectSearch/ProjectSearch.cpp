@@ -160,7 +160,9 @@ void ProjectSearch::deliver() {
             Shared::Searched& file = it->second;
             const qsizetype total = file.results.size();
             const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
-            if (file.delivered == 0 && take == total)
+            if (file.delivered == 0 && take == total && batch.isEmpty())
+                batch = std::move(file.results); // no hit is touched
+            else if (file.delivered == 0 && take == total)
                 batch.append(std::move(file.results));
             else
                 batch.append(file.results.sliced(file.delivered, take));
