@@ -19,7 +19,7 @@ struct ProjectSearch::Shared {
 
     std::mutex mutex;
     std::condition_variable jobs;
-    std::vector<QByteArray> files; // in walk order
+    std::deque<QByteArray> files; // in walk order (never moved whole under the lock)
     size_t nextJob = 0;
     bool walkDone = false;
     // Hits of searched files not yet packed, by walk position (empty lists too, so that
