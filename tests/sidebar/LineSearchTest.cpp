@@ -1,8 +1,11 @@
 // Splitting into lines and matching a query, on text and on UTF-8 bytes.
 #include "Features/ProjectSearch/LineSearch.h"
+#include "Features/ProjectSearch/FileSearch.h"
 #include "QtPrinters.h"
 #include "Services/TextUtilities.h"
+#include "TestEnvironment.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,7 +166,60 @@ TEST(LineSearch, utf8CheckAgreesWithTheEditorsStrictDecoder) {
     for (const QByteArray& bytes : cases) {
         EXPECT_EQ(LineSearch::isValidUtf8(bytes), TextUtilities::decodeUtf8Strict(bytes).has_value())
             << bytes.toHex().toStdString();
+        EXPECT_EQ(LineSearch::scanUtf8(bytes).valid, LineSearch::isValidUtf8(bytes))
+            << bytes.toHex().toStdString();
     }
     const QByteArray withNul("nul\0inside", 10);
     EXPECT_TRUE(LineSearch::isValidUtf8(withNul));
+}
+
+// The byte search skips decoding for ASCII queries and reads files in blocks; whatever the
+// text, it must give what decoding the whole text and matching by full case folding gives.
+TEST(LineSearch, byteSearchAndBlockReadsGiveTheHitsOfTheDecodedText) {
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    const Case cases[] = {
+        {"CR LF, lone CR, no final break", u"return a;\r\nx\rRETURN\r\n\r\nlast return"_qs},
+        {"VT, FF, NEL, LS and PS break lines", u"a\vreturn\fb\u0085Return\u2028c\u2029return"_qs},
+        {"Kelvin sign and long s fold to ASCII", u"\u212Aelvin\nkelvin\nreturn\u017F\nretur\u017F\n"_qs},
+        {"sharp s and ligatures", u"stra\u00DFe\nSTRASSE\n\uFB01le\nfile\n\u1E9E"_qs},
+        {"non-ASCII text that folds to nothing ASCII", u"caf\u00E9 return\n\u00C9t\u00E9\nna\u00EFve\n"_qs},
+        {"hits at the very start and end", u"return\nreturn"_qs},
+        {"long lines around block ends",
+         QString(50, u'x') + "return" + QString(50, u'y') + "\n" + QString(70, u'r') + "eturn\n"},
+    };
+    const QString queries[] = {"return", "RETURN",          "k",  "kelvin", "s",
+                               "ss",     u"stra\u00DFe"_qs, "fi", "\u00E9", "retur\u017F"};
+    QTemporaryDir dir(kelvotest::testHome() + "/bytes-XXXXXX");
+    const QString path = dir.path() + "/f.txt";
+    std::vector<char> buffer;
+    const std::atomic_bool cancelled{false};
+    for (const Case& c : cases) {
+        kelvotest::writeFile(path, c.text.toUtf8());
+        for (const QString& query : queries) {
+            const std::vector<Hit> expected = viaText(c.text, query);
+            EXPECT_EQ(viaBytes(c.text, query), expected) << c.what << " / " << query.toStdString();
+            // Blocks small enough to end inside a line, a break pair or a match.
+            for (qsizetype block : {7, 16, 61, 1 << 16}) {
+                const auto hits = searchFile(QFile::encodeName(path), QueryMatcher(query), cancelled, buffer,
+                                             {block, 1 << 20});
+                ASSERT_TRUE(hits.has_value()) << c.what;
+                std::vector<Hit> got;
+                for (const LineHit& h : *hits)
+                    got.push_back({h.lineNumber, h.matchLine});
+                EXPECT_EQ(got, expected)
+                    << c.what << " / " << query.toStdString() << " in blocks of " << block;
+            }
+        }
+    }
+    // A file that is not valid UTF-8 is passed over, wherever the fault lies.
+    for (const QByteArray& bad : {QByteArray("return\n\xFF"), QByteArray("\xC3return\n"),
+                                  QByteArray(100, 'a') + "\xED\xA0\x80 return"}) {
+        kelvotest::writeFile(path, bad);
+        EXPECT_FALSE(
+            searchFile(QFile::encodeName(path), QueryMatcher("return"), cancelled, buffer, {16, 1 << 20}))
+            << bad.toHex().toStdString();
+    }
 }

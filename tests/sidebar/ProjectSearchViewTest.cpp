@@ -129,3 +129,33 @@ TEST(PathUtilities, fileURLsKeepTheRealBytesOfAName) {
     EXPECT_EQ(PathUtilities::nativePath(url), latin1);
     EXPECT_EQ(PathUtilities::nativePath(QUrl(url.toString(QUrl::FullyEncoded))), latin1); // as stored
 }
+
+// Taking in a batch must not copy its hits one by one (that work grew with the batch and
+// stalled the window at a million hits): the model keeps the list it was handed, and
+// finds rows across batches of any size.
+TEST(SearchResultsModel, keepsEachBatchAsHandedOverAndFindsRowsAcrossThem) {
+    SearchResultsModel model;
+    QList<QList<SearchResult>> batches;
+    int row = 0;
+    for (int size : {1, 3, 2000, 1, 7}) {
+        QList<SearchResult> batch;
+        for (int i = 0; i < size; ++i, ++row)
+            batch.append({QUrl::fromLocalFile("/p/f.txt"), "f.txt", row + 1, QString::number(row)});
+        model.append(batch);
+        batches.append(batch);
+    }
+    ASSERT_EQ(model.rowCount(), row);
+    int first = 0;
+    for (const QList<SearchResult>& batch : batches) {
+        EXPECT_EQ(&model.at(first), &batch.at(0)) << "batch at row " << first << " was copied";
+        first += int(batch.size());
+    }
+    for (int r : {0, 1, 3, 4, 2003, 2004, 2005, row - 1}) {
+        EXPECT_EQ(model.data(model.index(r), SearchResultsModel::MatchLineRole).toString(),
+                  QString::number(r));
+        EXPECT_EQ(model.data(model.index(r), SearchResultsModel::LineNumberRole).toLongLong(), r + 1);
+    }
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0), SearchResultsModel::MatchLineRole).isValid());
+}

@@ -88,11 +88,12 @@ std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const Que
             cut = static_cast<const char*>(lastFeed) - buffer.data() + 1;
         }
         const QByteArrayView block(buffer.data(), cut);
-        if (!LineSearch::isValidUtf8(block))
+        const LineSearch::Utf8Scan scan = LineSearch::scanUtf8(block);
+        if (!scan.valid)
             return std::nullopt;
         // Cut after a line feed, the block's last line is complete; the next block starts
-        // a new line.
-        line += LineSearch::searchUtf8(block, matcher, line, hits);
+        // a new line. The last block's breaks need no counting.
+        line += LineSearch::searchUtf8(block, scan, matcher, line, hits, !atEnd);
         if (atEnd)
             break;
         std::memmove(buffer.data(), buffer.data() + cut, size_t(used - cut));

@@ -4,8 +4,13 @@
 
 #include <QChar>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using TextUtilities::isLineBreak;
 using TextUtilities::lineBreakLength;
@@ -18,49 +23,57 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// The UTF-8 forms of the characters outside ASCII whose case folding is ASCII: a
-// query that folds to ASCII can still match them.
-const std::vector<QByteArray>& asciiFoldingCharacters() {
-    static const std::vector<QByteArray> forms = [] {
-        std::vector<QByteArray> out;
+// The characters outside ASCII whose case folding is ASCII, in order: a query that
+// folds to ASCII can still match them.
+const std::vector<char32_t>& asciiFoldingCharacters() {
+    static const std::vector<char32_t> characters = [] {
+        std::vector<char32_t> out;
         for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
-            const QString character = QString::fromUcs4(&c, 1);
             if (QChar::toCaseFolded(c) < 0x80) {
-                out.push_back(character.toUtf8());
+                out.push_back(c);
                 continue;
             }
             // Full foldings into several characters all lie in this range (ß ... ﬆ).
             if (c < 0xDF || c > 0xFB06)
                 continue;
-            const QString folded = CaseFolding::fold(character);
+            const QString folded = CaseFolding::fold(QString::fromUcs4(&c, 1));
             if (folded.size() > 1 &&
                 std::all_of(folded.cbegin(), folded.cend(), [](QChar f) { return f.unicode() < 0x80; }))
-                out.push_back(character.toUtf8());
+                out.push_back(c);
         }
         return out;
     }();
-    return forms;
+    return characters;
 }
 
-bool hasHighByte(const char* data, qsizetype n) {
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return true;
+bool foldsToAscii(char32_t c) {
+    const auto& characters = asciiFoldingCharacters();
+    return std::binary_search(characters.begin(), characters.end(), c);
+}
+
+// The first byte at or after `i` that is 0x80 or above or one of VT, FF and CR (the
+// bytes a scan of mostly ASCII text has to look at), or `n`.
+qsizetype nextNotableByte(const unsigned char* d, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    // VT, FF and CR moved to the three lowest signed values; bytes from 0x80 have their
+    // top bit set.
+    const __m128i shift = _mm_set1_epi8(char(0x80 - 0x0B));
+    const __m128i limit = _mm_set1_epi8(char(0x83));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i breaks = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+        const int mask = _mm_movemask_epi8(v) | _mm_movemask_epi8(breaks);
+        if (mask != 0)
+            return i + std::countr_zero(unsigned(mask));
     }
+#endif
     for (; i < n; ++i) {
-        if (static_cast<unsigned char>(data[i]) & 0x80)
-            return true;
+        if (d[i] >= 0x80 || (d[i] >= 0x0B && d[i] <= 0x0D))
+            return i;
     }
-    return false;
-}
-
-bool contains(QByteArrayView bytes, QByteArrayView needle) {
-    return ::memmem(bytes.data(), size_t(bytes.size()), needle.data(), size_t(needle.size())) != nullptr;
+    return n;
 }
 
 // How often a byte turns up in source text, roughly (lower is rarer): the search anchors
@@ -353,6 +366,55 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
+Utf8Scan scanUtf8(QByteArrayView bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    Utf8Scan scan;
+    for (qsizetype i = nextNotableByte(d, 0, n); i < n; i = nextNotableByte(d, i, n)) {
+        const unsigned char b = d[i];
+        if (b < 0x80) {
+            scan.otherBreaks = true;
+            ++i;
+            continue;
+        }
+        scan.nonAscii = true;
+        qsizetype len;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0; // overlong
+            else if (b == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90; // overlong
+            else if (b == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            return {false};
+        }
+        if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
+            return {false};
+        char32_t c = b & (0x7F >> len);
+        for (qsizetype k = 1; k < len; ++k) {
+            if (!isContinuation(d[i + k]))
+                return {false};
+            c = (c << 6) | (d[i + k] & 0x3F);
+        }
+        if (c == 0x85 || c == 0x2028 || c == 0x2029)
+            scan.otherBreaks = true;
+        else if (!scan.foldsToAscii && foldsToAscii(c))
+            scan.foldsToAscii = true;
+        i += len;
+    }
+    return scan;
+}
+
 QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizetype firstLineNumber) {
     QList<LineHit> hits;
     const qsizetype n = text.size();
@@ -379,23 +441,18 @@ QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizety
 
 qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
                      QList<LineHit>& hits) {
-    const bool nonAscii = hasHighByte(bytes.data(), bytes.size());
-    Breaks breaks{bytes, false};
-    breaks.exotic = std::memchr(bytes.data(), '\r', size_t(bytes.size())) ||
-                    std::memchr(bytes.data(), '\v', size_t(bytes.size())) ||
-                    std::memchr(bytes.data(), '\f', size_t(bytes.size())) ||
-                    (nonAscii && (contains(bytes, "\xC2\x85") || contains(bytes, "\xE2\x80\xA8") ||
-                                  contains(bytes, "\xE2\x80\xA9")));
-    if (!matcher.canMatch() || (!nonAscii && !matcher.isAsciiFolded()))
-        return breaks.count(0, bytes.size());
+    return searchUtf8(bytes, scanUtf8(bytes), matcher, firstLineNumber, hits);
+}
 
-    bool decode = nonAscii && !matcher.isAsciiFolded();
-    if (nonAscii && !decode) {
-        const auto& special = asciiFoldingCharacters();
-        decode = std::any_of(special.begin(), special.end(),
-                             [&bytes](const QByteArray& form) { return contains(bytes, form); });
-    }
-    if (decode) {
+qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatcher& matcher,
+                     qsizetype firstLineNumber, QList<LineHit>& hits, bool countBreaks) {
+    const Breaks breaks{bytes, scan.otherBreaks};
+    if (!matcher.canMatch() || (!scan.nonAscii && !matcher.isAsciiFolded()))
+        return countBreaks ? breaks.count(0, bytes.size()) : 0;
+
+    // Text holding characters that fold to ASCII, or a query that does not, is decoded
+    // and matched by full case folding; anything else is matched on the bytes.
+    if (scan.nonAscii && (!matcher.isAsciiFolded() || scan.foldsToAscii)) {
         const QString text = QString::fromUtf8(bytes);
         hits.append(searchText(text, matcher, firstLineNumber));
         return TextUtilities::lineCount(text) - 1;
@@ -419,7 +476,8 @@ qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetyp
         counted = end + breaks.lengthAt(end);
         ++line;
     }
-    line += breaks.count(counted, n);
+    if (countBreaks)
+        line += breaks.count(counted, n);
     return line - firstLineNumber;
 }
 

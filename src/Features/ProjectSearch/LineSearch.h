@@ -57,6 +57,16 @@ QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLengt
 // U+10FFFF).
 bool isValidUtf8(QByteArrayView bytes);
 
+// What one pass over UTF-8 bytes finds: whether they are valid (as isValidUtf8), and what
+// a byte-level search must allow for.
+struct Utf8Scan {
+    bool valid = true;
+    bool nonAscii = false;     // some byte is 0x80 or above
+    bool otherBreaks = false;  // a break other than LF: CR, VT, FF, NEL, LS or PS
+    bool foldsToAscii = false; // a character outside ASCII whose case folding is ASCII
+};
+Utf8Scan scanUtf8(QByteArrayView bytes);
+
 // Splits `text` at the line-break set (CR LF one break) and returns one hit per line
 // that holds the query, in line order. The reference form of searchUtf8.
 QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizetype firstLineNumber = 1);
@@ -65,5 +75,9 @@ QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizety
 // without decoding them. Returns the number of line breaks in `bytes`.
 qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
                      QList<LineHit>& hits);
+// The same with the bytes' scan (scan.valid) already made. Without `countBreaks` the
+// breaks after the last hit are not counted, and the result is of no use.
+qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatcher& matcher,
+                     qsizetype firstLineNumber, QList<LineHit>& hits, bool countBreaks = true);
 
 } // namespace LineSearch

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUrl>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -18,25 +19,73 @@ struct ProjectSearch::Shared {
 
     std::mutex mutex;
     std::condition_variable jobs;
-    std::vector<QByteArray> files; // in walk order
+    std::deque<QByteArray> files; // in walk order (never moved whole under the lock)
     size_t nextJob = 0;
     bool walkDone = false;
-    // Hits of searched files not yet handed over, by walk position (empty lists too,
-    // so that delivery can move past files without hits).
-    struct Searched {
-        QList<SearchResult> results;
-        qsizetype delivered = 0; // a file with many hits is handed over in parts
-    };
-    std::map<size_t, Searched> searched;
-    size_t nextDelivery = 0;
+    // Hits of searched files not yet packed, by walk position (empty lists too, so that
+    // packing can move past files without hits).
+    std::map<size_t, QList<SearchResult>> searched;
+    size_t nextPack = 0; // the first file not yet packed
+    // Full batches in walk order, for the main thread to hand over as they are.
+    std::deque<QList<SearchResult>> ready;
+    const qsizetype batchLimit;
 
-    explicit Shared(const QString& query) : matcher(query) {}
+    // Held by the one worker that packs, so that batches keep the walk order; the main
+    // thread only ever tries it.
+    std::mutex packing;
+    QList<SearchResult> open; // the batch being filled (under `packing`)
+
+    // Moves the hits of the files searched so far, in walk order, into batches of
+    // batchLimit. Done by the workers: the main thread then takes a batch without
+    // touching its hits.
+    void pack();
+
+    Shared(const QString& query, int limit) : matcher(query), batchLimit(limit) {}
 };
+
+void ProjectSearch::Shared::pack() {
+    std::lock_guard packer(packing);
+    for (;;) {
+        std::vector<QList<SearchResult>> run;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = searched.find(nextPack); it != searched.end(); it = searched.find(nextPack)) {
+                run.push_back(std::move(it->second));
+                searched.erase(it);
+                ++nextPack;
+            }
+        }
+        if (run.empty())
+            return;
+        const qsizetype limit = batchLimit;
+        std::vector<QList<SearchResult>> full;
+        for (QList<SearchResult>& results : run) {
+            if (open.isEmpty() && results.size() <= limit) {
+                open = std::move(results);
+            } else {
+                for (qsizetype i = 0; i < results.size(); ++i) {
+                    if (open.isEmpty())
+                        open.reserve(limit);
+                    open.append(std::move(results[i]));
+                    if (open.size() >= limit)
+                        full.push_back(std::exchange(open, {}));
+                }
+            }
+            if (open.size() >= limit)
+                full.push_back(std::exchange(open, {}));
+        }
+        std::lock_guard lock(mutex);
+        for (QList<SearchResult>& batch : full)
+            ready.push_back(std::move(batch));
+    }
+}
 
 namespace {
 
 // How often the main thread looks for hits while the workers have none ready (ms).
 constexpr int idleInterval = 2;
+// How soon it looks again when a worker held what it needed (ms).
+constexpr int busyInterval = 1;
 
 QList<SearchResult> resultsOf(const QByteArray& nativePath, const QList<LineHit>& hits) {
     QList<SearchResult> results;
@@ -85,7 +134,7 @@ void ProjectSearch::cancel() {
 void ProjectSearch::start(const QString& rootPath, const QString& query, int threads,
                           const FileSearchLimits& limits) {
     cancel();
-    auto shared = std::make_shared<Shared>(query);
+    auto shared = std::make_shared<Shared>(query, m_batchLimit);
     shared->limits = limits;
     m_shared = shared;
     m_running = true;
@@ -132,8 +181,11 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
                 if (buffer.size() > size_t(shared->limits.blockSize)) {
                     buffer = std::vector<char>(); // after one very long line
                 }
-                std::lock_guard lock(shared->mutex);
-                shared->searched.emplace(index, Shared::Searched{std::move(results), 0});
+                {
+                    std::lock_guard lock(shared->mutex);
+                    shared->searched.emplace(index, std::move(results));
+                }
+                shared->pack();
             }
         });
     }
@@ -143,36 +195,40 @@ void ProjectSearch::deliver() {
     const std::shared_ptr<Shared> shared = m_shared;
     if (!shared || shared->cancelled)
         return;
-    // One batch per turn of the event loop, at most m_batchLimit hits: the list takes them
-    // in work that does not grow with the hits already shown, and input and painting go
-    // on between batches. While more is ready the next turn comes at once.
+    // One batch per turn of the event loop, at most batchLimit hits, taken over whole: the
+    // list takes it in work that does not grow with its hits or the hits already shown,
+    // and input and painting go on between batches. While more is ready the next turn
+    // comes at once.
     QList<SearchResult> batch;
     bool done = false;
     bool moreReady = false;
     {
-        std::lock_guard lock(shared->mutex);
-        for (auto it = shared->searched.find(shared->nextDelivery); it != shared->searched.end();
-             it = shared->searched.find(shared->nextDelivery)) {
-            if (batch.size() >= m_batchLimit) {
-                moreReady = true;
-                break;
-            }
-            Shared::Searched& file = it->second;
-            const qsizetype total = file.results.size();
-            const qsizetype take = std::min(m_batchLimit - batch.size(), total - file.delivered);
-            if (file.delivered == 0 && take == total)
-                batch.append(std::move(file.results));
-            else
-                batch.append(file.results.sliced(file.delivered, take));
-            file.delivered += take;
-            if (file.delivered < total) {
-                moreReady = true;
-                break; // the batch is full
-            }
-            shared->searched.erase(it);
-            ++shared->nextDelivery;
+        // Never waited for: a worker that holds the lock may be off its core for a while.
+        std::unique_lock lock(shared->mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            m_ticker.setInterval(busyInterval);
+            return;
         }
-        done = shared->walkDone && shared->nextDelivery == shared->files.size();
+        if (!shared->ready.empty()) {
+            batch = std::move(shared->ready.front());
+            shared->ready.pop_front();
+            moreReady = !shared->ready.empty();
+        }
+    }
+    // Else the batch being filled, unless a worker is packing just now (then next time).
+    if (batch.isEmpty()) {
+        std::unique_lock packer(shared->packing, std::try_to_lock);
+        std::unique_lock lock(shared->mutex, std::defer_lock);
+        if (packer.owns_lock() && lock.try_lock()) {
+            if (!shared->ready.empty()) { // packed meanwhile: it comes first
+                batch = std::move(shared->ready.front());
+                shared->ready.pop_front();
+                moreReady = true;
+            } else {
+                batch = std::exchange(shared->open, {});
+                done = shared->walkDone && shared->nextPack == shared->files.size();
+            }
+        }
     }
     if (!batch.isEmpty())
         emit resultsFound(batch);

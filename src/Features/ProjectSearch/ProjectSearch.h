@@ -13,10 +13,10 @@
 #include <vector>
 
 // Searches every non-hidden regular file under a folder for lines holding a query, on
-// worker threads: one walks the folder, the others read and search files. Hits reach
-// the main thread in walk order, then line order, whatever the number of threads: one
-// batch of at most batchLimit hits per turn of the event loop, so the window stays
-// responsive however many there are.
+// worker threads: one walks the folder, the others read and search files and pack their
+// hits into batches. Hits reach the main thread in walk order, then line order, whatever
+// the number of threads: one batch of at most batchLimit hits per turn of the event loop,
+// taken over whole, so the window stays responsive however many there are.
 class ProjectSearch : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // Most hits handed over in one turn of the main thread (resultsFound at most once a turn).
+    // Taken up by the next start().
     void setBatchLimit(int hits) { m_batchLimit = std::max(1, hits); }
     int batchLimit() const { return m_batchLimit; }
 

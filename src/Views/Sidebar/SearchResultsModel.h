@@ -4,8 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <vector>
 
-// The hits of one project search, in the order they arrived.
+// The hits of one project search, in the order they arrived. Each batch is kept as it was
+// handed over (a shared list, not copied hit by hit), so taking one in costs the same
+// however many hits it holds and however many are already shown.
 class SearchResultsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -13,7 +16,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    const QList<SearchResult>& results() const { return m_results; }
+    // The hit at `row` (0 <= row < rowCount()).
+    const SearchResult& at(int row) const;
     void clear();
     void append(const QList<SearchResult>& results);
 
@@ -21,5 +25,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<SearchResult> m_results;
+    std::vector<QList<SearchResult>> m_batches;
+    std::vector<int> m_firstRows; // of each batch
+    int m_count = 0;
 };
