@@ -271,6 +271,39 @@ QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype ma
                                    from > 0, to < line.size());
 }
 
+// The length of the well-formed UTF-8 sequence whose lead byte (0x80 or above) is d[i], or 0
+// when it is not one (overlong forms, surrogates and code points above U+10FFFF are not).
+qsizetype sequenceLength(const unsigned char* d, qsizetype i, qsizetype n) {
+    const unsigned char b = d[i];
+    qsizetype len;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0)
+            lo = 0xA0; // overlong
+        else if (b == 0xED)
+            hi = 0x9F; // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0)
+            lo = 0x90; // overlong
+        else if (b == 0xF4)
+            hi = 0x8F; // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
+        return 0;
+    for (qsizetype k = 2; k < len; ++k) {
+        if (!isContinuation(d[i + k]))
+            return 0;
+    }
+    return len;
+}
+
 } // namespace
 
 QueryMatcher::QueryMatcher(const QString& query) : m_query(query) {
@@ -330,37 +363,13 @@ bool isValidUtf8(QByteArrayView bytes) {
                 continue;
             }
         }
-        const unsigned char b = d[i];
-        if (b < 0x80) {
+        if (d[i] < 0x80) {
             ++i;
             continue;
         }
-        qsizetype len;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0)
-                lo = 0xA0; // overlong
-            else if (b == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0)
-                lo = 0x90; // overlong
-            else if (b == 0xF4)
-                hi = 0x8F; // above U+10FFFF
-        } else {
+        const qsizetype len = sequenceLength(d, i, n);
+        if (len == 0)
             return false;
-        }
-        if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
-            return false;
-        for (qsizetype k = 2; k < len; ++k) {
-            if (!isContinuation(d[i + k]))
-                return false;
-        }
         i += len;
     }
     return true;
@@ -378,34 +387,12 @@ Utf8Scan scanUtf8(QByteArrayView bytes) {
             continue;
         }
         scan.nonAscii = true;
-        qsizetype len;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0)
-                lo = 0xA0; // overlong
-            else if (b == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0)
-                lo = 0x90; // overlong
-            else if (b == 0xF4)
-                hi = 0x8F; // above U+10FFFF
-        } else {
-            return {false};
-        }
-        if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
+        const qsizetype len = sequenceLength(d, i, n);
+        if (len == 0)
             return {false};
         char32_t c = b & (0x7F >> len);
-        for (qsizetype k = 1; k < len; ++k) {
-            if (!isContinuation(d[i + k]))
-                return {false};
+        for (qsizetype k = 1; k < len; ++k)
             c = (c << 6) | (d[i + k] & 0x3F);
-        }
         if (c == 0x85 || c == 0x2028 || c == 0x2029)
             scan.otherBreaks = true;
         else if (!scan.foldsToAscii && foldsToAscii(c))

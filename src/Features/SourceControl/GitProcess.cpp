@@ -57,18 +57,27 @@ void collect(QProcess& process, GitProcessResult& result) {
     result.standardError = process.readAllStandardError();
 }
 
+// Starts git with its output read through pipes; false, with the reason in `result`, when
+// it does not start.
+bool start(QProcess& process, const QStringList& args, const QString& workingFolder,
+           GitProcessResult& result) {
+    configure(process, args, workingFolder, true);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.startError = process.errorString();
+        return false;
+    }
+    result.started = true;
+    return true;
+}
+
 } // namespace
 
 GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel) {
     GitProcessResult result;
     QProcess process;
-    configure(process, args, workingFolder, true);
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        result.startError = process.errorString();
+    if (!start(process, args, workingFolder, result))
         return result;
-    }
-    result.started = true;
     bool signalled = false;
     while (!process.waitForFinished(50)) {
         if (process.state() == QProcess::NotRunning)
@@ -90,13 +99,8 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder, cons
 GitProcessResult runStreaming(const QStringList& args, const QString& workingFolder, const OutputSink& sink) {
     GitProcessResult result;
     QProcess process;
-    configure(process, args, workingFolder, true);
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        result.startError = process.errorString();
+    if (!start(process, args, workingFolder, result))
         return result;
-    }
-    result.started = true;
     bool stopped = false;
     // Waiting for output also drains standard error, so git never blocks on either pipe.
     while (!stopped) {
