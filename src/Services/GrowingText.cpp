@@ -1,25 +1,15 @@
 #include "GrowingText.h"
 
+#include "Services/MemoryPolicy.h"
 #include "Services/TextUtilities.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
-constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
 // How far past the cut a line break is looked for, so the first kept line is whole.
 constexpr qsizetype lineSearch = 4096;
-
-void adviseHugePages(const void* data, std::size_t bytes) {
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 } // namespace
 
@@ -29,13 +19,13 @@ void appendGrowing(QString& buffer, QStringView piece, qsizetype maxCapacity) {
         qsizetype capacity = std::max(needed, buffer.capacity() * 2);
         if (maxCapacity > 0)
             capacity = std::max(needed, std::min(capacity, maxCapacity));
-        if (capacity * qsizetype(sizeof(QChar)) < qsizetype(4 * hugePage)) {
+        if (capacity * qsizetype(sizeof(QChar)) < qsizetype(4 * MemoryPolicy::hugePageSize)) {
             buffer.reserve(capacity);
         } else {
             // A fresh block, advised before anything is copied into it.
             QString grown;
             grown.reserve(capacity);
-            adviseHugePages(grown.constData(), std::size_t(capacity) * sizeof(QChar));
+            MemoryPolicy::adviseHugePages(grown.constData(), std::size_t(capacity) * sizeof(QChar));
             grown.append(buffer);
             buffer = std::move(grown);
         }

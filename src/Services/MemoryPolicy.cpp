@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdint>
+#include <sys/mman.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -38,6 +40,14 @@ void releaseFreedMemorySoon() {
         QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { timer = nullptr; });
     }
     timer->start();
+}
+
+void adviseHugePages(const void* data, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + hugePageSize - 1) & ~std::uintptr_t(hugePageSize - 1);
+    const std::uintptr_t end = (start + bytes) & ~std::uintptr_t(hugePageSize - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace MemoryPolicy

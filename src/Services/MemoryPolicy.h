@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // How the process hands memory back to the system.
 namespace MemoryPolicy {
 
@@ -16,5 +18,10 @@ void releaseFreedMemory();
 // The same once the event loop has been idle a moment (calls in a row release once), so
 // what is let go of later in the same teardown (views, deferred deletes) goes back too.
 void releaseFreedMemorySoon();
+
+// The kernel's huge page size (x86-64 and arm64 with 4 KiB pages), and a way to ask for huge
+// pages behind the whole huge pages inside [data, data + bytes).
+inline constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+void adviseHugePages(const void* data, std::size_t bytes);
 
 } // namespace MemoryPolicy

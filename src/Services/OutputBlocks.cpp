@@ -1,5 +1,6 @@
 #include "OutputBlocks.h"
 
+#include "Services/MemoryPolicy.h"
 #include "Services/TextUtilities.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t hugePage = 2 * 1024 * 1024;
+constexpr std::size_t hugePage = MemoryPolicy::hugePageSize;
 constexpr qsizetype hugePageChars = qsizetype(hugePage / sizeof(char16_t));
 
 // Blocks of about a sixteenth of the limit: dropping one keeps nearly all of what may stay.

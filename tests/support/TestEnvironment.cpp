@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <ftw.h>
+#include <sys/stat.h>
 
 namespace kelvotest {
 
@@ -77,6 +79,18 @@ QByteArray readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+} // namespace kelvotest
+
+namespace kelvotest {
+
+void removeTree(const QString& path) {
+    const auto removeEntry = [](const char* name, const struct stat*, int, struct FTW*) {
+        ::remove(name);
+        return 0;
+    };
+    ::nftw(QFile::encodeName(path).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace kelvotest

@@ -12,6 +12,10 @@ void isolateEnvironment(const QString& root);
 // The temporary home of this test process.
 QString testHome();
 
+// Removes the folder at `path` and everything in it by the names' bytes, so names that are
+// not UTF-8 go too.
+void removeTree(const QString& path);
+
 // Runs a program (no shell) in `workDir` and returns its exit code; output goes to *out.
 int runProgram(const QString& program, const QStringList& args, const QString& workDir = {},
                QByteArray* out = nullptr, const QByteArray& input = {});

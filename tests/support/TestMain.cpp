@@ -25,5 +25,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("KelvoEdit");
     QApplication::setApplicationName("KelvoEdit");
     QStandardPaths::setTestModeEnabled(true);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Tests make files whose names are not UTF-8, which QDir cannot remove.
+    kelvotest::removeTree(home.path());
+    return result;
 }

@@ -51,7 +51,7 @@ public:
     // Listings asked for and not landed whole yet.
     int pendingListings() const { return m_pending; }
     // The most rows handed to the view in one event-loop turn.
-    static constexpr int rowsPerTurn = 5000;
+    static constexpr int rowsPerTurn = 2500;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
