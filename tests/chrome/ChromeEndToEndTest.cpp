@@ -3,6 +3,7 @@
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/TextMirror.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Features/SourceControl/GitHead.h"
@@ -135,7 +136,10 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     const qint64 copied = mirror->charactersCopied();
     const int heads = GitHead::headReads();
     const int tabs = TabItemView::tabsBuilt();
+    const qint64 formatLists = LineBreakBridge::formatListsRead();
     QTest::keyClicks(text, "cdef");
+    // Characters without a break look up no break kinds.
+    EXPECT_EQ(LineBreakBridge::formatListsRead(), formatLists);
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, "gh");
     QTest::keyClick(text, Qt::Key_Backspace);

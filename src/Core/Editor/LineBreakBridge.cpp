@@ -43,6 +43,9 @@ bool afterLoneCr(const QTextBlock& block) {
     }
 }
 
+// Counts the looks through the document's formats (see formatListsRead).
+qint64 formatListReads = 0;
+
 // Replaces each separator in `raw` (the document's own text from position `from`) by its break.
 // An edit can leave a lone CR and a line feed with nothing between them (the text between
 // deleted, cut or replaced, or undone); written as they are they would read back as one
@@ -50,8 +53,12 @@ bool afterLoneCr(const QTextBlock& block) {
 // empty line, is written as a CR instead: every line stays, and a text that never had the
 // two side by side keeps every byte.
 QString expandSeparators(const QTextDocument& document, int from, QString raw) {
+    // Most edits (a typed character) hold no break: nothing to look up.
+    if (!raw.contains(QChar::ParagraphSeparator))
+        return raw;
     // A break's kind is a property of the format of its separator. When no format of the
     // document has one, every break is a plain LF.
+    ++formatListReads;
     const QList<QTextFormat> formats = document.allFormats();
     if (std::none_of(formats.begin(), formats.end(),
                      [](const QTextFormat& format) { return format.hasProperty(kindProperty); })) {
@@ -349,6 +356,10 @@ QString text(const QTextDocument& document, int from, int to) {
     if (to <= from)
         return {};
     return expandSeparators(document, from, rawText(document, from, to));
+}
+
+qint64 formatListsRead() {
+    return formatListReads;
 }
 
 QString expand(const QTextDocument& document, int from, const QString& raw) {

@@ -94,6 +94,9 @@ QString text(const QTextDocument& document);
 QString text(const QTextDocument& document, int from, int to);
 // The same for `raw`, the document's own characters from position `from`.
 QString expand(const QTextDocument& document, int from, const QString& raw);
+// How many times the document's formats were looked through to find its breaks' kinds, since
+// the program started; a text with no break never needs it.
+qint64 formatListsRead();
 // The document's own characters in [from, to): one separator per break.
 QString rawText(const QTextDocument& document, int from, int to);
 
