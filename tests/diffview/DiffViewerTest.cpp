@@ -49,6 +49,26 @@ struct Shown {
     DiffViewer viewer;
 };
 
+// An 800×600 viewer in `mode`, once it shows the whole of `text`.
+struct WholeDiff {
+    WholeDiff(DiffViewMode mode, const QByteArray& text) {
+        viewer.resize(800, 600);
+        viewer.setMode(mode);
+        viewer.show();
+        viewer.setDiffText(text);
+        complete = QTest::qWaitFor([this] { return viewer.isComplete(); });
+    }
+    // Rows painted by painting the page in view again.
+    qint64 repaintPage() {
+        DiffCanvas* canvas = viewer.canvas();
+        const qint64 before = canvas->rowsPainted();
+        canvas->viewport()->repaint();
+        return canvas->rowsPainted() - before;
+    }
+    DiffViewer viewer;
+    bool complete = false;
+};
+
 TEST(DiffViewer, emptyTextAndTextWithoutFiles) {
     Shown s;
     s.viewer.setDiffText({});
@@ -140,22 +160,16 @@ TEST(DiffViewer, paintsOnlyTheRowsInView) {
     for (int i = 0; i < 20000; ++i)
         text += "-value " + QByteArray::number(i) + " old\n+value " + QByteArray::number(i) + " new\n";
     for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
-        DiffViewer viewer;
-        viewer.resize(800, 600);
-        viewer.setMode(mode);
-        viewer.show();
-        viewer.setDiffText(text);
-        QTRY_VERIFY(viewer.isComplete());
-        DiffCanvas* canvas = viewer.canvas();
-        const qint64 before = canvas->rowsPainted();
-        canvas->viewport()->repaint();
-        const qint64 rows = canvas->rowsPainted() - before;
+        SCOPED_TRACE(diffViewModeTitle(mode).toStdString());
+        WholeDiff shown(mode, text);
+        ASSERT_TRUE(shown.complete);
+        DiffCanvas* canvas = shown.viewer.canvas();
+        const qint64 rows = shown.repaintPage();
         EXPECT_GT(rows, 10);
-        EXPECT_LT(rows, 60) << "mode " << int(mode);
+        EXPECT_LT(rows, 60);
         EXPECT_LT(canvas->wordDiffsComputed(), 60);
         canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum() / 2);
-        canvas->viewport()->repaint();
-        EXPECT_LT(canvas->rowsPainted() - before - rows, 60);
+        EXPECT_LT(shown.repaintPage(), 60);
         EXPECT_LT(canvas->wordDiffsComputed(), 120);
     }
 }
@@ -170,16 +184,10 @@ TEST(DiffViewer, theFirstPageComputesWordMarksOnlyForThePairsItPaints) {
     }
     for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
         SCOPED_TRACE(diffViewModeTitle(mode).toStdString());
-        DiffViewer viewer;
-        viewer.resize(800, 600);
-        viewer.setMode(mode);
-        viewer.show();
-        viewer.setDiffText(text);
-        QTRY_VERIFY(viewer.isComplete());
-        DiffCanvas* canvas = viewer.canvas();
-        const qint64 before = canvas->rowsPainted();
-        canvas->viewport()->repaint();
-        const qint64 rows = canvas->rowsPainted() - before;
+        WholeDiff shown(mode, text);
+        ASSERT_TRUE(shown.complete);
+        DiffCanvas* canvas = shown.viewer.canvas();
+        const qint64 rows = shown.repaintPage();
         EXPECT_GT(rows, 10);
         EXPECT_LT(rows, 60);
         // One word diff per pair on the page: a unified pair takes two rows, a side-by-side
@@ -187,7 +195,7 @@ TEST(DiffViewer, theFirstPageComputesWordMarksOnlyForThePairsItPaints) {
         EXPECT_GT(canvas->wordDiffsComputed(), 0);
         EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
         // Painting the same page again computes nothing new.
-        canvas->viewport()->repaint();
+        shown.repaintPage();
         EXPECT_LE(canvas->wordDiffsComputed(), rows / 2 + 1);
     }
 }
