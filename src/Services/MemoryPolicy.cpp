@@ -50,4 +50,25 @@ void adviseHugePages(const void* data, std::size_t bytes) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void* mapHugePages(std::size_t bytes) {
+    void* base =
+        ::mmap(nullptr, bytes + hugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    // Mapped a huge page larger than asked, so that the part kept can start on a boundary.
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t aligned = (start + hugePageSize - 1) & ~std::uintptr_t(hugePageSize - 1);
+    if (aligned > start)
+        ::munmap(base, aligned - start);
+    if (const std::uintptr_t after = start + bytes + hugePageSize - (aligned + bytes); after > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void unmapHugePages(void* data, std::size_t bytes) {
+    if (data)
+        ::munmap(data, bytes);
+}
+
 } // namespace MemoryPolicy

@@ -24,4 +24,11 @@ void releaseFreedMemorySoon();
 inline constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 void adviseHugePages(const void* data, std::size_t bytes);
 
+// Memory of its own for `bytes` (a whole number of huge pages) that starts on a huge page
+// boundary and is backed by huge pages where the kernel allows it: on machines where a fresh
+// page costs microseconds to fault in, this decides how fast a long output first fills its
+// store. Null when the system has no memory to map. Given back with unmapHugePages().
+void* mapHugePages(std::size_t bytes);
+void unmapHugePages(void* data, std::size_t bytes);
+
 } // namespace MemoryPolicy

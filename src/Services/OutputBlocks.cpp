@@ -4,9 +4,7 @@
 #include "Services/TextUtilities.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
@@ -27,23 +25,6 @@ qsizetype maxBlockChars(qsizetype blockChars) {
 // A slab holds a quarter of the limit, at most a huge page, and always a few whole blocks.
 qsizetype slabCharsFor(qsizetype limit, qsizetype blockChars) {
     return std::max(4 * maxBlockChars(blockChars), std::min(limit / 4, hugePageChars));
-}
-
-// A block of memory that starts on a huge page boundary; the kernel is asked to back it with
-// huge pages. Null when the system has no memory to map.
-char16_t* mapHugeSlab(std::size_t bytes) {
-    void* base =
-        ::mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t aligned = (start + hugePage - 1) & ~std::uintptr_t(hugePage - 1);
-    if (aligned > start)
-        ::munmap(base, aligned - start);
-    if (const std::uintptr_t after = start + bytes + hugePage - (aligned + bytes); after > 0)
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<char16_t*>(aligned);
 }
 
 // 1 for a line break, else 0; without branches, so a run of characters is tested at once.
@@ -72,7 +53,7 @@ qsizetype ordinaryRun(const char16_t* text, qsizetype length) {
 
 void OutputBlocks::SlabRelease::operator()(Slab* slab) const {
     if (slab->mapped)
-        ::munmap(slab->memory, std::size_t(slab->capacity) * sizeof(char16_t));
+        MemoryPolicy::unmapHugePages(slab->memory, std::size_t(slab->capacity) * sizeof(char16_t));
     else
         delete[] slab->memory;
     delete slab;
@@ -173,7 +154,8 @@ OutputBlocks::Slab* OutputBlocks::slabFor(qsizetype characters) {
         m_spare.reset();
         slab = SlabPointer(new Slab);
         if (capacity % hugePageChars == 0)
-            slab->memory = mapHugeSlab(std::size_t(capacity) * sizeof(char16_t));
+            slab->memory =
+                static_cast<char16_t*>(MemoryPolicy::mapHugePages(std::size_t(capacity) * sizeof(char16_t)));
         slab->mapped = slab->memory != nullptr;
         if (!slab->mapped)
             slab->memory = new char16_t[std::size_t(capacity)];

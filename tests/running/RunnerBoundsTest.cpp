@@ -79,8 +79,9 @@ TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {
     }
 }
 
-// A program that prints fast: each read is decoded into the same memory, the transcript copies
-// each character once, and a receiver that keeps the pieces it was given keeps them intact.
+// A program that prints fast: each read is decoded into the same memory, the transcript keeps
+// the bytes as read (each copied once, none encoded again), and a receiver that keeps the
+// pieces it was given keeps them intact.
 TEST(RunnerBounds, readingReusesItsMemoryAndCopiesEachCharacterOnce) {
     QTemporaryDir folder;
     const QUrl file = program(folder, "fast.py",
@@ -128,7 +129,9 @@ TEST(RunnerBounds, readingReusesItsMemoryAndCopiesEachCharacterOnce) {
             EXPECT_LE(work.pieceBuffers, work.pieces + 1);
         else
             EXPECT_EQ(work.pieceBuffers, 1);
-        EXPECT_EQ(work.transcriptCopies, runner.output().size());
+        EXPECT_EQ(work.transcriptBytes, runner.output().toUtf8().size());
+        // Only the runner's own lines are encoded; the program's output is kept as it came.
+        EXPECT_EQ(work.transcriptEncoded, QString("Running fast.py...\n").size() + exitLine(0).size());
     }
 }
 

@@ -67,7 +67,8 @@ void CodeRunner::setOutput(const QString& output) {
 
 CodeRunner::ReadWork CodeRunner::readWork() const {
     ReadWork work = m_readWork;
-    work.transcriptCopies = m_output.charactersCopied();
+    work.transcriptBytes = m_output.bytesCopied();
+    work.transcriptEncoded = m_output.charactersEncoded();
     return work;
 }
 
@@ -262,6 +263,19 @@ void CodeRunner::startPiece(QStringView prefix) {
     }
     m_piece.resize(0);
     m_piece.append(prefix);
+    m_pieceTranscribed = false;
+}
+
+void CodeRunner::transcribe(QByteArrayView bytes, QStringView text, bool clean, bool isError) {
+    if (text.isEmpty())
+        return;
+    if (!m_pieceTranscribed && isError)
+        m_output.append(errorPrefix);
+    m_pieceTranscribed = true;
+    if (clean)
+        m_output.appendUtf8(bytes, text.size());
+    else
+        m_output.append(text);
 }
 
 void CodeRunner::readStream(Stream& stream, ReadMode mode) {
@@ -269,13 +283,18 @@ void CodeRunner::readStream(Stream& stream, ReadMode mode) {
         return;
     startPiece(stream.isError ? QStringView(errorPrefix) : QStringView());
     const QChar* memory = m_piece.constData();
+    const bool isError = stream.isError;
+    const Utf8StreamDecoder::Source transcribed = [this, isError](QByteArrayView bytes, QStringView text,
+                                                                  bool clean) {
+        transcribe(bytes, text, clean, isError);
+    };
     bool ended = mode == ReadMode::closing;
     for (int reads = 0; !ended && reads < readsPerTurn;) {
         const ssize_t n = ::read(stream.fd, m_readBuffer.get(), std::size_t(readSize));
         if (n > 0) {
             ++reads;
             ++m_readWork.reads;
-            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer.get(), n), m_piece);
+            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer.get(), n), m_piece, transcribed);
             if (n < readSize && mode == ReadMode::running)
                 break; // the pipe is empty for now: hand over what came
             continue;
@@ -289,7 +308,7 @@ void CodeRunner::readStream(Stream& stream, ReadMode mode) {
     }
     if (ended) {
         // An incomplete character at the very end of the stream is not dropped.
-        stream.decoder.finishAppend(m_piece);
+        stream.decoder.finishAppend(m_piece, transcribed);
         closeStream(stream);
     }
     if (m_piece.constData() != memory)
@@ -302,7 +321,7 @@ void CodeRunner::forwardPiece(bool isError) {
     if (m_piece.size() == prefix)
         return;
     ++m_readWork.pieces;
-    m_output.append(m_piece);
+    // The transcript has the piece already, as it was read.
     emit outputChanged();
     if (isError)
         appendStderr(QStringView(m_piece).sliced(prefix));
