@@ -71,4 +71,19 @@ void unmapHugePages(void* data, std::size_t bytes) {
         ::munmap(data, bytes);
 }
 
+LargeBlock::LargeBlock(std::size_t bytes) : m_bytes(bytes) {
+    if (bytes > 0 && bytes % hugePageSize == 0)
+        m_data = static_cast<char*>(mapHugePages(bytes));
+    m_mapped = m_data != nullptr;
+    if (!m_mapped)
+        m_data = new char[bytes];
+}
+
+LargeBlock::~LargeBlock() {
+    if (m_mapped)
+        unmapHugePages(m_data, m_bytes);
+    else
+        delete[] m_data;
+}
+
 } // namespace MemoryPolicy

@@ -31,4 +31,23 @@ void adviseHugePages(const void* data, std::size_t bytes);
 void* mapHugePages(std::size_t bytes);
 void unmapHugePages(void* data, std::size_t bytes);
 
+// A block of memory of its own: from mapHugePages() when `bytes` is a whole number of huge
+// pages and the system maps it, else from the heap. Nothing in it is written (or faulted in)
+// before its owner writes it; it is given back when the object goes.
+class LargeBlock {
+public:
+    explicit LargeBlock(std::size_t bytes);
+    ~LargeBlock();
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_bytes; }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
 } // namespace MemoryPolicy

@@ -72,8 +72,10 @@ void OutputBlocks::setLimit(qsizetype limit) {
 
 void OutputBlocks::clear() {
     m_blocks.clear();
+    // The next run's output goes where this one's began: that memory is not faulted in again.
+    if (!m_spare && !m_slabs.empty())
+        m_spare = std::move(m_slabs.front());
     m_slabs.clear();
-    m_spare.reset();
     m_size = 0;
     m_rowLength = 0;
     m_dropped = false;

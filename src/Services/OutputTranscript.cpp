@@ -49,16 +49,9 @@ qsizetype breakEndingAt(QByteArrayView utf8, qsizetype end) {
 
 } // namespace
 
-void OutputTranscript::MemoryRelease::operator()(Memory* memory) const {
-    if (memory->mapped)
-        MemoryPolicy::unmapHugePages(memory->data, std::size_t(memory->capacity));
-    else
-        delete[] memory->data;
-    delete memory;
-}
-
 OutputTranscript::OutputTranscript(qsizetype limit)
-    : m_limit(std::max<qsizetype>(2 * droppedOutputLine.size(), limit)), m_blockBytes(blockBytesFor(m_limit)) {}
+    : m_limit(std::max<qsizetype>(2 * droppedOutputLine.size(), limit)),
+      m_blockBytes(blockBytesFor(m_limit)) {}
 
 OutputTranscript::~OutputTranscript() = default;
 
@@ -78,9 +71,9 @@ void OutputTranscript::clear() {
 }
 
 qsizetype OutputTranscript::bytesReserved() const {
-    qsizetype bytes = m_spare ? m_spare->capacity : 0;
+    qsizetype bytes = m_spare ? qsizetype(m_spare->size()) : 0;
     for (const Block& block : m_blocks)
-        bytes += block.memory->capacity;
+        bytes += qsizetype(block.memory->size());
     return bytes;
 }
 
@@ -96,8 +89,8 @@ void OutputTranscript::append(QStringView text) {
             continue;
         }
         Block& last = m_blocks.back();
-        char* end = encoder.appendToBuffer(last.memory->data + last.size, text.first(take));
-        const qsizetype bytes = end - (last.memory->data + last.size);
+        char* end = encoder.appendToBuffer(last.memory->data() + last.size, text.first(take));
+        const qsizetype bytes = end - (last.memory->data() + last.size);
         last.size += bytes;
         last.characters += take;
         m_bytes += bytes;
@@ -140,7 +133,7 @@ void OutputTranscript::appendUtf8(QByteArrayView utf8, qsizetype characters) {
 
 void OutputTranscript::copyToLast(QByteArrayView utf8, qsizetype characters) {
     Block& last = m_blocks.back();
-    std::memcpy(last.memory->data + last.size, utf8.data(), std::size_t(utf8.size()));
+    std::memcpy(last.memory->data() + last.size, utf8.data(), std::size_t(utf8.size()));
     last.size += utf8.size();
     last.characters += characters;
     m_bytes += utf8.size();
@@ -156,17 +149,13 @@ void OutputTranscript::startBlock() {
             dropFront();
     }
     MemoryPointer memory;
-    if (m_spare && m_spare->capacity == m_blockBytes) {
+    if (m_spare && qsizetype(m_spare->size()) == m_blockBytes) {
         memory = std::move(m_spare);
     } else {
         m_spare.reset();
-        memory = MemoryPointer(new Memory);
-        if (m_blockBytes % qsizetype(MemoryPolicy::hugePageSize) == 0)
-            memory->data = static_cast<char*>(MemoryPolicy::mapHugePages(std::size_t(m_blockBytes)));
-        memory->mapped = memory->data != nullptr;
-        if (!memory->mapped)
-            memory->data = new char[std::size_t(m_blockBytes)];
-        memory->capacity = m_blockBytes;
+        // Blocks of a huge page for the usual limit: the first megabytes of a long run do not
+        // fault in page by page.
+        memory = std::make_unique<MemoryPolicy::LargeBlock>(std::size_t(m_blockBytes));
         ++m_blocksAllocated;
     }
     Block block;
@@ -198,7 +187,7 @@ void OutputTranscript::dropFront() {
     qsizetype skip = 0;
     if (endsLine) {
         // The cut fell after a line break; the line feed of a CR LF goes with its CR.
-        if (endsInCR && next.size > 0 && next.memory->data[0] == '\n')
+        if (endsInCR && next.size > 0 && next.memory->data()[0] == '\n')
             skip = 1;
     } else {
         const QByteArrayView bytes = next.bytes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -56,23 +57,15 @@ public:
     qsizetype bytesReserved() const;
 
 private:
-    struct Memory {
-        char* data = nullptr;
-        qsizetype capacity = 0;
-        bool mapped = false; // huge pages of its own, else from the heap
-    };
-    struct MemoryRelease {
-        void operator()(Memory* memory) const;
-    };
-    using MemoryPointer = std::unique_ptr<Memory, MemoryRelease>;
+    using MemoryPointer = std::unique_ptr<MemoryPolicy::LargeBlock>;
 
     struct Block {
         MemoryPointer memory;
         qsizetype start = 0; // where the kept text begins (after a cut at the front)
         qsizetype size = 0;  // bytes used, from the memory's start
         qsizetype characters = 0;
-        QByteArrayView bytes() const { return QByteArrayView(memory->data + start, size - start); }
-        qsizetype room() const { return memory->capacity - size; }
+        QByteArrayView bytes() const { return QByteArrayView(memory->data() + start, size - start); }
+        qsizetype room() const { return qsizetype(memory->size()) - size; }
     };
 
     void startBlock();

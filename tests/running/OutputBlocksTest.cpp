@@ -131,6 +131,11 @@ TEST(OutputBlocks, everyCharacterIsCopiedOnceAndKeptTextNeverMoves) {
     EXPECT_TRUE(blocks.isEmpty());
     EXPECT_EQ(blocks.rowCount(), 0);
     EXPECT_EQ(blocks.text(), "");
+    // The next run starts in memory the last one had.
+    const qsizetype taken = blocks.slabsAllocated();
+    blocks.append(piece);
+    EXPECT_EQ(blocks.slabsAllocated(), taken);
+    EXPECT_EQ(blocks.text(), piece);
 }
 
 } // namespace

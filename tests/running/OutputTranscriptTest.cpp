@@ -90,7 +90,8 @@ TEST(OutputTranscript, keepsTheNewestPartInWholeLinesWithinItsBounds) {
         EXPECT_GT(kept.size(), c.limit / 3);
         EXPECT_FALSE(rest.front().isLowSurrogate());
         if (c.line.endsWith('\n'))
-            EXPECT_TRUE(all.contains("\n" + rest.left(20))) << "a line cut in the middle: " << rest.left(20).toStdString();
+            EXPECT_TRUE(all.contains("\n" + rest.left(20)))
+                << "a line cut in the middle: " << rest.left(20).toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "QtPrinters.h"
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/OutputBlocks.h"
 #include "TestEnvironment.h"
@@ -47,6 +48,8 @@ TEST(RunnerBounds, aProgramPrintingWithoutEndKeepsOnlyTheNewestOutput) {
     EXPECT_EQ(output.count(droppedOutputLine), 1);
     EXPECT_TRUE(output.endsWith("ERR-END\n\n\nProcess exited with code 0\n"));
     EXPECT_TRUE(errors.endsWith("abcdefghij\nERR-END\n"));
+    // The transcript holds its ASCII as bytes: about half the memory of the same text in UTF-16.
+    EXPECT_LE(runner.transcript().bytesReserved(), outputLimit + 2 * qsizetype(MemoryPolicy::hugePageSize));
 }
 
 TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {

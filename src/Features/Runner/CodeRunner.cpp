@@ -2,6 +2,7 @@
 
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
 
@@ -237,7 +238,7 @@ bool CodeRunner::openStreams(int& outputWriteEnd, int& errorWriteEnd) {
     open(m_stdout, output[0]);
     open(m_stderr, error[0]);
     if (!m_readBuffer)
-        m_readBuffer = std::make_unique<char[]>(readSize);
+        m_readBuffer = std::make_unique<MemoryPolicy::LargeBlock>(MemoryPolicy::hugePageSize);
     return true;
 }
 
@@ -258,7 +259,10 @@ void CodeRunner::closeStreams() {
 void CodeRunner::startPiece(QStringView prefix) {
     if (m_piece.capacity() < pieceCapacity || !m_piece.isDetached()) {
         m_piece = QString();
-        m_piece.reserve(pieceCapacity);
+        // A huge page more than needed, so the huge pages inside it cover all the text can
+        // reach (only the start, before the first huge page boundary, faults in page by page).
+        m_piece.reserve(pieceCapacity + qsizetype(MemoryPolicy::hugePageSize / sizeof(QChar)));
+        MemoryPolicy::adviseHugePages(m_piece.constData(), std::size_t(m_piece.capacity()) * sizeof(QChar));
         ++m_readWork.pieceBuffers;
     }
     m_piece.resize(0);
@@ -290,11 +294,11 @@ void CodeRunner::readStream(Stream& stream, ReadMode mode) {
     };
     bool ended = mode == ReadMode::closing;
     for (int reads = 0; !ended && reads < readsPerTurn;) {
-        const ssize_t n = ::read(stream.fd, m_readBuffer.get(), std::size_t(readSize));
+        const ssize_t n = ::read(stream.fd, m_readBuffer->data(), std::size_t(readSize));
         if (n > 0) {
             ++reads;
             ++m_readWork.reads;
-            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer.get(), n), m_piece, transcribed);
+            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer->data(), n), m_piece, transcribed);
             if (n < readSize && mode == ReadMode::running)
                 break; // the pipe is empty for now: hand over what came
             continue;

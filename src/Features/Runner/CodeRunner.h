@@ -2,6 +2,7 @@
 
 #include "Features/Runner/InterpreterTable.h"
 #include "Models/Language.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/OutputTranscript.h"
 #include "Services/ProcessSupport.h"
 
@@ -131,9 +132,9 @@ private:
     QProcess* m_process = nullptr;
     Stream m_stdout;
     Stream m_stderr{-1, nullptr, {}, true};
-    std::unique_ptr<char[]> m_readBuffer; // one read's bytes, for the whole run
-    QString m_piece;                      // the piece being decoded, posted, then reused
-    bool m_pieceTranscribed = false;      // whether the transcript has the piece's start yet
+    std::unique_ptr<MemoryPolicy::LargeBlock> m_readBuffer; // one read's bytes, for the whole run
+    QString m_piece;                                        // the piece being decoded, posted, then reused
+    bool m_pieceTranscribed = false; // whether the transcript has the piece's start yet
     ReadWork m_readWork;
     Completion m_completion;
     std::unique_ptr<QTemporaryDir> m_sourceFolder; // the temporary file of an unsaved run
