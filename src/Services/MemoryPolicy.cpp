@@ -50,4 +50,40 @@ void adviseHugePages(const void* data, std::size_t bytes) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void* mapHugePages(std::size_t bytes) {
+    void* base =
+        ::mmap(nullptr, bytes + hugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    // Mapped a huge page larger than asked, so that the part kept can start on a boundary.
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t aligned = (start + hugePageSize - 1) & ~std::uintptr_t(hugePageSize - 1);
+    if (aligned > start)
+        ::munmap(base, aligned - start);
+    if (const std::uintptr_t after = start + bytes + hugePageSize - (aligned + bytes); after > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void unmapHugePages(void* data, std::size_t bytes) {
+    if (data)
+        ::munmap(data, bytes);
+}
+
+LargeBlock::LargeBlock(std::size_t bytes) : m_bytes(bytes) {
+    if (bytes > 0 && bytes % hugePageSize == 0)
+        m_data = static_cast<char*>(mapHugePages(bytes));
+    m_mapped = m_data != nullptr;
+    if (!m_mapped)
+        m_data = new char[bytes];
+}
+
+LargeBlock::~LargeBlock() {
+    if (m_mapped)
+        unmapHugePages(m_data, m_bytes);
+    else
+        delete[] m_data;
+}
+
 } // namespace MemoryPolicy

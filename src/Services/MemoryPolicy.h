@@ -24,4 +24,30 @@ void releaseFreedMemorySoon();
 inline constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 void adviseHugePages(const void* data, std::size_t bytes);
 
+// Memory of its own for `bytes` (a whole number of huge pages) that starts on a huge page
+// boundary and is backed by huge pages where the kernel allows it: on machines where a fresh
+// page costs microseconds to fault in, this decides how fast a long output first fills its
+// store. Null when the system has no memory to map. Given back with unmapHugePages().
+void* mapHugePages(std::size_t bytes);
+void unmapHugePages(void* data, std::size_t bytes);
+
+// A block of memory of its own: from mapHugePages() when `bytes` is a whole number of huge
+// pages and the system maps it, else from the heap. Nothing in it is written (or faulted in)
+// before its owner writes it; it is given back when the object goes.
+class LargeBlock {
+public:
+    explicit LargeBlock(std::size_t bytes);
+    ~LargeBlock();
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_bytes; }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
 } // namespace MemoryPolicy

@@ -3,47 +3,35 @@
 #include "Services/MemoryPolicy.h"
 #include "Services/TextUtilities.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
-constexpr std::size_t hugePage = MemoryPolicy::hugePageSize;
-constexpr qsizetype hugePageChars = qsizetype(hugePage / sizeof(char16_t));
+constexpr qsizetype hugePage = qsizetype(MemoryPolicy::hugePageSize);
+
+// A byte order mark is a character like any other.
+constexpr auto converterFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 // Blocks of about a sixteenth of the limit: dropping one keeps nearly all of what may stay.
-qsizetype blockCharsFor(qsizetype limit) {
+qsizetype blockBytesFor(qsizetype limit) {
     return std::clamp<qsizetype>(limit / 16, 64, 16384);
 }
 
-// A block holds at most four times its usual size, and one more character: the line feed
-// of a CR LF always stays with its CR.
-qsizetype maxBlockChars(qsizetype blockChars) {
-    return 4 * blockChars + 1;
+// Bytes a block keeps free past where it may reach: the rest of a pair and the line feed of
+// a CR LF, which always stays with its CR, fit there.
+constexpr qsizetype spareBytes = 8;
+
+// A block reaches at most four times its usual size.
+qsizetype maxBlockBytes(qsizetype blockBytes) {
+    return 4 * blockBytes + spareBytes;
 }
 
 // A slab holds a quarter of the limit, at most a huge page, and always a few whole blocks.
-qsizetype slabCharsFor(qsizetype limit, qsizetype blockChars) {
-    return std::max(4 * maxBlockChars(blockChars), std::min(limit / 4, hugePageChars));
-}
-
-// A block of memory that starts on a huge page boundary; the kernel is asked to back it with
-// huge pages. Null when the system has no memory to map.
-char16_t* mapHugeSlab(std::size_t bytes) {
-    void* base =
-        ::mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t aligned = (start + hugePage - 1) & ~std::uintptr_t(hugePage - 1);
-    if (aligned > start)
-        ::munmap(base, aligned - start);
-    if (const std::uintptr_t after = start + bytes + hugePage - (aligned + bytes); after > 0)
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<char16_t*>(aligned);
+qsizetype slabBytesFor(qsizetype limit, qsizetype blockBytes) {
+    return std::max(4 * maxBlockBytes(blockBytes), std::min(limit / 4, hugePage));
 }
 
 // 1 for a line break, else 0; without branches, so a run of characters is tested at once.
@@ -51,28 +39,59 @@ unsigned breaksLine(char16_t u) {
     return unsigned(char16_t(u - 0x0A) <= 3) | unsigned(u == 0x85) | unsigned((u & 0xFFFE) == 0x2028);
 }
 
-// How many characters at the start of `text` are no line break. Looks at sixteen at a time,
-// without branching, so the compiler can compare them together.
-qsizetype ordinaryRun(const char16_t* text, qsizetype length) {
+// 1 for a unit that an ordinary run stops at: a line break or a surrogate (a pair is taken
+// whole, and half a pair becomes U+FFFD).
+unsigned stopsRun(char16_t u) {
+    return breaksLine(u) | unsigned((u & 0xF800) == 0xD800);
+}
+
+// The UTF-8 length of a unit that is no surrogate.
+unsigned utf8Length(char16_t u) {
+    return 1u + unsigned(u >= 0x80) + unsigned(u >= 0x800);
+}
+
+// How many units at the start of `text` are ordinary (no line break, no surrogate), with
+// their UTF-8 length in `bytes`. Looks at sixteen at a time, without branching, so the
+// compiler can handle them together.
+qsizetype ordinaryRun(const char16_t* text, qsizetype length, qsizetype& bytes) {
     constexpr qsizetype step = 16;
     qsizetype i = 0;
+    qsizetype total = 0;
     for (; i + step <= length; i += step) {
-        unsigned any = 0;
-        for (qsizetype k = 0; k < step; ++k)
-            any |= breaksLine(text[i + k]);
-        if (any != 0)
+        unsigned stops = 0;
+        char16_t any = 0;
+        for (qsizetype k = 0; k < step; ++k) {
+            stops |= stopsRun(text[i + k]);
+            any |= text[i + k];
+        }
+        if (stops != 0)
             break;
+        if (any < 0x80) {
+            total += step; // ASCII, the usual case
+            continue;
+        }
+        // Counted in sixteen-bit lanes, so the compiler keeps them in one vector.
+        char16_t extra = 0;
+        for (qsizetype k = 0; k < step; ++k)
+            extra += char16_t(char16_t(text[i + k] >= 0x80) + char16_t(text[i + k] >= 0x800));
+        total += step + extra;
     }
-    while (i < length && !breaksLine(text[i]))
-        ++i;
+    for (; i < length && !stopsRun(text[i]); ++i)
+        total += utf8Length(text[i]);
+    bytes = total;
     return i;
+}
+
+QString decoded(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    return decoder.decode(bytes);
 }
 
 } // namespace
 
 void OutputBlocks::SlabRelease::operator()(Slab* slab) const {
     if (slab->mapped)
-        ::munmap(slab->memory, std::size_t(slab->capacity) * sizeof(char16_t));
+        MemoryPolicy::unmapHugePages(slab->memory, std::size_t(slab->capacity));
     else
         delete[] slab->memory;
     delete slab;
@@ -80,20 +99,24 @@ void OutputBlocks::SlabRelease::operator()(Slab* slab) const {
 
 OutputBlocks::OutputBlocks(qsizetype limit)
     : m_limit(std::max<qsizetype>(2 * droppedOutputLine.size(), limit)),
-      m_blockChars(blockCharsFor(m_limit)) {}
+      m_blockBytes(blockBytesFor(m_limit)) {}
 
 OutputBlocks::~OutputBlocks() = default;
 
 void OutputBlocks::setLimit(qsizetype limit) {
     m_limit = std::max<qsizetype>(2 * droppedOutputLine.size(), limit);
-    m_blockChars = blockCharsFor(m_limit);
+    m_blockBytes = blockBytesFor(m_limit);
 }
 
 void OutputBlocks::clear() {
     m_blocks.clear();
+    // The next run's output goes where this one's began: that memory is not faulted in again.
+    if (!m_spare && !m_slabs.empty())
+        m_spare = std::move(m_slabs.front());
     m_slabs.clear();
-    m_spare.reset();
-    m_size = 0;
+    m_characters = 0;
+    m_bytes = 0;
+    m_pendingHigh = 0;
     m_rowLength = 0;
     m_dropped = false;
 }
@@ -101,13 +124,35 @@ void OutputBlocks::clear() {
 void OutputBlocks::append(QStringView piece) {
     if (piece.isEmpty())
         return;
+    if (m_pendingHigh != 0) {
+        // The first half of a pair that ended the last piece: whole with its partner, else alone.
+        const char16_t pair[2] = {m_pendingHigh, piece.front().unicode()};
+        const bool whole = piece.front().isLowSurrogate();
+        m_pendingHigh = 0;
+        appendWhole(QStringView(pair, whole ? 2 : 1));
+        piece = piece.sliced(whole ? 1 : 0);
+    }
+    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+        m_pendingHigh = piece.back().unicode();
+        piece.chop(1);
+        if (m_blocks.empty())
+            startBlock(); // the row it will end
+    }
+    appendWhole(piece);
+}
+
+void OutputBlocks::appendWhole(QStringView piece) {
+    if (piece.isEmpty())
+        return;
     const qsizetype room = m_limit - droppedOutputLine.size();
     if (piece.size() > room) {
         // The piece alone passes what is kept: only its end is copied.
         const qsizetype firstRow =
             m_blocks.empty() ? 0 : m_blocks.back().firstRow + m_blocks.back().starts.size();
+        const char16_t pending = m_pendingHigh;
         m_blocksDropped += qsizetype(m_blocks.size());
         clear();
+        m_pendingHigh = pending;
         m_dropped = true;
         piece = piece.sliced(keptStart(piece, room));
         startBlock();
@@ -118,8 +163,17 @@ void OutputBlocks::append(QStringView piece) {
             startBlock();
         piece = piece.sliced(appendToLast(piece));
     }
-    while (size() > m_limit && m_blocks.size() > 1)
+    while (isOverLimit() && m_blocks.size() > 1)
         dropFront();
+}
+
+bool OutputBlocks::isOverLimit() const {
+    const qsizetype droppedBytes = m_dropped ? droppedOutputLine.size() : 0; // it is ASCII
+    return size() > m_limit || m_bytes + droppedBytes > 2 * m_limit;
+}
+
+qsizetype OutputBlocks::blockReach(const Block& block) const {
+    return std::min(4 * m_blockBytes, block.capacity - spareBytes);
 }
 
 bool OutputBlocks::lastBlockIsClosed(QStringView next) const {
@@ -128,11 +182,12 @@ bool OutputBlocks::lastBlockIsClosed(QStringView next) const {
     const Block& last = m_blocks.back();
     const qsizetype size = last.size;
     // The line feed of a CR LF stays with its CR.
-    if (size > 0 && last.data[size - 1] == u'\r' && next.front() == u'\n')
+    if (size > 0 && last.data[size - 1] == '\r' && next.front() == u'\n')
         return false;
-    if (size >= std::min(4 * m_blockChars, last.capacity - 1))
+    // Not even one more character of three bytes fits.
+    if (blockReach(last) - size < 3)
         return true;
-    return size >= m_blockChars && last.starts.last() == size;
+    return size >= m_blockBytes && last.starts.last() == size;
 }
 
 void OutputBlocks::startBlock() {
@@ -149,7 +204,7 @@ void OutputBlocks::startBlock() {
         last.capacity = last.size;
     }
     Block block;
-    block.capacity = maxBlockChars(m_blockChars);
+    block.capacity = maxBlockBytes(m_blockBytes);
     block.slab = slabFor(block.capacity);
     block.data = block.slab->memory + block.slab->used;
     block.slab->used += block.capacity;
@@ -162,21 +217,21 @@ void OutputBlocks::startBlock() {
     m_rowLength = 0;
 }
 
-OutputBlocks::Slab* OutputBlocks::slabFor(qsizetype characters) {
-    if (!m_slabs.empty() && m_slabs.back()->capacity - m_slabs.back()->used >= characters)
+OutputBlocks::Slab* OutputBlocks::slabFor(qsizetype bytes) {
+    if (!m_slabs.empty() && m_slabs.back()->capacity - m_slabs.back()->used >= bytes)
         return m_slabs.back().get();
-    const qsizetype capacity = std::max(characters, slabCharsFor(m_limit, m_blockChars));
+    const qsizetype capacity = std::max(bytes, slabBytesFor(m_limit, m_blockBytes));
     SlabPointer slab;
-    if (m_spare && m_spare->capacity >= characters) {
+    if (m_spare && m_spare->capacity >= bytes) {
         slab = std::move(m_spare);
     } else {
         m_spare.reset();
         slab = SlabPointer(new Slab);
-        if (capacity % hugePageChars == 0)
-            slab->memory = mapHugeSlab(std::size_t(capacity) * sizeof(char16_t));
+        if (capacity % hugePage == 0)
+            slab->memory = static_cast<char*>(MemoryPolicy::mapHugePages(std::size_t(capacity)));
         slab->mapped = slab->memory != nullptr;
         if (!slab->mapped)
-            slab->memory = new char16_t[std::size_t(capacity)];
+            slab->memory = new char[std::size_t(capacity)];
         slab->capacity = capacity;
         ++m_slabsAllocated;
     }
@@ -189,59 +244,74 @@ OutputBlocks::Slab* OutputBlocks::slabFor(qsizetype characters) {
 qsizetype OutputBlocks::appendToLast(QStringView piece) {
     Block& block = m_blocks.back();
     const qsizetype base = block.size;
-    QChar previous = base > 0 ? QChar(block.data[base - 1]) : QChar();
-    qsizetype end = std::min(piece.size(), std::min(4 * m_blockChars, block.capacity - 1) - base);
-    if (end < piece.size() && end > 0 && piece[end].isLowSurrogate())
-        --end;
-    end = std::max<qsizetype>(end, 1); // a CR LF's line feed always fits
+    bool afterCR = base > 0 && block.data[base - 1] == '\r';
+    // Units that surely fit before the block's reach take three bytes at most (a pair takes
+    // four for two); the spare bytes past the reach hold the rest of a pair and a CR LF's LF.
+    qsizetype end = std::min(piece.size(), std::max<qsizetype>(1, (blockReach(block) - base) / 3));
+    if (end < piece.size() && piece[end].isLowSurrogate() && piece[end - 1].isHighSurrogate())
+        ++end;
     const char16_t* text = piece.utf16();
     qsizetype i = 0;
-    for (; i < end; ++i) {
-        // Ordinary characters up to the next line break, or to where a long row is cut.
+    qsizetype bytes = 0; // the UTF-8 length of the first i units
+    while (i < end) {
+        // Ordinary characters up to the next line break or surrogate, or to where a long row is cut.
         const qsizetype stop = std::min(end, i + std::max<qsizetype>(0, maxRowLength - m_rowLength));
-        if (const qsizetype run = ordinaryRun(text + i, stop - i); run > 0) {
+        qsizetype runBytes = 0;
+        if (const qsizetype run = ordinaryRun(text + i, stop - i, runBytes); run > 0) {
             m_rowLength += run;
-            previous = QChar(text[i + run - 1]);
+            bytes += runBytes;
             i += run;
+            afterCR = false;
             if (i == end)
                 break;
         }
-        const QChar c = piece[i];
-        if (TextUtilities::isLineBreak(c)) {
-            if (c == u'\n' && previous == u'\r')
+        const char16_t c = text[i];
+        if (breaksLine(c)) {
+            const qsizetype length = utf8Length(c);
+            if (c == u'\n' && afterCR)
                 ++block.starts.last(); // one break: the row begins after the pair
             else
-                block.starts.append(qint32(base + i + 1));
+                block.starts.append(qint32(base + bytes + length));
             m_rowLength = 0;
-            previous = c;
+            afterCR = c == u'\r';
+            bytes += length;
+            ++i;
             // Enough for this block: it ends after this line (and after the LF of a CR LF).
-            if (base + i + 1 >= m_blockChars &&
-                !(c == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n')) {
-                ++i;
+            if (base + bytes >= m_blockBytes && !(c == u'\r' && i < piece.size() && piece[i] == u'\n'))
                 break;
-            }
             continue;
         }
-        if (m_rowLength >= maxRowLength && !c.isLowSurrogate()) {
-            // A very long line is shown in pieces.
-            block.starts.append(qint32(base + i));
+        if (m_rowLength >= maxRowLength) {
+            // A very long line is shown in pieces (a pair is never cut: it is taken whole below).
+            block.starts.append(qint32(base + bytes));
             m_rowLength = 0;
-            if (base + i >= m_blockChars)
+            if (base + bytes >= m_blockBytes)
                 break;
+            continue;
         }
-        ++m_rowLength;
-        previous = c;
+        // A surrogate: a pair whole, half a pair as U+FFFD (which the encoder writes for it).
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(text[i + 1]);
+        bytes += pair ? 4 : 3;
+        i += pair ? 2 : 1;
+        m_rowLength += pair ? 2 : 1;
+        afterCR = false;
     }
-    std::memcpy(block.data + base, text, std::size_t(i) * sizeof(char16_t));
-    block.size += i;
-    m_size += i;
+    QStringEncoder encoder(QStringConverter::Utf8, converterFlags);
+    const char* written = encoder.appendToBuffer(block.data + base, piece.first(i));
+    Q_ASSERT(written - (block.data + base) == bytes);
+    Q_UNUSED(written);
+    block.size += bytes;
+    block.characters += i;
+    m_characters += i;
+    m_bytes += bytes;
     m_charactersCopied += i;
     return i;
 }
 
 void OutputBlocks::dropFront() {
     Slab* slab = m_blocks.front().slab;
-    m_size -= m_blocks.front().size;
+    m_characters -= m_blocks.front().characters;
+    m_bytes -= m_blocks.front().size;
     m_blocks.pop_front();
     // A slab whose blocks are all gone is kept for the next one needed (one such slab at most).
     if (--slab->blocks == 0 && m_slabs.front().get() == slab && m_slabs.size() > 1) {
@@ -253,12 +323,26 @@ void OutputBlocks::dropFront() {
 }
 
 QString OutputBlocks::text() const {
+    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    const qsizetype prefix = m_dropped ? droppedOutputLine.size() : 0;
+    // The decoder asks for room for the worst case of each block it decodes.
+    qsizetype capacity = prefix;
+    qsizetype position = prefix;
+    for (const Block& block : m_blocks) {
+        capacity = std::max(capacity, position + decoder.requiredSpace(block.size));
+        position += block.characters;
+    }
     QString all;
-    all.reserve(size());
+    all.resize(capacity + 1);
+    QChar* out = all.data();
     if (m_dropped)
-        all.append(droppedOutputLine);
+        std::memcpy(out, droppedOutputLine.constData(), std::size_t(prefix) * sizeof(QChar));
+    QChar* end = out + prefix;
     for (const Block& block : m_blocks)
-        all.append(block.text());
+        end = decoder.appendToBuffer(end, block.bytes());
+    if (m_pendingHigh != 0)
+        *end++ = QChar(m_pendingHigh);
+    all.resize(end - out);
     return all;
 }
 
@@ -281,27 +365,34 @@ std::pair<const OutputBlocks::Block*, qsizetype> OutputBlocks::find(qsizetype he
     return {&*it, wanted - it->firstRow};
 }
 
-QStringView OutputBlocks::rawRow(qsizetype index) const {
-    if (m_dropped) {
-        if (index == 0)
-            return droppedOutputLine;
-        --index;
-    }
+QByteArrayView OutputBlocks::rawRow(qsizetype index) const {
     if (index < 0 || m_blocks.empty() || index >= rowCount() - (m_dropped ? 1 : 0))
         return {};
     const auto [block, k] = find(index);
     const qsizetype from = block->starts[k];
     const qsizetype to = k + 1 < block->starts.size() ? block->starts[k + 1] : block->size;
-    return block->text().sliced(from, to - from);
+    return block->bytes().sliced(from, to - from);
+}
+
+QString OutputBlocks::decodedRow(qsizetype index) const {
+    if (m_dropped) {
+        if (index == 0)
+            return droppedOutputLine;
+        --index;
+    }
+    QString row = decoded(rawRow(index));
+    if (m_pendingHigh != 0 && !m_blocks.empty() && index == rowCount() - (m_dropped ? 2 : 1))
+        row += QChar(m_pendingHigh);
+    return row;
 }
 
 QString OutputBlocks::rowWithBreak(qsizetype index) const {
-    return rawRow(index).toString();
+    return decodedRow(index);
 }
 
 QString OutputBlocks::row(qsizetype index) const {
-    QStringView raw = rawRow(index);
-    if (!raw.isEmpty() && TextUtilities::isLineBreak(raw.back()))
-        raw.chop(raw.endsWith(u"\r\n") ? 2 : 1);
-    return raw.toString();
+    QString row = decodedRow(index);
+    if (!row.isEmpty() && TextUtilities::isLineBreak(row.back()))
+        row.chop(row.endsWith(u"\r\n") ? 2 : 1);
+    return row;
 }

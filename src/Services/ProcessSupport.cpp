@@ -66,7 +66,7 @@ namespace {
 constexpr auto decoderFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 // Appends the text of `bytes`, which end on a whole character (or are the end of the stream).
-void appendComplete(QByteArrayView bytes, QString& out) {
+void appendComplete(QByteArrayView bytes, QString& out, const Utf8StreamDecoder::Source& source) {
     if (bytes.isEmpty())
         return;
     QStringDecoder decoder(QStringConverter::Utf8, decoderFlags);
@@ -74,6 +74,8 @@ void appendComplete(QByteArrayView bytes, QString& out) {
     out.resize(size + decoder.requiredSpace(bytes.size()));
     const QChar* end = decoder.appendToBuffer(out.data() + size, bytes);
     out.resize(end - out.constData());
+    if (source)
+        source(bytes, QStringView(out).sliced(size), !decoder.hasError());
 }
 
 // The length of the sequence that `lead` begins, or 0 when it is no lead byte.
@@ -118,6 +120,14 @@ QString Utf8StreamDecoder::finish() {
 }
 
 void Utf8StreamDecoder::decodeAppend(QByteArrayView bytes, QString& out) {
+    decodeAppend(bytes, out, Source());
+}
+
+void Utf8StreamDecoder::finishAppend(QString& out) {
+    finishAppend(out, Source());
+}
+
+void Utf8StreamDecoder::decodeAppend(QByteArrayView bytes, QString& out, const Source& source) {
     if (!m_pending.isEmpty()) {
         // The held character takes the continuation bytes it still lacks from the start of
         // this piece; a byte that cannot continue it ends it (the decoder marks it invalid).
@@ -130,15 +140,15 @@ void Utf8StreamDecoder::decodeAppend(QByteArrayView bytes, QString& out) {
         bytes = bytes.sliced(take);
         if (m_pending.size() < need && bytes.isEmpty())
             return; // still unfinished
-        appendComplete(m_pending, out);
+        appendComplete(m_pending, out, source);
         m_pending.clear();
     }
     const qsizetype tail = incompleteTail(bytes);
-    appendComplete(bytes.chopped(tail), out);
+    appendComplete(bytes.chopped(tail), out, source);
     m_pending.append(bytes.last(tail));
 }
 
-void Utf8StreamDecoder::finishAppend(QString& out) {
-    appendComplete(m_pending, out);
+void Utf8StreamDecoder::finishAppend(QString& out, const Source& source) {
+    appendComplete(m_pending, out, source);
     m_pending.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QObject;
 class QProcess;
@@ -45,6 +46,14 @@ public:
     // pieces decodes into memory it already has. `out` grows only when its capacity is short.
     void decodeAppend(QByteArrayView bytes, QString& out);
     void finishAppend(QString& out);
+
+    // As above, and `source` learns where each run of the new text came from: its `bytes` end
+    // on a whole character and, unless `clean` is false (they held invalid bytes, now U+FFFD),
+    // decode to exactly `text` on their own. So a reader can keep what it read as UTF-8 as it
+    // came. `bytes` and `text` are valid only during the call.
+    using Source = std::function<void(QByteArrayView bytes, QStringView text, bool clean)>;
+    void decodeAppend(QByteArrayView bytes, QString& out, const Source& source);
+    void finishAppend(QString& out, const Source& source);
 
 private:
     QByteArray m_pending; // the start of a sequence whose remaining bytes have not come yet

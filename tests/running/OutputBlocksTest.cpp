@@ -59,6 +59,67 @@ TEST(OutputBlocks, rowsFollowEveryLineBreakWhateverThePieces) {
     }
 }
 
+TEST(OutputBlocks, halfAPairWaitsForItsPartnerAndAloneBecomesAReplacement) {
+    const QChar high(0xD83D), low(0xDE00), replacement(0xFFFD);
+    struct Case {
+        const char* name;
+        QStringList pieces;
+        QString text;
+    } cases[] = {
+        {"a pair in one piece", {QString("a") + high + low + "\n"}, QString("a") + high + low + "\n"},
+        {"the first half ends the text: it waits", {QString("a") + high}, QString("a") + high},
+        {"its partner comes next",
+         {QString("a") + high, QString(low) + "b"},
+         QString("a") + high + low + "b"},
+        {"no partner comes", {QString("a") + high, "b\n"}, QString("a") + replacement + "b\n"},
+        {"a second half alone", {QString("a") + low + "b"}, QString("a") + replacement + "b"},
+        {"a first half alone", {QString("a") + high + "b"}, QString("a") + replacement + "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputBlocks blocks;
+        for (const QString& piece : c.pieces)
+            blocks.append(piece);
+        EXPECT_EQ(blocks.text(), c.text);
+        EXPECT_EQ(blocks.size(), c.text.size());
+        EXPECT_EQ(joinedWithBreaks(blocks), c.text);
+    }
+}
+
+// The text is kept as UTF-8: ASCII takes a byte a character, and text of three-byte characters
+// is bounded by bytes too, so it never takes more memory than the same text as UTF-16.
+TEST(OutputBlocks, keepsItsTextAsUtf8WithinBothBounds) {
+    struct Case {
+        const char* name;
+        QString line;
+        qsizetype limit;
+        int bytesPerCharacter;
+    } cases[] = {
+        {"ASCII", "line of output ", 100000, 1},
+        {"Korean", QString::fromUtf8("한국어 출력 "), 30000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputBlocks blocks(c.limit);
+        QString last;
+        for (int i = 0; i < 20000; ++i) {
+            last = c.line + QString::number(i) + "\n";
+            blocks.append(last);
+            ASSERT_LE(blocks.size(), c.limit);
+            ASSERT_LE(blocks.bytesHeld() + droppedOutputLine.size(), 2 * c.limit);
+        }
+        const QString kept = blocks.text();
+        EXPECT_EQ(blocks.bytesHeld(), kept.mid(droppedOutputLine.size()).toUtf8().size());
+        ASSERT_TRUE(kept.startsWith(droppedOutputLine + c.line));
+        EXPECT_TRUE(kept.endsWith(last));
+        if (c.bytesPerCharacter == 1)
+            EXPECT_GT(blocks.size(), c.limit * 3 / 4); // the character limit decides
+        else
+            EXPECT_GT(blocks.bytesHeld(), c.limit * 3 / 2); // the byte bound decides
+        EXPECT_EQ(joinedWithBreaks(blocks), kept);
+    }
+}
+
 TEST(OutputBlocks, aVeryLongLineIsShownInPiecesButKeptWhole) {
     OutputBlocks blocks;
     // A pair at the place where a piece would end moves to the next piece whole.
@@ -131,6 +192,11 @@ TEST(OutputBlocks, everyCharacterIsCopiedOnceAndKeptTextNeverMoves) {
     EXPECT_TRUE(blocks.isEmpty());
     EXPECT_EQ(blocks.rowCount(), 0);
     EXPECT_EQ(blocks.text(), "");
+    // The next run starts in memory the last one had.
+    const qsizetype taken = blocks.slabsAllocated();
+    blocks.append(piece);
+    EXPECT_EQ(blocks.slabsAllocated(), taken);
+    EXPECT_EQ(blocks.text(), piece);
 }
 
 } // namespace

@@ -113,23 +113,30 @@ TEST(RunThroughTheWindow, runSavesTheEditsFirstAndAFailedSaveStopsTheRun) {
 
 TEST(RunThroughTheWindow, outputSurvivesSwitchingTabsAndHidingThePanel) {
     Window w;
-    w.open("hello.sh", "echo hello\necho oops >&2\n");
+    // A character of three bytes, and bytes that are no UTF-8, on both streams.
+    w.open("hello.sh", "printf 'hello \\355\\225\\234 \\377bad\\n'\n"
+                       "printf 'oops \\355\\225\\n' >&2\n");
     w.action("Run")->trigger();
     WAIT_FOR(w.shown().contains("Process exited with code 0"));
+    const QString shown = w.shown();
+    EXPECT_TRUE(shown.startsWith("Running hello.sh...\n"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("hello 한 \xEF\xBF\xBD"
+                                                 "bad\n")));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("[ERROR] oops \xEF\xBF\xBD")));
 
+    // Made anew from what the runner kept: the same text.
     w.t.state.setBottomPanelTab(BottomPanelTab::problems);
     kelvotest::flushDeletes();
     EXPECT_EQ(w.output(), nullptr);
     w.t.state.setBottomPanelTab(BottomPanelTab::output);
-    WAIT_FOR(w.shown().contains("hello\n"));
-    EXPECT_TRUE(w.shown().contains("[ERROR] oops\n"));
-    EXPECT_TRUE(w.shown().contains("Process exited with code 0"));
+    WAIT_FOR(!w.shown().isEmpty());
+    EXPECT_EQ(w.shown(), shown);
 
     w.t.state.setShowBottomPanel(false);
     kelvotest::flushDeletes();
     w.t.state.setShowBottomPanel(true);
-    WAIT_FOR(w.shown().contains("hello\n"));
-    EXPECT_TRUE(w.shown().contains("Process exited with code 0"));
+    WAIT_FOR(!w.shown().isEmpty());
+    EXPECT_EQ(w.shown(), shown);
 }
 
 // The view follows new output only while it shows the end: a user who scrolled up keeps reading.

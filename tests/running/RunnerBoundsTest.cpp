@@ -3,6 +3,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "QtPrinters.h"
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/OutputBlocks.h"
 #include "TestEnvironment.h"
@@ -47,6 +48,8 @@ TEST(RunnerBounds, aProgramPrintingWithoutEndKeepsOnlyTheNewestOutput) {
     EXPECT_EQ(output.count(droppedOutputLine), 1);
     EXPECT_TRUE(output.endsWith("ERR-END\n\n\nProcess exited with code 0\n"));
     EXPECT_TRUE(errors.endsWith("abcdefghij\nERR-END\n"));
+    // The transcript holds its ASCII as bytes: about half the memory of the same text in UTF-16.
+    EXPECT_LE(runner.transcript().bytesReserved(), outputLimit + 2 * qsizetype(MemoryPolicy::hugePageSize));
 }
 
 TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {
@@ -79,8 +82,9 @@ TEST(RunnerBounds, appendingKeepsWholeLinesAndPairs) {
     }
 }
 
-// A program that prints fast: each read is decoded into the same memory, the transcript copies
-// each character once, and a receiver that keeps the pieces it was given keeps them intact.
+// A program that prints fast: each read is decoded into the same memory, the transcript keeps
+// the bytes as read (each copied once, none encoded again), and a receiver that keeps the
+// pieces it was given keeps them intact.
 TEST(RunnerBounds, readingReusesItsMemoryAndCopiesEachCharacterOnce) {
     QTemporaryDir folder;
     const QUrl file = program(folder, "fast.py",
@@ -128,7 +132,9 @@ TEST(RunnerBounds, readingReusesItsMemoryAndCopiesEachCharacterOnce) {
             EXPECT_LE(work.pieceBuffers, work.pieces + 1);
         else
             EXPECT_EQ(work.pieceBuffers, 1);
-        EXPECT_EQ(work.transcriptCopies, runner.output().size());
+        EXPECT_EQ(work.transcriptBytes, runner.output().toUtf8().size());
+        // Only the runner's own lines are encoded; the program's output is kept as it came.
+        EXPECT_EQ(work.transcriptEncoded, QString("Running fast.py...\n").size() + exitLine(0).size());
     }
 }
 

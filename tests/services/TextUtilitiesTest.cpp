@@ -136,6 +136,25 @@ TEST(Utf8StreamDecoder, givesTheTextOfTheWholeStreamWhereverTheReadsEnd) {
                 d.finishAppend(out);
                 ASSERT_EQ(out, "kept " + whole)
                     << "reads end at " << i << " and " << j << " of " << stream.toHex(' ').toStdString();
+
+                // Told where each run of text came from, a reader rebuilds the same text from the
+                // clean bytes as they came and the text of the rest.
+                Utf8StreamDecoder told;
+                QString decoded;
+                QString rebuilt;
+                const Utf8StreamDecoder::Source source = [&](QByteArrayView bytes, QStringView text,
+                                                             bool clean) {
+                    if (clean)
+                        ASSERT_EQ(QString(decoder.decode(bytes)), text.toString())
+                            << bytes.toByteArray().toHex(' ').toStdString();
+                    rebuilt += text;
+                };
+                told.decodeAppend(QByteArrayView(stream).first(i), decoded, source);
+                told.decodeAppend(QByteArrayView(stream).sliced(i, j - i), decoded, source);
+                told.decodeAppend(QByteArrayView(stream).sliced(j), decoded, source);
+                told.finishAppend(decoded, source);
+                ASSERT_EQ(decoded, whole);
+                ASSERT_EQ(rebuilt, whole);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
 
@@ -67,7 +68,8 @@ void CodeRunner::setOutput(const QString& output) {
 
 CodeRunner::ReadWork CodeRunner::readWork() const {
     ReadWork work = m_readWork;
-    work.transcriptCopies = m_output.charactersCopied();
+    work.transcriptBytes = m_output.bytesCopied();
+    work.transcriptEncoded = m_output.charactersEncoded();
     return work;
 }
 
@@ -236,7 +238,7 @@ bool CodeRunner::openStreams(int& outputWriteEnd, int& errorWriteEnd) {
     open(m_stdout, output[0]);
     open(m_stderr, error[0]);
     if (!m_readBuffer)
-        m_readBuffer = std::make_unique<char[]>(readSize);
+        m_readBuffer = std::make_unique<MemoryPolicy::LargeBlock>(MemoryPolicy::hugePageSize);
     return true;
 }
 
@@ -257,11 +259,27 @@ void CodeRunner::closeStreams() {
 void CodeRunner::startPiece(QStringView prefix) {
     if (m_piece.capacity() < pieceCapacity || !m_piece.isDetached()) {
         m_piece = QString();
-        m_piece.reserve(pieceCapacity);
+        // A huge page more than needed, so the huge pages inside it cover all the text can
+        // reach (only the start, before the first huge page boundary, faults in page by page).
+        m_piece.reserve(pieceCapacity + qsizetype(MemoryPolicy::hugePageSize / sizeof(QChar)));
+        MemoryPolicy::adviseHugePages(m_piece.constData(), std::size_t(m_piece.capacity()) * sizeof(QChar));
         ++m_readWork.pieceBuffers;
     }
     m_piece.resize(0);
     m_piece.append(prefix);
+    m_pieceTranscribed = false;
+}
+
+void CodeRunner::transcribe(QByteArrayView bytes, QStringView text, bool clean, bool isError) {
+    if (text.isEmpty())
+        return;
+    if (!m_pieceTranscribed && isError)
+        m_output.append(errorPrefix);
+    m_pieceTranscribed = true;
+    if (clean)
+        m_output.appendUtf8(bytes, text.size());
+    else
+        m_output.append(text);
 }
 
 void CodeRunner::readStream(Stream& stream, ReadMode mode) {
@@ -269,13 +287,18 @@ void CodeRunner::readStream(Stream& stream, ReadMode mode) {
         return;
     startPiece(stream.isError ? QStringView(errorPrefix) : QStringView());
     const QChar* memory = m_piece.constData();
+    const bool isError = stream.isError;
+    const Utf8StreamDecoder::Source transcribed = [this, isError](QByteArrayView bytes, QStringView text,
+                                                                  bool clean) {
+        transcribe(bytes, text, clean, isError);
+    };
     bool ended = mode == ReadMode::closing;
     for (int reads = 0; !ended && reads < readsPerTurn;) {
-        const ssize_t n = ::read(stream.fd, m_readBuffer.get(), std::size_t(readSize));
+        const ssize_t n = ::read(stream.fd, m_readBuffer->data(), std::size_t(readSize));
         if (n > 0) {
             ++reads;
             ++m_readWork.reads;
-            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer.get(), n), m_piece);
+            stream.decoder.decodeAppend(QByteArrayView(m_readBuffer->data(), n), m_piece, transcribed);
             if (n < readSize && mode == ReadMode::running)
                 break; // the pipe is empty for now: hand over what came
             continue;
@@ -289,7 +312,7 @@ void CodeRunner::readStream(Stream& stream, ReadMode mode) {
     }
     if (ended) {
         // An incomplete character at the very end of the stream is not dropped.
-        stream.decoder.finishAppend(m_piece);
+        stream.decoder.finishAppend(m_piece, transcribed);
         closeStream(stream);
     }
     if (m_piece.constData() != memory)
@@ -302,7 +325,7 @@ void CodeRunner::forwardPiece(bool isError) {
     if (m_piece.size() == prefix)
         return;
     ++m_readWork.pieces;
-    m_output.append(m_piece);
+    // The transcript has the piece already, as it was read.
     emit outputChanged();
     if (isError)
         appendStderr(QStringView(m_piece).sliced(prefix));

@@ -2,7 +2,8 @@
 
 #include "Features/Runner/InterpreterTable.h"
 #include "Models/Language.h"
-#include "Services/OutputBlocks.h"
+#include "Services/MemoryPolicy.h"
+#include "Services/OutputTranscript.h"
 #include "Services/ProcessSupport.h"
 
 #include <QObject>
@@ -22,7 +23,8 @@ class QTemporaryDir;
 //
 // The program's output is read from its pipes into one buffer and decoded into one text that
 // both live as long as the run: what a turn of the event loop reads is posted as one piece,
-// and no memory is taken per read.
+// and no memory is taken per read. The transcript keeps what was read as the UTF-8 it came
+// in, so it copies each byte once and decodes nothing until someone asks for the text.
 class CodeRunner : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     // The runner's own transcript of the current run. It and stderrBuffer keep at most the
     // newest outputLimit characters, the dropped start replaced by droppedOutputLine.
     QString output() const { return m_output.text(); }
+    // The same transcript, for a reader that takes it in pieces (OutputTranscript::read).
+    const OutputTranscript& transcript() const { return m_output; }
     void setOutput(const QString& output);
     // What the current or last run wrote to standard error, without any prefix.
     QString stderrBuffer() const { return m_stderrBuffer; }
@@ -61,10 +65,11 @@ public:
 
     // The work reading output took since the runner was made, for tests that bound it.
     struct ReadWork {
-        qsizetype reads = 0;            // reads that returned output
-        qsizetype pieces = 0;           // pieces posted
-        qsizetype pieceBuffers = 0;     // times the decoded text needed memory of its own
-        qsizetype transcriptCopies = 0; // characters copied into the transcript
+        qsizetype reads = 0;             // reads that returned output
+        qsizetype pieces = 0;            // pieces posted
+        qsizetype pieceBuffers = 0;      // times the decoded text needed memory of its own
+        qsizetype transcriptBytes = 0;   // bytes copied into the transcript
+        qsizetype transcriptEncoded = 0; // characters the transcript had to encode as UTF-8
     };
     ReadWork readWork() const;
 
@@ -99,6 +104,9 @@ private:
     // The decoded text of the next piece starts with `prefix`, in memory it already has
     // unless a receiver kept the last piece.
     void startPiece(QStringView prefix);
+    // Keeps a run of the piece's text in the transcript: the bytes it was read as where they
+    // decode to exactly that text, else the text itself.
+    void transcribe(QByteArrayView bytes, QStringView text, bool clean, bool isError);
     void forwardPiece(bool isError);
     void processFinished(int code, QProcess::ExitStatus how);
     // "Process exited with code N" for a program that exited; a run the user stopped says
@@ -116,7 +124,7 @@ private:
     void setLastExitCode(std::optional<int> status);
 
     bool m_isRunning = false;
-    OutputBlocks m_output;
+    OutputTranscript m_output;
     QString m_stderrBuffer;
     std::optional<int> m_lastExitCode;
 
@@ -124,8 +132,9 @@ private:
     QProcess* m_process = nullptr;
     Stream m_stdout;
     Stream m_stderr{-1, nullptr, {}, true};
-    std::unique_ptr<char[]> m_readBuffer; // one read's bytes, for the whole run
-    QString m_piece;                      // the piece being decoded, posted, then reused
+    std::unique_ptr<MemoryPolicy::LargeBlock> m_readBuffer; // one read's bytes, for the whole run
+    QString m_piece;                                        // the piece being decoded, posted, then reused
+    bool m_pieceTranscribed = false; // whether the transcript has the piece's start yet
     ReadWork m_readWork;
     Completion m_completion;
     std::unique_ptr<QTemporaryDir> m_sourceFolder; // the temporary file of an unsaved run

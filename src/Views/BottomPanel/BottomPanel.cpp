@@ -93,7 +93,7 @@ BottomPanel::BottomPanel(AppState& state, TerminalHolder* terminals, QWidget* pa
     connect(&m_state.codeRunner(), &CodeRunner::isRunningChanged, this, [this] {
         auto* output = qobject_cast<OutputView*>(m_content);
         if (output && m_state.codeRunner().isRunning() && output->blocks().isEmpty())
-            output->append(m_state.codeRunner().output());
+            output->appendTranscript(m_state.codeRunner().transcript());
     });
     ThemeColors::observe(this, [this] { applyTheme(); });
     syncTabButtons();
@@ -162,7 +162,7 @@ QWidget* BottomPanel::makeContent(BottomPanelTab tab) {
     case BottomPanelTab::output: {
         // What the runner kept survives switching tabs and hiding the panel.
         auto* view = new OutputView(QStringLiteral("outputBottom"), this);
-        view->append(m_state.codeRunner().output());
+        view->appendTranscript(m_state.codeRunner().transcript());
         return view;
     }
     case BottomPanelTab::problems:

@@ -30,7 +30,11 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
                                       [this](const Notification&) { clear(); });
 }
 
-void OutputView::append(const QString& piece) {
+void OutputView::appendTranscript(const OutputTranscript& transcript) {
+    transcript.read([this](QStringView piece) { append(piece); });
+}
+
+void OutputView::append(QStringView piece) {
     if (piece.isEmpty())
         return;
     // The text exactly as received (one copy, into blocks); the screen follows once per turn.

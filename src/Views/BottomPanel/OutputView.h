@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/OutputBlocks.h"
+#include "Services/OutputTranscript.h"
 #include "Views/BottomPanel/OutputTextView.h"
 
 #include <QColor>
@@ -27,7 +28,10 @@ public:
     const OutputBlocks& blocks() const { return m_blocks; }
     QString bottomAnchor() const { return m_bottomAnchor; }
 
-    void append(const QString& piece);
+    void append(QStringView piece);
+    void append(const QString& piece) { append(QStringView(piece)); }
+    // Appends a kept transcript piece by piece, never as one whole text.
+    void appendTranscript(const OutputTranscript& transcript);
     void clear();
 
     // Characters kept; outputLimit unless a test sets a smaller one.
