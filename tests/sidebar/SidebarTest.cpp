@@ -345,6 +345,47 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     QTRY_COMPARE(rowNames(model), QStringList{"inside-real.txt"});
 }
 
+// In a real repository, a name that is not UTF-8 and its look-alike named with U+FFFD show
+// the same text; only the one whose file changed carries the mark, either way round, and
+// so does only the folder that holds it.
+TEST(Sidebar, gitMarksGoToTheFileWhoseBytesGitNamed) {
+    Fixture f;
+    const QString repo = f.folder("marks");
+    const QByteArray root = QFile::encodeName(repo);
+    const QByteArray latin1 = "caf\xE9";
+    const QByteArray lookAlike = "caf\xEF\xBF\xBD";
+    for (const QByteArray& name : {latin1, lookAlike}) {
+        writeNative(root + "/" + name + ".txt", "one\n");
+        ASSERT_EQ(::mkdir((root + "/" + name).constData(), 0755), 0);
+        writeNative(root + "/" + name + "/inside.txt", "one\n");
+    }
+    git(repo, {"init", "-q"});
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "both"});
+    ASSERT_TRUE(f.state.git().open(repo));
+    f.state.setCurrentProject(QUrl::fromLocalFile(repo));
+    FileTreeModel& model = *f.tree()->model();
+    QTRY_COMPARE(model.rowCount(), 4);
+
+    for (const QByteArray& changed : {latin1, lookAlike}) {
+        git(repo, {"checkout", "-q", "--", "."});
+        writeNative(root + "/" + changed + ".txt", "two\n");
+        writeNative(root + "/" + changed + "/inside.txt", "two\n");
+        f.state.git().refreshStatus();
+        const QByteArray clean = changed == latin1 ? lookAlike : latin1;
+        const auto mark = [&](const QByteArray& path) {
+            const QModelIndex index = model.indexOfPath(root + "/" + path);
+            EXPECT_TRUE(index.isValid()) << path.toStdString();
+            return index.data(FileTreeModel::BadgeTextRole).toString();
+        };
+        const std::string round = changed == latin1 ? "Latin-1 changed" : "look-alike changed";
+        EXPECT_EQ(mark(changed + ".txt"), "M") << round;
+        EXPECT_EQ(mark(clean + ".txt"), "") << round;
+        EXPECT_EQ(mark(changed), "M") << round;
+        EXPECT_EQ(mark(clean), "") << round;
+    }
+}
+
 TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     Fixture f;
     QStringList printed;

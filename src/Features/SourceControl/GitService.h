@@ -147,6 +147,8 @@ private:
     // The runner of questions: git's standard output after exit status 0, else none
     // (after publishing the failure). None without a message when no repository is open.
     std::optional<QString> run(const QStringList& args);
+    // The same, with the output as git wrote it.
+    std::optional<QByteArray> runForBytes(const QStringList& args);
     // Whether a git that cannot be started is published too. Operations that return no
     // result publish it; the others only return it.
     enum class StartFailure { returned, published };

@@ -253,7 +253,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
     }
     case BadgeTextRole:
     case BadgeColorRole: {
-        const auto badge = gitBadge(m_git.repoURL(), m_git.status(), item.path, item.isDirectory);
+        const auto badge = gitBadge(m_git.repoURL(), m_git.status(), item.bytes(), item.isDirectory);
         if (!badge)
             return role == BadgeTextRole ? QVariant(QString()) : QVariant();
         return role == BadgeTextRole ? QVariant(badge->text)
