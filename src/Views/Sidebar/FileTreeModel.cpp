@@ -11,18 +11,18 @@ struct FileTreeModel::Node {
     FileItem item;
     Node* parent = nullptr;
     int row = 0;
-    quint64 id = 0;
+    quint64 id = 0;         // folders only: listings come back by id
     quint64 generation = 0; // of the newest listing asked for
-    // Reserved whole once per listing and filled in batches without growing past that,
-    // so rows keep their addresses.
+    // Built whole on a worker and never resized afterwards, so rows keep their addresses.
     std::vector<Node> children;
+    // Which of `children` are folders: the only rows that are ever looked up.
+    std::vector<int> folderRows;
 };
 
-struct FileTreeModel::Handover {
-    quint64 id = 0;
-    quint64 generation = 0;
-    QList<FileItem> items;
-    qsizetype next = 0; // the first item not handed over yet
+// A listing's rows, built on the worker.
+struct FileTreeModel::Rows {
+    std::vector<Node> nodes;
+    std::vector<int> folderRows;
 };
 
 FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemModel(parent), m_git(git) {
@@ -37,7 +37,8 @@ FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemMo
             emit dataChanged(index(0, 0, indexOf(node)),
                              index(int(node->children.size()) - 1, 0, indexOf(node)),
                              {BadgeTextRole, BadgeColorRole});
-            for (const Node& child : node->children) {
+            for (int row : node->folderRows) {
+                const Node& child = node->children[size_t(row)];
                 if (!child.children.empty() && m_expanded.contains(child.item.bytes()))
                     self(self, &child);
             }
@@ -50,8 +51,7 @@ FileTreeModel::~FileTreeModel() = default;
 
 void FileTreeModel::setRoot(const std::optional<QByteArray>& nativeRoot, bool list) {
     beginResetModel();
-    forget(m_root.get());
-    m_root->children.clear();
+    dropChildren(m_root.get());
     ++m_root->generation; // a listing of the old root must not land
     m_rootPath = nativeRoot ? std::optional(QFile::decodeName(*nativeRoot)) : std::nullopt;
     m_root->item = FileItem{m_rootPath.value_or(QString()), {}, true, nativeRoot.value_or(QByteArray())};
@@ -69,107 +69,99 @@ void FileTreeModel::requestListing(Node* node) {
     const quint64 id = node->id;
     const quint64 generation = ++node->generation;
     ++m_pending;
-    FolderLister::list(node->item.bytes(), this, [this, id, generation](FolderListing& listing) {
-        Node* target = m_nodes.value(id);
-        if (target && target->generation == generation && !listing.error) {
-            // The first batch now, the rest one batch per turn; pending until the last.
-            Handover handover{id, generation, std::move(listing.items), 0};
-            if (!handOver(target, handover)) {
-                m_handovers.push_back(std::move(handover));
-                if (!m_handoverScheduled) {
-                    m_handoverScheduled = true;
-                    QMetaObject::invokeMethod(this, &FileTreeModel::handOverNextBatch, Qt::QueuedConnection);
-                }
-                return;
-            }
-        } else if (target && target->generation == generation) {
-            // The shown list stays as it was.
-            Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
-                                                   : QStringLiteral("Error loading children: ")) +
-                           *listing.error);
+    auto rows = std::make_shared<Rows>();
+    // On the worker: the rows themselves. Only their parent's address is written there; the
+    // parent is looked at on the main thread alone.
+    const auto build = [rows, node](FolderListing& listing) {
+        if (listing.error)
+            return;
+        rows->nodes.resize(size_t(listing.items.size()));
+        for (qsizetype i = 0; i < listing.items.size(); ++i) {
+            Node& child = rows->nodes[size_t(i)];
+            child.item = std::move(listing.items[i]);
+            child.parent = node;
+            child.row = int(i);
+            if (child.item.isDirectory)
+                rows->folderRows.push_back(int(i));
         }
+        listing.items.clear();
+    };
+    FolderLister::list(node->item.bytes(), this, build, [this, id, generation, rows](FolderListing& listing) {
+        // A folder's id is dropped with its row, so a known id still means the same row.
+        Node* target = m_nodes.value(id);
+        if (target && target->generation == generation) {
+            if (listing.error) {
+                // The shown list stays as it was.
+                Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
+                                                       : QStringLiteral("Error loading children: ")) +
+                               *listing.error);
+            } else {
+                land(target, *rows);
+            }
+        }
+        // Whatever did not land is freed on a worker, not by whoever lets go of `rows` last.
+        if (!rows->nodes.empty())
+            FolderLister::release(std::make_shared<Rows>(std::move(*rows)));
         --m_pending;
         emit listed();
     });
 }
 
 void FileTreeModel::forget(Node* node) {
-    for (Node& child : node->children) {
-        if (child.item.isDirectory) {
-            m_nodes.remove(child.id);
-            forget(&child);
-        }
+    for (int row : node->folderRows) {
+        Node& child = node->children[size_t(row)];
+        m_nodes.remove(child.id);
+        forget(&child);
     }
 }
 
-bool FileTreeModel::handOver(Node* node, Handover& handover) {
-    const QList<FileItem>& items = handover.items;
-    const qsizetype from = handover.next;
-    const qsizetype to = std::min<qsizetype>(items.size(), from + rowsPerTurn);
+void FileTreeModel::dropChildren(Node* node) {
+    forget(node);
+    auto doomed = std::make_shared<std::vector<Node>>(std::move(node->children));
+    node->children = {};
+    node->folderRows.clear();
+    FolderLister::release(std::move(doomed));
+}
+
+void FileTreeModel::land(Node* node, Rows& rows) {
+    const quint64 id = node->id;
+    const quint64 generation = node->generation;
     const bool isRoot = node == m_root.get();
     const QModelIndex parentIndex = indexOf(node);
-    if (from == 0) {
-        // The old rows go with the first batch.
-        if (isRoot) {
-            beginResetModel();
-            forget(node);
-            node->children.clear();
-        } else if (!node->children.empty()) {
-            beginRemoveRows(parentIndex, 0, int(node->children.size()) - 1);
-            forget(node);
-            node->children.clear();
-            endRemoveRows();
-        }
-        node->children.reserve(size_t(items.size()));
+    // One change of the folder's rows for the whole listing: the view lays its rows out once.
+    if (isRoot) {
+        beginResetModel();
+        dropChildren(node);
+    } else if (!node->children.empty()) {
+        beginRemoveRows(parentIndex, 0, int(node->children.size()) - 1);
+        dropChildren(node);
+        endRemoveRows();
     }
-    const bool inserts = !(isRoot && from == 0) && to > from;
+    const bool inserts = !isRoot && !rows.nodes.empty();
     if (inserts)
-        beginInsertRows(parentIndex, int(from), int(to) - 1);
-    for (qsizetype i = from; i < to; ++i) {
-        Node& child = node->children.emplace_back();
-        child.item = std::move(handover.items[i]);
-        child.parent = node;
-        child.row = int(i);
+        beginInsertRows(parentIndex, 0, int(rows.nodes.size()) - 1);
+    node->children = std::move(rows.nodes);
+    node->folderRows = std::move(rows.folderRows);
+    for (int row : node->folderRows) {
+        Node& child = node->children[size_t(row)];
         child.id = m_nextId++;
-        // Only folders are ever listed, so only they are looked up when a listing lands.
-        if (child.item.isDirectory)
-            m_nodes.insert(child.id, &child);
+        m_nodes.insert(child.id, &child);
     }
-    handover.next = to;
-    if (isRoot && from == 0)
+    if (isRoot)
         endResetModel();
     else if (inserts)
         endInsertRows();
 
     // Rows built expanded show and load their children at once, as long as what is shown
     // is still this listing (one who hears of the new rows may have asked for another).
-    for (qsizetype i = from; i < to && !m_expanded.isEmpty(); ++i) {
-        if (m_nodes.value(handover.id) != node || node->generation != handover.generation)
-            return true;
-        const Node& child = node->children[size_t(i)];
-        if (child.item.isDirectory && m_expanded.contains(child.item.bytes()))
+    // Looked up first: a row that went is not touched again.
+    const size_t folders = node->folderRows.size();
+    for (size_t i = 0; i < folders && !m_expanded.isEmpty(); ++i) {
+        if (m_nodes.value(id) != node || node->generation != generation)
+            return;
+        const Node& child = node->children[size_t(node->folderRows[i])];
+        if (m_expanded.contains(child.item.bytes()))
             emit restoreExpansion(indexOf(&child));
-    }
-    return to == items.size() || m_nodes.value(handover.id) != node ||
-           node->generation != handover.generation;
-}
-
-void FileTreeModel::handOverNextBatch() {
-    m_handoverScheduled = false;
-    if (m_handovers.empty())
-        return;
-    Handover& handover = m_handovers.front();
-    Node* node = m_nodes.value(handover.id);
-    // A folder that went, or was asked for again, takes no more of an old listing.
-    const bool current = node && node->generation == handover.generation;
-    if (!current || handOver(node, handover)) {
-        m_handovers.pop_front();
-        --m_pending;
-        emit listed();
-    }
-    if (!m_handovers.empty() && !m_handoverScheduled) {
-        m_handoverScheduled = true;
-        QMetaObject::invokeMethod(this, &FileTreeModel::handOverNextBatch, Qt::QueuedConnection);
     }
 }
 

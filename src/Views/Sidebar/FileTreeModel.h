@@ -6,7 +6,6 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QSet>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,9 +15,11 @@ class GitService;
 // The project folder as a tree read one level at a time, on worker threads. Which
 // folders are expanded is kept by path (its real bytes), so a folder stays expanded across listings; a
 // row that comes back expanded is read again at once. A listing lands only if it is
-// the newest one asked for its folder, and only while that folder's row exists. A big
-// listing reaches the view in batches of `rowsPerTurn` rows, one batch per event-loop
-// turn, so no turn builds more rows than that.
+// the newest one asked for its folder, and only while that folder's row exists.
+// A listing's rows are built on the worker and reach the view whole, in one change of the
+// folder's rows: the view lays its rows out once per listing, however big the folder (it
+// lays out every row it shows after each change). Rows that go are freed on a worker too.
+// What the main thread still does per entry is bounded by the folders among them.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -48,10 +49,8 @@ public:
     bool isExpanded(const QByteArray& nativePath) const { return m_expanded.contains(nativePath); }
     // Kept in step with the view: expanding lists the folder again.
     void setExpanded(const QModelIndex& index, bool expanded);
-    // Listings asked for and not landed whole yet.
+    // Listings asked for and not landed yet.
     int pendingListings() const { return m_pending; }
-    // The most rows handed to the view in one event-loop turn.
-    static constexpr int rowsPerTurn = 2500;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -68,11 +67,13 @@ signals:
 
 private:
     struct Node;
+    struct Rows;
     void requestListing(Node* node);
-    struct Handover;
-    // Adds up to `rowsPerTurn` rows of `handover`; true when it is done.
-    bool handOver(Node* node, Handover& handover);
-    void handOverNextBatch();
+    // Replaces the rows of `node` with the listing's.
+    void land(Node* node, Rows& rows);
+    // The rows below `node` go: their folders are no longer looked up, and they are freed
+    // on a worker.
+    void dropChildren(Node* node);
     void forget(Node* node);
     QModelIndex indexOf(const Node* node) const;
     Node* nodeOf(const QModelIndex& index) const;
@@ -85,7 +86,4 @@ private:
     QHash<quint64, Node*> m_nodes;
     quint64 m_nextId = 1;
     int m_pending = 0;
-    // Rows of landed listings still to be handed over, oldest first.
-    std::deque<Handover> m_handovers; // keeps its front in place while rows are added
-    bool m_handoverScheduled = false;
 };
