@@ -18,6 +18,7 @@
 #include "Views/Sidebar/SidebarView.h"
 #include "Views/WorkbenchView.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QIdentityProxyModel>
@@ -306,6 +307,8 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     f.state.setCurrentProject(PathUtilities::fileURL(project));
     EXPECT_EQ(tree->header()->text(), u"proj\uFFFD"_qs);
     FileTreeModel& model = *tree->model();
+    // Checks every index, parent and row count the model hands out, after every change.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QString fileName = u"caf\uFFFD.txt"_qs;
     const QString dirName = u"dir\uFFFD"_qs;
     QTRY_COMPARE(rowNames(model), (QStringList{dirName, dirName, fileName, fileName}));
@@ -400,6 +403,7 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     f.state.setCurrentProject(QUrl::fromLocalFile(a));
     f.state.setCurrentProject(QUrl::fromLocalFile(b));
     FileTreeModel& model = *f.tree()->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTRY_COMPARE(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"from-b.txt"});
     EXPECT_EQ(f.tree()->header()->text(), "b");
@@ -480,81 +484,67 @@ TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
     EXPECT_LE(counter.asked, rowsOnScreen + 1);
 }
 
-namespace {
-
-// Counts how often the view lays out its rows: a tree view does it for every row it shows.
-class LayoutCounter : public QTreeView {
-public:
-    int layouts = 0;
-    void doItemsLayout() override {
-        ++layouts;
-        QTreeView::doItemsLayout();
-    }
-};
-
-} // namespace
-
-// The view lays out every row it shows after each change of rows, so a big listing reaches it
-// in one change, and is laid out once, whatever its size. Only the newest listing lands.
-TEST(Sidebar, aBigFolderReachesTheListInOneChangeAndOnlyTheNewestListingLands) {
+TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWay) {
     Fixture f;
     const QString big = f.folder("big");
-    const int files = 6000;
+    const int files = 2 * FileTreeModel::rowsPerTurn + 17;
     for (int i = 0; i < files; ++i)
         writeFile(big + QStringLiteral("/f%1.txt").arg(i, 6, 10, QLatin1Char('0')), "");
     QDir().mkpath(big + "/a-folder");
-    writeFile(big + "/a-folder/inside.txt", "");
     const QString small = f.folder("small");
     writeFile(small + "/only.txt", "");
     FileTreeModel& model = *f.tree()->model();
 
-    // Changes of the top level's rows that bring rows.
-    int changes = 0;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { changes += model.rowCount() > 0; });
+    // Rows handed to the view at once, and whether the listing was still pending then.
+    std::vector<int> handovers;
+    std::vector<int> pendingAtHandover;
+    std::function<void()> afterFirstHandover;
+    const auto handedOver = [&](int rows) {
+        handovers.push_back(rows);
+        pendingAtHandover.push_back(model.pendingListings());
+        if (afterFirstHandover)
+            std::exchange(afterFirstHandover, {})();
+    };
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        if (model.rowCount() > 0)
+            handedOver(model.rowCount());
+    });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex& parent, int, int) { changes += !parent.isValid(); });
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid())
+                             handedOver(last - first + 1);
+                     });
 
     f.state.setCurrentProject(QUrl::fromLocalFile(big));
     QTRY_COMPARE(model.pendingListings(), 0);
     ASSERT_EQ(model.rowCount(), files + 1);
-    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(handovers.size(), 3u);
+    for (size_t i = 0; i < handovers.size(); ++i) {
+        EXPECT_LE(handovers[i], FileTreeModel::rowsPerTurn);
+        EXPECT_EQ(pendingAtHandover[i], 1) << "handover " << i; // the listing lands with its last rows
+    }
     EXPECT_EQ(model.index(0, 0).data().toString(), "a-folder");
     EXPECT_EQ(model.index(files, 0).data().toString(),
               QStringLiteral("f%1.txt").arg(files - 1, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(f.tree()->list()->model()->rowCount(), files + 1);
     f.tree()->list()->expand(model.index(0, 0));
-    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inside.txt"});
-
-    // A second view on the same rows counts the layouts of one refresh: one.
-    LayoutCounter counter;
-    counter.setModel(&model);
-    counter.resize(300, 400);
-    counter.show();
-    QCoreApplication::processEvents();
-    counter.layouts = 0;
-    changes = 0;
-    f.tree()->refreshButton()->click();
     QTRY_COMPARE(model.pendingListings(), 0);
-    counter.viewport()->repaint();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(counter.layouts, 1);
-    // The expanded folder comes back expanded, and reads its rows again.
-    EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
-    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inside.txt"});
 
-    // Two refreshes at once: only the newest lands, and each row is there once.
-    changes = 0;
+    // A refresh while a listing is being handed over: that one stops, only the newest rows
+    // are shown, each once, and the expanded folder comes back expanded.
+    afterFirstHandover = [&] { f.tree()->refreshButton()->click(); };
     f.tree()->refreshButton()->click();
-    f.tree()->refreshButton()->click();
+    QTRY_VERIFY(!afterFirstHandover);
     QTRY_COMPARE(model.pendingListings(), 0);
-    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(model.rowCount(), files + 1);
     const QStringList names = rowNames(model);
-    EXPECT_EQ(names.size(), files + 1);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), files + 1);
+    EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
 
-    // Another project while the big one is being listed: none of the big one shows.
+    // Another project while the big one is being handed over: none of the big one stays.
+    afterFirstHandover = [&] { f.state.setCurrentProject(QUrl::fromLocalFile(small)); };
     f.tree()->refreshButton()->click();
-    f.state.setCurrentProject(QUrl::fromLocalFile(small));
+    QTRY_VERIFY(!afterFirstHandover);
     QTRY_COMPARE(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"only.txt"});
 }

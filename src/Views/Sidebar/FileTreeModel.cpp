@@ -6,24 +6,47 @@
 
 #include <QColor>
 #include <QFile>
+#include <QTimer>
+#include <algorithm>
 
+// A folder: the root or a folder row. A file row has no node: it is an entry of its
+// parent's `items`, and its index carries that parent.
 struct FileTreeModel::Node {
-    FileItem item;
-    Node* parent = nullptr;
-    int row = 0;
-    quint64 id = 0;         // folders only: listings come back by id
+    Node* parent = nullptr; // none for the root
+    int row = 0;            // among the parent's rows
+    quint64 id = 0;
     quint64 generation = 0; // of the newest listing asked for
-    // Built whole on a worker and never resized afterwards, so rows keep their addresses.
-    std::vector<Node> children;
-    // Which of `children` are folders: the only rows that are ever looked up.
+    // The newest listing's entries, as the worker made them; the first `shown` are rows.
+    QList<FileItem> items;
+    int shown = 0;
+    // Which entries are folders (ascending), and their nodes in the same order.
     std::vector<int> folderRows;
+    std::vector<std::unique_ptr<Node>> folders;
+
+    Node* folderAt(int row) const {
+        const auto at = std::lower_bound(folderRows.begin(), folderRows.end(), row);
+        return at != folderRows.end() && *at == row ? folders[size_t(at - folderRows.begin())].get()
+                                                    : nullptr;
+    }
+    bool isFolderRow(int row) const { return std::binary_search(folderRows.begin(), folderRows.end(), row); }
 };
 
-// A listing's rows, built on the worker.
+// A listing's rows, made on the worker.
 struct FileTreeModel::Rows {
-    std::vector<Node> nodes;
+    QList<FileItem> items;
     std::vector<int> folderRows;
+    std::vector<std::unique_ptr<Node>> folders;
 };
+
+namespace {
+
+// Frees `rows` on a worker, whoever holds them last.
+template <typename Rows> void releaseInBackground(Rows&& rows) {
+    if (!rows.items.isEmpty() || !rows.folders.empty())
+        FolderLister::release(std::make_shared<std::decay_t<Rows>>(std::move(rows)));
+}
+
+} // namespace
 
 FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemModel(parent), m_git(git) {
     m_root = std::make_unique<Node>();
@@ -32,15 +55,13 @@ FileTreeModel::FileTreeModel(GitService& git, QObject* parent) : QAbstractItemMo
     // Badges follow the status: repaint every row's mark when it changes.
     connect(&m_git, &GitService::statusChanged, this, [this] {
         const auto repaint = [this](auto&& self, const Node* node) -> void {
-            if (node->children.empty())
+            if (node->shown == 0)
                 return;
-            emit dataChanged(index(0, 0, indexOf(node)),
-                             index(int(node->children.size()) - 1, 0, indexOf(node)),
+            emit dataChanged(index(0, 0, indexOf(node)), index(node->shown - 1, 0, indexOf(node)),
                              {BadgeTextRole, BadgeColorRole});
-            for (int row : node->folderRows) {
-                const Node& child = node->children[size_t(row)];
-                if (!child.children.empty() && m_expanded.contains(child.item.bytes()))
-                    self(self, &child);
+            for (const auto& folder : node->folders) {
+                if (folder->shown > 0 && m_expanded.contains(itemOf(folder.get()).bytes()))
+                    self(self, folder.get());
             }
         };
         repaint(repaint, m_root.get());
@@ -54,7 +75,7 @@ void FileTreeModel::setRoot(const std::optional<QByteArray>& nativeRoot, bool li
     dropChildren(m_root.get());
     ++m_root->generation; // a listing of the old root must not land
     m_rootPath = nativeRoot ? std::optional(QFile::decodeName(*nativeRoot)) : std::nullopt;
-    m_root->item = FileItem{m_rootPath.value_or(QString()), {}, true, nativeRoot.value_or(QByteArray())};
+    m_rootItem = FileItem{m_rootPath.value_or(QString()), {}, true, nativeRoot.value_or(QByteArray())};
     endResetModel();
     if (list)
         reload();
@@ -70,126 +91,180 @@ void FileTreeModel::requestListing(Node* node) {
     const quint64 generation = ++node->generation;
     ++m_pending;
     auto rows = std::make_shared<Rows>();
-    // On the worker: the rows themselves. Only their parent's address is written there; the
-    // parent is looked at on the main thread alone.
+    // On the worker: the folders' nodes. Only their parent's address is written there; the
+    // parent itself is looked at on the main thread alone.
     const auto build = [rows, node](FolderListing& listing) {
         if (listing.error)
             return;
-        rows->nodes.resize(size_t(listing.items.size()));
-        for (qsizetype i = 0; i < listing.items.size(); ++i) {
-            Node& child = rows->nodes[size_t(i)];
-            child.item = std::move(listing.items[i]);
-            child.parent = node;
-            child.row = int(i);
-            if (child.item.isDirectory)
-                rows->folderRows.push_back(int(i));
+        rows->items = std::move(listing.items);
+        for (qsizetype i = 0; i < rows->items.size(); ++i) {
+            if (!rows->items.at(i).isDirectory)
+                continue;
+            rows->folderRows.push_back(int(i));
+            auto folder = std::make_unique<Node>();
+            folder->parent = node;
+            folder->row = int(i);
+            rows->folders.push_back(std::move(folder));
         }
-        listing.items.clear();
     };
-    FolderLister::list(node->item.bytes(), this, build, [this, id, generation, rows](FolderListing& listing) {
-        // A folder's id is dropped with its row, so a known id still means the same row.
-        Node* target = m_nodes.value(id);
-        if (target && target->generation == generation) {
-            if (listing.error) {
-                // The shown list stays as it was.
-                Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
-                                                       : QStringLiteral("Error loading children: ")) +
-                               *listing.error);
-            } else {
-                land(target, *rows);
+    FolderLister::list(
+        itemOf(node).bytes(), this, build, [this, id, generation, rows](FolderListing& listing) {
+            // A folder's id is dropped with its row, so a known id still means the same row.
+            Node* target = m_nodes.value(id);
+            bool done = true;
+            if (target && target->generation == generation) {
+                if (listing.error) {
+                    // The shown list stays as it was.
+                    Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
+                                                           : QStringLiteral("Error loading children: ")) +
+                                   *listing.error);
+                } else {
+                    done = land(target, *rows);
+                }
             }
-        }
-        // Whatever did not land is freed on a worker, not by whoever lets go of `rows` last.
-        if (!rows->nodes.empty())
-            FolderLister::release(std::make_shared<Rows>(std::move(*rows)));
-        --m_pending;
-        emit listed();
-    });
+            releaseInBackground(std::move(*rows)); // whatever did not land
+            if (!done) {
+                m_reveals.push_back({id, generation});
+                if (!m_revealScheduled) {
+                    m_revealScheduled = true;
+                    QTimer::singleShot(0, this, &FileTreeModel::showNextRows);
+                }
+                return;
+            }
+            --m_pending;
+            emit listed();
+        });
 }
 
 void FileTreeModel::forget(Node* node) {
-    for (int row : node->folderRows) {
-        Node& child = node->children[size_t(row)];
-        m_nodes.remove(child.id);
-        forget(&child);
+    for (const auto& folder : node->folders) {
+        m_nodes.remove(folder->id);
+        forget(folder.get());
     }
 }
 
 void FileTreeModel::dropChildren(Node* node) {
     forget(node);
-    auto doomed = std::make_shared<std::vector<Node>>(std::move(node->children));
-    node->children = {};
+    Rows doomed{std::move(node->items), std::move(node->folderRows), std::move(node->folders)};
+    node->items.clear();
     node->folderRows.clear();
-    FolderLister::release(std::move(doomed));
+    node->folders.clear();
+    node->shown = 0;
+    releaseInBackground(std::move(doomed));
 }
 
-void FileTreeModel::land(Node* node, Rows& rows) {
-    const quint64 id = node->id;
-    const quint64 generation = node->generation;
+bool FileTreeModel::land(Node* node, Rows& rows) {
     const bool isRoot = node == m_root.get();
-    const QModelIndex parentIndex = indexOf(node);
-    // One change of the folder's rows for the whole listing: the view lays its rows out once.
+    const int first = int(std::min<qsizetype>(rows.items.size(), rowsPerTurn));
+    // The old rows go with the first of the new ones.
     if (isRoot) {
         beginResetModel();
         dropChildren(node);
-    } else if (!node->children.empty()) {
-        beginRemoveRows(parentIndex, 0, int(node->children.size()) - 1);
+    } else if (node->shown > 0) {
+        beginRemoveRows(indexOf(node), 0, node->shown - 1);
         dropChildren(node);
         endRemoveRows();
+    } else {
+        dropChildren(node);
     }
-    const bool inserts = !isRoot && !rows.nodes.empty();
-    if (inserts)
-        beginInsertRows(parentIndex, 0, int(rows.nodes.size()) - 1);
-    node->children = std::move(rows.nodes);
+    if (!isRoot && first > 0)
+        beginInsertRows(indexOf(node), 0, first - 1);
+    node->items = std::move(rows.items);
     node->folderRows = std::move(rows.folderRows);
-    for (int row : node->folderRows) {
-        Node& child = node->children[size_t(row)];
-        child.id = m_nextId++;
-        m_nodes.insert(child.id, &child);
+    node->folders = std::move(rows.folders);
+    for (const auto& folder : node->folders) {
+        folder->id = m_nextId++;
+        m_nodes.insert(folder->id, folder.get());
     }
+    node->shown = first;
     if (isRoot)
         endResetModel();
-    else if (inserts)
+    else if (first > 0)
         endInsertRows();
+    // A listing that is no longer shown is done with.
+    return !expandRestoredRows(node, 0) || node->shown == node->items.size();
+}
 
+bool FileTreeModel::showMoreRows(Node* node) {
+    const int from = node->shown;
+    const int to = int(std::min<qsizetype>(node->items.size(), from + rowsPerTurn));
+    if (to > from) {
+        beginInsertRows(indexOf(node), from, to - 1);
+        node->shown = to;
+        endInsertRows();
+    }
+    return !expandRestoredRows(node, from) || node->shown == node->items.size();
+}
+
+bool FileTreeModel::expandRestoredRows(Node* node, int from) {
     // Rows built expanded show and load their children at once, as long as what is shown
     // is still this listing (one who hears of the new rows may have asked for another).
-    // Looked up first: a row that went is not touched again.
-    const size_t folders = node->folderRows.size();
-    for (size_t i = 0; i < folders && !m_expanded.isEmpty(); ++i) {
-        if (m_nodes.value(id) != node || node->generation != generation)
-            return;
-        const Node& child = node->children[size_t(node->folderRows[i])];
-        if (m_expanded.contains(child.item.bytes()))
-            emit restoreExpansion(indexOf(&child));
+    // Looked up before each use: a node that went is not touched again.
+    const quint64 id = node->id;
+    const quint64 generation = node->generation;
+    const auto current = [&] { return m_nodes.value(id) == node && node->generation == generation; };
+    const auto begin = std::lower_bound(node->folderRows.begin(), node->folderRows.end(), from);
+    const size_t count = node->folderRows.size();
+    for (size_t i = size_t(begin - node->folderRows.begin()); i < count && !m_expanded.isEmpty(); ++i) {
+        if (!current())
+            return false;
+        const int row = node->folderRows[i];
+        if (row >= node->shown)
+            break;
+        if (m_expanded.contains(node->items.at(row).bytes()))
+            emit restoreExpansion(index(row, 0, indexOf(node)));
+    }
+    return current();
+}
+
+void FileTreeModel::showNextRows() {
+    m_revealScheduled = false;
+    if (m_reveals.empty())
+        return;
+    const Reveal reveal = m_reveals.front();
+    Node* node = m_nodes.value(reveal.id);
+    // A folder that went, or was asked for again, takes no more of an old listing.
+    const bool current = node && node->generation == reveal.generation;
+    if (!current || showMoreRows(node)) {
+        m_reveals.erase(m_reveals.begin());
+        --m_pending;
+        emit listed();
+    }
+    if (!m_reveals.empty() && !m_revealScheduled) {
+        m_revealScheduled = true;
+        QTimer::singleShot(0, this, &FileTreeModel::showNextRows);
     }
 }
 
 void FileTreeModel::setExpanded(const QModelIndex& index, bool expanded) {
-    Node* node = nodeOf(index);
-    if (!index.isValid() || !node->item.isDirectory)
+    Node* node = folderOf(index);
+    if (!index.isValid() || !node)
         return;
+    const QByteArray bytes = itemOf(node).bytes();
     if (!expanded) {
         // The children stay loaded, only hidden.
-        m_expanded.remove(node->item.bytes());
+        m_expanded.remove(bytes);
         emit dataChanged(index, index, {ExpandedRole});
         return;
     }
-    m_expanded.insert(node->item.bytes());
+    m_expanded.insert(bytes);
     emit dataChanged(index, index, {ExpandedRole});
     requestListing(node);
 }
 
 const FileItem* FileTreeModel::item(const QModelIndex& index) const {
-    return index.isValid() ? &nodeOf(index)->item : nullptr;
+    return index.isValid() ? &static_cast<const Node*>(index.internalPointer())->items.at(index.row())
+                           : nullptr;
 }
 
 QModelIndex FileTreeModel::indexOfPath(const QByteArray& nativePath) const {
     const auto find = [&nativePath, this](auto&& self, const Node& node) -> QModelIndex {
-        for (const Node& child : node.children) {
-            if (child.item.bytes() == nativePath)
-                return indexOf(&child);
-            if (const QModelIndex found = self(self, child); found.isValid())
+        for (int row = 0; row < node.shown; ++row) {
+            if (node.items.at(row).bytes() == nativePath)
+                return index(row, 0, indexOf(&node));
+        }
+        for (const auto& folder : node.folders) {
+            if (const QModelIndex found = self(self, *folder); found.isValid())
                 return found;
         }
         return {};
@@ -198,22 +273,24 @@ QModelIndex FileTreeModel::indexOfPath(const QByteArray& nativePath) const {
 }
 
 QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const Node* node = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(node->children.size()))
+    const Node* node = folderOf(parent);
+    if (!node || column != 0 || row < 0 || row >= node->shown)
         return {};
-    return createIndex(row, 0, &node->children[size_t(row)]);
+    // A row's index carries its parent: a file row needs nothing of its own.
+    return createIndex(row, 0, node);
 }
 
 QModelIndex FileTreeModel::parent(const QModelIndex& child) const {
     if (!child.isValid())
         return {};
-    return indexOf(nodeOf(child)->parent);
+    return indexOf(static_cast<const Node*>(child.internalPointer()));
 }
 
 int FileTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return 0;
-    return int(nodeOf(parent)->children.size());
+    const Node* node = folderOf(parent);
+    return node ? node->shown : 0;
 }
 
 int FileTreeModel::columnCount(const QModelIndex&) const {
@@ -221,15 +298,18 @@ int FileTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool FileTreeModel::hasChildren(const QModelIndex& parent) const {
-    // A folder can be expanded before anything in it is known.
-    const Node* node = nodeOf(parent);
-    return !parent.isValid() ? !node->children.empty() : node->item.isDirectory;
+    // A folder can be expanded before anything in it is known. Asked for every row the view
+    // lays out: answered from the parent's list of folders, without touching the row's entry.
+    if (!parent.isValid())
+        return m_root->shown > 0;
+    return static_cast<const Node*>(parent.internalPointer())->isFolderRow(parent.row());
 }
 
 QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
+    const FileItem* found = item(index);
+    if (!found)
         return {};
-    const FileItem& item = nodeOf(index)->item;
+    const FileItem& item = *found;
     switch (role) {
     case Qt::DisplayRole:
         return item.name;
@@ -258,12 +338,18 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+const FileItem& FileTreeModel::itemOf(const Node* node) const {
+    return node == m_root.get() ? m_rootItem : node->parent->items.at(node->row);
+}
+
 QModelIndex FileTreeModel::indexOf(const Node* node) const {
     if (!node || node == m_root.get())
         return {};
-    return createIndex(node->row, 0, const_cast<Node*>(node));
+    return createIndex(node->row, 0, node->parent);
 }
 
-FileTreeModel::Node* FileTreeModel::nodeOf(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
+FileTreeModel::Node* FileTreeModel::folderOf(const QModelIndex& index) const {
+    if (!index.isValid())
+        return m_root.get();
+    return static_cast<const Node*>(index.internalPointer())->folderAt(index.row());
 }
