@@ -125,10 +125,7 @@ void FileTreeModel::requestListing(Node* node) {
             releaseInBackground(std::move(*rows)); // whatever did not land
             if (!done) {
                 m_reveals.push_back({id, generation});
-                if (!m_revealScheduled) {
-                    m_revealScheduled = true;
-                    QTimer::singleShot(0, this, &FileTreeModel::showNextRows);
-                }
+                scheduleNextRows();
                 return;
             }
             --m_pending;
@@ -230,10 +227,17 @@ void FileTreeModel::showNextRows() {
         --m_pending;
         emit listed();
     }
-    if (!m_reveals.empty() && !m_revealScheduled) {
-        m_revealScheduled = true;
-        QTimer::singleShot(0, this, &FileTreeModel::showNextRows);
-    }
+    if (!m_reveals.empty())
+        scheduleNextRows();
+}
+
+void FileTreeModel::scheduleNextRows() {
+    if (m_revealScheduled)
+        return;
+    m_revealScheduled = true;
+    // A moment later rather than at once: the view paints the last rows first, and input and
+    // other timers come in between two hand-overs.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, &FileTreeModel::showNextRows);
 }
 
 void FileTreeModel::setExpanded(const QModelIndex& index, bool expanded) {

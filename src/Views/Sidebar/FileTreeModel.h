@@ -82,6 +82,7 @@ private:
     // Shows up to `rowsPerTurn` more rows of `node`; true when they are all shown.
     bool showMoreRows(Node* node);
     void showNextRows();
+    void scheduleNextRows();
     // Expands again the shown folder rows from `from` on that were expanded; false when
     // whoever heard of that made this listing an old one.
     bool expandRestoredRows(Node* node, int from);
