@@ -149,8 +149,9 @@ GitOpResult GitService::runChange(const QStringList& args, const QString& workin
     return GitOpResult::failure(message);
 }
 
-GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure) {
-    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure)
+GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure,
+                               const std::optional<QByteArray>& input) {
+    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure, input)
                                          : GitOpResult::failure(QStringLiteral("no repo open"));
     refresh(refreshes);
     return result;
