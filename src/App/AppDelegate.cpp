@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "App/SingleInstance.h"
 #include "Services/Console.h"
+#include "Services/PathUtilities.h"
 #include "Services/UserNotices.h"
 
 #if __has_include("Core/Editor/ThemeManager.h")
@@ -14,7 +15,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -92,22 +93,28 @@ void AppDelegate::activateMainWindow() {
 AppDelegate::Target AppDelegate::targetOf(const QString& argument, const QString& workingDirectory) {
     if (SnippetLink::isSnippetLink(argument))
         return SnippetLinkTarget{argument};
-    QString path = argument;
+    // The path's real bytes: a file: URL carries them percent-encoded, even those of a name
+    // that is not UTF-8, whose text form may name another file.
+    QByteArray path;
     if (argument.startsWith(QLatin1String("file:"))) {
         const QUrl url(argument);
         if (!url.isLocalFile())
             return FileTarget{url};
-        path = url.toLocalFile();
+        path = PathUtilities::nativePath(url);
     } else {
         // Other URLs (sftp://, https://) are handed to openFile, which reports that it cannot read them.
         static const QRegularExpression otherUrl(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
         if (otherUrl.match(argument).hasMatch())
             return FileTarget{QUrl(argument)};
+        path = QFile::encodeName(argument);
     }
-    const QString base = workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory;
-    const QString absolute = QDir::cleanPath(QDir(base).absoluteFilePath(path));
-    const QUrl url = QUrl::fromLocalFile(absolute);
-    if (QFileInfo(absolute).isDir())
+    if (!path.startsWith('/')) {
+        const QString base = workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory;
+        path = QFile::encodeName(base) + '/' + path;
+    }
+    path = PathUtilities::cleanPath(path);
+    const QUrl url = PathUtilities::fileURL(path);
+    if (PathUtilities::isFolder(path))
         return FolderTarget{url};
     return FileTarget{url};
 }

@@ -287,7 +287,7 @@ void AppState::showOpenPanel() {
     const QList<QUrl> chosen = m_panels->chooseFilesAndFolders();
     for (const QUrl& url : chosen) {
         // Ask the file system: a folder becomes the project, anything else is opened.
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+        if (url.isLocalFile() && PathUtilities::isFolder(PathUtilities::nativePath(url)))
             openProject(url);
         else
             openFile(url);
@@ -295,14 +295,16 @@ void AppState::showOpenPanel() {
 }
 
 bool AppState::openProject(const QUrl& folder) {
-    const QFileInfo info(folder.toLocalFile());
+    // Asked by the folder's real bytes: its text form may name another folder, or none.
+    const QByteArray native = folder.isLocalFile() ? PathUtilities::nativePath(folder) : QByteArray();
+    const bool isFolder = PathUtilities::isFolder(native);
     // The file tree and project search list and read the folder: one they cannot enter is no project.
-    if (!folder.isLocalFile() || !info.isDir() || !info.isReadable() || !info.isExecutable()) {
+    if (!isFolder || ::access(native.constData(), R_OK | X_OK) != 0) {
         const QString reason =
             QStringLiteral("The folder “%1” can’t be opened as a project: %2")
-                .arg(folder.isLocalFile() ? info.filePath() : folder.toDisplayString(),
-                     !info.isDir() ? QStringLiteral("it is not a folder.")
-                                   : QStringLiteral("you don’t have permission to read it."));
+                .arg(folder.isLocalFile() ? folder.toLocalFile() : folder.toDisplayString(),
+                     !isFolder ? QStringLiteral("it is not a folder.")
+                               : QStringLiteral("you don’t have permission to read it."));
         SystemLog::log(QStringLiteral("  ❌ Error opening folder: ") + reason);
         UserNotices::shared().post(QStringLiteral("The folder couldn’t be opened."), reason);
         return false;

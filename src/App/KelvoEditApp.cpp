@@ -111,8 +111,10 @@ int run(int argc, char** argv) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
     WheelGuard::install();
-    // Qt has taken its own options out by now.
-    const LaunchArguments::Parsed parsed = LaunchArguments::parse(QApplication::arguments().mid(1));
+    // Qt has taken its own options out of argv by now. The rest is read from its bytes:
+    // QApplication::arguments() decodes them, and a name that is not UTF-8 would be lost.
+    const LaunchArguments::Parsed parsed =
+        LaunchArguments::parse(LaunchArguments::fromCommandLine(argc, argv));
     if (parsed.action == LaunchArguments::Parsed::Action::error) {
         std::fputs(
             QStringLiteral("KelvoEdit: unknown option “%1”\n\n").arg(parsed.error).toLocal8Bit().constData(),

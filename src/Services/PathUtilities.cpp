@@ -1,5 +1,6 @@
 #include "PathUtilities.h"
 
+#include <QDir>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -37,6 +38,12 @@ QByteArray nativePath(const QUrl& url) {
 bool isFolder(const QByteArray& nativePath) {
     struct stat st;
     return !nativePath.isEmpty() && ::stat(nativePath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QByteArray cleanPath(const QByteArray& nativePath) {
+    // Latin-1 maps each byte to one character and back, and the separators and dots are
+    // plain ASCII in any encoding, so the text form resolves the path without touching a name.
+    return QDir::cleanPath(QString::fromLatin1(nativePath)).toLatin1();
 }
 
 } // namespace PathUtilities

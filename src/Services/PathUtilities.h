@@ -21,5 +21,8 @@ QUrl fileURL(const QByteArray& nativePath);
 QByteArray nativePath(const QUrl& url);
 // Whether the path with these bytes is a folder (a link to one counts).
 bool isFolder(const QByteArray& nativePath);
+// The bytes of a path with "." and ".." resolved and doubled "/" dropped, as QDir::cleanPath
+// does for text; every other byte stays as it is.
+QByteArray cleanPath(const QByteArray& nativePath);
 
 } // namespace PathUtilities

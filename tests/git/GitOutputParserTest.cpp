@@ -46,6 +46,26 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
     EXPECT_TRUE(parseStatus(u"").isEmpty());
 }
 
+// A name that is not UTF-8 shows with U+FFFD, like a real "caf\uFFFD": the bytes keep the two
+// apart, in the records and in whether a new status counts as a change.
+TEST(GitOutputParser, statusEntriesKeepTheBytesOfTheirPaths) {
+    const char raw[] = "M  caf\xE9.txt\0 M caf\xEF\xBF\xBD.txt\0R  new\xE9\0old\xE9\0";
+    const QList<GitFileStatus> status = parseStatus(QByteArrayView(raw, sizeof(raw) - 1));
+    ASSERT_EQ(status.size(), 3);
+    EXPECT_EQ(status[0].pathBytes, QByteArray("caf\xE9.txt"));
+    EXPECT_EQ(status[1].pathBytes, QByteArray("caf\xEF\xBF\xBD.txt"));
+    EXPECT_EQ(status[0].path, status[1].path);
+    EXPECT_EQ(status[0].path, u"caf\uFFFD.txt"_qs);
+    EXPECT_EQ(status[2].pathBytes, QByteArray("new\xE9"));
+    EXPECT_EQ(status[2].originalPath, u"old\uFFFD"_qs);
+
+    GitFileStatus other = status[0];
+    other.pathBytes = status[1].pathBytes;
+    EXPECT_FALSE(status[0].sameContent(other));
+    // Text already decoded keeps the UTF-8 of its paths.
+    EXPECT_EQ(parseStatus(u" M \u00E4.txt").value(0).pathBytes, QByteArray("\xC3\xA4.txt"));
+}
+
 TEST(GitOutputParser, changeLettersAndNames) {
     EXPECT_EQ(gitFileChange(u'U'), GitFileChange::conflicted);
     EXPECT_EQ(gitFileChange(u'?'), GitFileChange::untracked);

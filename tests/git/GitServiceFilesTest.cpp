@@ -3,7 +3,10 @@
 
 #include "Features/SourceControl/DiffParser.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,3 +181,66 @@ TEST(GitServiceFiles, largeOutputAndInputDoNotStallGit) {
 }
 
 } // namespace
+
+namespace {
+
+// Files by their real bytes: "caf\xE9.txt" is not UTF-8, and its text is the same as that of
+// the look-alike "caf\uFFFD.txt".
+const QByteArray latin1Name = "caf\xE9.txt";
+const QByteArray lookAlikeName = "caf\xEF\xBF\xBD.txt";
+
+void writeNative(const QString& repo, const QByteArray& name, const QByteArray& content) {
+    const int fd =
+        ::open((QFile::encodeName(repo) + "/" + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+QByteArray readNative(const QString& repo, const QByteArray& name) {
+    QByteArray content(64, '\0');
+    const int fd = ::open((QFile::encodeName(repo) + "/" + name).constData(), O_RDONLY);
+    const ssize_t read = fd >= 0 ? ::read(fd, content.data(), size_t(content.size())) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    return read >= 0 ? content.left(read) : QByteArray();
+}
+
+} // namespace
+
+// Staging and discarding by the path a row shows act on the file git listed under it, never on a
+// look-alike; when both are listed the path could mean either, and nothing is done.
+TEST(GitServiceFiles, aNameThatIsNotUtf8IsStagedAndDiscardedByItsOwnBytes) {
+    Repo repo("bytes");
+    writeNative(repo.path(), latin1Name, "one\n");
+    writeNative(repo.path(), lookAlikeName, "one\n");
+    repo.commitAll("both");
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    const QString shown = QString::fromUtf8(latin1Name);
+
+    for (const QByteArray& changed : {latin1Name, lookAlikeName}) {
+        const QByteArray other = changed == latin1Name ? lookAlikeName : latin1Name;
+        writeNative(repo.path(), changed, "two\n");
+        git.refreshStatus();
+        git.stage({shown});
+        EXPECT_EQ(repo.git({"diff", "--cached", "--name-only", "-z"}), changed + '\0');
+        git.unstage({shown});
+        EXPECT_TRUE(repo.git({"diff", "--cached", "--name-only", "-z"}).isEmpty());
+        git.discardChanges({shown});
+        EXPECT_EQ(readNative(repo.path(), changed), "one\n");
+        EXPECT_EQ(readNative(repo.path(), other), "one\n");
+    }
+
+    // Both changed: the shown path names two entries, so neither is discarded.
+    writeNative(repo.path(), latin1Name, "mine\n");
+    writeNative(repo.path(), lookAlikeName, "also mine\n");
+    git.refreshStatus();
+    ASSERT_EQ(git.status().size(), 2);
+    git.discardChanges({shown});
+    EXPECT_EQ(readNative(repo.path(), latin1Name), "mine\n");
+    EXPECT_EQ(readNative(repo.path(), lookAlikeName), "also mine\n");
+    processQueuedEvents();
+    ASSERT_TRUE(git.lastError());
+    EXPECT_TRUE(git.lastError()->contains("names more than one file")) << git.lastError()->toStdString();
+}

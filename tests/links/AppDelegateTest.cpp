@@ -1,9 +1,11 @@
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
+#include "App/LaunchArguments.h"
 #include "App/SingleInstance.h"
 #include "LinksTestSupport.h"
 #include "Services/Console.h"
 #include "Services/NotificationHub.h"
+#include "Services/PathUtilities.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 
@@ -18,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using linkstest::spinBriefly;
 using linkstest::spinUntil;
@@ -271,4 +276,48 @@ TEST(AppDelegate, launchAppliesAppearanceAndTakesHandOvers) {
     EXPECT_TRUE(spinUntil([&] { return f.activations == 3; }));
     EXPECT_EQ(f.state.documents().size(), 3);
     EXPECT_FALSE(AppDelegate::handOverToRunningInstance({}, f.path("nobody-here.socket")));
+}
+
+namespace {
+
+void writeNative(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+} // namespace
+
+// "KelvoEdit caf\xE9" (a Latin-1 name) beside a look-alike "caf\uFFFD": the command line's
+// bytes reach the project and the documents, in this launch and through a hand-over.
+TEST(AppDelegate, commandLineNamesThatAreNotUtf8OpenTheirOwnFolderAndFile) {
+    Fixture f;
+    const QByteArray dir = QFile::encodeName(f.dir.path());
+    for (const QByteArray& name : {QByteArray("caf\xE9"), QByteArray("caf\xEF\xBF\xBD")}) {
+        ASSERT_EQ(::mkdir((dir + "/" + name).constData(), 0755), 0);
+        writeNative(dir + "/" + name + ".txt", name.endsWith('\xE9') ? "real\n" : "look-alike\n");
+    }
+    const QByteArray folder = dir + "/caf\xE9";
+    const QByteArray file = dir + "/caf\xE9.txt";
+    const char* argv[] = {"KelvoEdit", "caf\xE9", file.constData()};
+    const LaunchArguments::Parsed parsed =
+        LaunchArguments::parse(LaunchArguments::fromCommandLine(3, argv, dir));
+    ASSERT_EQ(parsed.action, LaunchArguments::Parsed::Action::open);
+
+    f.delegate.applicationDidFinishLaunching(parsed.targets);
+    ASSERT_TRUE(f.state.currentProject());
+    EXPECT_EQ(PathUtilities::nativePath(*f.state.currentProject()), folder);
+    ASSERT_EQ(f.state.documents().size(), 1);
+    EXPECT_EQ(f.state.documents()[0]->content(), "real\n");
+    EXPECT_EQ(PathUtilities::nativePath(f.state.documents()[0]->fileURL()), file);
+
+    // The same words from a second launch in that folder: the project and the tab stay.
+    f.state.setCurrentProject(std::nullopt);
+    const SingleInstance::HandOver handOver{QFile::decodeName(dir), parsed.targets};
+    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(handOver)), handOver);
+    ASSERT_TRUE(AppDelegate::handOverToRunningInstance(parsed.targets, f.path("kelvoedit.socket")));
+    ASSERT_TRUE(spinUntil([&] { return f.state.currentProject().has_value(); }));
+    EXPECT_EQ(PathUtilities::nativePath(*f.state.currentProject()), folder);
+    EXPECT_EQ(f.state.documents().size(), 1);
 }

@@ -4,10 +4,13 @@
 #include "ScmFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace scm;
 using Action = FileStatusRow::Action;
@@ -223,6 +226,25 @@ TEST(InProgress, discardMovesAnUntrackedFileOrFolderToTheTrashAfterSayingSo) {
     EXPECT_EQ(p.git().lastError(), "Could not move \u201Cother.txt\u201D to the Trash: Permission denied");
     EXPECT_TRUE(p.view->errorLine()->isVisible());
     EXPECT_NE(rowOf(tab, "other.txt", false), -1);
+
+    // A name that is not UTF-8 shows as its look-alike would: neither goes to the Trash.
+    p.dialogs.trashFailure.reset();
+    const QByteArray root = QFile::encodeName(repo.path());
+    for (const QByteArray& name : {QByteArray("caf\xE9.txt"), QByteArray("caf\xEF\xBF\xBD.txt")}) {
+        const int fd = ::open((root + "/" + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    p.view->refresh();
+    const qsizetype asked = p.dialogs.asked.size();
+    p.dialogs.answers = {true};
+    clickRow(tab, u"caf\uFFFD.txt"_qs, false, Action::discard);
+    processEvents();
+    EXPECT_EQ(p.dialogs.asked.size(), asked);
+    EXPECT_EQ(::access((root + "/caf\xE9.txt").constData(), F_OK), 0);
+    EXPECT_EQ(::access((root + "/caf\xEF\xBF\xBD.txt").constData(), F_OK), 0);
+    ASSERT_TRUE(p.git().lastError());
+    EXPECT_TRUE(p.git().lastError()->contains("not UTF-8")) << p.git().lastError()->toStdString();
 }
 
 TEST(InProgress, aSuccessfulOperationClearsTheErrorLineAndAFailureStaysUntilThen) {

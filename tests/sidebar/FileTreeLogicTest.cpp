@@ -36,6 +36,7 @@ GitFileStatus entry(const QString& path, std::optional<GitFileChange> staged,
                     std::optional<GitFileChange> unstaged) {
     GitFileStatus s;
     s.path = path;
+    s.pathBytes = path.toUtf8();
     s.staged = staged;
     s.unstaged = unstaged;
     return s;
@@ -115,7 +116,7 @@ TEST(GitBadge, filesTakeTheWorkTreeSideFirstAndUnmergedWins) {
         {"neither side", entry("f", std::nullopt, std::nullopt), "", SystemColor::yellow},
     };
     for (const Case& c : cases) {
-        const auto badge = gitBadge(QStringLiteral("/repo"), {c.status}, QStringLiteral("/repo/f"), false);
+        const auto badge = gitBadge(QStringLiteral("/repo"), {c.status}, "/repo/f", false);
         if (!*c.text) {
             EXPECT_FALSE(badge) << c.what;
             continue;
@@ -146,7 +147,7 @@ TEST(GitBadge, foldersSumUpTheEntriesBelowThem) {
         {"nothing below", {entry("other/a", C::modified, std::nullopt)}, ""},
     };
     for (const Case& c : cases) {
-        const auto badge = gitBadge(QStringLiteral("/repo"), c.status, QStringLiteral("/repo/src"), true);
+        const auto badge = gitBadge(QStringLiteral("/repo"), c.status, "/repo/src", true);
         if (!*c.text)
             EXPECT_FALSE(badge) << c.what;
         else
@@ -166,6 +167,28 @@ TEST(GitBadge, noneWithoutRepositoryOutsideItOrForTheRootItself) {
     // The old form "old -> new" of a rename names no file.
     EXPECT_FALSE(gitBadge(QStringLiteral("/repo"), {entry("a -> b", GitFileChange::renamed, std::nullopt)},
                           "/repo/b", false));
+}
+
+// "caf\xE9" (not UTF-8) and its look-alike "caf\uFFFD" decode to the same text: only the
+// bytes tell them apart, for files and for the folders above them.
+TEST(GitBadge, namesThatShowAlikeAreMatchedByTheirBytes) {
+    const QByteArray latin1 = "caf\xE9";
+    const QByteArray lookAlike = "caf\xEF\xBF\xBD";
+    ASSERT_EQ(QString::fromUtf8(latin1), QString::fromUtf8(lookAlike));
+    const auto modified = [](const QByteArray& bytes) {
+        GitFileStatus s = entry(QString::fromUtf8(bytes), std::nullopt, GitFileChange::modified);
+        s.pathBytes = bytes;
+        return s;
+    };
+    for (const QByteArray& changed : {latin1, lookAlike}) {
+        const QByteArray clean = changed == latin1 ? lookAlike : latin1;
+        const QList<GitFileStatus> files = {modified(changed + ".txt")};
+        EXPECT_TRUE(gitBadge(QStringLiteral("/repo"), files, "/repo/" + changed + ".txt", false));
+        EXPECT_FALSE(gitBadge(QStringLiteral("/repo"), files, "/repo/" + clean + ".txt", false));
+        const QList<GitFileStatus> below = {modified(changed + "/x.txt")};
+        EXPECT_TRUE(gitBadge(QStringLiteral("/repo"), below, "/repo/" + changed, true));
+        EXPECT_FALSE(gitBadge(QStringLiteral("/repo"), below, "/repo/" + clean, true));
+    }
 }
 
 TEST(FolderListing, listsOneLevelWithoutHiddenEntriesAndLinksAsFiles) {

@@ -18,6 +18,7 @@
 #include "Views/Sidebar/SidebarView.h"
 #include "Views/WorkbenchView.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QIdentityProxyModel>
@@ -306,6 +307,8 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     f.state.setCurrentProject(PathUtilities::fileURL(project));
     EXPECT_EQ(tree->header()->text(), u"proj\uFFFD"_qs);
     FileTreeModel& model = *tree->model();
+    // Checks every index, parent and row count the model hands out, after every change.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QString fileName = u"caf\uFFFD.txt"_qs;
     const QString dirName = u"dir\uFFFD"_qs;
     QTRY_COMPARE(rowNames(model), (QStringList{dirName, dirName, fileName, fileName}));
@@ -345,6 +348,47 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     QTRY_COMPARE(rowNames(model), QStringList{"inside-real.txt"});
 }
 
+// In a real repository, a name that is not UTF-8 and its look-alike named with U+FFFD show
+// the same text; only the one whose file changed carries the mark, either way round, and
+// so does only the folder that holds it.
+TEST(Sidebar, gitMarksGoToTheFileWhoseBytesGitNamed) {
+    Fixture f;
+    const QString repo = f.folder("marks");
+    const QByteArray root = QFile::encodeName(repo);
+    const QByteArray latin1 = "caf\xE9";
+    const QByteArray lookAlike = "caf\xEF\xBF\xBD";
+    for (const QByteArray& name : {latin1, lookAlike}) {
+        writeNative(root + "/" + name + ".txt", "one\n");
+        ASSERT_EQ(::mkdir((root + "/" + name).constData(), 0755), 0);
+        writeNative(root + "/" + name + "/inside.txt", "one\n");
+    }
+    git(repo, {"init", "-q"});
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "both"});
+    ASSERT_TRUE(f.state.git().open(repo));
+    f.state.setCurrentProject(QUrl::fromLocalFile(repo));
+    FileTreeModel& model = *f.tree()->model();
+    QTRY_COMPARE(model.rowCount(), 4);
+
+    for (const QByteArray& changed : {latin1, lookAlike}) {
+        git(repo, {"checkout", "-q", "--", "."});
+        writeNative(root + "/" + changed + ".txt", "two\n");
+        writeNative(root + "/" + changed + "/inside.txt", "two\n");
+        f.state.git().refreshStatus();
+        const QByteArray clean = changed == latin1 ? lookAlike : latin1;
+        const auto mark = [&](const QByteArray& path) {
+            const QModelIndex index = model.indexOfPath(root + "/" + path);
+            EXPECT_TRUE(index.isValid()) << path.toStdString();
+            return index.data(FileTreeModel::BadgeTextRole).toString();
+        };
+        const std::string round = changed == latin1 ? "Latin-1 changed" : "look-alike changed";
+        EXPECT_EQ(mark(changed + ".txt"), "M") << round;
+        EXPECT_EQ(mark(clean + ".txt"), "") << round;
+        EXPECT_EQ(mark(changed), "M") << round;
+        EXPECT_EQ(mark(clean), "") << round;
+    }
+}
+
 TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     Fixture f;
     QStringList printed;
@@ -359,6 +403,7 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     f.state.setCurrentProject(QUrl::fromLocalFile(a));
     f.state.setCurrentProject(QUrl::fromLocalFile(b));
     FileTreeModel& model = *f.tree()->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTRY_COMPARE(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"from-b.txt"});
     EXPECT_EQ(f.tree()->header()->text(), "b");

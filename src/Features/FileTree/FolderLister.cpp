@@ -19,9 +19,16 @@ QThreadPool& pool() {
 } // namespace
 
 void list(const QByteArray& folderPath, QObject* receiver, std::function<void(FolderListing&)> done) {
+    list(folderPath, receiver, {}, std::move(done));
+}
+
+void list(const QByteArray& folderPath, QObject* receiver, std::function<void(FolderListing&)> prepare,
+          std::function<void(FolderListing&)> done) {
     QPointer<QObject> guard(receiver);
-    pool().start([folderPath, guard, done = std::move(done)] {
+    pool().start([folderPath, guard, prepare = std::move(prepare), done = std::move(done)] {
         FolderListing listing = listFolder(folderPath);
+        if (prepare)
+            prepare(listing);
         // Handed to the application object, which outlives every receiver; the guard is
         // only looked at on the main thread.
         QMetaObject::invokeMethod(
@@ -32,6 +39,12 @@ void list(const QByteArray& folderPath, QObject* receiver, std::function<void(Fo
             },
             Qt::QueuedConnection);
     });
+}
+
+void release(std::shared_ptr<void> doomed) {
+    if (!doomed)
+        return;
+    pool().start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 } // namespace FolderLister

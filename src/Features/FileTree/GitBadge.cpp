@@ -1,8 +1,9 @@
 #include "GitBadge.h"
 
 #include "Features/SourceControl/SourceControlRules.h"
+#include "Services/PathUtilities.h"
 
-#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -25,24 +26,24 @@ std::optional<GitBadge> gitBadge(const GitFileStatus& entry) {
 }
 
 std::optional<GitBadge> gitBadge(const std::optional<QString>& repoURL, const QList<GitFileStatus>& status,
-                                 const QString& itemPath, bool isDirectory) {
+                                 const QByteArray& itemPath, bool isDirectory) {
     if (!repoURL)
         return std::nullopt;
-    QString root = QDir::cleanPath(*repoURL);
-    if (!root.endsWith(u'/'))
-        root += u'/';
-    const QString item = QDir::cleanPath(itemPath);
+    QByteArray root = PathUtilities::cleanPath(QFile::encodeName(*repoURL));
+    if (!root.endsWith('/'))
+        root += '/';
+    const QByteArray item = PathUtilities::cleanPath(itemPath);
     // The trailing "/" keeps a neighbour whose name merely begins with the root's
     // ("proj2" beside "proj") outside.
     if (!item.startsWith(root))
         return std::nullopt;
-    const QStringView relative = QStringView(item).mid(root.size());
+    const QByteArrayView relative = QByteArrayView(item).sliced(root.size());
     if (relative.isEmpty())
         return std::nullopt;
 
     if (!isDirectory) {
         for (const GitFileStatus& entry : status) {
-            if (entry.path == relative)
+            if (entry.pathBytes == relative)
                 return gitBadge(entry);
         }
         return std::nullopt;
@@ -51,8 +52,8 @@ std::optional<GitBadge> gitBadge(const std::optional<QString>& repoURL, const QL
     bool any = false;
     bool untracked = false;
     for (const GitFileStatus& entry : status) {
-        const QStringView path(entry.path);
-        if (path.size() <= relative.size() || path[relative.size()] != u'/' || !path.startsWith(relative))
+        const QByteArrayView path(entry.pathBytes);
+        if (path.size() <= relative.size() || path[relative.size()] != '/' || !path.startsWith(relative))
             continue;
         if (entry.isConflicted())
             return badgeFor(GitFileChange::conflicted);

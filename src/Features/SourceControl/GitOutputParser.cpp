@@ -40,18 +40,27 @@ bool isRenameOrCopy(QChar letter) {
 
 } // namespace
 
-QList<GitFileStatus> parseStatus(QStringView text) {
+QList<GitFileStatus> parseStatus(QByteArrayView output) {
+    // Split as bytes: a path that is not UTF-8 keeps its own bytes beside its shown text.
+    QList<QByteArrayView> entries;
+    for (qsizetype start = 0; start <= output.size();) {
+        qsizetype end = output.indexOf('\0', start);
+        if (end < 0)
+            end = output.size();
+        entries.append(output.sliced(start, end - start));
+        start = end + 1;
+    }
     QList<GitFileStatus> result;
-    const QList<QStringView> entries = parts(text, QChar(u'\0'));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QStringView entry = entries[i];
+        const QByteArrayView entry = entries[i];
         if (entry.size() < 4)
             continue;
-        const QChar x = entry[0];
-        const QChar y = entry[1];
+        const QChar x = QLatin1Char(entry[0]);
+        const QChar y = QLatin1Char(entry[1]);
         GitFileStatus status;
         status.id = QUuid::createUuid();
-        status.path = entry.mid(3).toString();
+        status.pathBytes = entry.sliced(3).toByteArray();
+        status.path = QString::fromUtf8(status.pathBytes);
         if (x == u'?' && y == u'?') {
             status.unstaged = GitFileChange::untracked;
         } else {
@@ -59,12 +68,16 @@ QList<GitFileStatus> parseStatus(QStringView text) {
             status.unstaged = gitFileChange(y);
         }
         if ((isRenameOrCopy(x) || isRenameOrCopy(y)) && i + 1 < entries.size()) {
-            status.originalPath = entries[i + 1].toString();
+            status.originalPath = QString::fromUtf8(entries[i + 1]);
             ++i;
         }
         result.append(status);
     }
     return result;
+}
+
+QList<GitFileStatus> parseStatus(QStringView text) {
+    return parseStatus(QByteArrayView(text.toUtf8()));
 }
 
 QString currentUpstream(QStringView text) {

@@ -2,6 +2,7 @@
 
 #include "GitRecords.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -11,7 +12,10 @@
 namespace GitOutput {
 
 // `status --porcelain=v1 -z`: NUL-terminated entries "XY path"; a rename or copy is
-// followed by one more entry holding the path it came from.
+// followed by one more entry holding the path it came from. Each entry keeps its path's
+// bytes as git printed them (GitFileStatus::pathBytes).
+QList<GitFileStatus> parseStatus(QByteArrayView output);
+// The same from output already decoded (its paths' bytes are their UTF-8).
 QList<GitFileStatus> parseStatus(QStringView text);
 
 // `for-each-ref --format=%(HEAD)%00%(upstream) refs/heads`: the upstream ref of the

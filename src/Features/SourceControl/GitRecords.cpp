@@ -56,8 +56,8 @@ bool GitFileStatus::isConflicted() const {
 }
 
 bool GitFileStatus::sameContent(const GitFileStatus& other) const {
-    return path == other.path && staged == other.staged && unstaged == other.unstaged &&
-           originalPath == other.originalPath;
+    return pathBytes == other.pathBytes && path == other.path && staged == other.staged &&
+           unstaged == other.unstaged && originalPath == other.originalPath;
 }
 
 bool GitBranch::sameContent(const GitBranch& other) const {

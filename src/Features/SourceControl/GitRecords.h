@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -20,6 +21,9 @@ struct GitFileStatus {
     QUuid id;
     // Relative to the repository root with "/" separators; for a rename or copy the new path.
     QString path;
+    // The same path as git printed it. A name that is not UTF-8 shows with U+FFFD in `path`,
+    // which may be another file's name: whatever looks for a file's entry compares these.
+    QByteArray pathBytes;
     std::optional<GitFileChange> staged;   // the index side
     std::optional<GitFileChange> unstaged; // the work-tree side
     // For a rename or copy, the path the file came from (needed to unstage a rename whole).

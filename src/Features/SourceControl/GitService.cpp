@@ -120,11 +120,16 @@ void GitService::publishError(const QString& message) {
 }
 
 std::optional<QString> GitService::run(const QStringList& args) {
+    const std::optional<QByteArray> out = runForBytes(args);
+    return out ? std::optional(QString::fromUtf8(*out)) : std::nullopt;
+}
+
+std::optional<QByteArray> GitService::runForBytes(const QStringList& args) {
     if (!m_repoURL)
         return std::nullopt;
-    const GitProcessResult result = GitProcess::run(args, *m_repoURL);
+    GitProcessResult result = GitProcess::run(args, *m_repoURL);
     if (result.succeeded())
-        return QString::fromUtf8(result.standardOutput);
+        return std::move(result.standardOutput);
     publishError(result.failureMessage());
     return std::nullopt;
 }
@@ -144,8 +149,9 @@ GitOpResult GitService::runChange(const QStringList& args, const QString& workin
     return GitOpResult::failure(message);
 }
 
-GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure) {
-    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure)
+GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure,
+                               const std::optional<QByteArray>& input) {
+    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure, input)
                                          : GitOpResult::failure(QStringLiteral("no repo open"));
     refresh(refreshes);
     return result;
@@ -254,9 +260,10 @@ void GitService::refreshBranch() {
 void GitService::refreshStatus() {
     // Read first, so that whoever follows the status sees the operation that goes with it.
     setInProgress(m_repoURL ? GitHead::operationInProgress(*m_repoURL) : GitOperationInProgress());
-    const std::optional<QString> out =
-        run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z")});
-    setStatus(out ? GitOutput::parseStatus(*out) : QList<GitFileStatus>());
+    // Read as bytes: paths are matched by the bytes git prints, not by their lossy text.
+    const std::optional<QByteArray> out =
+        runForBytes({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z")});
+    setStatus(out ? GitOutput::parseStatus(QByteArrayView(*out)) : QList<GitFileStatus>());
 }
 
 void GitService::refreshAheadBehind() {

@@ -147,6 +147,8 @@ private:
     // The runner of questions: git's standard output after exit status 0, else none
     // (after publishing the failure). None without a message when no repository is open.
     std::optional<QString> run(const QStringList& args);
+    // The same, with the output as git wrote it.
+    std::optional<QByteArray> runForBytes(const QStringList& args);
     // Whether a git that cannot be started is published too. Operations that return no
     // result publish it; the others only return it.
     enum class StartFailure { returned, published };
@@ -160,7 +162,14 @@ private:
     // A change in the open repository followed by `refreshes` (also when git fails or
     // no repository is open).
     GitOpResult change(const QStringList& args, Refresh refreshes,
-                       StartFailure startFailure = StartFailure::returned);
+                       StartFailure startFailure = StartFailure::returned,
+                       const std::optional<QByteArray>& input = std::nullopt);
+    // `command` on `paths` of the status list, each named by the bytes git printed for it.
+    GitOpResult changePaths(const QStringList& command, const QStringList& paths);
+    // Those bytes, each ended by NUL, for git's --pathspec-from-file. A path that two entries
+    // show alike (a name that is not UTF-8 beside its U+FFFD look-alike) could mean either
+    // file: then none, and `ambiguous` is that path.
+    std::optional<QByteArray> pathspecInput(const QStringList& paths, QString* ambiguous) const;
     // A refusal of outside text that git could misread; published and returned.
     GitOpResult refuse(const QString& message);
     // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,

@@ -16,12 +16,44 @@ std::optional<QString> refusal(const QString& value, const char* what) {
 
 // MARK: files
 
+std::optional<QByteArray> GitService::pathspecInput(const QStringList& paths, QString* ambiguous) const {
+    QByteArray input;
+    for (const QString& path : paths) {
+        // The bytes git printed for this path: a name that is not UTF-8 has no exact text.
+        std::optional<QByteArray> bytes;
+        for (const GitFileStatus& entry : m_status) {
+            if (entry.path != path || bytes == entry.pathBytes)
+                continue;
+            if (bytes) {
+                *ambiguous = path;
+                return std::nullopt;
+            }
+            bytes = entry.pathBytes;
+        }
+        input += bytes.value_or(path.toUtf8());
+        input += '\0';
+    }
+    return input;
+}
+
+GitOpResult GitService::changePaths(const QStringList& command, const QStringList& paths) {
+    // The paths go to git's standard input as bytes, so each names the file git listed.
+    QString ambiguous;
+    const std::optional<QByteArray> input = pathspecInput(paths, &ambiguous);
+    if (!input)
+        return refuse(QStringLiteral("\u201C%1\u201D names more than one file here (a name that is not "
+                                     "UTF-8 looks like another), so nothing was done.")
+                          .arg(ambiguous));
+    return change(
+        QStringList{GitArguments::literalPathspecs} + command +
+            QStringList{QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul")},
+        Refresh::none, StartFailure::published, input);
+}
+
 void GitService::stage(const QStringList& paths) {
     // An empty list would stage nothing; keep git from being asked at all.
     if (!paths.isEmpty())
-        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("add"), QStringLiteral("--")} +
-                   paths,
-               Refresh::none, StartFailure::published);
+        changePaths({QStringLiteral("add")}, paths);
     refreshStatus();
 }
 
@@ -35,10 +67,7 @@ void GitService::unstage(const QStringList& paths) {
                 !all.contains(*entry.originalPath))
                 all.append(*entry.originalPath);
         }
-        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("reset"), QStringLiteral("HEAD"),
-                           QStringLiteral("--")} +
-                   all,
-               Refresh::none, StartFailure::published);
+        changePaths({QStringLiteral("reset"), QStringLiteral("HEAD")}, all);
     }
     refreshStatus();
 }
@@ -49,9 +78,7 @@ void GitService::stageAll() {
 
 void GitService::discardChanges(const QStringList& paths) {
     if (!paths.isEmpty())
-        change(QStringList{GitArguments::literalPathspecs, QStringLiteral("checkout"), QStringLiteral("--")} +
-                   paths,
-               Refresh::none, StartFailure::published);
+        changePaths({QStringLiteral("checkout")}, paths);
     refreshStatus();
 }
 

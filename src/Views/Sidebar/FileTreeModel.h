@@ -6,7 +6,6 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QSet>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,9 +15,12 @@ class GitService;
 // The project folder as a tree read one level at a time, on worker threads. Which
 // folders are expanded is kept by path (its real bytes), so a folder stays expanded across listings; a
 // row that comes back expanded is read again at once. A listing lands only if it is
-// the newest one asked for its folder, and only while that folder's row exists. A big
-// listing reaches the view in batches of `rowsPerTurn` rows, one batch per event-loop
-// turn, so no turn builds more rows than that.
+// the newest one asked for its folder, and only while that folder's row exists.
+// Everything a listing needs per entry is made on the worker; the main thread keeps the
+// listing's entries as they came and works per folder only (a file row is its entry, found
+// through its parent). A big listing reaches the view `rowsPerTurn` rows per event-loop turn:
+// the view lays out every row it shows after each change, and what it newly holds stays
+// small per turn. Rows that go are freed on a worker too.
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -48,7 +50,7 @@ public:
     bool isExpanded(const QByteArray& nativePath) const { return m_expanded.contains(nativePath); }
     // Kept in step with the view: expanding lists the folder again.
     void setExpanded(const QModelIndex& index, bool expanded);
-    // Listings asked for and not landed whole yet.
+    // Listings asked for and not shown whole yet.
     int pendingListings() const { return m_pending; }
     // The most rows handed to the view in one event-loop turn.
     static constexpr int rowsPerTurn = 2500;
@@ -68,24 +70,41 @@ signals:
 
 private:
     struct Node;
+    struct Rows;
+    struct Reveal {
+        quint64 id = 0;
+        quint64 generation = 0;
+    };
     void requestListing(Node* node);
-    struct Handover;
-    // Adds up to `rowsPerTurn` rows of `handover`; true when it is done.
-    bool handOver(Node* node, Handover& handover);
-    void handOverNextBatch();
+    // Replaces the rows of `node` with the listing's and shows the first of them; true
+    // when they are all shown.
+    bool land(Node* node, Rows& rows);
+    // Shows up to `rowsPerTurn` more rows of `node`; true when they are all shown.
+    bool showMoreRows(Node* node);
+    void showNextRows();
+    void scheduleNextRows();
+    // Expands again the shown folder rows from `from` on that were expanded; false when
+    // whoever heard of that made this listing an old one.
+    bool expandRestoredRows(Node* node, int from);
+    // The rows below `node` go: their folders are no longer looked up, and they are freed
+    // on a worker.
+    void dropChildren(Node* node);
     void forget(Node* node);
+    const FileItem& itemOf(const Node* node) const;
     QModelIndex indexOf(const Node* node) const;
-    Node* nodeOf(const QModelIndex& index) const;
+    // The folder a valid index names (none for a file), or the root for an invalid one.
+    Node* folderOf(const QModelIndex& index) const;
 
     GitService& m_git;
     std::optional<QString> m_rootPath;
+    FileItem m_rootItem;
     std::unique_ptr<Node> m_root;
     QSet<QByteArray> m_expanded;
     // Listings come back by folder id: the folder's row may be gone by then.
     QHash<quint64, Node*> m_nodes;
     quint64 m_nextId = 1;
     int m_pending = 0;
-    // Rows of landed listings still to be handed over, oldest first.
-    std::deque<Handover> m_handovers; // keeps its front in place while rows are added
-    bool m_handoverScheduled = false;
+    // Listings whose rows are still being handed to the view, oldest first.
+    std::vector<Reveal> m_reveals;
+    bool m_revealScheduled = false;
 };
