@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringConverter>
+#include <algorithm>
 
 // Appends to a text that may grow to many megabytes piece by piece (program output).
 // The buffer grows geometrically, so appending stays linear overall, and a large buffer
@@ -14,6 +16,16 @@ inline constexpr qsizetype outputLimit = 16 * 1024 * 1024;
 
 // The line that stands in for output that was dropped to stay within the limit.
 inline const QString droppedOutputLine = QStringLiteral("[Earlier output was dropped]\n");
+
+// A store's limit, raised where needed so the dropped line leaves room for output.
+inline qsizetype keptOutputLimit(qsizetype limit) {
+    return std::max<qsizetype>(2 * droppedOutputLine.size(), limit);
+}
+
+// How program output is decoded and encoded piece by piece: a character split between two
+// pieces is the stream decoder's business, and a byte order mark is a character like any other.
+inline constexpr auto outputConverterFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 // Appends `piece`, keeping at most `limit` characters: when the text would grow past it,
 // its start is dropped (down to half the limit, so the cost stays linear)

@@ -12,9 +12,6 @@ namespace {
 
 constexpr qsizetype hugePage = qsizetype(MemoryPolicy::hugePageSize);
 
-// A byte order mark is a character like any other.
-constexpr auto converterFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-
 // Blocks of about a sixteenth of the limit: dropping one keeps nearly all of what may stay.
 qsizetype blockBytesFor(qsizetype limit) {
     return std::clamp<qsizetype>(limit / 16, 64, 16384);
@@ -83,7 +80,7 @@ qsizetype ordinaryRun(const char16_t* text, qsizetype length, qsizetype& bytes) 
 }
 
 QString decoded(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    QStringDecoder decoder(QStringConverter::Utf8, outputConverterFlags);
     return decoder.decode(bytes);
 }
 
@@ -98,13 +95,12 @@ void OutputBlocks::SlabRelease::operator()(Slab* slab) const {
 }
 
 OutputBlocks::OutputBlocks(qsizetype limit)
-    : m_limit(std::max<qsizetype>(2 * droppedOutputLine.size(), limit)),
-      m_blockBytes(blockBytesFor(m_limit)) {}
+    : m_limit(keptOutputLimit(limit)), m_blockBytes(blockBytesFor(m_limit)) {}
 
 OutputBlocks::~OutputBlocks() = default;
 
 void OutputBlocks::setLimit(qsizetype limit) {
-    m_limit = std::max<qsizetype>(2 * droppedOutputLine.size(), limit);
+    m_limit = keptOutputLimit(limit);
     m_blockBytes = blockBytesFor(m_limit);
 }
 
@@ -296,7 +292,7 @@ qsizetype OutputBlocks::appendToLast(QStringView piece) {
         m_rowLength += pair ? 2 : 1;
         afterCR = false;
     }
-    QStringEncoder encoder(QStringConverter::Utf8, converterFlags);
+    QStringEncoder encoder(QStringConverter::Utf8, outputConverterFlags);
     const char* written = encoder.appendToBuffer(block.data + base, piece.first(i));
     Q_ASSERT(written - (block.data + base) == bytes);
     Q_UNUSED(written);
@@ -323,7 +319,7 @@ void OutputBlocks::dropFront() {
 }
 
 QString OutputBlocks::text() const {
-    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    QStringDecoder decoder(QStringConverter::Utf8, outputConverterFlags);
     const qsizetype prefix = m_dropped ? droppedOutputLine.size() : 0;
     // The decoder asks for room for the worst case of each block it decodes.
     qsizetype capacity = prefix;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The flags the runner decodes its program's output with: a byte order mark stays a character.
-constexpr auto converterFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-
 // How far into the front block a line break is looked for after a cut, so the first kept
 // line is whole.
 constexpr qsizetype lineSearch = 4096;
@@ -50,13 +47,12 @@ qsizetype breakEndingAt(QByteArrayView utf8, qsizetype end) {
 } // namespace
 
 OutputTranscript::OutputTranscript(qsizetype limit)
-    : m_limit(std::max<qsizetype>(2 * droppedOutputLine.size(), limit)),
-      m_blockBytes(blockBytesFor(m_limit)) {}
+    : m_limit(keptOutputLimit(limit)), m_blockBytes(blockBytesFor(m_limit)) {}
 
 OutputTranscript::~OutputTranscript() = default;
 
 void OutputTranscript::setLimit(qsizetype limit) {
-    m_limit = std::max<qsizetype>(2 * droppedOutputLine.size(), limit);
+    m_limit = keptOutputLimit(limit);
     m_blockBytes = blockBytesFor(m_limit);
 }
 
@@ -78,7 +74,7 @@ qsizetype OutputTranscript::bytesReserved() const {
 }
 
 void OutputTranscript::append(QStringView text) {
-    QStringEncoder encoder(QStringConverter::Utf8, converterFlags);
+    QStringEncoder encoder(QStringConverter::Utf8, outputConverterFlags);
     while (!text.isEmpty()) {
         // A UTF-16 unit takes at most three bytes (a pair, two units, takes four).
         qsizetype take = m_blocks.empty() ? 0 : std::min(text.size(), m_blocks.back().room() / 3);
@@ -215,7 +211,7 @@ void OutputTranscript::dropFront() {
 }
 
 QString OutputTranscript::text() const {
-    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    QStringDecoder decoder(QStringConverter::Utf8, outputConverterFlags);
     const qsizetype prefix = m_dropped ? droppedOutputLine.size() : 0;
     // The decoder asks for room for the worst case of each block it decodes.
     qsizetype capacity = prefix;
@@ -239,7 +235,7 @@ QString OutputTranscript::text() const {
 void OutputTranscript::read(const std::function<void(QStringView)>& take) const {
     if (m_dropped)
         take(droppedOutputLine);
-    QStringDecoder decoder(QStringConverter::Utf8, converterFlags);
+    QStringDecoder decoder(QStringConverter::Utf8, outputConverterFlags);
     QString piece;
     for (const Block& block : m_blocks) {
         const QByteArrayView bytes = block.bytes();

@@ -1,5 +1,7 @@
 #include "ProcessSupport.h"
 
+#include "Services/GrowingText.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -63,13 +65,11 @@ QString findExecutable(const QStringList& candidates, const QString& program) {
 
 namespace {
 
-constexpr auto decoderFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-
 // Appends the text of `bytes`, which end on a whole character (or are the end of the stream).
 void appendComplete(QByteArrayView bytes, QString& out, const Utf8StreamDecoder::Source& source) {
     if (bytes.isEmpty())
         return;
-    QStringDecoder decoder(QStringConverter::Utf8, decoderFlags);
+    QStringDecoder decoder(QStringConverter::Utf8, outputConverterFlags);
     const qsizetype size = out.size();
     out.resize(size + decoder.requiredSpace(bytes.size()));
     const QChar* end = decoder.appendToBuffer(out.data() + size, bytes);
