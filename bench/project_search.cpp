@@ -88,10 +88,10 @@ Run searchOnce(const QString& root, const QString& query, int threads) {
         run.stall = std::max(run.stall, now - last);
         last = now;
     });
-    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const QList<SearchResult>& results) {
+    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const SearchHits& hits) {
         if (model.rowCount() == 0)
             run.firstHit = clock.nsecsElapsed() / 1e6;
-        model.append(results);
+        model.append(hits);
     });
     bool done = false;
     QObject::connect(&search, &ProjectSearch::finished, [&] {

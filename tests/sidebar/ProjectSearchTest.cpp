@@ -2,8 +2,10 @@
 // in which hits arrive.
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Features/ProjectSearch/FileSearch.h"
+#include "Features/ProjectSearch/HitStore.h"
 #include "Features/ProjectSearch/ProjectWalker.h"
 #include "QtPrinters.h"
+#include "Services/MemoryPolicy.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractEventDispatcher>
@@ -82,8 +84,10 @@ QList<SearchResult> runSearch(const QString& root, const QString& query, int thr
     ProjectSearch search;
     search.setBatchLimit(3); // several deliveries even for a small project
     QList<SearchResult> results;
-    QObject::connect(&search, &ProjectSearch::resultsFound,
-                     [&](const QList<SearchResult>& batch) { results.append(batch); });
+    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const SearchHits& batch) {
+        for (qsizetype i = 0; i < batch.size(); ++i)
+            results.append(batch.at(i));
+    });
     QSignalSpy finished(&search, &ProjectSearch::finished);
     search.start(root, query, threads, limits);
     EXPECT_TRUE(finished.wait(20000));
@@ -171,7 +175,7 @@ TEST(ProjectSearch, cancelStopsDeliveriesAndANewSearchReplacesTheOld) {
     ProjectSearch search;
     search.setBatchLimit(1);
     int delivered = 0;
-    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const QList<SearchResult>& batch) {
+    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const SearchHits& batch) {
         delivered += int(batch.size());
         if (delivered >= 5)
             search.cancel();
@@ -207,7 +211,7 @@ TEST(ProjectSearch, handsOverAtMostOneBoundedBatchPerTurnOfTheEventLoop) {
     const auto c2 = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++turn; });
     QList<qsizetype> sizes;
     QList<qint64> turns;
-    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const QList<SearchResult>& batch) {
+    QObject::connect(&search, &ProjectSearch::resultsFound, [&](const SearchHits& batch) {
         sizes << batch.size();
         turns << turn;
     });
@@ -226,4 +230,104 @@ TEST(ProjectSearch, handsOverAtMostOneBoundedBatchPerTurnOfTheEventLoop) {
     EXPECT_EQ(total, 40 * 120);
     for (qsizetype i = 1; i < turns.size(); ++i)
         EXPECT_LT(turns[i - 1], turns[i]) << "two batches in one turn at " << i;
+}
+
+// Hits keep their text as UTF-8 and are decoded when shown: what is shown must be what
+// decoding the file and cutting the line gives, also where an excerpt is cut inside a long
+// line of characters of several bytes, and for a U+FEFF that starts a later line.
+TEST(ProjectSearch, shownTextsAreTheTextsOfTheDecodedLines) {
+    struct Case {
+        const char* what;
+        QString text;
+        QString query;
+    };
+    QString emoji;
+    for (int i = 0; i < 2000; ++i)
+        emoji += u"\U0001F600"_qs;
+    const Case cases[] = {
+        {"two-byte characters, cut inside a window of the line",
+         QString(3000, u'é') + "needle" + QString(3000, u'é'), "needle"},
+        {"a line of 1,000 to 4,000 bytes, cut", QString(800, u'é') + "needle" + QString(800, u'é'), "needle"},
+        {"supplementary characters on both sides", emoji + "needle" + emoji, "needle"},
+        {"three-byte characters near the start", "needle" + QString(5000, u'€'), "needle"},
+        {"three-byte characters near the end", QString(5000, u'€') + "needle", "needle"},
+        {"a query that is not ASCII in a long line", QString(3000, u'ß') + "Straße" + QString(3000, u'x'),
+         u"STRASSE"_qs},
+        {"U+FEFF starting a later line", u"first ß\n\uFEFFsecond ß\n"_qs, u"ß"_qs},
+        {"the file's byte order mark", u"\uFEFFneedle first\nneedle second"_qs, "needle"},
+        {"NUL and U+FFFD are text", u"a\u0000b needle \uFFFD"_qs, "needle"},
+    };
+    QTemporaryDir dir(kelvotest::testHome() + "/shown-XXXXXX");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.path() + "/f.txt", c.text.toUtf8());
+        // The reference: the file decoded whole (its byte order mark left out), lines cut.
+        const QString decoded = QString::fromUtf8(c.text.toUtf8());
+        QStringList expected;
+        for (const LineHit& hit : LineSearch::searchText(decoded, QueryMatcher(c.query)))
+            expected << QStringLiteral("f.txt:%1:%2").arg(hit.lineNumber).arg(hit.matchLine);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(describe(runSearch(dir.path(), c.query, 2), dir.path()), expected);
+    }
+}
+
+// A file whose fault shows only in a later block has already handed over the hits of the
+// blocks before: they must not show, nor spoil the hits kept after them.
+TEST(ProjectSearch, aFileFoundInvalidPartWayThroughLeavesNoHits) {
+    QTemporaryDir dir(kelvotest::testHome() + "/partway-XXXXXX");
+    QByteArray lines;
+    for (int i = 1; i <= 40; ++i)
+        lines += "needle " + QByteArray::number(i) + "\n";
+    writeFile(dir.path() + "/a/good.txt", lines);
+    writeFile(dir.path() + "/b/bad.txt", lines + "\xFF\n" + lines);
+    writeFile(dir.path() + "/c/good.txt", lines);
+    const QStringList got = describe(runSearch(dir.path(), "needle", 1, {64, 1 << 20}), dir.path());
+    ASSERT_EQ(got.size(), 80);
+    for (const QString& hit : got)
+        EXPECT_TRUE(hit.contains("good.txt")) << hit.toStdString();
+    EXPECT_TRUE(got.contains("a/good.txt:40:needle 40"));
+    EXPECT_TRUE(got.contains("c/good.txt:1:needle 1"));
+}
+
+// The store packs hits tightly: records and texts of many files fill each chunk, a file
+// runs across chunks, and a file that is dropped (also one that ran into a new chunk) gives
+// its room back and leaves the hits kept before and after it as they were.
+TEST(HitStore, packsTheHitsOfManyFilesIntoFewChunksAndForgetsDroppedFiles) {
+    HitStore store;
+    SearchHits::Builder builder;
+    QStringList expected;
+    qsizetype kept = 0;
+    qsizetype added = 0;
+    for (int file = 0; file < 40; ++file) {
+        const QByteArray path = "/p/f" + QByteArray::number(file) + ".txt";
+        const bool drop = file % 4 == 1;
+        store.beginFile(path);
+        for (int line = 1; line <= (drop ? 30000 : 500); ++line) {
+            const QByteArray text = "line " + QByteArray::number(line) + " of " + path + " " +
+                                    QByteArray(line % 50, 'x') + "\xC3\xA9";
+            store.addHit(line, text);
+            added += qsizetype(sizeof(HitRecord)) + text.size();
+            if (!drop) {
+                expected << QString::fromUtf8(path + ":" + QByteArray::number(line) + ":" + text);
+                kept += qsizetype(sizeof(HitRecord)) + text.size();
+            }
+        }
+        if (drop) {
+            store.dropFile();
+            continue;
+        }
+        for (const HitRun& run : store.finishFile())
+            builder.append(run);
+    }
+    const SearchHits hits = builder.take();
+    QStringList got;
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        got << QStringLiteral("%1:%2:%3")
+                   .arg(QString::fromUtf8(hits.nativePath(i)))
+                   .arg(hits.lineNumber(i))
+                   .arg(hits.matchLine(i));
+    EXPECT_EQ(got, expected);
+    // Each hit costs its record and its text; chunks are filled before a new one is made.
+    EXPECT_LE(hits.bytesHeld(), kept + 100 * qsizetype(sizeof(HitRun) + sizeof(qsizetype)));
+    EXPECT_LE(store.chunksMade(), 2 + added / qsizetype(MemoryPolicy::hugePageSize - 4096));
 }

@@ -3,6 +3,7 @@
 #include "Views/Sidebar/ProjectSearchView.h"
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "Features/ProjectSearch/HitStore.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -130,32 +132,76 @@ TEST(PathUtilities, fileURLsKeepTheRealBytesOfAName) {
     EXPECT_EQ(PathUtilities::nativePath(QUrl(url.toString(QUrl::FullyEncoded))), latin1); // as stored
 }
 
-// Taking in a batch must not copy its hits one by one (that work grew with the batch and
-// stalled the window at a million hits): the model keeps the list it was handed, and
-// finds rows across batches of any size.
-TEST(SearchResultsModel, keepsEachBatchAsHandedOverAndFindsRowsAcrossThem) {
+// Taking in a batch must not copy or decode its hits one by one (that work grew with the
+// batch and stalled the window at a million hits): the model keeps the batches it was handed,
+// finds rows across batches of any size, and decodes a hit's text only for a row asked for.
+TEST(SearchResultsModel, keepsEachBatchAsHandedOverAndDecodesOnlyTheRowsAskedFor) {
+    HitStore store;
     SearchResultsModel model;
-    QList<QList<SearchResult>> batches;
+    const qint64 decodedBefore = SearchHits::excerptsDecoded();
     int row = 0;
     for (int size : {1, 3, 2000, 1, 7}) {
-        QList<SearchResult> batch;
+        store.beginFile("/p/f.txt");
         for (int i = 0; i < size; ++i, ++row)
-            batch.append({QUrl::fromLocalFile("/p/f.txt"), "f.txt", row + 1, QString::number(row)});
-        model.append(batch);
-        batches.append(batch);
+            store.addHit(row + 1, QByteArray::number(row));
+        SearchHits::Builder batch;
+        for (const HitRun& run : store.finishFile())
+            batch.append(run);
+        model.append(batch.take());
     }
     ASSERT_EQ(model.rowCount(), row);
-    int first = 0;
-    for (const QList<SearchResult>& batch : batches) {
-        EXPECT_EQ(&model.at(first), &batch.at(0)) << "batch at row " << first << " was copied";
-        first += int(batch.size());
-    }
-    for (int r : {0, 1, 3, 4, 2003, 2004, 2005, row - 1}) {
+    EXPECT_EQ(SearchHits::excerptsDecoded(), decodedBefore);
+    const int asked[] = {0, 1, 3, 4, 2003, 2004, 2005, row - 1};
+    for (int r : asked) {
         EXPECT_EQ(model.data(model.index(r), SearchResultsModel::MatchLineRole).toString(),
                   QString::number(r));
         EXPECT_EQ(model.data(model.index(r), SearchResultsModel::LineNumberRole).toLongLong(), r + 1);
+        EXPECT_EQ(model.data(model.index(r), SearchResultsModel::FileNameRole).toString(), "f.txt");
+        EXPECT_EQ(model.data(model.index(r), SearchResultsModel::FileURLRole).toUrl(),
+                  QUrl::fromLocalFile("/p/f.txt"));
     }
+    EXPECT_EQ(SearchHits::excerptsDecoded(), decodedBefore + qint64(std::size(asked)));
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.data(model.index(0), SearchResultsModel::MatchLineRole).isValid());
+}
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A search with many hits decodes the texts of the rows painted, never those of every hit.
+TEST(ProjectSearchView, decodesTheTextsOfThePaintedRowsOnly) {
+    Fixture f;
+    QByteArray text;
+    for (int i = 1; i <= 20000; ++i)
+        text += "needle " + QByteArray::number(i) + "\n";
+    writeFile(f.project + "/many.txt", text);
+    PaintCounter counter;
+    f.view.list()->viewport()->installEventFilter(&counter);
+    const qint64 before = SearchHits::excerptsDecoded();
+
+    f.search("needle");
+    QTRY_VERIFY(!f.view.search()->isRunning());
+    ASSERT_EQ(f.view.results()->rowCount(), 20001);
+    QScrollBar* bar = f.view.list()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QTest::qWait(20);
+    const QModelIndex middle = f.view.list()->indexAt({10, 10});
+    ASSERT_TRUE(middle.isValid());
+    EXPECT_TRUE(middle.data(SearchResultsModel::MatchLineRole).toString().startsWith("needle "));
+
+    const int rowsInView = f.view.list()->viewport()->height() / f.view.list()->rowHeight() + 2;
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_LE(SearchHits::excerptsDecoded() - before, qint64(counter.paints) * rowsInView + 1);
 }

@@ -44,33 +44,31 @@ qsizetype readSome(int fd, std::vector<char>& buffer, qsizetype used, qsizetype 
 
 } // namespace
 
-std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const QueryMatcher& matcher,
-                                         const std::atomic_bool& cancelled, std::vector<char>& buffer,
-                                         const FileSearchLimits& limits) {
+bool searchFile(const QByteArray& nativePath, const QueryMatcher& matcher, const std::atomic_bool& cancelled,
+                std::vector<char>& buffer, HitSink& sink, const FileSearchLimits& limits) {
     // O_NONBLOCK: a FIFO put in place of the file must not hold the search; the check
     // below then skips it.
     FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
-        return std::nullopt;
+        return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+        return false;
 
     // Small files (nearly all) in one read of their size plus one byte to see the end.
     const qsizetype wanted = std::min<qsizetype>(qsizetype(st.st_size) + 1, limits.blockSize);
     if (qsizetype(buffer.size()) < wanted)
         buffer.resize(size_t(wanted));
 
-    QList<LineHit> hits;
     qsizetype line = 1;
     qsizetype used = 0; // bytes in the buffer: the unfinished line of the last block, then new data
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
-            return std::nullopt;
+            return false;
         const qsizetype before = used;
         used = readSome(fd.get(), buffer, used, before == 0 && line == 1 ? qsizetype(st.st_size) : -1);
         if (used < 0)
-            return std::nullopt;
+            return false;
         // A file read whole at the size it had when opened is done: no second read to see
         // the end (most project files are small, and that read would double the calls).
         const bool atEnd = used < qsizetype(buffer.size()) || used == before ||
@@ -81,7 +79,7 @@ std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const Que
             if (!lastFeed) {
                 // One line fills the whole buffer: make room for more of it.
                 if (used >= limits.longestLine)
-                    return std::nullopt;
+                    return false;
                 buffer.resize(size_t(std::min<qsizetype>(used * 2, limits.longestLine)));
                 continue;
             }
@@ -90,14 +88,23 @@ std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const Que
         const QByteArrayView block(buffer.data(), cut);
         const LineSearch::Utf8Scan scan = LineSearch::scanUtf8(block);
         if (!scan.valid)
-            return std::nullopt;
+            return false;
         // Cut after a line feed, the block's last line is complete; the next block starts
         // a new line. The last block's breaks need no counting.
-        line += LineSearch::searchUtf8(block, scan, matcher, line, hits, !atEnd);
+        line += LineSearch::searchUtf8(block, scan, matcher, line, sink, !atEnd);
         if (atEnd)
             break;
         std::memmove(buffer.data(), buffer.data() + cut, size_t(used - cut));
         used -= cut;
     }
-    return hits;
+    return true;
+}
+
+std::optional<QList<LineHit>> searchFile(const QByteArray& nativePath, const QueryMatcher& matcher,
+                                         const std::atomic_bool& cancelled, std::vector<char>& buffer,
+                                         const FileSearchLimits& limits) {
+    LineHitList list;
+    if (!searchFile(nativePath, matcher, cancelled, buffer, list, limits))
+        return std::nullopt;
+    return std::move(list.hits);
 }

@@ -3,6 +3,7 @@
 #include "Services/TextUtilities.h"
 
 #include <QChar>
+#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -249,26 +250,38 @@ qsizetype utf16Length(QByteArrayView bytes) {
     return units;
 }
 
+// The excerpt of a line longer than excerptLength bytes.
 QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype matchLength) {
     using LineSearch::excerptLength;
-    // Any line longer than this many bytes is longer than the excerpt in characters too.
-    constexpr qsizetype room = 4 * excerptLength;
-    if (line.size() <= excerptLength) // no more characters than bytes: kept whole
-        return QString::fromUtf8(line);
-    if (line.size() <= room) {
+    // A UTF-16 unit takes at most three bytes: the excerpt lies within this many bytes of the
+    // match on either side, wherever the match is.
+    constexpr qsizetype reach = 3 * excerptLength;
+    if (line.size() <= 2 * reach) {
         const QString text = QString::fromUtf8(line);
         return LineSearch::lineExcerpt(text, utf16Length(line.first(matchStart)), matchLength);
     }
     // Decode only a window: a single line can be a whole 100 MB file.
-    qsizetype from = std::max<qsizetype>(0, matchStart - room / 2);
+    qsizetype from = std::max<qsizetype>(0, matchStart - reach);
     while (from < matchStart && isContinuation(static_cast<unsigned char>(line[from])))
         ++from;
-    qsizetype to = std::min(line.size(), matchStart + matchLength + room / 2);
+    qsizetype to = std::min(line.size(), matchStart + matchLength + reach);
     while (to < line.size() && isContinuation(static_cast<unsigned char>(line[to])))
         --to;
     const QString window = QString::fromUtf8(line.sliced(from, to - from));
     return LineSearch::lineExcerpt(window, utf16Length(line.sliced(from, matchStart - from)), matchLength,
                                    from > 0, to < line.size());
+}
+
+// Hands over the hit on `line` (valid UTF-8) whose first match starts at byte `matchStart`.
+void addLineHit(HitSink& sink, qsizetype lineNumber, QByteArrayView line, qsizetype matchStart,
+                qsizetype matchLength) {
+    // No more characters than bytes: the line is kept whole, as it is. Decoded on its own it
+    // would lose a leading byte order mark, and so it does here.
+    if (line.size() <= LineSearch::excerptLength) {
+        sink.addHit(lineNumber, line.startsWith("\xEF\xBB\xBF") ? line.sliced(3) : line);
+        return;
+    }
+    sink.addHit(lineNumber, excerptFromBytes(line, matchStart, matchLength).toUtf8());
 }
 
 // The length of the well-formed UTF-8 sequence whose lead byte (0x80 or above) is d[i], or 0
@@ -321,7 +334,17 @@ CaseFolding::Match QueryMatcher::find(QStringView line) const {
     return CaseFolding::find(line, m_folded);
 }
 
+void LineHitList::addHit(qsizetype lineNumber, QByteArrayView excerpt) {
+    hits.append({lineNumber, LineSearch::decodeExcerpt(excerpt)});
+}
+
 namespace LineSearch {
+
+QString decodeExcerpt(QByteArrayView excerpt) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(excerpt);
+}
 
 QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLength, bool cutBefore,
                     bool cutAfter) {
@@ -428,11 +451,14 @@ QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizety
 
 qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
                      QList<LineHit>& hits) {
-    return searchUtf8(bytes, scanUtf8(bytes), matcher, firstLineNumber, hits);
+    LineHitList list;
+    const qsizetype breaks = searchUtf8(bytes, scanUtf8(bytes), matcher, firstLineNumber, list);
+    hits.append(std::move(list.hits));
+    return breaks;
 }
 
 qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatcher& matcher,
-                     qsizetype firstLineNumber, QList<LineHit>& hits, bool countBreaks) {
+                     qsizetype firstLineNumber, HitSink& sink, bool countBreaks) {
     const Breaks breaks{bytes, scan.otherBreaks};
     if (!matcher.canMatch() || (!scan.nonAscii && !matcher.isAsciiFolded()))
         return countBreaks ? breaks.count(0, bytes.size()) : 0;
@@ -441,7 +467,8 @@ qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatc
     // and matched by full case folding; anything else is matched on the bytes.
     if (scan.nonAscii && (!matcher.isAsciiFolded() || scan.foldsToAscii)) {
         const QString text = QString::fromUtf8(bytes);
-        hits.append(searchText(text, matcher, firstLineNumber));
+        for (const LineHit& hit : searchText(text, matcher, firstLineNumber))
+            sink.addHit(hit.lineNumber, hit.matchLine.toUtf8());
         return TextUtilities::lineCount(text) - 1;
     }
 
@@ -454,7 +481,7 @@ qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatc
         const qsizetype start = breaks.lineStart(at, counted);
         line += breaks.count(counted, start);
         const qsizetype end = breaks.lineEnd(at + query.size());
-        hits.append({line, excerptFromBytes(bytes.sliced(start, end - start), at - start, query.size())});
+        addLineHit(sink, line, bytes.sliced(start, end - start), at - start, query.size());
         if (end == n) {
             counted = n;
             break;

@@ -36,10 +36,28 @@ private:
     bool m_canMatch = true;
 };
 
-// A hit as found in a block of UTF-8 text.
+// A hit with its text decoded.
 struct LineHit {
     qsizetype lineNumber = 0; // 1-based within the searched text (plus its first line number)
     QString matchLine;
+};
+
+// Takes the hits of a search in line order, with the text each shows as UTF-8 (the line, or
+// the excerpt of a long one), so that a search keeps hits without decoding them: the text
+// is decoded by LineSearch::decodeExcerpt only when it is shown.
+class HitSink {
+public:
+    virtual void addHit(qsizetype lineNumber, QByteArrayView excerpt) = 0;
+
+protected:
+    ~HitSink() = default;
+};
+
+// Collects hits with their text decoded.
+class LineHitList final : public HitSink {
+public:
+    void addHit(qsizetype lineNumber, QByteArrayView excerpt) override;
+    QList<LineHit> hits;
 };
 
 namespace LineSearch {
@@ -67,6 +85,11 @@ struct Utf8Scan {
 };
 Utf8Scan scanUtf8(QByteArrayView bytes);
 
+// The text of a hit's UTF-8 excerpt, as the search found it: a leading U+FEFF is kept
+// (only the file's own byte order mark was left out when the file was read), and bytes that
+// are not UTF-8 (never kept by the search) become U+FFFD.
+QString decodeExcerpt(QByteArrayView excerpt);
+
 // Splits `text` at the line-break set (CR LF one break) and returns one hit per line
 // that holds the query, in line order. The reference form of searchUtf8.
 QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizetype firstLineNumber = 1);
@@ -75,9 +98,10 @@ QList<LineHit> searchText(QStringView text, const QueryMatcher& matcher, qsizety
 // without decoding them. Returns the number of line breaks in `bytes`.
 qsizetype searchUtf8(QByteArrayView bytes, const QueryMatcher& matcher, qsizetype firstLineNumber,
                      QList<LineHit>& hits);
-// The same with the bytes' scan (scan.valid) already made. Without `countBreaks` the
-// breaks after the last hit are not counted, and the result is of no use.
+// The same with the bytes' scan (scan.valid) already made, handing the hits to `sink`.
+// Without `countBreaks` the breaks after the last hit are not counted, and the result is of
+// no use.
 qsizetype searchUtf8(QByteArrayView bytes, const Utf8Scan& scan, const QueryMatcher& matcher,
-                     qsizetype firstLineNumber, QList<LineHit>& hits, bool countBreaks = true);
+                     qsizetype firstLineNumber, HitSink& sink, bool countBreaks = true);
 
 } // namespace LineSearch

@@ -1,12 +1,10 @@
 #include "ProjectSearch.h"
 
+#include "HitStore.h"
 #include "ProjectWalker.h"
-#include "Services/PathUtilities.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QThread>
-#include <QUrl>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -24,20 +22,20 @@ struct ProjectSearch::Shared {
     bool walkDone = false;
     // Hits of searched files not yet packed, by walk position (empty lists too, so that
     // packing can move past files without hits).
-    std::map<size_t, QList<SearchResult>> searched;
+    std::map<size_t, std::vector<HitRun>> searched;
     size_t nextPack = 0; // the first file not yet packed
     // Full batches in walk order, for the main thread to hand over as they are.
-    std::deque<QList<SearchResult>> ready;
+    std::deque<SearchHits> ready;
     const qsizetype batchLimit;
 
     // Held by the one worker that packs, so that batches keep the walk order; the main
     // thread only ever tries it.
     std::mutex packing;
-    QList<SearchResult> open; // the batch being filled (under `packing`)
+    SearchHits::Builder open; // the batch being filled (under `packing`)
 
-    // Moves the hits of the files searched so far, in walk order, into batches of
-    // batchLimit. Done by the workers: the main thread then takes a batch without
-    // touching its hits.
+    // Puts the hits of the files searched so far, in walk order, into batches of
+    // batchLimit (runs of hits, never the hits one by one). Done by the workers: the main
+    // thread then takes a batch without touching its hits.
     void pack();
 
     Shared(const QString& query, int limit) : matcher(query), batchLimit(limit) {}
@@ -46,36 +44,32 @@ struct ProjectSearch::Shared {
 void ProjectSearch::Shared::pack() {
     std::lock_guard packer(packing);
     for (;;) {
-        std::vector<QList<SearchResult>> run;
+        std::vector<std::vector<HitRun>> files;
         {
             std::lock_guard lock(mutex);
             for (auto it = searched.find(nextPack); it != searched.end(); it = searched.find(nextPack)) {
-                run.push_back(std::move(it->second));
+                files.push_back(std::move(it->second));
                 searched.erase(it);
                 ++nextPack;
             }
         }
-        if (run.empty())
+        if (files.empty())
             return;
         const qsizetype limit = batchLimit;
-        std::vector<QList<SearchResult>> full;
-        for (QList<SearchResult>& results : run) {
-            if (open.isEmpty() && results.size() <= limit) {
-                open = std::move(results);
-            } else {
-                for (qsizetype i = 0; i < results.size(); ++i) {
-                    if (open.isEmpty())
-                        open.reserve(limit);
-                    open.append(std::move(results[i]));
+        std::vector<SearchHits> full;
+        for (const std::vector<HitRun>& runs : files) {
+            for (const HitRun& run : runs) {
+                for (qsizetype from = 0; from < run.count;) {
+                    const qsizetype n = std::min(run.count - from, limit - open.size());
+                    open.append(n == run.count ? run : run.sliced(from, n));
+                    from += n;
                     if (open.size() >= limit)
-                        full.push_back(std::exchange(open, {}));
+                        full.push_back(open.take());
                 }
             }
-            if (open.size() >= limit)
-                full.push_back(std::exchange(open, {}));
         }
         std::lock_guard lock(mutex);
-        for (QList<SearchResult>& batch : full)
+        for (SearchHits& batch : full)
             ready.push_back(std::move(batch));
     }
 }
@@ -86,19 +80,6 @@ namespace {
 constexpr int idleInterval = 2;
 // How soon it looks again when a worker held what it needed (ms).
 constexpr int busyInterval = 1;
-
-QList<SearchResult> resultsOf(const QByteArray& nativePath, const QList<LineHit>& hits) {
-    QList<SearchResult> results;
-    if (hits.isEmpty())
-        return results;
-    // From the real bytes: a name that is not UTF-8 must still open the file it names.
-    const QUrl url = PathUtilities::fileURL(nativePath);
-    const QString name = PathUtilities::lastPathComponent(QFile::decodeName(nativePath));
-    results.reserve(hits.size());
-    for (const LineHit& hit : hits)
-        results.append({url, name, hit.lineNumber, hit.matchLine});
-    return results;
-}
 
 } // namespace
 
@@ -161,6 +142,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
     for (int i = 0; i < std::max(1, threads); ++i) {
         m_threads.emplace_back([shared] {
             std::vector<char> buffer;
+            HitStore store;
             for (;;) {
                 size_t index;
                 QByteArray path;
@@ -175,15 +157,18 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
                     index = shared->nextJob++;
                     path = shared->files[index];
                 }
-                const auto hits =
-                    searchFile(path, shared->matcher, shared->cancelled, buffer, shared->limits);
-                QList<SearchResult> results = hits ? resultsOf(path, *hits) : QList<SearchResult>();
+                store.beginFile(path);
+                std::vector<HitRun> runs;
+                if (searchFile(path, shared->matcher, shared->cancelled, buffer, store, shared->limits))
+                    runs = store.finishFile();
+                else
+                    store.dropFile();
                 if (buffer.size() > size_t(shared->limits.blockSize)) {
                     buffer = std::vector<char>(); // after one very long line
                 }
                 {
                     std::lock_guard lock(shared->mutex);
-                    shared->searched.emplace(index, std::move(results));
+                    shared->searched.emplace(index, std::move(runs));
                 }
                 shared->pack();
             }
@@ -199,7 +184,7 @@ void ProjectSearch::deliver() {
     // list takes it in work that does not grow with its hits or the hits already shown,
     // and input and painting go on between batches. While more is ready the next turn
     // comes at once.
-    QList<SearchResult> batch;
+    SearchHits batch;
     bool done = false;
     bool moreReady = false;
     {
@@ -225,7 +210,7 @@ void ProjectSearch::deliver() {
                 shared->ready.pop_front();
                 moreReady = true;
             } else {
-                batch = std::exchange(shared->open, {});
+                batch = shared->open.take();
                 done = shared->walkDone && shared->nextPack == shared->files.size();
             }
         }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "FileSearch.h"
-#include "SearchResult.h"
+#include "SearchHits.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,10 +12,11 @@
 #include <vector>
 
 // Searches every non-hidden regular file under a folder for lines holding a query, on
-// worker threads: one walks the folder, the others read and search files and pack their
-// hits into batches. Hits reach the main thread in walk order, then line order, whatever
-// the number of threads: one batch of at most batchLimit hits per turn of the event loop,
-// taken over whole, so the window stays responsive however many there are.
+// worker threads: one walks the folder, the others read and search files, keep their hits
+// compact (HitStore) and pack them into batches. Hits reach the main thread in walk order,
+// then line order, whatever the number of threads: one batch of at most batchLimit hits per
+// turn of the event loop, taken over whole, so the window stays responsive however many
+// there are.
 class ProjectSearch : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     int batchLimit() const { return m_batchLimit; }
 
 signals:
-    void resultsFound(const QList<SearchResult>& results);
+    void resultsFound(const SearchHits& hits);
     // Every file was searched and every hit delivered (not after cancel()).
     void finished();
 

@@ -62,8 +62,8 @@ ProjectSearchView::ProjectSearchView(AppState& state, QWidget* parent) : QWidget
     layout->addWidget(pagesHost, 1);
 
     m_search = new ProjectSearch(this);
-    connect(m_search, &ProjectSearch::resultsFound, this, [this](const QList<SearchResult>& results) {
-        m_results->append(results);
+    connect(m_search, &ProjectSearch::resultsFound, this, [this](const SearchHits& hits) {
+        m_results->append(hits);
         syncPage();
     });
     connect(m_search, &ProjectSearch::finished, this, &ProjectSearchView::syncPage);

@@ -4,17 +4,23 @@
 #include <algorithm>
 #include <utility>
 
-const SearchResult& SearchResultsModel::at(int row) const {
+const SearchHits& SearchResultsModel::batchOf(int row, qsizetype& inBatch) const {
     const auto batch =
-        std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin() - 1;
-    return m_batches[size_t(batch)].at(row - m_firstRows[size_t(batch)]);
+        size_t(std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin() - 1);
+    inBatch = row - m_firstRows[batch];
+    return m_batches[batch];
+}
+
+SearchResult SearchResultsModel::at(int row) const {
+    qsizetype i = 0;
+    return batchOf(row, i).at(i);
 }
 
 void SearchResultsModel::clear() {
     if (m_count == 0)
         return;
     beginResetModel();
-    std::vector<QList<SearchResult>> old = std::exchange(m_batches, {});
+    std::vector<SearchHits> old = std::exchange(m_batches, {});
     m_firstRows.clear();
     const int count = std::exchange(m_count, 0);
     endResetModel();
@@ -23,14 +29,14 @@ void SearchResultsModel::clear() {
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
 }
 
-void SearchResultsModel::append(const QList<SearchResult>& results) {
-    if (results.isEmpty())
+void SearchResultsModel::append(const SearchHits& hits) {
+    if (hits.isEmpty())
         return;
     const int first = m_count;
-    beginInsertRows({}, first, first + int(results.size()) - 1);
-    m_batches.push_back(results);
+    beginInsertRows({}, first, first + int(hits.size()) - 1);
+    m_batches.push_back(hits);
     m_firstRows.push_back(first);
-    m_count += int(results.size());
+    m_count += int(hits.size());
     endInsertRows();
 }
 
@@ -41,17 +47,18 @@ int SearchResultsModel::rowCount(const QModelIndex& parent) const {
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_count)
         return {};
-    const SearchResult& result = at(index.row());
+    qsizetype i = 0;
+    const SearchHits& hits = batchOf(index.row(), i);
     switch (role) {
     case Qt::DisplayRole:
     case FileNameRole:
-        return result.fileName;
+        return hits.fileName(i);
     case MatchLineRole:
-        return result.matchLine;
+        return hits.matchLine(i);
     case FileURLRole:
-        return result.fileURL;
+        return hits.fileURL(i);
     case LineNumberRole:
-        return result.lineNumber;
+        return hits.lineNumber(i);
     default:
         return {};
     }

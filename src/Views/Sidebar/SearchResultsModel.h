@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Features/ProjectSearch/SearchResult.h"
+#include "Features/ProjectSearch/SearchHits.h"
 
 #include <QAbstractListModel>
-#include <QList>
 #include <vector>
 
 // The hits of one project search, in the order they arrived. Each batch is kept as it was
-// handed over (a shared list, not copied hit by hit), so taking one in costs the same
-// however many hits it holds and however many are already shown.
+// handed over (shared, not copied hit by hit), so taking one in costs the same however many
+// hits it holds and however many are already shown; a hit's texts are made only for the
+// rows asked for.
 class SearchResultsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -17,15 +17,18 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // The hit at `row` (0 <= row < rowCount()).
-    const SearchResult& at(int row) const;
+    SearchResult at(int row) const;
     void clear();
-    void append(const QList<SearchResult>& results);
+    void append(const SearchHits& hits);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<QList<SearchResult>> m_batches;
+    // The batch that holds `row`, and the row's place in it.
+    const SearchHits& batchOf(int row, qsizetype& inBatch) const;
+
+    std::vector<SearchHits> m_batches;
     std::vector<int> m_firstRows; // of each batch
     int m_count = 0;
 };
