@@ -20,6 +20,8 @@ struct ProjectSearch::Shared {
     std::deque<QByteArray> files; // in walk order (never moved whole under the lock)
     size_t nextJob = 0;
     bool walkDone = false;
+    // Workers waiting for a file: the walker hands files over in groups unless one waits.
+    std::atomic_int idle{0};
     // Hits of searched files not yet packed, by walk position (empty lists too, so that
     // packing can move past files without hits).
     std::map<size_t, std::vector<HitRun>> searched;
@@ -28,21 +30,37 @@ struct ProjectSearch::Shared {
     std::deque<SearchHits> ready;
     const qsizetype batchLimit;
 
-    // Held by the one worker that packs, so that batches keep the walk order; the main
-    // thread only ever tries it.
+    // Held by the one worker that packs, so that batches keep the walk order; nobody waits
+    // for it (the main thread only ever tries it).
     std::mutex packing;
     SearchHits::Builder open; // the batch being filled (under `packing`)
 
     // Puts the hits of the files searched so far, in walk order, into batches of
     // batchLimit (runs of hits, never the hits one by one). Done by the workers: the main
-    // thread then takes a batch without touching its hits.
+    // thread then takes a batch without touching its hits. A worker that finds another one
+    // packing leaves its hits to that one.
     void pack();
+    // The same, with `packing` held.
+    void packSearched();
 
     Shared(const QString& query, int limit) : matcher(query), batchLimit(limit) {}
 };
 
 void ProjectSearch::Shared::pack() {
-    std::lock_guard packer(packing);
+    for (;;) {
+        std::unique_lock packer(packing, std::try_to_lock);
+        if (!packer.owns_lock())
+            return;
+        packSearched();
+        packer.unlock();
+        // Hits handed in while the lock was held found it taken: look once more.
+        std::lock_guard lock(mutex);
+        if (searched.find(nextPack) == searched.end())
+            return;
+    }
+}
+
+void ProjectSearch::Shared::packSearched() {
     for (;;) {
         std::vector<std::vector<HitRun>> files;
         {
@@ -122,16 +140,33 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
     m_ticker.start(idleInterval);
 
     m_threads.emplace_back([shared, root = QFile::encodeName(rootPath)] {
-        walkProject(root, [&shared](const QByteArray& path) {
-            if (shared->cancelled.load(std::memory_order_relaxed))
-                return false;
+        // Files go over in groups, one lock and one wake-up for many, or at once while a
+        // worker waits for one.
+        constexpr size_t group = 64;
+        std::vector<QByteArray> found;
+        const auto handOver = [&shared, &found] {
+            if (found.empty())
+                return;
             {
                 std::lock_guard lock(shared->mutex);
-                shared->files.push_back(path);
+                for (QByteArray& path : found)
+                    shared->files.push_back(std::move(path));
             }
-            shared->jobs.notify_one();
+            if (found.size() > 1)
+                shared->jobs.notify_all();
+            else
+                shared->jobs.notify_one();
+            found.clear();
+        };
+        walkProject(root, [&](const QByteArray& path) {
+            if (shared->cancelled.load(std::memory_order_relaxed))
+                return false;
+            found.push_back(path);
+            if (found.size() >= group || shared->idle.load(std::memory_order_relaxed) > 0)
+                handOver();
             return true;
         });
+        handOver();
         {
             std::lock_guard lock(shared->mutex);
             shared->walkDone = true;
@@ -143,22 +178,41 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
         m_threads.emplace_back([shared] {
             std::vector<char> buffer;
             HitStore store;
+            size_t index = 0;
+            std::vector<HitRun> runs;
+            bool searched = false; // a file's hits to hand in
             for (;;) {
-                size_t index;
                 QByteArray path;
+                bool haveFile = false;
                 {
+                    // One lock hands in the last file's hits and takes the next file.
                     std::unique_lock lock(shared->mutex);
-                    shared->jobs.wait(lock, [&shared] {
-                        return shared->cancelled || shared->nextJob < shared->files.size() ||
-                               shared->walkDone;
-                    });
-                    if (shared->cancelled || shared->nextJob >= shared->files.size())
-                        return;
-                    index = shared->nextJob++;
-                    path = shared->files[index];
+                    if (searched) {
+                        shared->searched.emplace(index, std::move(runs));
+                    } else {
+                        ++shared->idle;
+                        shared->jobs.wait(lock, [&shared] {
+                            return shared->cancelled || shared->nextJob < shared->files.size() ||
+                                   shared->walkDone;
+                        });
+                        --shared->idle;
+                    }
+                    if (!shared->cancelled && shared->nextJob < shared->files.size()) {
+                        index = shared->nextJob++;
+                        path = shared->files[index];
+                        haveFile = true;
+                    }
                 }
+                if (searched) {
+                    searched = false;
+                    shared->pack();
+                    if (!haveFile)
+                        continue; // wait for the next file, or for the end
+                }
+                if (!haveFile)
+                    return;
                 store.beginFile(path);
-                std::vector<HitRun> runs;
+                runs.clear();
                 if (searchFile(path, shared->matcher, shared->cancelled, buffer, store, shared->limits))
                     runs = store.finishFile();
                 else
@@ -166,11 +220,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
                 if (buffer.size() > size_t(shared->limits.blockSize)) {
                     buffer = std::vector<char>(); // after one very long line
                 }
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->searched.emplace(index, std::move(runs));
-                }
-                shared->pack();
+                searched = true;
             }
         });
     }
