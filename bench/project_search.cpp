@@ -1,11 +1,11 @@
 // The project search against grep and ripgrep on a generated tree of 100,000 files (about
 // 500 MB) with hidden folders and files that are not UTF-8: a rare and a common query
-// (about 1,000,000 hits), from start until the last hit is in the result list, warm cache,
-// median of 5. Goals: with 4 threads at most half of grep's time and at most ripgrep's
-// time with 4 threads (rg -i -F -j4), with 1 thread at most 1.5 times grep's; first hits
-// within 100 ms; no main-thread stall (1 ms timer) over 16 ms. Hits reach the list in
-// one bounded batch per turn of the event loop. ripgrep is installed for this bench only
-// (scripts/packages/bench.txt); without it its rows are skipped.
+// (about 2,500,000 hits), from start until the last hit is in the result list, warm cache,
+// median of 5; also the memory the kept hits take, per hit. Goals: with 4 threads at most half of grep's time
+// and at most ripgrep's time with 4 threads (rg -i -F -j4), with 1 thread at most 1.5 times grep's; first
+// hits within 100 ms; no main-thread stall (1 ms timer) over 16 ms. Hits reach the list in one bounded batch
+// per turn of the event loop. ripgrep is installed for this bench only (scripts/packages/bench.txt); without
+// it its rows are skipped.
 //
 // Usage: bench_project_search [runs] [megabytes]
 #include "BenchSupport.h"
@@ -67,6 +67,7 @@ struct Run {
     double firstHit = 0;
     double stall = 0;
     qsizetype hits = 0;
+    qsizetype bytesHeld = 0;
 };
 
 Run searchOnce(const QString& root, const QString& query, int threads) {
@@ -92,6 +93,7 @@ Run searchOnce(const QString& root, const QString& query, int threads) {
         if (model.rowCount() == 0)
             run.firstHit = clock.nsecsElapsed() / 1e6;
         model.append(hits);
+        run.bytesHeld += hits.bytesHeld();
     });
     bool done = false;
     QObject::connect(&search, &ProjectSearch::finished, [&] {
@@ -174,8 +176,8 @@ int main(int argc, char** argv) {
     }
 
     const QString output = dir.path() + "/grep.out";
-    std::printf("\n%-8s %-8s %12s %12s %12s %10s %10s\n", "query", "who", "median ms", "first hit",
-                "stall ms", "hits", "vs grep");
+    std::printf("\n%-8s %-8s %12s %12s %12s %10s %10s %16s\n", "query", "who", "median ms", "first hit",
+                "stall ms", "hits", "vs grep", "vs rg, bytes/hit");
     for (const QString& query : {QString::fromLatin1(rareWord), QStringLiteral("return")}) {
         qsizetype grepLines = 0;
         grepOnce(root, query, output, &grepLines); // warm the cache
@@ -206,12 +208,14 @@ int main(int argc, char** argv) {
             std::vector<double> firsts;
             double stall = 0;
             qsizetype hits = 0;
+            qsizetype bytesHeld = 0;
             for (int r = 0; r < runs; ++r) {
                 const Run run = searchOnce(root, query, threads);
                 totals.push_back(run.total);
                 firsts.push_back(run.firstHit);
                 stall = std::max(stall, run.stall);
                 hits = run.hits;
+                bytesHeld = run.bytesHeld;
             }
             const double m = median(totals);
             std::printf("%-8s %-8s %12.1f %12.1f %12.1f %10lld %9.2fx", label,
@@ -219,6 +223,8 @@ int main(int argc, char** argv) {
                         static_cast<long long>(hits), m / grepMedian);
             if (rgMedian > 0)
                 std::printf("  %.2fx rg", m / rgMedian);
+            if (hits > 0)
+                std::printf("  %.0f B/hit", double(bytesHeld) / double(hits));
             std::printf("\n");
         }
     }

@@ -4,8 +4,9 @@
 #include <QUrl>
 #include <QtGlobal>
 
-// One line of a project file that holds the query. Rows of a list identify hits, so a
-// hit carries no id of its own.
+// One line of a project file that holds the query, as a row shows it. Searches keep hits
+// compact (SearchHits) and make this value for one hit when asked. Rows of a list identify
+// hits, so a hit carries no id of its own.
 struct SearchResult {
     QUrl fileURL;
     QString fileName;         // the last path component of fileURL
@@ -13,5 +14,4 @@ struct SearchResult {
     QString matchLine;        // the line, or an excerpt of a very long one (see lineExcerpt)
 };
 
-// Hundreds of thousands of hits are moved as the list grows.
 Q_DECLARE_TYPEINFO(SearchResult, Q_RELOCATABLE_TYPE);
