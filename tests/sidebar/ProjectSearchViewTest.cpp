@@ -9,6 +9,8 @@
 #include "Services/PathUtilities.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
+#include "Views/Sidebar/SearchResultDelegate.h"
+#include "Views/Sidebar/SearchResultList.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 
 #include <QAbstractEventDispatcher>
@@ -204,4 +206,33 @@ TEST(ProjectSearchView, decodesTheTextsOfThePaintedRowsOnly) {
     const int rowsInView = f.view.list()->viewport()->height() / f.view.list()->rowHeight() + 2;
     EXPECT_GT(counter.paints, 0);
     EXPECT_LE(SearchHits::excerptsDecoded() - before, qint64(counter.paints) * rowsInView + 1);
+}
+
+// Rows arrive in many small batches: the scroll range, and with it the scroll bar's repaint,
+// follows them once a frame, not once a batch.
+TEST(SearchResultList, followsNewRowsWithItsScrollRangeOnceAFrame) {
+    SearchResultsModel model;
+    SearchResultList list;
+    list.setModel(&model);
+    list.setItemDelegate(new SearchResultDelegate(&list));
+    list.resize(300, 400);
+    list.show();
+    QScrollBar* bar = list.verticalScrollBar();
+    int rangeChanges = 0;
+    QObject::connect(bar, &QScrollBar::rangeChanged, [&] { ++rangeChanges; });
+
+    HitStore store;
+    for (int batch = 0; batch < 200; ++batch) {
+        store.beginFile("/p/f.txt");
+        for (int i = 1; i <= 10; ++i)
+            store.addHit(batch * 10 + i, "needle");
+        SearchHits::Builder hits;
+        for (const HitRun& run : store.finishFile())
+            hits.append(run);
+        model.append(hits.take());
+    }
+    EXPECT_LE(rangeChanges, 1);
+    const int expected = 2000 * list.rowHeight() - list.viewport()->height();
+    QTRY_COMPARE(bar->maximum(), expected);
+    EXPECT_LE(rangeChanges, 2);
 }

@@ -12,6 +12,9 @@ SearchResultList::SearchResultList(QWidget* parent) : QAbstractItemView(parent) 
     setEditTriggers(NoEditTriggers);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rangeUpdate.setSingleShot(true);
+    m_rangeUpdate.setInterval(16);
+    connect(&m_rangeUpdate, &QTimer::timeout, this, &SearchResultList::updateGeometries);
 }
 
 int SearchResultList::rowCount() const {
@@ -41,6 +44,8 @@ QRect SearchResultList::visualRect(const QModelIndex& index) const {
 void SearchResultList::scrollTo(const QModelIndex& index, ScrollHint) {
     if (!index.isValid())
         return;
+    if (m_rangeUpdate.isActive()) // the row may lie beyond the range of a frame ago
+        updateGeometries();
     const QRect rect = visualRect(index);
     QScrollBar* bar = verticalScrollBar();
     if (rect.top() < 0)
@@ -90,6 +95,7 @@ QModelIndex SearchResultList::moveCursor(CursorAction action, Qt::KeyboardModifi
 }
 
 void SearchResultList::updateGeometries() {
+    m_rangeUpdate.stop();
     const int height = rowHeight();
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(std::max(1, height / 3));
@@ -101,8 +107,9 @@ void SearchResultList::updateGeometries() {
 }
 
 void SearchResultList::rowsInserted(const QModelIndex& parent, int start, int end) {
-    // Only the scroll range changes, and the rows in view, if any are new.
-    updateGeometries();
+    // Only the scroll range changes (within a frame), and the rows in view, if any are new.
+    if (!m_rangeUpdate.isActive())
+        m_rangeUpdate.start();
     const int height = rowHeight();
     const int firstVisible = verticalOffset() / height;
     const int lastVisible = (verticalOffset() + viewport()->height()) / height;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QTimer>
 
 // The Search tab's list of hits: one row height for all, and only the rows in view are
 // ever looked at. New rows cost the same however many are already shown (a list view
-// that lays out every row again on each insertion would stall the window at a million).
+// that lays out every row again on each insertion would stall the window at a million),
+// and the scroll range follows them at most once a frame (each new range repaints the
+// scroll bar, and rows arrive in many small batches).
 class SearchResultList : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -32,4 +35,5 @@ protected:
 private:
     int rowCount() const;
     QPersistentModelIndex m_hovered;
+    QTimer m_rangeUpdate;
 };
