@@ -1,57 +1,17 @@
 #include "SearchHits.h"
 
 #include "LineSearch.h"
-#include "Services/MemoryPolicy.h"
 #include "Services/PathUtilities.h"
 
 #include <QFile>
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <sys/mman.h>
 
 namespace {
 
 std::atomic<qint64> decodedExcerpts{0};
 
-// `bytes` (a multiple of the huge page size) starting on a huge page boundary, with the
-// kernel asked for huge pages behind them; null when nothing can be mapped.
-char* mapHugePages(std::size_t bytes) {
-    constexpr std::size_t huge = MemoryPolicy::hugePageSize;
-    void* base = ::mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t aligned = (start + huge - 1) & ~std::uintptr_t(huge - 1);
-    if (aligned > start)
-        ::munmap(base, aligned - start);
-    if (const std::uintptr_t after = start + bytes + huge - (aligned + bytes); after > 0)
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-    MemoryPolicy::adviseHugePages(reinterpret_cast<void*>(aligned), bytes);
-    return reinterpret_cast<char*>(aligned);
-}
-
 } // namespace
-
-HitChunk::HitChunk(std::size_t bytes) : m_size(bytes) {
-    if (bytes >= MemoryPolicy::hugePageSize && bytes % MemoryPolicy::hugePageSize == 0) {
-        m_data = mapHugePages(bytes);
-        m_mapped = m_data != nullptr;
-    }
-    if (!m_data)
-        m_data = static_cast<char*>(std::malloc(bytes));
-    if (!m_data)
-        throw std::bad_alloc();
-}
-
-HitChunk::~HitChunk() {
-    if (m_mapped)
-        ::munmap(m_data, m_size);
-    else
-        std::free(m_data);
-}
 
 const HitRun& SearchHits::runOf(qsizetype i, const HitRecord** record) const {
     const auto& rows = d->firstRows;

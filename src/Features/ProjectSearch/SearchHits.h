@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SearchResult.h"
+#include "Services/MemoryPolicy.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,24 +13,9 @@
 
 // A block of memory that one search worker fills with hits: their records from the front,
 // their texts from the back. Never changed where hits were handed over, so readers on other
-// threads need no lock.
-class HitChunk {
-public:
-    // Blocks of a huge page or more start on a huge page boundary and are backed by huge
-    // pages where the system allows: a million hits then cost a few hundred page faults.
-    explicit HitChunk(std::size_t bytes);
-    ~HitChunk();
-    HitChunk(const HitChunk&) = delete;
-    HitChunk& operator=(const HitChunk&) = delete;
-
-    char* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_mapped = false;
-};
+// threads need no lock. A chunk of a whole number of huge pages is backed by huge pages where
+// the system allows: a million hits then cost a few hundred page faults.
+using HitChunk = MemoryPolicy::LargeBlock;
 
 // One hit in a chunk; its text is the UTF-8 excerpt (see LineSearch::decodeExcerpt).
 struct HitRecord {
