@@ -11,11 +11,13 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -214,6 +216,32 @@ TEST(DiffSheet, filesThatCannotBeCutIntoHunksHaveNoButtons) {
     EXPECT_TRUE(binary.actions().isEmpty());
     EXPECT_TRUE(binary.sheet.viewer()->canvas()->rowList().notes.contains("Binary file: no text diff"));
     EXPECT_EQ(repo.git({"ls-files", "-s"}), index);
+}
+
+TEST(DiffSheet, aNameThatIsNotUtf8ShowsNoLookAlikesChanges) {
+    // "caf\xE9.txt" shows as "caf\uFFFD.txt", which is also the real name of the other file.
+    Repo repo;
+    const QByteArray root = QFile::encodeName(repo.path());
+    const QByteArray latin1 = root + "/caf\xE9.txt";
+    const QByteArray lookAlike = root + "/caf\xEF\xBF\xBD.txt";
+    ASSERT_TRUE(kelvotest::writeFile(QString::fromUtf8(lookAlike), "look-alike\n"));
+    const auto writeLatin1 = [&](const QByteArray& bytes) {
+        FILE* f = std::fopen(latin1.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    };
+    writeLatin1("one\n");
+    repo.commitAll();
+    writeLatin1("two\n");
+    ASSERT_TRUE(kelvotest::writeFile(QString::fromUtf8(lookAlike), "changed look-alike\n"));
+
+    Sheet s(repo, QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+    EXPECT_TRUE(s.git.namesFileWithoutText(QString::fromUtf8("caf\xEF\xBF\xBD.txt")));
+    EXPECT_EQ(s.sheet.viewer()->diffText(), "");
+    const QLabel* message = s.sheet.viewer()->findChild<QLabel*>("diffMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("not UTF-8")) << message->text().toStdString();
 }
 
 TEST(DiffSheet, opensInWorkingAndClosesThroughOnClose) {

@@ -24,6 +24,9 @@ public:
     // Published state (one change signal each).
     const QString& branch() const { return m_branch; }
     const QList<GitFileStatus>& status() const { return m_status; }
+    // Whether the status lists `path` for a file whose name is not UTF-8: its text shows like
+    // another name, so git cannot be asked about that file by it.
+    bool namesFileWithoutText(const QString& path) const;
     int ahead() const { return m_ahead; }
     int behind() const { return m_behind; }
     bool isBusy() const { return m_isBusy; }

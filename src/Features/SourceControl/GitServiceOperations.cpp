@@ -4,6 +4,8 @@
 #include "GitService.h"
 #include "RemoteURL.h"
 
+#include <algorithm>
+
 namespace {
 
 using GitArguments::endOfOptions;
@@ -15,6 +17,13 @@ std::optional<QString> refusal(const QString& value, const char* what) {
 } // namespace
 
 // MARK: files
+
+bool GitService::namesFileWithoutText(const QString& path) const {
+    const QByteArray text = path.toUtf8();
+    return std::any_of(m_status.cbegin(), m_status.cend(), [&](const GitFileStatus& entry) {
+        return entry.path == path && entry.pathBytes != text;
+    });
+}
 
 std::optional<QByteArray> GitService::pathspecInput(const QStringList& paths, QString* ambiguous) const {
     QByteArray input;

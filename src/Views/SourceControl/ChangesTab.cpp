@@ -206,17 +206,14 @@ void ChangesTab::discard(const QString& path) {
     // The Trash takes a path as text: a name that is not UTF-8 has none, and the text it shows
     // may be another file's name, so nothing is moved while such a file is listed under it.
     for (const GitFileStatus& entry : m_git.status()) {
-        if (entry.path == path && entry.unstaged == GitFileChange::untracked &&
-            entry.pathBytes != path.toUtf8()) {
-            m_git.setLastError(
-                QStringLiteral(
-                    "\u201C%1\u201D can\u2019t be moved to the Trash from here: its name is not UTF-8.")
-                    .arg(SourceControlRules::fileName(path)));
-            return;
-        }
-    }
-    for (const GitFileStatus& entry : m_git.status()) {
         if (entry.path == path && entry.unstaged == GitFileChange::untracked) {
+            if (m_git.namesFileWithoutText(path)) {
+                m_git.setLastError(
+                    QStringLiteral(
+                        "\u201C%1\u201D can\u2019t be moved to the Trash from here: its name is not UTF-8.")
+                        .arg(SourceControlRules::fileName(path)));
+                return;
+            }
             // git has nothing to restore it from; checkout would only fail.
             moveUntrackedToTrash(path);
             return;

@@ -3,6 +3,7 @@
 #include "DiffLoader.h"
 #include "DiffViewer.h"
 #include "Features/SourceControl/GitService.h"
+#include "Features/SourceControl/SourceControlRules.h"
 #include "SegmentButton.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
@@ -162,6 +163,13 @@ void DiffSheetView::setStagedView(bool staged) {
 }
 
 void DiffSheetView::load(bool keepScroll) {
+    // git would be asked by the text, which names a look-alike or nothing.
+    if (m_git.namesFileWithoutText(m_path)) {
+        m_viewer->showNoDiff(
+            QStringLiteral("The changes of \u201C%1\u201D can\u2019t be shown: its name is not UTF-8.")
+                .arg(SourceControlRules::fileName(m_path)));
+        return;
+    }
     if (!keepScroll)
         m_viewer->showLoading();
     // A reload keeps the diff on screen until the new one is whole, so the view stays

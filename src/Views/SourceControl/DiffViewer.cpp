@@ -195,6 +195,11 @@ void DiffViewer::showMessage(const QString& text) {
     m_stack->setCurrentWidget(m_message);
 }
 
+void DiffViewer::showNoDiff(const QString& reason) {
+    setDiffText({});
+    showMessage(reason);
+}
+
 void DiffViewer::showLoading() {
     m_ready = false;
     m_summary->clear();

@@ -37,6 +37,8 @@ public:
     QByteArray diffText() const { return m_diff; }
     // Shown until the next setDiffText.
     void showLoading();
+    // No diff, with the reason in place of "No changes".
+    void showNoDiff(const QString& reason);
     // The part of a diff read so far (DiffLoader's progress), shown at once; more parts
     // and the whole (setDiffText) follow. Hunk actions pressed meanwhile run once the
     // whole diff is there.
