@@ -6,13 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// How far past the cut a line break is looked for, so the first kept line is whole.
-constexpr qsizetype lineSearch = 4096;
-
-} // namespace
-
 void appendGrowing(QString& buffer, QStringView piece, qsizetype maxCapacity) {
     const qsizetype needed = buffer.size() + piece.size();
     if (needed > buffer.capacity()) {
@@ -38,7 +31,7 @@ qsizetype keptStart(QStringView text, qsizetype keep) {
     if (start == 0)
         return 0;
     // Never so far that little of what was meant to stay is left.
-    const qsizetype searchEnd = std::min(text.size(), start + std::min(lineSearch, keep / 4));
+    const qsizetype searchEnd = std::min(text.size(), start + std::min(keptLineSearch, keep / 4));
     for (qsizetype i = start - 1; i < searchEnd; ++i) {
         if (TextUtilities::isLineBreak(text[i]) &&
             !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))

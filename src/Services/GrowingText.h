@@ -17,6 +17,9 @@ inline constexpr qsizetype outputLimit = 16 * 1024 * 1024;
 // The line that stands in for output that was dropped to stay within the limit.
 inline const QString droppedOutputLine = QStringLiteral("[Earlier output was dropped]\n");
 
+// How far past a cut the first line break is looked for, so the first line kept is whole.
+inline constexpr qsizetype keptLineSearch = 4096;
+
 // A store's limit, raised where needed so the dropped line leaves room for output.
 inline qsizetype keptOutputLimit(qsizetype limit) {
     return std::max<qsizetype>(2 * droppedOutputLine.size(), limit);

@@ -1,6 +1,7 @@
 #include "OutputTranscript.h"
 
 #include "Services/MemoryPolicy.h"
+#include "Services/TextUtilities.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -9,17 +10,9 @@
 
 namespace {
 
-// How far into the front block a line break is looked for after a cut, so the first kept
-// line is whole.
-constexpr qsizetype lineSearch = 4096;
-
 // Blocks of an eighth of the limit, at most a huge page: dropping one keeps most of what may stay.
-qsizetype blockBytesFor(qsizetype limit) {
+qsizetype transcriptBlockBytes(qsizetype limit) {
     return std::clamp<qsizetype>(limit / 8, 16, qsizetype(MemoryPolicy::hugePageSize));
-}
-
-bool isContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // UTF-16 units of valid UTF-8: one per character, two for those that take four bytes.
@@ -47,13 +40,13 @@ qsizetype breakEndingAt(QByteArrayView utf8, qsizetype end) {
 } // namespace
 
 OutputTranscript::OutputTranscript(qsizetype limit)
-    : m_limit(keptOutputLimit(limit)), m_blockBytes(blockBytesFor(m_limit)) {}
+    : m_limit(keptOutputLimit(limit)), m_blockBytes(transcriptBlockBytes(m_limit)) {}
 
 OutputTranscript::~OutputTranscript() = default;
 
 void OutputTranscript::setLimit(qsizetype limit) {
     m_limit = keptOutputLimit(limit);
-    m_blockBytes = blockBytesFor(m_limit);
+    m_blockBytes = transcriptBlockBytes(m_limit);
 }
 
 void OutputTranscript::clear() {
@@ -112,7 +105,7 @@ void OutputTranscript::appendUtf8(QByteArrayView utf8, qsizetype characters) {
         }
         // What fits, up to a character's first byte.
         qsizetype cut = room;
-        while (cut > 0 && isContinuation(utf8[cut]))
+        while (cut > 0 && TextUtilities::isUtf8Continuation(utf8[cut]))
             --cut;
         if (cut == 0) {
             startBlock();
@@ -187,7 +180,7 @@ void OutputTranscript::dropFront() {
             skip = 1;
     } else {
         const QByteArrayView bytes = next.bytes();
-        const qsizetype searchEnd = std::min(bytes.size(), std::min(lineSearch, m_limit / 4));
+        const qsizetype searchEnd = std::min(bytes.size(), std::min(keptLineSearch, m_limit / 4));
         for (qsizetype i = 1; i <= searchEnd; ++i) {
             if (breakEndingAt(bytes, i) == 0)
                 continue;

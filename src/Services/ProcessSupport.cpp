@@ -1,6 +1,7 @@
 #include "ProcessSupport.h"
 
 #include "Services/GrowingText.h"
+#include "Services/TextUtilities.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -89,15 +90,11 @@ int sequenceLength(unsigned char lead) {
     return 0;
 }
 
-bool isContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // Bytes at the end of `b` that begin a sequence still waiting for continuation bytes.
 qsizetype incompleteTail(QByteArrayView b) {
     const qsizetype n = b.size();
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        if (isContinuation(b[n - back]))
+        if (TextUtilities::isUtf8Continuation(b[n - back]))
             continue; // look further back for the lead
         const int need = sequenceLength(static_cast<unsigned char>(b[n - back]));
         return need > back ? back : 0;
@@ -133,7 +130,8 @@ void Utf8StreamDecoder::decodeAppend(QByteArrayView bytes, QString& out, const S
         // this piece; a byte that cannot continue it ends it (the decoder marks it invalid).
         const qsizetype need = sequenceLength(static_cast<unsigned char>(m_pending.front()));
         qsizetype take = 0;
-        while (m_pending.size() + take < need && take < bytes.size() && isContinuation(bytes[take]))
+        while (m_pending.size() + take < need && take < bytes.size() &&
+               TextUtilities::isUtf8Continuation(bytes[take]))
             ++take;
         // Copied: `bytes` may borrow a read buffer that the caller reuses.
         m_pending.append(bytes.first(take));

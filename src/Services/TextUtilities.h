@@ -14,6 +14,11 @@ inline bool isLineBreak(QChar c) {
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+// Whether a byte of UTF-8 continues a sequence (10xxxxxx) rather than starting one.
+inline bool isUtf8Continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
 // The value of an ASCII hexadecimal digit, or -1 for any other character.
 inline int hexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9')

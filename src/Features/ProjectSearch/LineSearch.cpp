@@ -20,10 +20,6 @@ namespace {
 
 constexpr char16_t ellipsis = u'\u2026';
 
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
 // The characters outside ASCII whose case folding is ASCII, in order: a query that
 // folds to ASCII can still match them.
 const std::vector<char32_t>& asciiFoldingCharacters() {
@@ -244,7 +240,7 @@ qsizetype utf16Length(QByteArrayView bytes) {
     qsizetype units = 0;
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (!isContinuation(b))
+        if (!TextUtilities::isUtf8Continuation(b))
             units += b >= 0xF0 ? 2 : 1;
     }
     return units;
@@ -262,10 +258,10 @@ QString excerptFromBytes(QByteArrayView line, qsizetype matchStart, qsizetype ma
     }
     // Decode only a window: a single line can be a whole 100 MB file.
     qsizetype from = std::max<qsizetype>(0, matchStart - reach);
-    while (from < matchStart && isContinuation(static_cast<unsigned char>(line[from])))
+    while (from < matchStart && TextUtilities::isUtf8Continuation(static_cast<unsigned char>(line[from])))
         ++from;
     qsizetype to = std::min(line.size(), matchStart + matchLength + reach);
-    while (to < line.size() && isContinuation(static_cast<unsigned char>(line[to])))
+    while (to < line.size() && TextUtilities::isUtf8Continuation(static_cast<unsigned char>(line[to])))
         --to;
     const QString window = QString::fromUtf8(line.sliced(from, to - from));
     return LineSearch::lineExcerpt(window, utf16Length(line.sliced(from, matchStart - from)), matchLength,
@@ -311,7 +307,7 @@ qsizetype sequenceLength(const unsigned char* d, qsizetype i, qsizetype n) {
     if (i + len > n || d[i + 1] < lo || d[i + 1] > hi)
         return 0;
     for (qsizetype k = 2; k < len; ++k) {
-        if (!isContinuation(d[i + k]))
+        if (!TextUtilities::isUtf8Continuation(d[i + k]))
             return 0;
     }
     return len;
