@@ -36,8 +36,10 @@ QString findGit() {
 
 namespace {
 
-void configure(QProcess& process, const QStringList& args, const QString& workingFolder, bool nullInput,
-               const Environment& extra = {}) {
+// Starts git with its output read through pipes, standard input empty unless `withInput`;
+// false, with the reason in `result`, when it does not start.
+bool start(QProcess& process, const QStringList& args, const QString& workingFolder, GitProcessResult& result,
+           bool withInput = false, const Environment& extra = {}) {
     process.setProgram(findGit());
     process.setArguments(GitArguments::safeConfiguration() + args);
     process.setWorkingDirectory(workingFolder);
@@ -47,21 +49,7 @@ void configure(QProcess& process, const QStringList& args, const QString& workin
     for (const auto& [name, value] : extra)
         env.insert(name, value);
     process.setProcessEnvironment(env);
-    ProcessSupport::prepare(process, nullInput);
-}
-
-void collect(QProcess& process, GitProcessResult& result) {
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
-}
-
-// Starts git with its output read through pipes; false, with the reason in `result`, when
-// it does not start.
-bool start(QProcess& process, const QStringList& args, const QString& workingFolder,
-           GitProcessResult& result) {
-    configure(process, args, workingFolder, true);
+    ProcessSupport::prepare(process, !withInput);
     process.start();
     if (!process.waitForStarted(-1)) {
         result.startError = process.errorString();
@@ -71,6 +59,23 @@ bool start(QProcess& process, const QStringList& args, const QString& workingFol
     return true;
 }
 
+// Asks git to stop. It leads its own session, so its group id is its process id.
+void stop(const QProcess& process) {
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGTERM);
+}
+
+// What git left once it ended; one that was stopped never reads as a success.
+void collect(QProcess& process, GitProcessResult& result, bool stopped = false) {
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    if (stopped && result.exitCode == 0 && !result.crashed)
+        result.exitCode = 128 + SIGTERM;
+}
+
 } // namespace
 
 GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel) {
@@ -78,21 +83,16 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder, cons
     QProcess process;
     if (!start(process, args, workingFolder, result))
         return result;
-    bool signalled = false;
+    bool stopped = false;
     while (!process.waitForFinished(50)) {
         if (process.state() == QProcess::NotRunning)
             break;
-        if (!signalled && cancel && cancel->load()) {
-            // git leads its own session, so its group id is its process id.
-            const qint64 pid = process.processId();
-            if (pid > 0)
-                ::kill(-static_cast<pid_t>(pid), SIGTERM);
-            signalled = true;
+        if (!stopped && cancel && cancel->load()) {
+            stop(process);
+            stopped = true;
         }
     }
-    collect(process, result);
-    if (signalled && result.exitCode == 0 && !result.crashed)
-        result.exitCode = 128 + SIGTERM;
+    collect(process, result, stopped);
     return result;
 }
 
@@ -109,19 +109,14 @@ GitProcessResult runStreaming(const QStringList& args, const QString& workingFol
             break;
         if (process.bytesAvailable() > 0 && !sink(process.readAllStandardOutput())) {
             stopped = true;
-            const qint64 pid = process.processId();
-            if (pid > 0)
-                ::kill(-static_cast<pid_t>(pid), SIGTERM);
+            stop(process);
         }
     }
     process.waitForFinished(-1);
     if (!stopped && process.bytesAvailable() > 0)
         stopped = !sink(process.readAllStandardOutput());
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.standardError = process.readAllStandardError();
-    if (stopped && result.exitCode == 0 && !result.crashed)
-        result.exitCode = 128 + SIGTERM;
+    collect(process, result, stopped);
+    result.standardOutput.clear(); // it went to the sink, or was not wanted
     return result;
 }
 
@@ -129,13 +124,8 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
                      const std::optional<QByteArray>& input, const Environment& environment) {
     GitProcessResult result;
     QProcess process;
-    configure(process, args, workingFolder, !input.has_value(), environment);
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        result.startError = process.errorString();
+    if (!start(process, args, workingFolder, result, input.has_value(), environment))
         return result;
-    }
-    result.started = true;
     if (input) {
         process.write(*input);
         process.closeWriteChannel();
