@@ -86,14 +86,6 @@ QString decoded(QByteArrayView bytes) {
 
 } // namespace
 
-void OutputBlocks::SlabRelease::operator()(Slab* slab) const {
-    if (slab->mapped)
-        MemoryPolicy::unmapHugePages(slab->memory, std::size_t(slab->capacity));
-    else
-        delete[] slab->memory;
-    delete slab;
-}
-
 OutputBlocks::OutputBlocks(qsizetype limit)
     : m_limit(keptOutputLimit(limit)), m_blockBytes(blockBytesFor(m_limit)) {}
 
@@ -202,7 +194,7 @@ void OutputBlocks::startBlock() {
     Block block;
     block.capacity = maxBlockBytes(m_blockBytes);
     block.slab = slabFor(block.capacity);
-    block.data = block.slab->memory + block.slab->used;
+    block.data = block.slab->memory.data() + block.slab->used;
     block.slab->used += block.capacity;
     ++block.slab->blocks;
     // Room for as many rows as the last block had: output tends to go on as it went.
@@ -214,21 +206,15 @@ void OutputBlocks::startBlock() {
 }
 
 OutputBlocks::Slab* OutputBlocks::slabFor(qsizetype bytes) {
-    if (!m_slabs.empty() && m_slabs.back()->capacity - m_slabs.back()->used >= bytes)
+    if (!m_slabs.empty() && m_slabs.back()->capacity() - m_slabs.back()->used >= bytes)
         return m_slabs.back().get();
     const qsizetype capacity = std::max(bytes, slabBytesFor(m_limit, m_blockBytes));
     SlabPointer slab;
-    if (m_spare && m_spare->capacity >= bytes) {
+    if (m_spare && m_spare->capacity() >= bytes) {
         slab = std::move(m_spare);
     } else {
         m_spare.reset();
-        slab = SlabPointer(new Slab);
-        if (capacity % hugePage == 0)
-            slab->memory = static_cast<char*>(MemoryPolicy::mapHugePages(std::size_t(capacity)));
-        slab->mapped = slab->memory != nullptr;
-        if (!slab->mapped)
-            slab->memory = new char[std::size_t(capacity)];
-        slab->capacity = capacity;
+        slab = std::make_unique<Slab>(capacity);
         ++m_slabsAllocated;
     }
     slab->used = 0;

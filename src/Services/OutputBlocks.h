@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/GrowingText.h"
+#include "Services/MemoryPolicy.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -69,16 +70,13 @@ public:
 
 private:
     struct Slab {
-        char* memory = nullptr;
-        qsizetype capacity = 0; // bytes
+        explicit Slab(qsizetype capacity) : memory(std::size_t(capacity)) {}
+        qsizetype capacity() const { return qsizetype(memory.size()); }
+        MemoryPolicy::LargeBlock memory;
         qsizetype used = 0;
         qsizetype blocks = 0; // held blocks that lie in it
-        bool mapped = false;  // mapped on its own (huge pages), else from the heap
     };
-    struct SlabRelease {
-        void operator()(Slab* slab) const;
-    };
-    using SlabPointer = std::unique_ptr<Slab, SlabRelease>;
+    using SlabPointer = std::unique_ptr<Slab>;
 
     struct Block {
         char* data = nullptr;
