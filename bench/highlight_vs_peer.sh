@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times our highlighter against kate-syntax-highlighter (KDE syntax-highlighting,
 # Debian package libkf5syntaxhighlighting-tools) on the same 10 MB Python and
-# JavaScript files, both writing ANSI colours. Whole processes, several runs
-# each, medians. Only this benchmark uses the peer; the editor never does.
+# JavaScript files, both writing ANSI colours, and on 10 MB of real Python: the
+# installed Python standard library, concatenated in name order. Whole processes,
+# several runs each, medians. Only this benchmark uses the peer; the editor never does.
 #
 #   bash bench/highlight_vs_peer.sh [RUNS]
 set -euo pipefail
@@ -115,6 +116,25 @@ for name, block in (("sample.py", py), ("sample.js", js)):
         f.write("".join(parts))
 PY
 
+# Real code: the first 10 MB of the standard library's modules (those in UTF-8), in
+# name order, whole lines only.
+python3 - "$work" <<'PY'
+import os, sys, sysconfig
+root, out, size = sysconfig.get_paths()["stdlib"], [], 0
+for folder, dirs, files in sorted(os.walk(root)):
+    for name in sorted(files):
+        if not name.endswith(".py") or size >= 10 * 1024 * 1024:
+            continue
+        try:
+            text = open(os.path.join(folder, name), "rb").read().decode("utf-8")
+        except (OSError, UnicodeDecodeError):
+            continue
+        out.append(text)
+        size += len(text.encode())
+data = "".join(out).encode()[: 10 * 1024 * 1024]
+open(sys.argv[1] + "/stdlib.py", "wb").write(data[: data.rfind(b"\n") + 1])
+PY
+
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() { # runs "$@" once with output to /dev/null, prints wall seconds
   local start end
@@ -125,8 +145,9 @@ seconds() { # runs "$@" once with output to /dev/null, prints wall seconds
 }
 
 printf "%-14s %10s %12s %12s %8s\n" "file" "size" "ours (s)" "peer (s)" "speedup"
-for file in sample.py sample.js; do
+for file in sample.py stdlib.py sample.js; do
   path="$work/$file"
+  [ -s "$path" ] || continue
   ours_times=() peer_times=()
   for _ in $(seq "$runs"); do
     ours_times+=("$(seconds "$ours" "$path")")

@@ -4,6 +4,7 @@
 // that matter to the pattern.
 #include "Core/Syntax/SyntaxRules.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpressionMatchIterator>
 #include <gtest/gtest.h>
 
@@ -86,7 +87,6 @@ TEST(SyntaxPatternForms, rewrittenRulesMatchExactlyWhatThePlainFormsMatch) {
 }
 
 TEST(SyntaxPatternForms, wordListsAreWholeWordsInTheirOrder) {
-    EXPECT_EQ(SyntaxRules::wordListPattern({"in", "int", "@main"}), R"(\b(?:in|int|@main)\b)");
     const QRegularExpression words = compile(SyntaxRules::wordListPattern({"in", "int", "@main"}));
     // "@main" is a word only after a word character, as "\b" stands before the "@".
     EXPECT_EQ(matches(words, "int in inner x@main @main"),
@@ -98,4 +98,73 @@ TEST(SyntaxPatternForms, everyRuleCompiles) {
         const auto definitions = SyntaxRules::definitions(RuleList(list));
         EXPECT_EQ(SyntaxRules::compiled(RuleList(list)).size(), definitions.size()) << list;
     }
+}
+
+// A combining mark belongs to the character it stands on: a digit with an accent is not a digit
+// as a reader sees it, and a word with a mark on its last letter is not the listed word.
+TEST(SyntaxPatternForms, combiningMarksStayWithTheirCharacter) {
+    using Spans = QList<std::pair<qsizetype, qsizetype>>;
+    const auto rule = [](RuleList list, int index) {
+        return compile(SyntaxRules::definitions(list)[std::size_t(index)].pattern);
+    };
+    const QRegularExpression number = rule(RuleList::python, 5);
+    const QRegularExpression keywords = rule(RuleList::python, 6);
+    const QRegularExpression call = rule(RuleList::javaScript, 7);
+    const QRegularExpression attribute = rule(RuleList::xml, 3);
+    const struct {
+        const char* name;
+        const QRegularExpression& expression;
+        QString text;
+        Spans expected;
+    } cases[] = {
+        {"digitWithMark", number, QString::fromUtf8("1\u0301 2"), {{3, 4}}},
+        {"markAfterDigits", number, QString::fromUtf8("12\u0301"), {}},
+        {"markAfterDot", number, QString::fromUtf8("1.\u0301"), {{0, 1}}},
+        {"markOnLetterBefore", number, QString::fromUtf8("e\u03011 1"), {{4, 5}}},
+        {"markOnSpaceBefore", number, QString::fromUtf8(" \u03011"), {{2, 3}}},
+        {"twoMarksOnLetter", number, QString::fromUtf8("a\u0301\u03082"), {}},
+        {"keywordWithMark", keywords, QString::fromUtf8("if\u0301 if"), {{4, 6}}},
+        {"keywordAfterMarkedLetter", keywords, QString::fromUtf8("e\u0301if in"), {{5, 7}}},
+        {"joinerEndsNoWord", keywords, QString::fromUtf8("in\u200D in"), {{4, 6}}},
+        {"callAfterMark", call, QString::fromUtf8("e\u0301f(x) g("), {{7, 8}}},
+        {"dollarCallAfterMark", call, QString::fromUtf8("e\u0301$f("), {{2, 4}}},
+        {"attributeAfterMark", attribute, QString::fromUtf8("e\u0301-a=1 b=2"), {{2, 4}, {7, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matches(c.expression, c.text), c.expected);
+    }
+}
+
+// Word lists and numbers are scanned rather than matched: on texts full of what the
+// boundaries care about (digits, dots, marks, joiners, letters outside the first plane,
+// digits of other scripts, listed words and their neighbours) the scan finds exactly what the
+// pattern finds.
+TEST(SyntaxPatternForms, scannedRulesFindExactlyWhatTheirPatternsFind) {
+    const QStringList pieces{"in",     "int",        "if",         "True",       "print",  "0",
+                             "12",     ".",          "_",          " ",          "(",      "\u0301",
+                             "\u0308", "\u200D",     "\u200C",     "\u00e9",     "\u0661", "x",
+                             "-",      "\U0001D400", "\U0001D7CE", "\U0001F600", "\n",     "@"};
+    QRandomGenerator random(7);
+    int scannedRules = 0;
+    for (int list = 0; list < SyntaxRules::ruleListCount; ++list) {
+        for (const auto& rule : SyntaxRules::compiled(RuleList(list))) {
+            if (!rule.scanner)
+                continue;
+            ++scannedRules;
+            for (int round = 0; round < 400; ++round) {
+                QString text;
+                const int count = random.bounded(1, 14);
+                for (int i = 0; i < count; ++i)
+                    text += pieces.at(random.bounded(int(pieces.size())));
+                QList<std::pair<qsizetype, qsizetype>> scanned;
+                RuleScanner::Range range{};
+                for (qsizetype from = 0; rule.scanner->next(text, from, range); from = range.end)
+                    scanned.append({range.start, range.end});
+                const auto expected = matches(rule.expression, text);
+                ASSERT_EQ(scanned, expected) << "list " << list << " on \"" << qPrintable(text) << "\"";
+            }
+        }
+    }
+    EXPECT_GT(scannedRules, 0);
 }

@@ -22,7 +22,8 @@ QThreadPool& searchPool() {
 } // namespace
 
 RuleMatches::RuleMatches(const SyntaxRules::CompiledRule& rule, const QString& subject, bool searchAhead)
-    : m_iterator(start(rule, subject)), m_searchAhead(searchAhead) {
+    : m_iterator(rule.scanner ? QRegularExpressionMatchIterator() : start(rule, subject)),
+      m_scanner(rule.scanner), m_subject(subject), m_searchAhead(searchAhead) {
     if (m_searchAhead)
         searchPool().start(&m_search);
 }
@@ -47,6 +48,14 @@ QRegularExpressionMatchIterator RuleMatches::start(const SyntaxRules::CompiledRu
 }
 
 bool RuleMatches::nextHere(Range& range) {
+    if (m_scanner) {
+        RuleScanner::Range found{};
+        if (!m_scanner->next(m_subject, m_scanned, found))
+            return false;
+        range = {found.start, found.end};
+        m_scanned = found.end;
+        return true;
+    }
     if (!m_iterator.hasNext())
         return false;
     const QRegularExpressionMatch match = m_iterator.next();

@@ -52,6 +52,10 @@ private:
     void finish();
 
     QRegularExpressionMatchIterator m_iterator;
+    // A rule scanned instead of matched: the scanner, its text and where it goes on.
+    std::shared_ptr<const RuleScanner> m_scanner;
+    QStringView m_subject;
+    qsizetype m_scanned = 0;
     bool m_searchAhead;
     Search m_search{*this};
 

@@ -29,6 +29,29 @@ const QString doubleQuoted = QStringLiteral(R"re("(?:[^"\\]++|\\.)*+")re");
 // '(?:[^'\\]|\\.)*'
 const QString singleQuoted = QStringLiteral(R"re('(?:[^'\\]++|\\.)*+')re");
 const QString backtickQuoted = QStringLiteral(R"re(`[^`]*`)re");
+// Word boundaries as a reader sees characters: a combining mark (or a zero-width joiner)
+// belongs to the character before it, as in "e" + U+0301. No boundary falls just before such a
+// mark, and looking back for the previous character passes over the marks on it (up to three;
+// the engine looks back a fixed distance).
+const QString joiningMark = QStringLiteral(R"re(\p{M}\x{200C}\x{200D})re");
+// The character before, marks passed over, is a word character, or is not.
+const QString afterWordCharacter =
+    QStringLiteral(R"re((?<=\w|\w[%1]|\w[%1]{2}|\w[%1]{3}))re").arg(joiningMark);
+const QString notAfterWordCharacter =
+    QStringLiteral(R"re((?<!\w|\w[%1]|\w[%1]{2}|\w[%1]{3}))re").arg(joiningMark);
+// "\b" right after a word character: what follows is neither a word character nor a mark on it.
+const QString endOfWord = QStringLiteral(R"re((?![\w%1]))re").arg(joiningMark);
+
+// "\b" right before the first character of a match, when that character is one of
+// `firstCharacters` (a character class's inside): before a word character it is a boundary
+// when no word character stands before; before any other character, when one does.
+QString boundaryBefore(const QString& wordFirsts, const QString& otherFirsts = {}) {
+    if (otherFirsts.isEmpty())
+        return notAfterWordCharacter;
+    return QStringLiteral("(?:%1(?=[%2])|%3(?=[%4]))")
+        .arg(notAfterWordCharacter, wordFirsts, afterWordCharacter, otherFirsts);
+}
+
 // \b\d+\.?\d*\b, in a form that never backtracks. Before a digit (a word
 // character) a word boundary is "no word character before". After the digits
 // the plain form ends, by backtracking, at the first of: the second run of
@@ -37,15 +60,23 @@ const QString backtickQuoted = QStringLiteral(R"re(`[^`]*`)re");
 // A run of digits followed by a letter gives no match. Spelling out these three
 // ends keeps a long run of digits from exhausting the engine's match limit,
 // which would silently end the rule for the rest of the text.
-const QString number = QStringLiteral(R"re((?<!\w)\d++(?:\.\d++(?!\w)|\.(?=\w)|(?!\w)))re");
+const QString number =
+    notAfterWordCharacter + QStringLiteral(R"re(\d++(?:\.\d++%1|\.(?=\w)|%1))re").arg(endOfWord);
 
 // \b([start][start0-9]*)\s*(?=\(): a name before an opening parenthesis. Taking
 // the name and the blanks whole changes no match (a shorter name would be
 // followed by a name character, never by a blank or "("), and saves the engine
 // from retrying every shorter name.
-QString callBefore(const QString& startCharacters) {
-    return QStringLiteral(R"re(\b[)re") + startCharacters + QStringLiteral(R"re(][)re") + startCharacters +
-           QStringLiteral(R"re(0-9]*+\s*+(?=\())re");
+// A rule for a list of words between word boundaries, scanned rather than matched where
+// every word is made of word characters.
+RuleDefinition wordListRule(HighlightRole role, const QStringList& words) {
+    return {role, wordListPattern(words), false, RuleScanner::forWords(words)};
+}
+
+QString callBefore(const QString& wordFirsts, const QString& otherFirsts = {}) {
+    const QString startCharacters = wordFirsts + otherFirsts;
+    return boundaryBefore(wordFirsts, otherFirsts) + QStringLiteral(R"re([)re") + startCharacters +
+           QStringLiteral(R"re(][)re") + startCharacters + QStringLiteral(R"re(0-9]*+\s*+(?=\())re");
 }
 
 std::vector<RuleDefinition> swiftRules() {
@@ -54,9 +85,9 @@ std::vector<RuleDefinition> swiftRules() {
         {R::comment, blockComment},
         {R::string, tripleDoubleQuoted},
         {R::string, doubleQuoted},
-        {R::number, number},
-        {R::keyword, wordListPattern(SyntaxWords::swiftKeywords())},
-        {R::type, wordListPattern(SyntaxWords::swiftTypes())},
+        {R::number, number, false, RuleScanner::forNumbers()},
+        wordListRule(R::keyword, SyntaxWords::swiftKeywords()),
+        wordListRule(R::type, SyntaxWords::swiftTypes()),
         {R::function, callBefore(QStringLiteral("a-zA-Z_"))},
         {R::attribute, QStringLiteral(R"re(@[a-zA-Z_][a-zA-Z0-9_]*)re")},
     };
@@ -69,12 +100,12 @@ std::vector<RuleDefinition> pythonRules() {
         {R::string, tripleSingleQuoted},
         {R::string, doubleQuoted},
         {R::string, singleQuoted},
-        {R::number, number},
-        {R::keyword, wordListPattern(SyntaxWords::pythonKeywords())},
-        {R::function, wordListPattern(SyntaxWords::pythonBuiltIns())},
+        {R::number, number, false, RuleScanner::forNumbers()},
+        wordListRule(R::keyword, SyntaxWords::pythonKeywords()),
+        wordListRule(R::function, SyntaxWords::pythonBuiltIns()),
         {R::attribute, QStringLiteral(R"re(@[a-zA-Z_][a-zA-Z0-9_]*)re")},
-        {R::function, QStringLiteral(R"re(\bdef\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
-        {R::type, QStringLiteral(R"re(\bclass\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
+        {R::function, notAfterWordCharacter + QStringLiteral(R"re(def\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
+        {R::type, notAfterWordCharacter + QStringLiteral(R"re(class\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
     };
 }
 
@@ -85,9 +116,9 @@ std::vector<RuleDefinition> javaScriptRules() {
         {R::string, backtickQuoted},
         {R::string, doubleQuoted},
         {R::string, singleQuoted},
-        {R::number, number},
-        {R::keyword, wordListPattern(SyntaxWords::javascriptKeywords())},
-        {R::function, callBefore(QStringLiteral("a-zA-Z_$"))},
+        {R::number, number, false, RuleScanner::forNumbers()},
+        wordListRule(R::keyword, SyntaxWords::javascriptKeywords()),
+        {R::function, callBefore(QStringLiteral("a-zA-Z_"), QStringLiteral("$"))},
         {R::operatorSymbol, QStringLiteral(R"re(=>)re")},
     };
 }
@@ -97,7 +128,7 @@ std::vector<RuleDefinition> jsonRules() {
         {R::keyword, QStringLiteral(R"re("[^"]*"\s*(?=:))re")},
         {R::string, QStringLiteral(R"re(:\s*"[^"]*")re")},
         {R::number, QStringLiteral(R"re(:\s*-?\d+\.?\d*)re")},
-        {R::keyword, QStringLiteral(R"re(:\s*(?:true|false|null)\b)re")},
+        {R::keyword, QStringLiteral(R"re(:\s*(?:true|false|null))re") + endOfWord},
     };
 }
 
@@ -107,7 +138,8 @@ std::vector<RuleDefinition> xmlRules() {
         {R::comment, QStringLiteral(R"re(<!--(?:[^-]++|-(?!->))*+-->)re")},
         {R::keyword, QStringLiteral(R"re(</?[a-zA-Z][a-zA-Z0-9-]*)re")},
         {R::keyword, QStringLiteral(R"re(/?>)re")},
-        {R::attribute, QStringLiteral(R"re(\b[a-zA-Z-]+(?==))re")},
+        {R::attribute, boundaryBefore(QStringLiteral("a-zA-Z"), QStringLiteral("-")) +
+                           QStringLiteral(R"re([a-zA-Z-]+(?==))re")},
         {R::string, QStringLiteral(R"re("[^"]*")re")},
         {R::string, QStringLiteral(R"re('[^']*')re")},
     };
@@ -147,7 +179,7 @@ std::vector<RuleDefinition> shellRules() {
         {R::string, QStringLiteral(R"re('[^']*')re")},
         {R::variable, QStringLiteral(R"re(\$[a-zA-Z_][a-zA-Z0-9_]*)re")},
         {R::variable, QStringLiteral(R"re(\$\{[^}]+\})re")},
-        {R::keyword, wordListPattern(SyntaxWords::shellWords())},
+        wordListRule(R::keyword, SyntaxWords::shellWords()),
     };
 }
 
@@ -157,10 +189,10 @@ std::vector<RuleDefinition> goRules() {
         {R::comment, blockComment},
         {R::string, doubleQuoted},
         {R::string, backtickQuoted},
-        {R::number, number},
-        {R::keyword, wordListPattern(SyntaxWords::goKeywords())},
-        {R::type, wordListPattern(SyntaxWords::goTypes())},
-        {R::function, QStringLiteral(R"re(\bfunc\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
+        {R::number, number, false, RuleScanner::forNumbers()},
+        wordListRule(R::keyword, SyntaxWords::goKeywords()),
+        wordListRule(R::type, SyntaxWords::goTypes()),
+        {R::function, notAfterWordCharacter + QStringLiteral(R"re(func\s+(?:[a-zA-Z_][a-zA-Z0-9_]*))re")},
     };
 }
 
@@ -171,9 +203,9 @@ std::vector<RuleDefinition> rustRules() {
         {R::string, doubleQuoted},
         // r#"[\s\S]*?"#
         {R::string, QStringLiteral(R"re(r#"(?:[^"]++|"(?!#))*+"#)re")},
-        {R::number, number},
-        {R::keyword, wordListPattern(SyntaxWords::rustKeywords())},
-        {R::type, wordListPattern(SyntaxWords::rustTypes())},
+        {R::number, number, false, RuleScanner::forNumbers()},
+        wordListRule(R::keyword, SyntaxWords::rustKeywords()),
+        wordListRule(R::type, SyntaxWords::rustTypes()),
         {R::function, QStringLiteral(R"re([a-zA-Z_][a-zA-Z0-9_]*!)re")},
         {R::attribute, QStringLiteral(R"re('[a-zA-Z_][a-zA-Z0-9_]*)re")},
     };
@@ -183,7 +215,7 @@ std::vector<RuleDefinition> genericRules() {
     return {
         {R::string, doubleQuoted},
         {R::string, singleQuoted},
-        {R::number, number},
+        {R::number, number, false, RuleScanner::forNumbers()},
     };
 }
 
@@ -199,7 +231,7 @@ std::vector<CompiledRule> compile(const std::vector<RuleDefinition>& definitions
         if (!expression.isValid())
             continue;
         expression.optimize();
-        rules.push_back({std::move(expression), definition.role});
+        rules.push_back({std::move(expression), definition.role, definition.scanner});
     }
     return rules;
 }
@@ -280,7 +312,20 @@ const std::vector<CompiledRule>& compiled(RuleList list) {
 }
 
 QString wordListPattern(const QStringList& words) {
-    return QStringLiteral("\\b(?:") + words.join(u'|') + QStringLiteral(")\\b");
+    // Words that start with a word character want none before them; the others ("@main")
+    // want one. Every listed word ends with a word character. The two groups never start with
+    // the same character, so splitting them keeps which word wins at each place.
+    QStringList wordStarts, otherStarts;
+    for (const QString& word : words) {
+        const bool word0 = !word.isEmpty() && (word.front().isLetterOrNumber() || word.front() == u'_');
+        (word0 ? wordStarts : otherStarts).append(word);
+    }
+    QStringList groups;
+    if (!wordStarts.isEmpty())
+        groups.append(notAfterWordCharacter + QStringLiteral("(?:") + wordStarts.join(u'|') + u')');
+    if (!otherStarts.isEmpty())
+        groups.append(afterWordCharacter + QStringLiteral("(?:") + otherStarts.join(u'|') + u')');
+    return QStringLiteral("(?:") + groups.join(u'|') + u')' + endOfWord;
 }
 
 } // namespace SyntaxRules

@@ -2,6 +2,7 @@
 
 #include "HitStore.h"
 #include "ProjectWalker.h"
+#include "Services/ThreadPriority.h"
 
 #include <QFile>
 #include <QThread>
@@ -140,6 +141,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
     m_ticker.start(idleInterval);
 
     m_threads.emplace_back([shared, root = QFile::encodeName(rootPath)] {
+        ThreadPriority::lowerForBulkWork();
         // Files go over in groups, one lock and one wake-up for many, or at once while a
         // worker waits for one.
         constexpr size_t group = 64;
@@ -176,6 +178,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
 
     for (int i = 0; i < std::max(1, threads); ++i) {
         m_threads.emplace_back([shared] {
+            ThreadPriority::lowerForBulkWork();
             std::vector<char> buffer;
             HitStore store;
             size_t index = 0;
