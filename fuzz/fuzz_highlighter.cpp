@@ -1,12 +1,16 @@
 // The highlighter's pure function on any text in any language: runs sorted,
 // disjoint, inside the text and never base text; a part coloured alone obeys the
-// same; rules searched on threads give the same answer.
+// same; rules searched on threads give the same answer; a rule scanned rather than
+// matched finds exactly what its pattern finds.
 //
 // Input: the first byte picks the language; the rest is UTF-16 as it comes,
 // lone surrogates included. A last odd byte of 0x7F also asks for the threaded
 // search (starting threads is slow, so only now and then).
 #include "Core/Syntax/SyntaxColoring.h"
+#include "Core/Syntax/SyntaxRules.h"
+#include "Services/TextUtilities.h"
 
+#include <QRegularExpressionMatchIterator>
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +27,27 @@ void check(const HighlightSpans& spans, qsizetype textLength, qsizetype from = 0
     }
 }
 
+// Each scanned rule of the language against its own pattern.
+void checkScannedRules(const QString& text, Language language) {
+    const QString subject = TextUtilities::replaceLoneSurrogates(text);
+    for (const auto& rule : SyntaxRules::compiled(SyntaxRules::ruleListFor(language))) {
+        if (!rule.scanner)
+            continue;
+        auto it = rule.expression.globalMatch(subject);
+        RuleScanner::Range range{};
+        qsizetype from = 0;
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (!rule.scanner->next(subject, from, range) || range.start != m.capturedStart() ||
+                range.end != m.capturedEnd())
+                abort();
+            from = range.end;
+        }
+        if (rule.scanner->next(subject, from, range))
+            abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const HighlightSpans spans = SyntaxColoring::highlight(text, language);
     check(spans, text.size());
+    checkScannedRules(text, language);
 
     if (threaded) {
         HighlightSpans streamed;
