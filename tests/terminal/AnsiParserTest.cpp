@@ -149,3 +149,26 @@ TEST(TerminalOutputBuffer, keepsOnlyTheNewestLinesWithTheirColours) {
     EXPECT_EQ(kept.colorAt(at - 2), green); // "998"
     EXPECT_EQ(kept.runs.first().start, 0);
 }
+
+// Plain text is scanned several characters at a time: a control character anywhere in a
+// piece, in the middle of a group or in the short tail after the last group, is found where
+// feeding the piece one character at a time finds it.
+TEST(AnsiParser, controlsAreFoundWhereverTheyStandInAPiece) {
+    QList<char16_t> probes;
+    for (char16_t c = 0; c <= 0xA1; ++c)
+        probes.append(c);
+    probes.append({0x00FF, 0x0100, 0x7FFF, 0x8000, 0x801F, 0xFFFD, 0xFFFF});
+    for (const char16_t probe : probes) {
+        for (int at = 0; at < 19; ++at) {
+            QString text = QStringLiteral("abcdefghijklmnopqrs");
+            text[at] = QChar(probe);
+            AnsiText whole;
+            ANSIParser(true).feed(text, whole);
+            AnsiText byCharacter;
+            ANSIParser oneByOne(true);
+            for (const QChar c : text)
+                oneByOne.feed(QStringView(&c, 1), byCharacter);
+            ASSERT_EQ(whole.text, byCharacter.text) << "character " << int(probe) << " at " << at;
+        }
+    }
+}

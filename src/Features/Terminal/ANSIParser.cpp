@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,6 +21,36 @@ constexpr qsizetype maxStringLength = 1 << 16;
 // Characters shown as they are: everything but C0 and C1 controls; line feed and tab too.
 inline bool isPlain(char16_t c) {
     return (c >= 0x20 && c < 0x7F) || c >= 0xA0 || c == u'\n' || c == u'\t';
+}
+
+// The first character from `p` on that is not shown as it is, or `end`. Output is mostly
+// plain text, so this walks it eight characters at a time where the processor can.
+const char16_t* endOfPlainRun(const char16_t* p, const char16_t* const end) {
+#if defined(__SSE2__)
+    // Unsigned comparisons through signed ones: both sides are offset by 0x8000.
+    const __m128i offset = _mm_set1_epi16(qint16(0x8000));
+    const __m128i belowSpace = _mm_set1_epi16(qint16(0x20 ^ 0x8000));
+    const __m128i aboveTilde = _mm_set1_epi16(qint16(0x7E ^ 0x8000));
+    const __m128i belowNoBreakSpace = _mm_set1_epi16(qint16(0xA0 ^ 0x8000));
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    while (end - p >= 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i shifted = _mm_xor_si128(c, offset);
+        const __m128i control =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lineFeed), _mm_cmpeq_epi16(c, tab)),
+                             _mm_cmplt_epi16(shifted, belowSpace));
+        const __m128i c1 =
+            _mm_and_si128(_mm_cmpgt_epi16(shifted, aboveTilde), _mm_cmplt_epi16(shifted, belowNoBreakSpace));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(control, c1));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+        p += 8;
+    }
+#endif
+    while (p < end && isPlain(*p))
+        ++p;
+    return p;
 }
 
 QRgb rgb(double r, double g, double b) {
@@ -113,6 +146,9 @@ QRgb ANSIParser::color256(int index, bool dark) {
 }
 
 void ANSIParser::feed(QStringView piece, AnsiText& out) {
+    // What is shown is about as long as what came in (a control becomes one character or
+    // none): one allocation for the whole piece.
+    out.text.reserve(out.text.size() + piece.size());
     const char16_t* p = piece.utf16();
     const char16_t* const end = p + piece.size();
     while (p < end) {
@@ -130,9 +166,7 @@ void ANSIParser::feed(QStringView piece, AnsiText& out) {
                 continue;
             }
         }
-        const char16_t* q = p;
-        while (q < end && isPlain(*q))
-            ++q;
+        const char16_t* const q = endOfPlainRun(p, end);
         if (q > p) {
             out.append(QStringView(p, q - p), shownColor());
             p = q;

@@ -105,7 +105,9 @@ void TerminalTextView::scheduleFeed() {
     if (m_feedScheduled)
         return;
     m_feedScheduled = true;
-    QTimer::singleShot(0, this, [this] {
+    constexpr qint64 frame = 16; // milliseconds
+    const qint64 since = m_lastFeed.isValid() ? m_lastFeed.elapsed() : frame;
+    QTimer::singleShot(since >= frame ? 0 : int(frame - since), this, [this] {
         m_feedScheduled = false;
         feedSome();
     });
@@ -113,6 +115,7 @@ void TerminalTextView::scheduleFeed() {
 
 void TerminalTextView::feedSome() {
     constexpr qsizetype linesPerTurn = 5000;
+    m_lastFeed.start();
     insertAtEnd(m_pending.takeLines(linesPerTurn), false);
     if (!m_pending.isEmpty())
         scheduleFeed();

@@ -3,6 +3,7 @@
 #include "Features/Terminal/TerminalDisplay.h"
 #include "Features/Terminal/TerminalOutputBuffer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -74,4 +75,8 @@ private:
     // turn never goes in at all.
     TerminalOutputBuffer m_pending{defaultMaxLines, std::numeric_limits<qsizetype>::max() / 2};
     bool m_feedScheduled = false;
+    // When lines last went into the document: at most one batch a frame, so a fast writer's
+    // lines that would scroll away unseen are dropped from the pending lines instead of laid
+    // out, and the main thread leaves the cores to the program and the reader.
+    QElapsedTimer m_lastFeed;
 };
