@@ -36,17 +36,17 @@ bool isTextWidget(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
 
-bool hasMethod(QWidget* w, const char* name) {
+bool editTargetHasMethod(QWidget* w, const char* name) {
     return w->metaObject()->indexOfMethod(QByteArray(name) + "()") >= 0;
 }
 
 // A view that selects on its own terms (the Output tab, the diff viewer) offers the commands
 // it can do as invokable methods of those names.
-bool selectsOnItsOwn(QWidget* w) {
-    return hasMethod(w, "copy") || hasMethod(w, "selectAll");
+bool editTargetSelectsOnItsOwn(QWidget* w) {
+    return editTargetHasMethod(w, "copy") || editTargetHasMethod(w, "selectAll");
 }
 
-bool isSelectableLabel(QWidget* w) {
+bool editTargetIsSelectableLabel(QWidget* w) {
     auto* label = qobject_cast<QLabel*>(w);
     return label &&
            (label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
@@ -54,7 +54,7 @@ bool isSelectableLabel(QWidget* w) {
 
 // The text of a list's or tree's selected rows, top to bottom; the current row's when none is
 // selected.
-QString rowsText(const QAbstractItemView& view) {
+QString editTargetRowsText(const QAbstractItemView& view) {
     QModelIndexList rows =
         view.selectionModel() ? view.selectionModel()->selectedIndexes() : QModelIndexList{};
     if (rows.isEmpty() && view.currentIndex().isValid())
@@ -70,10 +70,10 @@ QString rowsText(const QAbstractItemView& view) {
     return texts.join(QLatin1Char('\n'));
 }
 
-bool performOnList(QAbstractItemView& view, EditAction action) {
+bool editTargetPerformOnList(QAbstractItemView& view, EditAction action) {
     switch (action) {
     case EditAction::copy: {
-        const QString text = rowsText(view);
+        const QString text = editTargetRowsText(view);
         if (!text.isEmpty())
             QApplication::clipboard()->setText(text);
         return true;
@@ -86,7 +86,7 @@ bool performOnList(QAbstractItemView& view, EditAction action) {
     }
 }
 
-bool performOnLabel(QLabel& label, EditAction action) {
+bool editTargetPerformOnLabel(QLabel& label, EditAction action) {
     switch (action) {
     case EditAction::copy:
         if (label.hasSelectedText())
@@ -109,11 +109,11 @@ bool perform(EditAction action, QWidget* target) {
         if (isTextWidget(w))
             return QMetaObject::invokeMethod(w, slotName(action));
         if (auto* list = qobject_cast<QAbstractItemView*>(w))
-            return performOnList(*list, action);
-        if (isSelectableLabel(w))
-            return performOnLabel(*static_cast<QLabel*>(w), action);
-        if (selectsOnItsOwn(w))
-            return hasMethod(w, slotName(action)) && QMetaObject::invokeMethod(w, slotName(action));
+            return editTargetPerformOnList(*list, action);
+        if (editTargetIsSelectableLabel(w))
+            return editTargetPerformOnLabel(*static_cast<QLabel*>(w), action);
+        if (editTargetSelectsOnItsOwn(w))
+            return editTargetHasMethod(w, slotName(action)) && QMetaObject::invokeMethod(w, slotName(action));
     }
     return false;
 }
