@@ -376,7 +376,9 @@ void AppState::replaceCurrentContent(const std::function<QString(const QString&)
     const DocumentPtr document = currentDocument();
     if (!document)
         return;
-    document->setContent(transform(document->content()));
+    // The new text is written with the breaks the status bar shows, whatever the command
+    // made: a formatter's or a sort's own line feeds must not turn a CR LF file into a mix.
+    document->setContent(LineEndings::convertBreaks(transform(document->content()), document->lineEnding()));
 }
 
 void AppState::formatCurrentDocument(FormatType type) {

@@ -16,6 +16,26 @@ QString rawValue(LineEnding ending) {
     }
     return {};
 }
+QString convertBreaks(QStringView text, LineEnding ending) {
+    const QString wanted = rawValue(ending);
+    QString out;
+    out.reserve(text.size() + (ending == LineEnding::crlf ? text.size() / 16 : 0));
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        const qsizetype length = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+        out.append(text.sliced(copied, i - copied));
+        out.append(wanted);
+        i += length - 1;
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return text.toString();
+    out.append(text.sliced(copied));
+    return out;
+}
 } // namespace LineEndings
 
 namespace FileEncodings {

@@ -9,6 +9,10 @@ enum class LineEnding { lf, crlf, cr };
 namespace LineEndings {
 const std::array<LineEnding, 3>& allCases();
 QString rawValue(LineEnding ending); // "\n", "\r\n", "\r"
+// `text` with every LF, CR LF and lone CR written as `ending`: what a command puts into a
+// document takes the document's breaks. A CR LF pair is one break, so no line is gained or
+// lost. Other breaks (U+2028, form feed ...) are characters the user chose and stay.
+QString convertBreaks(QStringView text, LineEnding ending);
 } // namespace LineEndings
 
 // A text encoding as the platform knows it; enough to tell UTF-8, ASCII and the UTF-16 variants apart.

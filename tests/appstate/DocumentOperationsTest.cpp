@@ -272,4 +272,60 @@ TEST_F(AppStateTest, sortLinesKeepsTheDocumentsLineBreaks) {
     EXPECT_EQ(doc->content(), "delta\r\ncharlie\r\nbravo\r\nalpha\r\n");
 }
 
+// Whatever breaks a command's result holds, the saved file has the breaks the status bar
+// shows: a formatter's line feeds in a CR LF file come out as CR LF, and so on.
+TEST_F(AppStateTest, commandsWriteTheLineEndingTheStatusBarShows) {
+    struct Command {
+        const char* name;
+        QByteArray input; // "\n" stands for the file's break
+        std::function<void(AppState&)> run;
+        QByteArray expected; // "\n" stands for the file's break
+    };
+    const Command commands[] = {
+        {"formatJSON", "{\n\"b\":1,\n\"a\":[true,\nnull]\n}\n",
+         [](AppState& s) { s.formatCurrentDocument(FormatType::json); },
+         "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}\n"},
+        {"formatXML", "<a><b>x</b>\n<c/></a>\n",
+         [](AppState& s) { s.formatCurrentDocument(FormatType::xml); }, "<a>\n  <b>x</b>\n  <c/>\n</a>\n"},
+        {"sortLines", "b\nA\na\n", [](AppState& s) { s.sortLines(true); }, "A\na\nb\n"},
+        {"upperCase", "one\ntwo\n", [](AppState& s) { s.transformText(TextTransform::upperCase); },
+         "ONE\nTWO\n"},
+        {"snakeCase", "fooBar\nbaz qux", [](AppState& s) { s.transformText(TextTransform::snakeCase); },
+         "foo_bar\nbaz_qux"},
+    };
+    const std::pair<const char*, QByteArray> endings[] = {{"lf", "\n"}, {"crlf", "\r\n"}, {"cr", "\r"}};
+    for (const Command& command : commands) {
+        for (const auto& [endingName, ending] : endings) {
+            SCOPED_TRACE(std::string(command.name) + " " + endingName);
+            QByteArray input = command.input;
+            QByteArray expected = command.expected;
+            const QString name = QStringLiteral("%1-%2.txt").arg(command.name, endingName);
+            state->openFile(makeFile(name, input.replace("\n", ending)));
+            const DocumentPtr doc = state->currentDocument();
+            ASSERT_EQ(doc->fileURL(), url(name));
+            const LineEnding shown = doc->lineEnding();
+            command.run(*state);
+            state->saveCurrentDocument();
+            EXPECT_EQ(kelvotest::readFile(path(name)), expected.replace("\n", ending));
+            EXPECT_EQ(doc->lineEnding(), shown);
+        }
+    }
+}
+
+// The status bar's choice is what a command writes, also in a file of mixed breaks.
+TEST_F(AppStateTest, commandsWriteTheChosenLineEndingOverMixedBreaks) {
+    state->openFile(makeFile("mixed.txt", "b\r\nc\na\rd\u2028e\r\n"));
+    const DocumentPtr doc = state->currentDocument();
+    ASSERT_EQ(doc->lineEnding(), LineEnding::crlf);
+    state->transformText(TextTransform::upperCase);
+    state->saveCurrentDocument();
+    // A line separator is a character the user chose, not a line ending: it stays.
+    EXPECT_EQ(kelvotest::readFile(path("mixed.txt")), "B\r\nC\r\nA\r\nD\u2028E\r\n");
+
+    doc->setLineEnding(LineEnding::lf);
+    state->sortLines(true);
+    state->saveCurrentDocument();
+    EXPECT_EQ(kelvotest::readFile(path("mixed.txt")), "A\nB\nC\nD\u2028E\n");
+}
+
 } // namespace

@@ -51,10 +51,18 @@ TEST_F(AppStateTest, runOfASavedFileAsksTheRunnerWhateverTheLanguage) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(state->showBottomPanel());
     EXPECT_EQ(state->bottomPanelTab(), BottomPanelTab::output);
-    ASSERT_FALSE(recorder.events.isEmpty());
-    EXPECT_EQ(recorder.events.first(), "clear");
-    EXPECT_FALSE(recorder.events.join("").contains("is not runnable"));
-    EXPECT_FALSE(state->codeRunner().output().contains("is not runnable"));
+    // The runner, not the language, decides: it has nothing that runs .sql files and says so.
+    const QString unsupported = "Error: Unsupported file type '.sql'";
+    EXPECT_EQ(recorder.events, (QStringList{"clear", "output:" + unsupported}));
+    EXPECT_EQ(state->codeRunner().output(), unsupported);
+
+    // A saved shell script shown as SQL still runs as the shell script it is.
+    recorder.events.clear();
+    state->openFile(makeFile("script.sh", "echo ran-$((6*7))\n"));
+    state->currentDocument()->setExplicitLanguage(Language::sql);
+    state->runCurrentFile();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.join("|").contains("Process exited"), 20000);
+    EXPECT_EQ(recorder.events.join("|"), "clear|output:ran-42\n|output:\n\nProcess exited with code 0\n");
 }
 
 TEST_F(AppStateTest, runWhileARunIsGoingLeavesTheOutputAlone) {

@@ -11,8 +11,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 using kelvotest::TestState;
@@ -97,8 +99,18 @@ TEST(StatusBar, showsTheDocumentsFields) {
 
     d->setContent("hello\r\nworld\n");
     QTRY_COMPARE(f.right().statisticsMenu()->text(), QString("3 lines"));
-    EXPECT_EQ(texts(f.right().statisticsMenu()->buildMenu()),
-              QStringList({"Lines: 3", "Characters: 12", "Words: 2"}));
+    QMenu* statistics = f.right().statisticsMenu()->buildMenu();
+    EXPECT_EQ(texts(statistics), QStringList({"Lines: 3", "Characters: 12", "Words: 2"}));
+    // Texts to read, not commands: each is a label that nothing can choose.
+    for (QAction* entry : statistics->actions()) {
+        SCOPED_TRACE(entry->text().toStdString());
+        auto* shown = qobject_cast<QWidgetAction*>(entry);
+        ASSERT_NE(shown, nullptr);
+        auto* label = qobject_cast<QLabel*>(shown->defaultWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), entry->text());
+        EXPECT_FALSE(entry->isCheckable());
+    }
 }
 
 TEST(StatusBar, openingAFileShowsItsFirstLineBreak) {

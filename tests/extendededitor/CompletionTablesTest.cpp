@@ -1,5 +1,6 @@
 #include "Core/Editor/Extended/CompletionTables.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,14 +104,91 @@ TEST(ExpandSnippet, placeholdersBecomeTheirDefaults) {
     EXPECT_EQ(CompletionTables::snippets().size(), 16);
 }
 
+// The tables as the design writes them out, word for word and in order.
 TEST(CompletionTables, keywordListsAsTheyStand) {
-    EXPECT_EQ(CompletionTables::keywords(Language::swift).size(), 48);
-    EXPECT_EQ(CompletionTables::keywords(Language::python).size(), 44);
-    EXPECT_EQ(CompletionTables::keywords(Language::javascript).size(), 41);
-    EXPECT_EQ(CompletionTables::keywords(Language::go).size(), 32);
-    EXPECT_EQ(CompletionTables::keywords(Language::rust).size(), 40);
-    EXPECT_TRUE(CompletionTables::keywords(Language::typescript).isEmpty());
+    const std::pair<Language, QStringList> tables[] = {
+        {Language::swift, {"import",       "class",
+                           "struct",       "enum",
+                           "protocol",     "extension",
+                           "func",         "var",
+                           "let",          "if",
+                           "else",         "guard",
+                           "switch",       "case",
+                           "default",      "for",
+                           "while",        "repeat",
+                           "return",       "throw",
+                           "try",          "catch",
+                           "do",           "break",
+                           "continue",     "fallthrough",
+                           "public",       "private",
+                           "internal",     "fileprivate",
+                           "open",         "static",
+                           "override",     "final",
+                           "lazy",         "weak",
+                           "unowned",      "self",
+                           "super",        "nil",
+                           "true",         "false",
+                           "@State",       "@Binding",
+                           "@Published",   "@ObservedObject",
+                           "@StateObject", "@Environment"}},
+        {Language::python,
+         {"import",   "from",   "class",   "def",      "if",     "elif",   "else",  "for",   "while",
+          "try",      "except", "finally", "with",     "as",     "return", "yield", "raise", "break",
+          "continue", "pass",   "lambda",  "and",      "or",     "not",    "in",    "is",    "True",
+          "False",    "None",   "global",  "nonlocal", "assert", "async",  "await", "print", "len",
+          "range",    "str",    "int",     "float",    "list",   "dict",   "set",   "tuple"}},
+        {Language::javascript,
+         {"import",     "export",      "from",     "const",  "let",   "var",       "function",
+          "class",      "if",          "else",     "switch", "case",  "default",   "for",
+          "while",      "do",          "return",   "throw",  "try",   "catch",     "finally",
+          "break",      "continue",    "new",      "this",   "super", "extends",   "static",
+          "async",      "await",       "true",     "false",  "null",  "undefined", "typeof",
+          "instanceof", "console.log", "document", "window", "fetch", "Promise"}},
+        {Language::go,
+         {"package",  "import", "func",   "var",   "const",   "type", "struct",      "interface",
+          "if",       "else",   "switch", "case",  "default", "for",  "range",       "break",
+          "continue", "return", "defer",  "go",    "select",  "chan", "map",         "make",
+          "new",      "append", "true",   "false", "nil",     "iota", "fmt.Println", "fmt.Printf"}},
+        {Language::rust,
+         {"use",   "mod",      "pub",  "fn",   "let",   "mut",    "const",    "static",  "struct", "enum",
+          "trait", "impl",     "if",   "else", "match", "loop",   "while",    "for",     "in",     "return",
+          "break", "continue", "move", "ref",  "self",  "Self",   "super",    "true",    "false",  "Some",
+          "None",  "Ok",       "Err",  "Box",  "Vec",   "String", "println!", "format!", "vec!",   "panic!"}},
+    };
+    for (const auto& [language, words] : tables) {
+        SCOPED_TRACE(int(language));
+        EXPECT_EQ(CompletionTables::keywords(language), words);
+    }
+    for (Language other : {Language::typescript, Language::plainText, Language::cpp, Language::sql})
+        EXPECT_TRUE(CompletionTables::keywords(other).isEmpty());
     EXPECT_EQ(CompletionTables::longestEntry(), 15); // "@ObservedObject"
+}
+
+TEST(CompletionTables, snippetTableAsItStands) {
+    const QMap<QString, QString> expected = {
+        {"func", "func ${1:name}(${2:params}) ${3:-> ReturnType} {\n    ${0}\n}"},
+        {"if", "if ${1:condition} {\n    ${0}\n}"},
+        {"guard", "guard ${1:condition} else {\n    ${0:return}\n}"},
+        {"for", "for ${1:item} in ${2:collection} {\n    ${0}\n}"},
+        {"while", "while ${1:condition} {\n    ${0}\n}"},
+        {"switch", "switch ${1:value} {\ncase ${2:pattern}:\n    ${0}\ndefault:\n    break\n}"},
+        {"class", "class ${1:Name} {\n    ${0}\n}"},
+        {"struct", "struct ${1:Name} {\n    ${0}\n}"},
+        {"enum", "enum ${1:Name} {\n    case ${0}\n}"},
+        {"init", "init(${1:params}) {\n    ${0}\n}"},
+        {"closure", "{ ${1:params} in\n    ${0}\n}"},
+        {"try", "do {\n    try ${1:expression}\n} catch {\n    ${0}\n}"},
+        {"print", "print(\"${0}\")"},
+        {"mark", "// MARK: - ${0}"},
+        {"todo", "// TODO: ${0}"},
+        {"fixme", "// FIXME: ${0}"},
+    };
+    QMap<QString, QString> snippets;
+    for (const auto& [trigger, text] : CompletionTables::snippets()) {
+        EXPECT_FALSE(snippets.contains(trigger)) << trigger.toStdString();
+        snippets.insert(trigger, text);
+    }
+    EXPECT_EQ(snippets, expected);
 }
 
 } // namespace

@@ -250,10 +250,9 @@ TEST_F(KelvoTextViewTest, oddKeyEventsChangeNothingTheyDoNotName) {
     key(Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xD800)));
     key(Qt::Key_F, Qt::AltModifier, "f");
     key(Qt::Key_Q, Qt::ControlModifier, QString(QChar(17)));
-    EXPECT_EQ(text().left(2), "ab");
-    EXPECT_TRUE(text().endsWith(u'c'));
+    EXPECT_EQ(text(), "abc");
     key(Qt::Key_unknown, Qt::NoModifier, "xyz");
-    EXPECT_TRUE(text().contains("xyz"));
+    EXPECT_EQ(text(), "abxyzc");
 }
 
 TEST_F(KelvoTextViewTest, aViewServingAnotherContainerActsAsIfItHadNone) {

@@ -84,10 +84,14 @@ TEST(Language, rawValuesExtensionsAndOrder) {
     EXPECT_EQ(Languages::allCases().back(), Language::sql);
     for (Language l : Languages::allCases())
         EXPECT_EQ(Languages::fromRawValue(Languages::displayName(l)), l);
-    int runnable = 0;
+    // The eight languages whose unsaved text can run (case numbers 1, 2, 3, 4, 11, 16, 17, 18).
+    QList<Language> runnable;
     for (Language l : Languages::allCases())
-        runnable += Languages::canRunUnsavedText(l) ? 1 : 0;
-    EXPECT_EQ(runnable, 8);
+        if (Languages::canRunUnsavedText(l))
+            runnable << l;
+    EXPECT_EQ(runnable,
+              (QList<Language>{Language::swift, Language::python, Language::javascript, Language::typescript,
+                               Language::go, Language::shell, Language::ruby, Language::php}));
 }
 
 TEST(TextFormat, encodingsIndentAndLineEndings) {

@@ -95,6 +95,9 @@ TEST(ReplaceAll, keepsEveryLineBreakAndIsOneUndoStep) {
         {"fullCaseFolding", "Straße STRASSE\r\nstrasse\r", "STRASSE", false, "road", "road road\r\nroad\r"},
         // Emptied lines between a lone CR and a line feed keep both breaks apart.
         {"emptiedBetweenALoneCrAndALineFeed", "a\rself\nb\rself\n\nc", "self", false, "", "a\r\rb\r\r\rc"},
+        // A group that spans a break is written with the document's break (its first one).
+        {"groupOverABreakInACrLfFile", "a\r\nb\nc\r\n", "(b\\n)c", true, "[$1]", "a\r\n[b\r\n]\r\n"},
+        {"groupOverABreakInAnLfFile", "x\ny\r\nz\n", "(y\\r\\nz)", true, "<$1>", "x\n<y\nz>\n"},
         {"manyCrLfLines", many("    self.x = 1\r\n", 2500), "self", false, "this",
          many("    this.x = 1\r\n", 2500)},
         {"manyMixedLines", many("self\r\nself\rself\n", 900), "self", false, "it",

@@ -1,7 +1,6 @@
-// The Output tab with real runs: the run's header stays in view while the output is
-// shorter than the view, standard error and the exit line arrive exactly, a character split
-// between reads stays whole, and however much arrives, a turn lays out only rows near the
-// screen.
+// The Output tab with real runs: only what the runner posts shows, standard error and the
+// exit line arrive exactly, a character split between reads stays whole, and however much
+// arrives, a turn lays out only rows near the screen.
 #include "Views/BottomPanel/OutputView.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Services/NotificationHub.h"
@@ -40,20 +39,21 @@ struct Window {
     }
 };
 
-TEST(OutputViewRuns, aShortRunShowsItsHeaderUntilTheOutputPassesTheViewsHeight) {
+// The view shows what the runner posts and nothing of its own opening line, which stays in
+// the runner's output; it ends scrolled to the end.
+TEST(OutputViewRuns, showsWhatTheRunPostsAndFollowsTheEnd) {
     Window w;
     w.run("short.sh", "echo one\necho two >&2\nexit 3\n");
     WAIT_FOR(w.shown().endsWith(exitLine(3)));
-    EXPECT_EQ(w.shown(), "Running short.sh...\none\n[ERROR] two\n" + exitLine(3));
+    EXPECT_EQ(w.shown(), "one\n[ERROR] two\n" + exitLine(3));
+    EXPECT_TRUE(w.t.state.codeRunner().output().startsWith("Running short.sh...\n"));
     QScrollBar* bar = w.output()->textView()->verticalScrollBar();
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), 0); // the header is the first row on screen
 
-    // A long run starts at its header, then follows the end.
     w.run("long.sh", "i=0; while [ $i -lt 500 ]; do echo line $i; i=$((i+1)); done\n");
     WAIT_FOR(w.shown().endsWith(exitLine(0)));
-    EXPECT_TRUE(w.shown().startsWith("Running long.sh...\nline 0\n"));
+    EXPECT_TRUE(w.shown().startsWith("line 0\n"));
     QCoreApplication::processEvents();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -66,7 +66,7 @@ TEST(OutputViewRuns, aCharacterSplitBetweenReadsArrivesWhole) {
                       "out.write(b'A\\xed\\x95'); out.flush(); time.sleep(0.3)\n"
                       "out.write(b'\\x9c\\n'); out.flush()\n");
     WAIT_FOR(w.shown().endsWith(exitLine(0)));
-    EXPECT_EQ(w.shown(), "Running split.py...\n" + QString::fromUtf8("A한\n") + exitLine(0));
+    EXPECT_EQ(w.shown(), QString::fromUtf8("A한\n") + exitLine(0));
 }
 
 TEST(OutputView, aTurnLaysOutOnlyRowsNearTheScreenHoweverMuchArrives) {
@@ -95,33 +95,37 @@ TEST(OutputView, aTurnLaysOutOnlyRowsNearTheScreenHoweverMuchArrives) {
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(view.blocks().rowCount(), 50 * 2001 + 1);
 
-    // Scrolled up, the rows on screen stay put while more arrives.
+    // Scrolled up, more output brings the view back to the end, laying out rows near it only.
     bar->setValue(bar->maximum() - 5000);
-    const int top = bar->value();
     view.append(piece);
     QCoreApplication::processEvents();
-    EXPECT_EQ(bar->value(), top);
+    text->viewport()->repaint();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LE(text->rowsLaidOut() - previous, 100);
 
     text->selectAll();
     EXPECT_EQ(text->selectedText(), view.output());
 }
 
-TEST(OutputView, scrolledUpTheSameTextStaysOnScreenWhenTheStartIsDropped) {
-    OutputView view;
-    view.setLimit(20000);
+// Told not to follow the end, the text view keeps the same rows on screen when rows are
+// dropped from the front.
+TEST(OutputTextView, withoutFollowingTheEndTheSameTextStaysOnScreenWhenTheStartIsDropped) {
+    OutputBlocks blocks;
+    blocks.setLimit(20000);
+    OutputTextView view(blocks);
     view.resize(500, 200);
     view.show();
     for (int i = 0; i < 3000; ++i)
-        view.append(QStringLiteral("row %1\n").arg(i));
-    QCoreApplication::processEvents();
-    QScrollBar* bar = view.textView()->verticalScrollBar();
+        blocks.append(QStringLiteral("row %1\n").arg(i));
+    view.textChanged(true);
+    QScrollBar* bar = view.verticalScrollBar();
     bar->setValue(bar->maximum() - 1000);
-    const QString topRow = view.blocks().row(bar->value());
+    const QString topRow = blocks.row(bar->value());
     for (int i = 0; i < 300; ++i)
-        view.append(QStringLiteral("new %1\n").arg(i));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(view.output().startsWith(droppedOutputLine));
-    EXPECT_EQ(view.blocks().row(bar->value()), topRow);
+        blocks.append(QStringLiteral("new %1\n").arg(i));
+    view.textChanged(false);
+    EXPECT_TRUE(blocks.text().startsWith(droppedOutputLine));
+    EXPECT_EQ(blocks.row(bar->value()), topRow);
 }
 
 } // namespace

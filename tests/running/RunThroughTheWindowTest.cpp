@@ -88,7 +88,9 @@ TEST(RunThroughTheWindow, runSavesTheEditsFirstAndAFailedSaveStopsTheRun) {
     w.t.state.currentDocument()->setContent("echo new\n");
     w.action("Run")->trigger();
     WAIT_FOR(w.shown().contains("Process exited with code 0"));
-    EXPECT_TRUE(w.shown().startsWith("Running edited.sh...\nnew\n")) << w.shown().toStdString();
+    // Only what the runner posts: its own opening line goes into its output, not the view.
+    EXPECT_EQ(w.shown(), "new\n\n\nProcess exited with code 0\n");
+    EXPECT_TRUE(w.t.state.codeRunner().output().startsWith("Running edited.sh...\nnew\n"));
     EXPECT_EQ(kelvotest::readFile(w.t.dir.path() + "/edited.sh"), QByteArray("echo new\n"));
     EXPECT_FALSE(w.t.state.currentDocument()->isModified());
 
@@ -119,7 +121,7 @@ TEST(RunThroughTheWindow, outputSurvivesSwitchingTabsAndHidingThePanel) {
     w.action("Run")->trigger();
     WAIT_FOR(w.shown().contains("Process exited with code 0"));
     const QString shown = w.shown();
-    EXPECT_TRUE(shown.startsWith("Running hello.sh...\n"));
+    EXPECT_FALSE(shown.contains("Running hello.sh"));
     EXPECT_TRUE(shown.contains(QString::fromUtf8("hello 한 \xEF\xBF\xBD"
                                                  "bad\n")));
     EXPECT_TRUE(shown.contains(QString::fromUtf8("[ERROR] oops \xEF\xBF\xBD")));
@@ -139,8 +141,8 @@ TEST(RunThroughTheWindow, outputSurvivesSwitchingTabsAndHidingThePanel) {
     EXPECT_EQ(w.shown(), shown);
 }
 
-// The view follows new output only while it shows the end: a user who scrolled up keeps reading.
-TEST(RunThroughTheWindow, outputFollowsTheEndOnlyWhileScrolledToIt) {
+// New output scrolls the view to the end, also when the user had scrolled up.
+TEST(RunThroughTheWindow, outputScrollsToTheEndWhenOutputArrives) {
     OutputView view;
     view.resize(400, 200);
     view.show();
@@ -153,10 +155,10 @@ TEST(RunThroughTheWindow, outputFollowsTheEndOnlyWhileScrolledToIt) {
     for (int i = 0; i < 200; ++i)
         view.append(QString("more %1\n").arg(i));
     WAIT_FOR(view.textView()->toPlainText().contains("more 199"));
-    QTest::qWait(20);
-    EXPECT_EQ(bar->value(), 10);
+    WAIT_FOR(bar->value() == bar->maximum());
+    EXPECT_GT(bar->maximum(), 10);
 
-    bar->setValue(bar->maximum());
+    bar->setValue(0);
     view.append("last\n");
     WAIT_FOR(view.textView()->toPlainText().endsWith("last\n"));
     WAIT_FOR(bar->value() == bar->maximum());

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -41,6 +44,29 @@ const QStringList windowKeys = {"autoSave",         "autoSaveDelay",
                                 "showMinimap",      "highlightCurrentLine",
                                 "showIndentGuides", "matchBrackets",
                                 "autoCloseBrackets"};
+
+// Records the links the application would have opened.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
+};
+
+QWidgetList visibleWindows() {
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+QStringList themeNames(const QList<EditorTheme>& themes) {
+    QStringList names;
+    for (const EditorTheme& t : themes)
+        names << t.name;
+    return names;
+}
 
 struct Window {
     QTemporaryDir dir{kelvotest::testHome() + "/settings-XXXXXX"};
@@ -144,39 +170,54 @@ TEST(SettingsWindow, aChangeWritesExactlyItsKeyTypeAndValue) {
     EXPECT_EQ(w.view->findChild<EditorSettingsView*>()->fontSizeLabel()->text(), "Font size: 17");
 }
 
-TEST(SettingsWindow, oddStoredValuesShowWithoutBeingRewritten) {
+// Each numeric control and its label show the same value, whatever is stored: out of range
+// at the nearest end, unreadable as the default; and showing it rewrites nothing.
+TEST(SettingsWindow, oddStoredValuesShowTheSameInControlAndLabelWithoutBeingRewritten) {
     const struct {
         QString key;
         QVariant stored;
+        int control; // the stepper's or slider's value (the line height's in tenths)
         QString label;
     } cases[] = {
-        {"tabSize", "many", "Tab size: 4"},
-        {"fontSize", "nan", "Font size: 13"},
-        {"fontSize", "1e308", "Font size: 13"},
-        {"fontSize", 13.7, "Font size: 13"},
-        {"autoSaveDelay", 99, "Auto save delay: 99 seconds"},
-        {"lineHeight", "inf", "Line height: 1.4"},
+        {"autoSaveDelay", 100, 60, "Auto save delay: 60 seconds"},
+        {"autoSaveDelay", 0, 1, "Auto save delay: 1 seconds"},
+        {"autoSaveDelay", "soon", 5, "Auto save delay: 5 seconds"},
+        {"tabSize", "many", 4, "Tab size: 4"},
+        {"tabSize", 1, 2, "Tab size: 2"},
+        {"tabSize", 99, 8, "Tab size: 8"},
+        {"fontSize", "nan", 13, "Font size: 13"},
+        {"fontSize", "1e308", 13, "Font size: 13"},
+        {"fontSize", 13.7, 13, "Font size: 13"},
+        {"fontSize", 30.5, 24, "Font size: 24"},
+        {"fontSize", 3, 10, "Font size: 10"},
+        {"lineHeight", "inf", 14, "Line height: 1.4"},
+        {"lineHeight", 5, 20, "Line height: 2.0"},
+        {"lineHeight", 0.25, 10, "Line height: 1.0"},
+        {"lineHeight", 1.26, 13, "Line height: 1.3"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + " = " + c.stored.toString().toStdString());
         Window w;
         QSettings raw(w.defaults.fileName(), QSettings::IniFormat);
         raw.setValue(c.key, c.stored);
         raw.sync();
         w.open();
-        QStringList labels;
-        for (QLabel* l : w.view->findChildren<QLabel*>())
-            labels << l->text();
-        EXPECT_TRUE(labels.contains(c.label))
-            << c.key.toStdString() << ": " << labels.join(" | ").toStdString();
+        auto* general = w.view->findChild<GeneralSettingsView*>();
+        auto* editor = w.view->findChild<EditorSettingsView*>();
+        const std::map<QString, std::pair<const QLabel*, int>> shown = {
+            {"autoSaveDelay", {general->delayLabel(), general->delayStepper()->value()}},
+            {"tabSize", {editor->tabSizeLabel(), editor->tabSizeStepper()->value()}},
+            {"fontSize", {editor->fontSizeLabel(), editor->fontSizeSlider()->value()}},
+            {"lineHeight", {editor->lineHeightLabel(), editor->lineHeightSlider()->value()}},
+        };
+        EXPECT_EQ(shown.at(c.key).first->text(), c.label);
+        EXPECT_EQ(shown.at(c.key).second, c.control);
         QSettings after(w.defaults.fileName(), QSettings::IniFormat);
-        EXPECT_EQ(after.value(c.key), c.stored) << c.key.toStdString();
+        EXPECT_EQ(after.value(c.key), c.stored);
     }
     Window w;
-    w.defaults.setInteger64("autoSaveDelay", 99);
     w.defaults.setString("fontFamily", "Comic Mono");
     w.open();
-    auto* general = w.view->findChild<GeneralSettingsView*>();
-    EXPECT_EQ(general->delayStepper()->value(), 60);
     auto* picker = w.view->findChild<EditorSettingsView*>()->fontFamilyPicker();
     EXPECT_EQ(picker->currentText(), "Comic Mono");
     picker->activated(0);
@@ -212,8 +253,19 @@ TEST(ThemeSettings, aRowClickMakesItsThemeCurrentAndThePreviewFollows) {
     EXPECT_EQ(w.themes.currentTheme().name, "GitHub Light");
     view.applyButton()->click();
     EXPECT_EQ(w.themes.currentTheme().name, w.themes.availableThemes().at(0).name);
+    // Import does nothing yet: no picker, no new theme, no change to the list or the folder.
+    const int rows = list->count();
+    const QStringList names = themeNames(w.themes.availableThemes());
+    const QString current = w.themes.currentTheme().name;
+    const QStringList folder = QDir(w.dir.path() + "/Themes").entryList(QDir::Files);
+    const QWidgetList windows = visibleWindows();
     view.importButton()->click();
-    EXPECT_EQ(list->count(), w.themes.availableThemes().size());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->count(), rows);
+    EXPECT_EQ(themeNames(w.themes.availableThemes()), names);
+    EXPECT_EQ(w.themes.currentTheme().name, current);
+    EXPECT_EQ(QDir(w.dir.path() + "/Themes").entryList(QDir::Files), folder);
+    EXPECT_EQ(visibleWindows(), windows);
     w.themes.setTheme(EditorTheme::monokai());
 }
 
@@ -259,13 +311,30 @@ TEST(KeybindingsView, rowsShowTheMenusKeysInNativeText) {
 
 TEST(ExtensionSettings, learnMoreOpensNothing) {
     ExtensionSettingsView view;
-    QStringList texts;
-    for (QLabel* l : view.findChildren<QLabel*>())
-        texts << l->text();
-    EXPECT_TRUE(texts.contains("Extensions"));
-    EXPECT_TRUE(texts.contains("Extensions will be available in a future update."));
+    view.show();
+    const auto texts = [&view] {
+        QStringList list;
+        for (QLabel* l : view.findChildren<QLabel*>())
+            list << l->text();
+        return list;
+    };
+    EXPECT_TRUE(texts().contains("Extensions"));
+    EXPECT_TRUE(texts().contains("Extensions will be available in a future update."));
     EXPECT_EQ(view.learnMoreButton()->text(), "Learn More");
+
+    // No link is opened, no window appears, and the page stays as it was.
+    UrlRecorder opened;
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &opened, "open");
+    const QWidgetList windows = visibleWindows();
+    const QStringList before = texts();
     view.learnMoreButton()->click();
+    QCoreApplication::processEvents();
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(scheme);
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(visibleWindows(), windows);
+    EXPECT_EQ(texts(), before);
 }
 
 TEST(SettingsWindow, preferencesOpensItAndThemesChangeTheRunningEditor) {
@@ -315,3 +384,5 @@ TEST(SettingsWindow, preferencesOpensItAndThemesChangeTheRunningEditor) {
 }
 
 } // namespace
+
+#include "SettingsWindowTest.moc"

@@ -4,6 +4,7 @@
 #include "App/AppState.h"
 #include "App/FilePanels.h"
 #include "Features/ProjectSearch/HitStore.h"
+#include "Features/ProjectSearch/LineSearch.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
@@ -235,4 +236,52 @@ TEST(SearchResultList, followsNewRowsWithItsScrollRangeOnceAFrame) {
     const int expected = 2000 * list.rowHeight() - list.viewport()->height();
     QTRY_COMPARE(bar->maximum(), expected);
     EXPECT_LE(rangeChanges, 2);
+}
+
+// A row shows its match however far into the line it lies: the text before the match is cut
+// to a quarter of a row's line, with "…" where it was cut.
+TEST(ProjectSearchView, aRowShowsItsMatchWhereverItIsInTheLine) {
+    struct Case {
+        const char* name;
+        QByteArray line;
+        bool cut; // whether the row's text starts with "…"
+    };
+    const Case cases[] = {
+        {"longLineMatchNearTheEnd", QByteArray(3000, 'a') + " needle " + QByteArray(52, 'b'), true},
+        {"shortLineMatchAtTheEnd", QByteArray(200, 'c') + "NEEDLE", true},
+        {"matchAtTheStart", "needle " + QByteArray(3000, 'd'), false},
+        {"shortLine", "  a needle", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        writeFile(f.project + "/a.txt", c.line + "\n");
+        f.search("needle");
+        QTRY_VERIFY(!f.view.search()->isRunning());
+        ASSERT_EQ(f.view.results()->rowCount(), 1);
+        const QModelIndex hit = f.view.results()->index(0);
+        const int width = 260;
+        const QString shown = SearchResultDelegate::rowText(hit, width);
+        const qsizetype match = shown.indexOf("needle", 0, Qt::CaseInsensitive);
+        ASSERT_GE(match, 0) << shown.left(80).toStdString();
+        // The match starts within the first line of the row (a quarter of it in, at most).
+        const int perLine = width / QFontMetrics(f.view.list()->font()).horizontalAdvance(u'm');
+        EXPECT_LE(match, std::max(8, perLine));
+        EXPECT_EQ(shown.startsWith(u'…'), c.cut);
+        if (!c.cut) // the line from its start
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.line.left(40))));
+        else // the line's own text from a little before the match
+            EXPECT_TRUE(QString::fromUtf8(c.line).contains(shown.mid(1, 40)));
+    }
+}
+
+TEST(LineSearch, rowExcerptCutsBeforeTheMatchOnly) {
+    EXPECT_EQ(LineSearch::rowExcerpt(u"abcdefghij", 8, 3), QString::fromUtf16(u"…fghij"));
+    EXPECT_EQ(LineSearch::rowExcerpt(u"abcdefghij", 3, 3), "abcdefghij");  // within the lead
+    EXPECT_EQ(LineSearch::rowExcerpt(u"abcdefghij", -1, 3), "abcdefghij"); // no match found
+    EXPECT_EQ(LineSearch::rowExcerpt(QString::fromUtf16(u"…xxxxxxxmatch…"), 8, 2),
+              QString::fromUtf16(u"…xxmatch…")); // an excerpt already: one "…"
+    // Never half of a surrogate pair.
+    EXPECT_EQ(LineSearch::rowExcerpt(QString::fromUtf16(u"ab😀cdmatch"), 7, 3),
+              QString::fromUtf16(u"…cdmatch"));
 }

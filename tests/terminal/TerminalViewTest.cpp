@@ -8,6 +8,8 @@
 #include "Views/MainWindow.h"
 #include "Views/WorkbenchView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QPaintEvent>
 #include <QPointer>
@@ -162,6 +164,91 @@ TEST(TerminalView, editingNeverReachesBeforeTheCommandStart) {
     EXPECT_EQ(t.text(), promptText + "ls");
     EXPECT_EQ(t.view.currentCommand(), "ls");
     EXPECT_EQ(t.colorAt(t.text().size() - 1), TerminalColors::text());
+}
+
+// As in a terminal, text typed, pasted or deleted where the selection or the caret reaches
+// before the prompt goes to the command line: the part of a selection in the command is what
+// is replaced or deleted, a caret before the prompt types at the end, and the transcript
+// never changes.
+TEST(TerminalView, editsOverTheTranscriptGoToTheCommandLine) {
+    enum class Where { everything, transcriptOnly, acrossThePrompt, caretInTranscript };
+    struct Case {
+        const char* name;
+        Where where;
+        std::function<void(TerminalTextView&)> edit;
+        QString command; // after the edit; the command typed first is "ls -l"
+        QString clipboard;
+    };
+    const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [key, modifiers](TerminalTextView& v) { QTest::keyClick(&v, key, modifiers); };
+    };
+    const auto typed = [](const char* text) {
+        return [text](TerminalTextView& v) { QTest::keyClicks(&v, text); };
+    };
+    const Case cases[] = {
+        {"typeOverEverything", Where::everything, typed("pwd"), "pwd", "pasted"},
+        {"typeOverTheTranscriptOnly", Where::transcriptOnly, typed("x"), "ls -lx", "pasted"},
+        {"typeOverAcrossThePrompt", Where::acrossThePrompt, typed("cat"), "cat-l", "pasted"},
+        {"typeWithTheCaretInTheTranscript", Where::caretInTranscript, typed("a"), "ls -la", "pasted"},
+        {"keypadEnterWithTheCaretInTheTranscript", Where::caretInTranscript, keys(Qt::Key_Enter), "ls -l\n",
+         "pasted"},
+        {"pasteOverEverything", Where::everything, keys(Qt::Key_V, Qt::ControlModifier), "pasted", "pasted"},
+        {"pasteWithTheCaretInTheTranscript", Where::caretInTranscript, keys(Qt::Key_V, Qt::ControlModifier),
+         "ls -lpasted", "pasted"},
+        {"backspaceOverAcrossThePrompt", Where::acrossThePrompt, keys(Qt::Key_Backspace), "-l", "pasted"},
+        {"deleteOverEverything", Where::everything, keys(Qt::Key_Delete), "", "pasted"},
+        {"deleteOverTheTranscriptOnly", Where::transcriptOnly, keys(Qt::Key_Delete), "ls -l", "pasted"},
+        {"deleteWithTheCaretInTheTranscript", Where::caretInTranscript, keys(Qt::Key_Delete), "ls -l",
+         "pasted"},
+        {"cutOverAcrossThePrompt", Where::acrossThePrompt, keys(Qt::Key_X, Qt::ControlModifier), "-l", "ls "},
+        // Nothing of it is in the command: copied, left in place.
+        {"cutOverTheTranscriptOnly", Where::transcriptOnly, keys(Qt::Key_X, Qt::ControlModifier), "ls -l",
+         "Kelvo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal t;
+        ASSERT_TRUE(t.waitForPrompt());
+        const QString transcript = t.text();
+        QTest::keyClicks(&t.view, "ls -l");
+        QApplication::clipboard()->setText("pasted");
+        QTextCursor cursor = t.view.textCursor();
+        switch (c.where) {
+        case Where::everything:
+            cursor.select(QTextCursor::Document);
+            break;
+        case Where::transcriptOnly:
+            cursor.setPosition(0);
+            cursor.setPosition(5, QTextCursor::KeepAnchor);
+            break;
+        case Where::acrossThePrompt:
+            cursor.setPosition(2);
+            cursor.setPosition(int(t.view.commandStart()) + 3, QTextCursor::KeepAnchor);
+            break;
+        case Where::caretInTranscript:
+            cursor.setPosition(3);
+            break;
+        }
+        t.view.setTextCursor(cursor);
+        c.edit(t.view);
+        EXPECT_EQ(t.text(), transcript + c.command);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+    }
+}
+
+// Ctrl+A over the whole terminal, then a new command typed over it: the command runs, and
+// what was shown before stays.
+TEST(TerminalView, aCommandTypedOverEverythingRuns) {
+    Terminal t;
+    ASSERT_TRUE(t.waitForPrompt());
+    t.run("echo two");
+    const QString transcript = t.text();
+    ASSERT_TRUE(transcript.contains("echo two\ntwo\n"));
+    QTest::keyClick(&t.view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(t.view.textCursor().hasSelection());
+    EXPECT_EQ(t.run("echo three"), "\nthree\n");
+    EXPECT_TRUE(t.text().startsWith(transcript + "echo three\nthree\n")) << t.text().toStdString();
+    EXPECT_EQ(t.session.history().last(), "echo three");
 }
 
 TEST(TerminalView, wideAndCombinedCharactersDoNotShiftTheCommandStart) {

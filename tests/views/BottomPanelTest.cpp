@@ -68,7 +68,7 @@ TEST(OutputView, appendsEveryPieceExactlyAndClears) {
     EXPECT_EQ(view.textView()->toPlainText(), "again");
 }
 
-TEST(OutputView, followsTheEndOnlyWhileScrolledToIt) {
+TEST(OutputView, scrollsToTheEndOnEveryAppendEvenWhenScrolledUp) {
     OutputView view;
     view.resize(400, 200);
     view.show();
@@ -79,12 +79,12 @@ TEST(OutputView, followsTheEndOnlyWhileScrolledToIt) {
     QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
 
-    // Scrolled up to read: new output does not take the reader away.
+    // Scrolled up: new output still brings the end into view.
     bar->setValue(0);
     const int before = bar->maximum();
     view.append("one more\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }));
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
 
     // Clearing leaves the scroll position alone; a notification that is not text does not scroll.
     bar->setValue(bar->maximum() / 2);

@@ -8,6 +8,7 @@
 #include "Views/MainWindow.h"
 #include "Views/WorkbenchView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -27,7 +28,27 @@ TEST(WelcomeView, buttonsAndTheFirstFiveRecentFiles) {
     EXPECT_EQ(welcome->newFileButton()->property("symbolName").toString(), "plus");
     EXPECT_EQ(welcome->openFileButton()->text(), "Open File");
     EXPECT_EQ(welcome->openFileButton()->property("symbolName").toString(), "folder");
-    EXPECT_NE(welcome->findChild<QLabel*>(), nullptr);
+    // The page's own texts, top to bottom after the symbol: the bold title, then the subtitle.
+    QStringList texts;
+    const QLabel* title = nullptr;
+    for (const QLabel* label : welcome->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().isEmpty())
+            continue;
+        texts << label->text();
+        if (label->text() == "KelvoStudio")
+            title = label;
+    }
+    EXPECT_EQ(texts, QStringList(
+                         {"KelvoStudio", "Start editing by creating a new file or opening an existing one"}));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->font().bold());
+    // Both buttons are the prominent kind: filled with the accent colour.
+    for (const QPushButton* button : {welcome->newFileButton(), welcome->openFileButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->property("prominent").toBool());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::Button),
+                  QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    }
 
     for (int i = 1; i <= 7; ++i) // newest first: f7 ... f1
         t.state.openFile(t.file(QStringLiteral("f%1.txt").arg(i)));

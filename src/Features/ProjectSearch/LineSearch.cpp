@@ -342,6 +342,20 @@ QString decodeExcerpt(QByteArrayView excerpt) {
     return decoder.decode(excerpt);
 }
 
+QString rowExcerpt(QStringView text, qsizetype matchStart, qsizetype lead) {
+    lead = std::max<qsizetype>(lead, 0);
+    if (matchStart <= lead || matchStart > text.size())
+        return text.toString();
+    qsizetype start = matchStart - lead;
+    if (text[start].isLowSurrogate())
+        ++start; // never half of a surrogate pair
+    QString out;
+    out.reserve(text.size() - start + 1);
+    out += QChar(ellipsis);
+    out += text.sliced(start);
+    return out;
+}
+
 QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLength, bool cutBefore,
                     bool cutAfter) {
     const qsizetype size = line.size();

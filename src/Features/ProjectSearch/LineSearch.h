@@ -71,6 +71,12 @@ inline constexpr qsizetype excerptLength = 1000;
 QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLength, bool cutBefore = false,
                     bool cutAfter = false);
 
+// What a result row shows of a hit's text so that its match is in view: the text whole when
+// the match starts within its first `lead` characters, else from `lead` characters before
+// the match, with "…" for what was cut (one "…", also where the text was an excerpt already).
+// The row itself cuts what does not fit at the end.
+QString rowExcerpt(QStringView text, qsizetype matchStart, qsizetype lead);
+
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values above
 // U+10FFFF).
 bool isValidUtf8(QByteArrayView bytes);

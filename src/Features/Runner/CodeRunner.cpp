@@ -59,6 +59,7 @@ CodeRunner::~CodeRunner() {
 }
 
 void CodeRunner::setOutput(const QString& output) {
+    m_headerLength = 0;
     if (output.size() == m_output.size() && output == m_output.text())
         return;
     m_output.clear();
@@ -156,7 +157,9 @@ void CodeRunner::start(const QString& path, Completion completion,
     m_completion = std::move(completion);
     m_sourceFolder = std::move(sourceFolder);
     // The header first: whoever learns that a run started finds it in the output.
-    setOutput("Running " + PathUtilities::lastPathComponent(path) + "...\n");
+    const QString header = "Running " + PathUtilities::lastPathComponent(path) + "...\n";
+    setOutput(header);
+    m_headerLength = header.size();
     setIsRunning(true);
     setStderrBuffer(QString());
     setLastExitCode(std::nullopt);

@@ -40,6 +40,10 @@ public:
     QString output() const { return m_output.text(); }
     // The same transcript, for a reader that takes it in pieces (OutputTranscript::read).
     const OutputTranscript& transcript() const { return m_output; }
+    // How many characters at the start of transcript() are the run's opening line ("Running
+    // " and the file name), which is the runner's own and never posted; 0 when there is none
+    // or the start has been dropped.
+    qsizetype headerLength() const { return m_output.hasDropped() ? 0 : m_headerLength; }
     void setOutput(const QString& output);
     // What the current or last run wrote to standard error, without any prefix.
     QString stderrBuffer() const { return m_stderrBuffer; }
@@ -125,6 +129,7 @@ private:
 
     bool m_isRunning = false;
     OutputTranscript m_output;
+    qsizetype m_headerLength = 0;
     QString m_stderrBuffer;
     std::optional<int> m_lastExitCode;
 

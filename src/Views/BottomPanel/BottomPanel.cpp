@@ -88,13 +88,6 @@ BottomPanel::BottomPanel(AppState& state, TerminalHolder* terminals, QWidget* pa
         syncTabButtons();
         syncContent();
     });
-    // A run's header line is the runner's own, not posted: the Output tab shows it at the
-    // start of every run, as it does when the tab opens while a program runs.
-    connect(&m_state.codeRunner(), &CodeRunner::isRunningChanged, this, [this] {
-        auto* output = qobject_cast<OutputView*>(m_content);
-        if (output && m_state.codeRunner().isRunning() && output->blocks().isEmpty())
-            output->appendTranscript(m_state.codeRunner().transcript());
-    });
     ThemeColors::observe(this, [this] { applyTheme(); });
     syncTabButtons();
     syncContent();
@@ -160,9 +153,10 @@ QWidget* BottomPanel::makeContent(BottomPanelTab tab) {
     case BottomPanelTab::terminal:
         return m_terminals ? m_terminals->take(this) : WorkbenchPieces::makeTerminal(this);
     case BottomPanelTab::output: {
-        // What the runner kept survives switching tabs and hiding the panel.
+        // What the runner kept of what it posted survives switching tabs and hiding the
+        // panel; its own opening line was never posted and is not shown.
         auto* view = new OutputView(QStringLiteral("outputBottom"), this);
-        view->appendTranscript(m_state.codeRunner().transcript());
+        view->appendTranscript(m_state.codeRunner().transcript(), m_state.codeRunner().headerLength());
         return view;
     }
     case BottomPanelTab::problems:

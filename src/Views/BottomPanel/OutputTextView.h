@@ -26,8 +26,9 @@ public:
     void setPlaceholderText(const QString& text);
 
     QString selectedText() const;
-    void selectAll();
-    void copy() const;
+    // Invokable: the Edit menu reaches them by name (FocusedTextEditing).
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void copy() const;
 
     // Rows laid out since creation: painting and scrolling lay out only rows near the screen.
     qsizetype rowsLaidOut() const { return m_rowsLaidOut; }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
     : QWidget(parent), m_bottomAnchor(bottomAnchor) {
@@ -30,16 +31,18 @@ OutputView::OutputView(const QString& bottomAnchor, QWidget* parent)
                                       [this](const Notification&) { clear(); });
 }
 
-void OutputView::appendTranscript(const OutputTranscript& transcript) {
-    transcript.read([this](QStringView piece) { append(piece); });
+void OutputView::appendTranscript(const OutputTranscript& transcript, qsizetype skip) {
+    transcript.read([this, &skip](QStringView piece) {
+        const qsizetype skipped = std::min(skip, piece.size());
+        skip -= skipped;
+        append(piece.sliced(skipped));
+    });
 }
 
 void OutputView::append(QStringView piece) {
     if (piece.isEmpty())
         return;
     // The text exactly as received (one copy, into blocks); the screen follows once per turn.
-    if (!m_updatePending)
-        m_followEnd = m_text->showsEnd();
     m_blocks.append(piece);
     scheduleScreenUpdate();
 }
@@ -73,8 +76,7 @@ void OutputView::scheduleScreenUpdate() {
     m_updatePending = true;
     QTimer::singleShot(0, this, [this] {
         m_updatePending = false;
-        // The end is followed only while the view shows it: a user who scrolled up to read
-        // stays where they are.
-        m_text->textChanged(m_followEnd);
+        // New output is always brought into view, also when the user had scrolled up.
+        m_text->textChanged(true);
     });
 }

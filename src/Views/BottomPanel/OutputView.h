@@ -10,8 +10,8 @@
 
 // The Output tab: its own copy of what runs print, built from the codeOutput and
 // clearOutput notifications received while it exists (the bottom panel starts a new one
-// with what the code runner kept). It follows the end only while scrolled to the end, and
-// keeps at most the newest outputLimit characters, the dropped start replaced by one line.
+// with what the code runner kept of them). Every append scrolls it to the end, and it keeps
+// at most the newest outputLimit characters, the dropped start replaced by one line.
 // Appending copies the piece once; the screen catches up once per turn of the event loop,
 // painting only the rows in view.
 class OutputView : public QWidget {
@@ -30,8 +30,9 @@ public:
 
     void append(QStringView piece);
     void append(const QString& piece) { append(QStringView(piece)); }
-    // Appends a kept transcript piece by piece, never as one whole text.
-    void appendTranscript(const OutputTranscript& transcript);
+    // Appends a kept transcript piece by piece, never as one whole text, leaving out its
+    // first `skip` characters.
+    void appendTranscript(const OutputTranscript& transcript, qsizetype skip = 0);
     void clear();
 
     // Characters kept; outputLimit unless a test sets a smaller one.
@@ -52,5 +53,4 @@ private:
     QString m_bottomAnchor;
     OutputTextView* m_text = nullptr;
     bool m_updatePending = false;
-    bool m_followEnd = true; // whether the view showed the end when the first piece of this turn came
 };

@@ -10,6 +10,8 @@ ProblemsView::ProblemsView(QWidget* parent) : QWidget(parent) {
     m_message = Labels::plain(QStringLiteral("No problems detected"), this);
     m_message->setAlignment(Qt::AlignCenter);
     Labels::useSecondaryColour(m_message);
+    // Selectable like any text on screen, so Copy and Select All reach it.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
+#include "Views/SourceControl/PanelStyle.h"
 #include "Views/WidgetLifetime.h"
 
 #include <QFrame>
@@ -69,6 +70,9 @@ WelcomeView::WelcomeView(AppState& state, QWidget* parent) : QWidget(parent), m_
     m_openFile->setObjectName(QStringLiteral("welcomeOpenFile"));
     Symbols::apply(m_openFile, QStringLiteral("folder"));
     connect(m_openFile, &QPushButton::clicked, this, [this] { m_state.showOpenPanel(); });
+    // Both are the page's prominent actions, filled with the accent colour.
+    PanelStyle::makeProminent(m_newFile);
+    PanelStyle::makeProminent(m_openFile);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(20);

@@ -138,6 +138,9 @@ void EditorAreaOverlayEditor::replace(const std::vector<Replacement>& replacemen
     EditorContainerView* c = loadedContainer();
     if (!c || replacements.empty())
         return;
+    // A replacement's breaks (a group that spans lines, say) are written as the document's.
+    const DocumentPtr document = buffer() ? buffer()->document() : nullptr;
+    const LineEnding ending = document ? document->lineEnding() : LineEnding::lf;
     QTextCursor cursor(c->textView()->document());
     cursor.beginEditBlock();
     // From the end, so the positions still to come stay where they were.
@@ -145,7 +148,7 @@ void EditorAreaOverlayEditor::replace(const std::vector<Replacement>& replacemen
         cursor.setPosition(it->start);
         cursor.setPosition(it->end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        LineBreakBridge::insert(cursor, it->text);
+        LineBreakBridge::insert(cursor, LineEndings::convertBreaks(it->text, ending));
     }
     cursor.endEditBlock();
 }

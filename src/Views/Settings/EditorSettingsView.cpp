@@ -156,15 +156,21 @@ void EditorSettingsView::showValues() {
     }
     m_family->setCurrentIndex(index);
 
+    // Each label shows the value its control shows: a stored value out of the control's range
+    // at the nearest end, a font size in whole points (truncated, as the label always was),
+    // a line height in tenths. What is stored stays until the user moves the control.
     const double size = SettingsCatalog::readNumber(m_defaults, QStringLiteral("fontSize"));
-    m_fontSizeLabel->setText(SettingsCatalog::fontSizeLabel(size));
-    m_fontSize->setValue(int(std::lround(qBound(10.0, size, 24.0))));
+    const int shownSize = std::isfinite(size) ? int(std::trunc(std::clamp(size, 10.0, 24.0))) : 13;
+    m_fontSizeLabel->setText(SettingsCatalog::fontSizeLabel(shownSize));
+    m_fontSize->setValue(shownSize);
 
     const double height = SettingsCatalog::readNumber(m_defaults, QStringLiteral("lineHeight"));
-    m_lineHeightLabel->setText(SettingsCatalog::lineHeightLabel(height));
-    m_lineHeight->setValue(int(std::lround(qBound(1.0, height, 2.0) * 10)));
+    const int shownTenths = std::isfinite(height) ? int(std::lround(std::clamp(height, 1.0, 2.0) * 10)) : 14;
+    m_lineHeightLabel->setText(SettingsCatalog::lineHeightLabel(shownTenths / 10.0));
+    m_lineHeight->setValue(shownTenths);
 
-    const qint64 tabs = SettingsCatalog::readInteger(m_defaults, QStringLiteral("tabSize"));
+    const qint64 tabs =
+        std::clamp<qint64>(SettingsCatalog::readInteger(m_defaults, QStringLiteral("tabSize")), 2, 8);
     m_tabSizeLabel->setText(SettingsCatalog::tabSizeLabel(tabs));
-    m_tabSize->setValue(int(std::clamp<qint64>(tabs, 2, 8)));
+    m_tabSize->setValue(int(tabs));
 }

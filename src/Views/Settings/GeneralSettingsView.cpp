@@ -57,8 +57,6 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     layout->addStretch(1);
 
     showDelay();
-    // The stepper shows a stored value out of its range at the nearest end; the label
-    // keeps the stored value until the user moves the stepper.
     connect(m_delay, &QSpinBox::valueChanged, this, [this](int value) {
         m_defaults.setInteger64(QStringLiteral("autoSaveDelay"), value);
         showDelay();
@@ -68,9 +66,12 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
 }
 
 void GeneralSettingsView::showDelay() {
-    const qint64 delay = SettingsCatalog::readInteger(m_defaults, QStringLiteral("autoSaveDelay"));
+    // A stored value out of the stepper's range shows at the nearest end, in the label too:
+    // the two never disagree. What is stored stays until the user moves the stepper.
+    const qint64 delay =
+        std::clamp<qint64>(SettingsCatalog::readInteger(m_defaults, QStringLiteral("autoSaveDelay")), 1, 60);
     m_delayLabel->setText(SettingsCatalog::autoSaveDelayLabel(delay));
     const QSignalBlocker quiet(m_delay);
-    m_delay->setValue(int(std::clamp<qint64>(delay, 1, 60)));
+    m_delay->setValue(int(delay));
     m_delayRow->setVisible(SettingsCatalog::readBoolean(m_defaults, QStringLiteral("autoSave")));
 }

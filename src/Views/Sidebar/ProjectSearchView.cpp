@@ -83,6 +83,7 @@ void ProjectSearchView::performSearch() {
         return;
     m_search->cancel();
     m_results->clear();
+    m_results->setQuery(query);
     syncPage();
     m_search->start(project->toLocalFile(), query);
     syncPage();

@@ -1,11 +1,13 @@
 #include "SearchResultDelegate.h"
 
+#include "Features/ProjectSearch/LineSearch.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 #include "Views/Sidebar/SearchResultsModel.h"
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +26,17 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const int height = padding + QFontMetrics(nameFont()).height() + spacing +
                        maxLines * QFontMetrics(lineFont()).lineSpacing() + padding;
     return {option.rect.width(), height};
+}
+
+QString SearchResultDelegate::rowText(const QModelIndex& index, int width) {
+    QString line = index.data(SearchResultsModel::MatchLineRole).toString();
+    if (const auto* model = qobject_cast<const SearchResultsModel*>(index.model())) {
+        const QFontMetrics metrics(lineFont());
+        const int perLine = std::max(1, width / std::max(1, metrics.horizontalAdvance(u'm')));
+        line = LineSearch::rowExcerpt(line, model->matcher().find(line).start, std::max(4, perLine / 4));
+    }
+    line.replace(u'\t', QStringLiteral("    "));
+    return line;
 }
 
 void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -45,11 +58,11 @@ void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                       Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(fileName, Qt::ElideMiddle, content.width()));
 
-    // The line as plain text, wrapped into at most two lines; the rest is elided.
-    QString line = index.data(SearchResultsModel::MatchLineRole).toString();
-    line.replace(u'\t', QStringLiteral("    "));
+    // The line as plain text, wrapped into at most two lines; the rest is elided. The text
+    // before the match is cut to a quarter of a line, so the match is always in view.
     const QFont mono = lineFont();
     const QFontMetrics monoMetrics(mono);
+    const QString line = rowText(index, content.width());
     QTextLayout layout(line, mono);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

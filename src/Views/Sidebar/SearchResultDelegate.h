@@ -12,6 +12,11 @@ public:
     static constexpr int spacing = 4;
     static constexpr int maxLines = 2;
 
+    // The text painted under the file name in a row `width` pixels wide (before the end that
+    // does not fit is cut): the hit's line, or, when its match lies further in than a quarter
+    // of a row's line, "…" and the text from a quarter of a line before the match.
+    static QString rowText(const QModelIndex& index, int width);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

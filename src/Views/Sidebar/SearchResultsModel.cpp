@@ -16,6 +16,10 @@ SearchResult SearchResultsModel::at(int row) const {
     return batchOf(row, i).at(i);
 }
 
+void SearchResultsModel::setQuery(const QString& query) {
+    m_matcher = QueryMatcher(query);
+}
+
 void SearchResultsModel::clear() {
     if (m_count == 0)
         return;

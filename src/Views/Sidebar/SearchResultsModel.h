@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/ProjectSearch/LineSearch.h"
 #include "Features/ProjectSearch/SearchHits.h"
 
 #include <QAbstractListModel>
@@ -19,6 +20,9 @@ public:
     // The hit at `row` (0 <= row < rowCount()).
     SearchResult at(int row) const;
     void clear();
+    // The query the hits were found with (a row shows where it matches); clear() keeps it.
+    void setQuery(const QString& query);
+    const QueryMatcher& matcher() const { return m_matcher; }
     void append(const SearchHits& hits);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,4 +35,5 @@ private:
     std::vector<SearchHits> m_batches;
     std::vector<int> m_firstRows; // of each batch
     int m_count = 0;
+    QueryMatcher m_matcher{QString()};
 };

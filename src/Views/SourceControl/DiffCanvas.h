@@ -41,8 +41,9 @@ public:
     void scrollToRow(int row);
 
     QString selectedText() const;
-    void selectAll();
-    void copy() const;
+    // Invokable: the Edit menu reaches them by name (FocusedTextEditing).
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void copy() const;
 
     // Once per process, and meant for while git runs: rasterises the glyphs and draws
     // the symbols the first page needs, so that the first page of the process costs no

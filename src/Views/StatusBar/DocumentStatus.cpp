@@ -6,7 +6,10 @@
 #include "Views/StatusBar/StatusBarItem.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QWidgetAction>
 
 namespace {
 
@@ -127,8 +130,19 @@ DocumentRightStatus::DocumentRightStatus(QWidget* parent) : QWidget(parent) {
             TextStatistics::charactersAndWords(m_doc->content());
         for (const QString& entry : {QStringLiteral("Lines: ") + QString::number(lines),
                                      QStringLiteral("Characters: ") + QString::number(counts.characters),
-                                     QStringLiteral("Words: ") + QString::number(counts.words)})
-            menu->addAction(entry);
+                                     QStringLiteral("Words: ") + QString::number(counts.words)}) {
+            // Plain texts to read, not commands: a label in the menu, which nothing can choose
+            // (a click selects its text, to copy, and leaves the menu open).
+            auto* label = new QLabel(entry, menu);
+            label->setTextFormat(Qt::PlainText);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu) + 12,
+                                      3, 12, 3);
+            auto* text = new QWidgetAction(menu);
+            text->setText(entry);
+            text->setDefaultWidget(label);
+            menu->addAction(text);
+        }
     });
     m_statistics->setObjectName(QStringLiteral("statisticsMenu"));
     m_indentation = new StatusBarMenu({}, {}, [this](QMenu* menu) {

@@ -4,7 +4,10 @@
 #include "Features/Terminal/TerminalSession.h"
 #include "Style/Fonts.h"
 
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -23,9 +26,12 @@ bool isRemovingKey(QKeyEvent* event) {
            event->matches(QKeySequence::Redo);
 }
 
+// A key that puts text in (the keypad's Enter puts in a line break).
 bool typesText(QKeyEvent* event) {
     const QString text = event->text();
-    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t')) &&
+    return !text.isEmpty() &&
+           (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t') || text.at(0) == QLatin1Char('\r') ||
+            text.at(0) == QLatin1Char('\n')) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
@@ -274,6 +280,83 @@ bool TerminalTextView::startsBeforeCommand(const QTextCursor& cursor) const {
     return cursor.selectionStart() < commandStart();
 }
 
+QTextCursor TerminalTextView::deletionCursor(QTextCursor cursor) const {
+    const int start = int(commandStart());
+    const int end = std::max(cursor.selectionEnd(), start);
+    cursor.setPosition(std::max(cursor.selectionStart(), start));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+QTextCursor TerminalTextView::typingCursor(QTextCursor cursor) const {
+    // As in a terminal, what is typed goes to the command line: over the part of a selection
+    // that lies in it, else at its end. The transcript before the prompt never changes.
+    if (cursor.hasSelection()) {
+        const QTextCursor inCommand = deletionCursor(cursor);
+        if (inCommand.hasSelection())
+            return inCommand;
+    } else if (cursor.position() >= commandStart()) {
+        return cursor;
+    }
+    cursor.movePosition(QTextCursor::End);
+    return cursor;
+}
+
+void TerminalTextView::deleteSelectionInCommand() {
+    QTextCursor cursor = deletionCursor(textCursor());
+    if (cursor.hasSelection()) {
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    }
+}
+
+void TerminalTextView::cut() {
+    if (!m_session) {
+        QPlainTextEdit::cut();
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    const QTextCursor inCommand = deletionCursor(cursor);
+    if (isReadOnly() || !inCommand.hasSelection()) {
+        copy(); // transcript (or a running command's screen): copied, left in place
+        return;
+    }
+    setTextCursor(inCommand);
+    QPlainTextEdit::cut();
+}
+
+void TerminalTextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (m_session && !isReadOnly() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
+        setTextCursor(typingCursor(textCursor()));
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TerminalTextView::dropEvent(QDropEvent* event) {
+    // Text dragged within the terminal is copied to the command line, never moved out of
+    // the transcript.
+    if (event->source() == this || event->source() == viewport())
+        event->setDropAction(Qt::CopyAction);
+    QPlainTextEdit::dropEvent(event);
+}
+
+void TerminalTextView::contextMenuEvent(QContextMenuEvent* event) {
+    // The standard menu's Cut and Delete would take text out of the transcript.
+    QMenu menu(this);
+    const bool editable = !isReadOnly();
+    const bool inCommand = deletionCursor(textCursor()).hasSelection();
+    menu.addAction(QStringLiteral("Cut"), this, &TerminalTextView::cut)->setEnabled(editable && inCommand);
+    menu.addAction(QStringLiteral("Copy"), this, &QPlainTextEdit::copy)
+        ->setEnabled(textCursor().hasSelection());
+    menu.addAction(QStringLiteral("Paste"), this, &QPlainTextEdit::paste)->setEnabled(editable && canPaste());
+    menu.addAction(QStringLiteral("Delete"), this, &TerminalTextView::deleteSelectionInCommand)
+        ->setEnabled(editable && inCommand);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Select All"), this, &QPlainTextEdit::selectAll);
+    menu.exec(event->globalPos());
+}
+
 bool TerminalTextView::event(QEvent* event) {
     // The terminal's own keys stay with it, also where the window has a shortcut for them.
     if (event->type() == QEvent::ShortcutOverride && m_session) {
@@ -328,12 +411,21 @@ void TerminalTextView::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    // The transcript before the command start is not for editing: what would remove
-    // part of it does nothing, and typing there goes to the end of the command instead.
-    if (isRemovingKey(event) && startsBeforeCommand(textCursor()))
+    // The transcript before the command start is not for editing: what would remove part
+    // of it removes only the part of the selection in the command, and typing over it goes
+    // to the command instead.
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
         return;
-    if (typesText(event) && startsBeforeCommand(textCursor()))
-        moveCaretToEnd();
+    }
+    if (isRemovingKey(event) && startsBeforeCommand(textCursor())) {
+        if (textCursor().hasSelection() && !event->matches(QKeySequence::Undo) &&
+            !event->matches(QKeySequence::Redo))
+            deleteSelectionInCommand();
+        return;
+    }
+    if (typesText(event) || event->key() == Qt::Key_Enter)
+        setTextCursor(typingCursor(textCursor()));
     if (!textCursor().hasSelection() && textCursor().position() >= commandStart())
         setCurrentCharFormat(format(TerminalColors::text()));
     QPlainTextEdit::keyPressEvent(event);
@@ -342,13 +434,11 @@ void TerminalTextView::keyPressEvent(QKeyEvent* event) {
 void TerminalTextView::insertFromMimeData(const QMimeData* source) {
     if (m_session && m_session->isRunning())
         return;
-    if (startsBeforeCommand(textCursor())) {
-        QTextCursor cursor = textCursor();
-        cursor.movePosition(QTextCursor::End);
-        setTextCursor(cursor);
-    }
-    if (source->hasText())
-        textCursor().insertText(source->text(), format(TerminalColors::text()));
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = typingCursor(textCursor());
+    cursor.insertText(source->text(), format(TerminalColors::text()));
+    setTextCursor(cursor);
 }
 
 void TerminalTextView::runCurrentCommand() {
@@ -374,8 +464,7 @@ void TerminalTextView::deleteBackward(QKeyEvent* event) {
     QTextCursor cursor = textCursor();
     const qsizetype start = commandStart();
     if (cursor.hasSelection()) {
-        if (cursor.selectionStart() >= start)
-            cursor.removeSelectedText();
+        deleteSelectionInCommand();
         return;
     }
     if (cursor.position() <= start)

@@ -44,10 +44,18 @@ public:
     // the command, never the scrollback (tests check that it stays local).
     qsizetype charactersRead() const { return m_charactersRead; }
 
+public slots:
+    // Cut takes out only the part of the selection in the command; the transcript before the
+    // prompt is copied, never removed.
+    void cut();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void insertAtEnd(const AnsiText& text, bool scrollAlways);
@@ -62,6 +70,13 @@ private:
     void recall(std::optional<QString> command);
     void deleteBackward(QKeyEvent* event);
     bool startsBeforeCommand(const QTextCursor& cursor) const;
+    // Where typed or pasted text goes: the part of the selection after the command start,
+    // or, when the selection has none or the caret stands before it, the end.
+    QTextCursor typingCursor(QTextCursor cursor) const;
+    // The part of the selection after the command start (empty when there is none): what a
+    // deletion removes.
+    QTextCursor deletionCursor(QTextCursor cursor) const;
+    void deleteSelectionInCommand();
     const QTextCharFormat& format(QRgb color);
     int documentEnd() const;
 

@@ -246,7 +246,7 @@ bool FindBar::replaceCurrent() {
     }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    LineBreakBridge::insert(cursor, m_replaceField->text());
+    LineBreakBridge::insertTyped(cursor, m_replaceField->text());
     cursor.endEditBlock();
     m_view->setTextCursor(cursor);
     findNext();
@@ -275,7 +275,7 @@ int FindBar::replaceAll() {
         editor.setPosition(it->first);
         editor.setPosition(it->second, QTextCursor::KeepAnchor);
         editor.removeSelectedText();
-        LineBreakBridge::insert(editor, replacement);
+        LineBreakBridge::insertTyped(editor, replacement);
     }
     editor.endEditBlock();
     const int count = int(ranges.size());
