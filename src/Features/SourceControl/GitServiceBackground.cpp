@@ -57,20 +57,27 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             onDone(GitOpResult::failure(QStringLiteral("no repo open")));
         return;
     }
+    if (!mayRunGit()) {
+        refresh(refreshes);
+        if (onDone)
+            onDone(GitOpResult::failure(m_lastError.value_or(QString())));
+        return;
+    }
     ++m_runningOperations;
     setIsBusy(true);
     QPointer<GitService> self(this);
-    runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
-        const GitOpResult result = resultOf(process);
-        if (self) {
-            publishOutcome(*self, result, process);
-            // Another operation started meanwhile keeps the service busy until it ends too.
-            self->setIsBusy(--self->m_runningOperations > 0);
-            self->refresh(refreshes);
-        }
-        if (onDone)
-            onDone(result);
-    });
+    runInBackground(m_alive, gitOptions(false) + args, *m_repoURL,
+                    [self, refreshes, onDone](const GitProcessResult* process) {
+                        const GitOpResult result = resultOf(process);
+                        if (self) {
+                            publishOutcome(*self, result, process);
+                            // Another operation started meanwhile keeps the service busy until it ends too.
+                            self->setIsBusy(--self->m_runningOperations > 0);
+                            self->refresh(refreshes);
+                        }
+                        if (onDone)
+                            onDone(result);
+                    });
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
@@ -142,6 +149,8 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
             // the message; the panel's error line is about the open repository.
             if (self && result.isSuccess()) {
                 self->setLastError(std::nullopt);
+                // The repository is the one the user asked for, set up by git itself.
+                self->rememberTrust(target, true);
                 self->open(target);
                 emit self->cloned(target);
             }
@@ -171,7 +180,9 @@ GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBr
         return GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
     const GitOpResult result =
         runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
-    if (result.isSuccess())
+    if (result.isSuccess()) {
+        rememberTrust(folder, true); // made here, by git itself
         open(folder);
+    }
     return result;
 }
