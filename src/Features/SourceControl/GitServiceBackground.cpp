@@ -66,18 +66,19 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     ++m_runningOperations;
     setIsBusy(true);
     QPointer<GitService> self(this);
-    runInBackground(m_alive, gitOptions(false) + args, *m_repoURL,
-                    [self, refreshes, onDone](const GitProcessResult* process) {
-                        const GitOpResult result = resultOf(process);
-                        if (self) {
-                            publishOutcome(*self, result, process);
-                            // Another operation started meanwhile keeps the service busy until it ends too.
-                            self->setIsBusy(--self->m_runningOperations > 0);
-                            self->refresh(refreshes);
-                        }
-                        if (onDone)
-                            onDone(result);
-                    });
+    // What the repository names stays off on the worker thread too.
+    const QStringList full = gitOptions(false) + args;
+    runInBackground(m_alive, full, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
+        const GitOpResult result = resultOf(process);
+        if (self) {
+            publishOutcome(*self, result, process);
+            // Another operation started meanwhile keeps the service busy until it ends too.
+            self->setIsBusy(--self->m_runningOperations > 0);
+            self->refresh(refreshes);
+        }
+        if (onDone)
+            onDone(result);
+    });
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
