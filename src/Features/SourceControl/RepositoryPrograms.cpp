@@ -30,7 +30,7 @@ enum class OffKind {
     remoteProgram,
 };
 
-struct Rule {
+struct ProgramRule {
     OffKind kind = OffKind::none;
     QString neutral;
 };
@@ -49,7 +49,7 @@ SplitKey splitRepoProgramKey(const QString& key) {
     return {key.left(first), key.mid(first + 1, last - first - 1), key.mid(last + 1)};
 }
 
-Rule ruleFor(const SplitKey& k, const QString& gitProgram) {
+ProgramRule programRuleFor(const SplitKey& k, const QString& gitProgram) {
     const QString& s = k.section;
     const QString& n = k.name;
     const bool plain = k.subsection.isEmpty();
@@ -155,7 +155,7 @@ const QList<std::pair<QString, QString>>& defaultProtocolPolicy() {
 }
 
 // A value as one short line: control characters shown, long values cut.
-QString shownValue(const std::optional<QString>& value) {
+QString shownProgramValue(const std::optional<QString>& value) {
     if (!value)
         return QStringLiteral("(set)");
     QString shown;
@@ -170,11 +170,11 @@ QString shownValue(const std::optional<QString>& value) {
     return shown;
 }
 
-bool insideFolder(const QString& path, const QString& folder) {
+bool insideRepoFolder(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + u'/');
 }
 
-QString resolvedFolder(const QString& base, const QString& value) {
+QString resolvedRepoFolder(const QString& base, const QString& value) {
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(value));
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
@@ -267,11 +267,12 @@ Assessment assess(const Facts& facts) {
             if (entry.scope != u"local" && entry.scope != u"worktree")
                 continue;
             if (entry.key == u"core.worktree") {
-                const QString folder = resolvedFolder(submodule.gitDir, entry.value.value_or(QString()));
-                if (!insideFolder(folder, facts.root)) {
+                const QString folder = resolvedRepoFolder(submodule.gitDir, entry.value.value_or(QString()));
+                if (!insideRepoFolder(folder, facts.root)) {
                     submoduleWorkTreeOutside = true;
                     result.named.append(submodule.name + QStringLiteral(": core.worktree = ") +
-                                        shownValue(entry.value) + QStringLiteral(" (outside this folder)"));
+                                        shownProgramValue(entry.value) +
+                                        QStringLiteral(" (outside this folder)"));
                 }
                 continue;
             }
@@ -298,19 +299,19 @@ Assessment assess(const Facts& facts) {
     for (const Owned& item : owned) {
         const ConfigEntry& entry = item.entry;
         const SplitKey key = splitRepoProgramKey(entry.key);
-        const Rule rule = ruleFor(key, facts.gitProgram);
+        const ProgramRule rule = programRuleFor(key, facts.gitProgram);
         if (rule.kind == OffKind::none)
             continue;
         if (rule.kind == OffKind::worktree) {
-            const QString folder = resolvedFolder(facts.gitDir, entry.value.value_or(QString()));
-            if (insideFolder(folder, facts.root))
+            const QString folder = resolvedRepoFolder(facts.gitDir, entry.value.value_or(QString()));
+            if (insideRepoFolder(folder, facts.root))
                 continue;
             result.pinWorkTree = true;
-            result.named.append(QStringLiteral("core.worktree = ") + shownValue(entry.value) +
+            result.named.append(QStringLiteral("core.worktree = ") + shownProgramValue(entry.value) +
                                 QStringLiteral(" (outside this folder)"));
             continue;
         }
-        result.named.append(item.where + entry.key + QStringLiteral(" = ") + shownValue(entry.value));
+        result.named.append(item.where + entry.key + QStringLiteral(" = ") + shownProgramValue(entry.value));
         switch (rule.kind) {
         case OffKind::single: {
             if (overridden.contains(entry.key))
@@ -462,7 +463,7 @@ QStringList submoduleGitDirs(const QString& root, const QString& commonDir) {
                 const QString path =
                     QDir::cleanPath(root + u'/' + QString::fromUtf8(record.mid(lineBreak + 1)));
                 const QString gitDir = path + QStringLiteral("/.git");
-                if (insideFolder(path, root) && path != root && QFileInfo(gitDir).isDir() &&
+                if (insideRepoFolder(path, root) && path != root && QFileInfo(gitDir).isDir() &&
                     !QFileInfo(gitDir).isSymLink() && !found.contains(gitDir))
                     found.append(gitDir);
             }
