@@ -179,6 +179,7 @@ AppState::AppState(UserDefaults& defaults, FilePanels* panels, QObject* parent)
     }
     m_codeRunner = new CodeRunner(this);
     m_git = new GitService(this);
+    m_git->setTrustSettings(&m_defaults);
     // A clone becomes the project, as Open Folder makes one: the file tree, the panel and
     // the status bar then all show it.
     connect(m_git, &GitService::cloned, this,

@@ -4,7 +4,9 @@
 #include "GitHead.h"
 #include "GitOutputParser.h"
 #include "GitProcess.h"
+#include "Services/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -125,9 +127,9 @@ std::optional<QString> GitService::run(const QStringList& args) {
 }
 
 std::optional<QByteArray> GitService::runForBytes(const QStringList& args) {
-    if (!m_repoURL)
+    if (!m_repoURL || !mayRunGit())
         return std::nullopt;
-    GitProcessResult result = GitProcess::run(args, *m_repoURL);
+    GitProcessResult result = GitProcess::run(gitOptions(true) + args, *m_repoURL);
     if (result.succeeded())
         return std::move(result.standardOutput);
     publishError(result.failureMessage());
@@ -151,8 +153,10 @@ GitOpResult GitService::runChange(const QStringList& args, const QString& workin
 
 GitOpResult GitService::change(const QStringList& args, Refresh refreshes, StartFailure startFailure,
                                const std::optional<QByteArray>& input) {
-    const GitOpResult result = m_repoURL ? runChange(args, *m_repoURL, startFailure, input)
-                                         : GitOpResult::failure(QStringLiteral("no repo open"));
+    const GitOpResult result = !m_repoURL ? GitOpResult::failure(QStringLiteral("no repo open"))
+                               : !mayRunGit()
+                                   ? GitOpResult::failure(m_lastError.value_or(QString()))
+                                   : runChange(gitOptions(false) + args, *m_repoURL, startFailure, input);
     refresh(refreshes);
     return result;
 }
@@ -199,6 +203,7 @@ bool GitService::open(const QString& folder) {
         for (int level = 0; level < repositorySearchDepth; ++level) {
             if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
                 m_repoURL = candidate;
+                assessRepository();
                 refreshAll();
                 return true;
             }
@@ -208,8 +213,89 @@ bool GitService::open(const QString& folder) {
             candidate = parent;
         }
     }
+    m_programs = {};
+    m_trusted = false;
+    m_trustAnswered = false;
+    emit trustChanged();
     clearState();
     return false;
+}
+
+// MARK: trust
+
+namespace {
+
+// Answers are kept by a digest of the canonical path: the settings file then holds no
+// folder names, and any path makes a valid key.
+QString gitTrustKey(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    return QStringLiteral("sourceControl/trustedRepositories/") +
+           QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+void GitService::assessRepository() {
+    m_programs = RepositoryPrograms::assess(RepositoryPrograms::gather(*m_repoURL));
+    const std::optional<bool> answer = rememberedTrust(*m_repoURL);
+    m_trustAnswered = answer.has_value();
+    m_trusted = answer.value_or(false);
+    emit trustChanged();
+}
+
+std::optional<bool> GitService::rememberedTrust(const QString& folder) const {
+    const QString key = gitTrustKey(folder);
+    if (m_trustSettings) {
+        if (!m_trustSettings->contains(key))
+            return std::nullopt;
+        return m_trustSettings->boolean(key);
+    }
+    const auto kept = m_trustKeptHere.constFind(key);
+    return kept == m_trustKeptHere.cend() ? std::nullopt : std::optional<bool>(*kept);
+}
+
+void GitService::rememberTrust(const QString& folder, bool trusted) {
+    const QString key = gitTrustKey(folder);
+    if (m_trustSettings)
+        m_trustSettings->setBoolean(key, trusted);
+    else
+        m_trustKeptHere.insert(key, trusted);
+}
+
+void GitService::setTrusted(bool trusted) {
+    if (!m_repoURL)
+        return;
+    rememberTrust(*m_repoURL, trusted);
+    const bool changed = m_trusted != trusted;
+    m_trusted = trusted;
+    m_trustAnswered = true;
+    emit trustChanged();
+    // What git shows can differ once the repository's own filters and work tree count.
+    if (changed)
+        refreshAll();
+}
+
+QStringList GitService::gitOptions(bool reading) const {
+    return RepositoryPrograms::options(m_programs, m_trusted, reading);
+}
+
+bool GitService::mayRunGit() {
+    if (m_trusted || !m_programs.cannotTurnOff)
+        return true;
+    setLastError(QStringLiteral("git does not run in this repository until you trust it: its setting "
+                                "\u201C%1\u201D names a program that cannot be turned off.")
+                     .arg(*m_programs.cannotTurnOff));
+    return false;
+}
+
+GitProcessResult GitService::runQuestion(const QStringList& args) {
+    if (!mayRunGit()) {
+        GitProcessResult refused;
+        refused.startError = m_lastError.value_or(QString());
+        return refused;
+    }
+    return GitProcess::run(gitOptions(true) + args, *m_repoURL);
 }
 
 void GitService::clearState() {
@@ -243,10 +329,8 @@ void GitService::refreshBranch() {
         return;
     }
     // symbolic-ref also names an unborn branch, where "rev-parse --abbrev-ref HEAD" fails.
-    const GitProcessResult result =
-        GitProcess::run({QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("-q"),
-                         QStringLiteral("HEAD")},
-                        *m_repoURL);
+    const GitProcessResult result = runQuestion({QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
+                                                 QStringLiteral("-q"), QStringLiteral("HEAD")});
     if (result.succeeded()) {
         setBranch(QString::fromUtf8(result.standardOutput).trimmed());
     } else if (result.started && !result.crashed && result.exitCode == 1 && result.standardError.isEmpty()) {
@@ -342,16 +426,14 @@ QString GitService::diff(const QString& file, bool staged) {
 QList<GitCommit> GitService::log(int limit) {
     if (!m_repoURL)
         return {};
-    const GitProcessResult result = GitProcess::run(
-        {QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit), QStringLiteral("--date=short"),
-         QStringLiteral("--pretty=format:%H%x1f%an%x1f%ad%x1f%s")},
-        *m_repoURL);
+    const GitProcessResult result = runQuestion({QStringLiteral("log"), QStringLiteral("-n"),
+                                                 QString::number(limit), QStringLiteral("--date=short"),
+                                                 QStringLiteral("--pretty=format:%H%x1f%an%x1f%ad%x1f%s")});
     if (result.succeeded())
         return GitOutput::parseLog(QString::fromUtf8(result.standardOutput));
     // A branch without commits has no history yet; that is no failure to report.
-    const GitProcessResult head = GitProcess::run({QStringLiteral("rev-parse"), QStringLiteral("-q"),
-                                                   QStringLiteral("--verify"), QStringLiteral("HEAD")},
-                                                  *m_repoURL);
+    const GitProcessResult head = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                               QStringLiteral("--verify"), QStringLiteral("HEAD")});
     const bool unborn = head.started && !head.crashed && head.exitCode == 1;
     if (!unborn)
         publishError(result.failureMessage());

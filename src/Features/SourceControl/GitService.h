@@ -3,7 +3,9 @@
 #include "GitOpResult.h"
 #include "GitProcess.h"
 #include "GitRecords.h"
+#include "RepositoryPrograms.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,8 @@
 // runs git there for every question and change, and publishes what it learns.
 // Everything is called on the main thread; fetch, pull, push and clone run git on a
 // worker thread and report back on the main thread.
+class UserDefaults;
+
 class GitService : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +46,22 @@ public:
 
     // Root folder of the open repository; none while no repository is open.
     std::optional<QString> repoURL() const { return m_repoURL; }
+
+    // Trust in the open repository. Until the user trusts it, git runs there with every
+    // program its own .git names turned off and the work tree pinned to its folder.
+    // What the open repository names, one plain line each; empty when it names nothing.
+    const QStringList& namedPrograms() const { return m_programs.named; }
+    bool isTrusted() const { return m_trusted; }
+    // Whether the user has answered, for the open repository, whether to trust it.
+    bool trustAnswered() const { return m_trustAnswered; }
+    // Records the answer for the open repository (kept by its canonical path).
+    void setTrusted(bool trusted);
+    // Where answers are kept; without one they last as long as the service.
+    void setTrustSettings(UserDefaults* settings) { m_trustSettings = settings; }
+    // Options that go before every git command in the open repository.
+    QStringList gitOptions(bool reading) const;
+    // Whether git may run in the open repository at all; publishes why not when it may not.
+    bool mayRunGit();
 
     // Opens the repository at `folder` or at the nearest of up to nine folders above it
     // that holds ".git", and refreshes everything; false (and a cleared state) when none.
@@ -126,6 +146,8 @@ signals:
     void stashesChanged();
     void tagsChanged();
     void inProgressChanged();
+    // The open repository, what it names or the user's trust in it changed.
+    void trustChanged();
     // A clone succeeded and its folder is the open repository now (before its completion runs).
     void cloned(const QString& folder);
 
@@ -144,6 +166,12 @@ private:
     void setTags(const QList<GitTag>& tags);
     void setInProgress(const GitOperationInProgress& inProgress);
     void refresh(Refresh what);
+    // Reads what the open repository names and the answer kept for it.
+    void assessRepository();
+    void rememberTrust(const QString& folder, bool trusted);
+    std::optional<bool> rememberedTrust(const QString& folder) const;
+    // A question in the open repository, with the options of a read.
+    GitProcessResult runQuestion(const QStringList& args);
 
     // Queues `message` for lastError on the main thread (dropped if the service is gone).
     void publishError(const QString& message);
@@ -193,6 +221,11 @@ private:
     QList<GitTag> m_tags;
     GitOperationInProgress m_inProgress;
     std::optional<QString> m_repoURL;
+    RepositoryPrograms::Assessment m_programs;
+    bool m_trusted = false;
+    bool m_trustAnswered = false;
+    UserDefaults* m_trustSettings = nullptr;
+    QHash<QString, bool> m_trustKeptHere;
     // Cleared when the service is destroyed; worker threads hold a copy.
     std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
 };

@@ -57,10 +57,18 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             onDone(GitOpResult::failure(QStringLiteral("no repo open")));
         return;
     }
+    if (!mayRunGit()) {
+        refresh(refreshes);
+        if (onDone)
+            onDone(GitOpResult::failure(m_lastError.value_or(QString())));
+        return;
+    }
     ++m_runningOperations;
     setIsBusy(true);
     QPointer<GitService> self(this);
-    runInBackground(m_alive, args, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
+    // What the repository names stays off on the worker thread too.
+    const QStringList full = gitOptions(false) + args;
+    runInBackground(m_alive, full, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
         const GitOpResult result = resultOf(process);
         if (self) {
             publishOutcome(*self, result, process);
@@ -142,6 +150,8 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
             // the message; the panel's error line is about the open repository.
             if (self && result.isSuccess()) {
                 self->setLastError(std::nullopt);
+                // The repository is the one the user asked for, set up by git itself.
+                self->rememberTrust(target, true);
                 self->open(target);
                 emit self->cloned(target);
             }
@@ -171,7 +181,9 @@ GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBr
         return GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
     const GitOpResult result =
         runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
-    if (result.isSuccess())
+    if (result.isSuccess()) {
+        rememberTrust(folder, true); // made here, by git itself
         open(folder);
+    }
     return result;
 }

@@ -99,7 +99,10 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
     if (reverse)
         args << QStringLiteral("--reverse");
     args << QStringLiteral("-");
-    const GitOpResult result = runChange(args, *m_repoURL, StartFailure::returned, patch.toUtf8());
+    if (!mayRunGit())
+        return GitOpResult::failure(m_lastError.value_or(QString()));
+    const GitOpResult result =
+        runChange(gitOptions(false) + args, *m_repoURL, StartFailure::returned, patch.toUtf8());
     if (result.isSuccess())
         refreshStatus();
     return result;
@@ -179,9 +182,12 @@ GitOpResult GitService::continueRebase() {
         return GitOpResult::failure(QStringLiteral("no repo open"));
     }
     // git would open an editor for each commit's message; keep the messages as they are.
-    const GitOpResult result = runChange({QStringLiteral("rebase"), QStringLiteral("--continue")}, *m_repoURL,
-                                         StartFailure::returned, std::nullopt,
-                                         {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}});
+    const GitOpResult result = mayRunGit()
+                                   ? runChange(gitOptions(false) + QStringList{QStringLiteral("rebase"),
+                                                                               QStringLiteral("--continue")},
+                                               *m_repoURL, StartFailure::returned, std::nullopt,
+                                               {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}})
+                                   : GitOpResult::failure(m_lastError.value_or(QString()));
     refreshAll();
     return result;
 }
@@ -212,10 +218,8 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
     // without it: keep the stored password for the same remote (see RemoteURL).
     QString saved = url;
     if (m_repoURL) {
-        const GitProcessResult stored =
-            GitProcess::run({QStringLiteral("config"), QStringLiteral("--get-all"),
-                             QStringLiteral("remote.%1.url").arg(name)},
-                            *m_repoURL);
+        const GitProcessResult stored = runQuestion({QStringLiteral("config"), QStringLiteral("--get-all"),
+                                                     QStringLiteral("remote.%1.url").arg(name)});
         if (stored.succeeded()) {
             const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
             saved = RemoteURL::keepingStoredPassword(url, first);

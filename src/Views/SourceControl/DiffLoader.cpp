@@ -59,8 +59,8 @@ void DiffLoader::loadCommit(const QString& sha, Done done, Progress progress) {
 void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
     const quint64 generation = ++*m_generation;
     const std::optional<QString> repo = m_git ? m_git->repoURL() : std::nullopt;
-    if (!repo) {
-        // No repository: no diff, and no process.
+    if (!repo || !m_git->mayRunGit()) {
+        // No repository (or none git may run in): no diff, and no process.
         QTimer::singleShot(0, this, [this, generation, done = std::move(done)] {
             if (m_generation->load() == generation)
                 done({});
@@ -69,8 +69,8 @@ void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
     }
     auto current = m_generation;
     QPointer<DiffLoader> self(this);
-    workers().start([self, current, generation, args, folder = *repo, done = std::move(done),
-                     progress = std::move(progress)] {
+    workers().start([self, current, generation, args = m_git->gitOptions(true) + args, folder = *repo,
+                     done = std::move(done), progress = std::move(progress)] {
         if (current->load() != generation)
             return;
         QCoreApplication* app = QCoreApplication::instance();

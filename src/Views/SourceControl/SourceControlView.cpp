@@ -51,6 +51,7 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
     layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(makeTrustCard());
     layout->addWidget(m_body, 1);
 
     const auto onState = [this] {
@@ -64,6 +65,10 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
           &GitService::stashesChanged, &GitService::tagsChanged, &GitService::inProgressChanged})
         connect(&m_git, signal, this, onState);
     connect(&m_git, &GitService::isBusyChanged, this, &SourceControlView::syncBusy);
+    connect(&m_git, &GitService::trustChanged, this, [this] {
+        m_reviewingTrust = false;
+        syncTrust();
+    });
     connect(&m_state, &AppState::currentProjectChanged, this, [this] {
         syncEmptyState();
         if (isVisible())
@@ -73,6 +78,7 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
     syncEmptyState();
     onState();
     syncBusy();
+    syncTrust();
 }
 
 SourceControlView::~SourceControlView() = default;
@@ -249,7 +255,97 @@ QWidget* SourceControlView::makeBottomBar() {
     return bar;
 }
 
+QWidget* SourceControlView::makeTrustCard() {
+    m_trustCard = new QWidget(this);
+    m_trustCard->setObjectName(QStringLiteral("trustCard"));
+    const auto plainLabel = [](const QString& text, QWidget* parent) {
+        auto* label = Labels::plain(text, parent);
+        label->setTextFormat(Qt::PlainText); // names and values come from the repository
+        label->setWordWrap(true);
+        return label;
+    };
+
+    m_trustQuestion = new QWidget(m_trustCard);
+    m_trustQuestion->setObjectName(QStringLiteral("trustQuestion"));
+    auto* title =
+        plainLabel(QStringLiteral("This repository\u2019s own settings name programs that git would run:"),
+                   m_trustQuestion);
+    title->setFont(Fonts::system(11, QFont::DemiBold));
+    m_namedPrograms = plainLabel(QString(), m_trustQuestion);
+    m_namedPrograms->setObjectName(QStringLiteral("namedPrograms"));
+    m_namedPrograms->setFont(Fonts::system(10));
+    m_namedPrograms->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* explanation =
+        plainLabel(QStringLiteral("Trust this repository to run them? Until you do, git runs here "
+                                  "with them off and with the work tree kept to this folder."),
+                   m_trustQuestion);
+    explanation->setFont(Fonts::system(10));
+    Labels::useSecondaryColour(explanation);
+    m_trust = new SmallButton(QStringLiteral("Trust"), m_trustQuestion);
+    m_trust->setObjectName(QStringLiteral("trustRepository"));
+    m_distrust = new SmallButton(QStringLiteral("Don\u2019t Trust"), m_trustQuestion);
+    m_distrust->setObjectName(QStringLiteral("distrustRepository"));
+    connect(m_trust, &QPushButton::clicked, this, [this] { m_git.setTrusted(true); });
+    connect(m_distrust, &QPushButton::clicked, this, [this] { m_git.setTrusted(false); });
+    auto* answers = new QHBoxLayout;
+    answers->setSpacing(8);
+    answers->addStretch(1);
+    answers->addWidget(m_distrust);
+    answers->addWidget(m_trust);
+    auto* question = new QVBoxLayout(m_trustQuestion);
+    question->setContentsMargins(0, 0, 0, 0);
+    question->setSpacing(6);
+    question->addWidget(title);
+    question->addWidget(m_namedPrograms);
+    question->addWidget(explanation);
+    question->addLayout(answers);
+
+    m_untrustedLine = new QWidget(m_trustCard);
+    m_untrustedLine->setObjectName(QStringLiteral("untrustedLine"));
+    auto* untrusted =
+        plainLabel(QStringLiteral("Not trusted: programs this repository names are off."), m_untrustedLine);
+    untrusted->setFont(Fonts::system(10));
+    Labels::useSecondaryColour(untrusted);
+    m_trustLater = new SmallButton(QStringLiteral("Trust\u2026"), m_untrustedLine);
+    m_trustLater->setObjectName(QStringLiteral("trustLater"));
+    connect(m_trustLater, &QPushButton::clicked, this, [this] {
+        m_reviewingTrust = true;
+        syncTrust();
+    });
+    auto* line = new QHBoxLayout(m_untrustedLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(untrusted, 1);
+    line->addWidget(m_trustLater);
+
+    auto* layout = new QVBoxLayout(m_trustCard);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(0);
+    layout->addWidget(m_trustQuestion);
+    layout->addWidget(m_untrustedLine);
+    return m_trustCard;
+}
+
 // MARK: following the state
+
+void SourceControlView::syncTrust() {
+    const bool untrusted =
+        m_git.repoURL().has_value() && !m_git.namedPrograms().isEmpty() && !m_git.isTrusted();
+    const bool asking = untrusted && (!m_git.trustAnswered() || m_reviewingTrust);
+    // A hostile configuration can name thousands: the first few show, and how many more.
+    constexpr qsizetype shownNamedPrograms = 12;
+    const QStringList& named = m_git.namedPrograms();
+    QString listed;
+    for (qsizetype i = 0; i < named.size() && i < shownNamedPrograms; ++i)
+        listed += QStringLiteral("\u2022 ") + named[i] + u'\n';
+    if (named.size() > shownNamedPrograms)
+        listed += QStringLiteral("\u2026 and %1 more").arg(named.size() - shownNamedPrograms);
+    m_namedPrograms->setText(listed.trimmed());
+    m_untrustedLine->setToolTip(listed.trimmed());
+    m_trustQuestion->setVisible(asking);
+    m_untrustedLine->setVisible(untrusted && !asking);
+    m_trustCard->setVisible(untrusted);
+}
 
 void SourceControlView::syncHeader() {
     m_branch->setText(SourceControlRules::branchTitle(m_git.branch(), m_git.inProgress()));

@@ -80,6 +80,14 @@ public:
     DiffSheetView* diffSheet() const { return m_diffSheet; }
     CommitDetailView* commitSheet() const { return m_commitSheet; }
     QDialog* cloneSheet() const { return m_cloneSheet; }
+    // The question whether to trust a repository that names programs, and the line that says
+    // it is not trusted with a way to trust it later.
+    QWidget* trustQuestion() const { return m_trustQuestion; }
+    QLabel* namedProgramsList() const { return m_namedPrograms; }
+    QPushButton* trustButton() const { return m_trust; }
+    QPushButton* distrustButton() const { return m_distrust; }
+    QWidget* untrustedLine() const { return m_untrustedLine; }
+    QPushButton* trustLaterButton() const { return m_trustLater; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +98,8 @@ private:
     QWidget* makeRepositoryView();
     QWidget* makeTabStrip();
     QWidget* makeBottomBar();
+    QWidget* makeTrustCard();
+    void syncTrust();
     void syncHeader();
     void syncBadges();
     void syncBusy();
@@ -135,4 +145,13 @@ private:
     DiffSheetView* m_diffSheet = nullptr;
     CommitDetailView* m_commitSheet = nullptr;
     QDialog* m_cloneSheet = nullptr;
+    QWidget* m_trustCard = nullptr;
+    QWidget* m_trustQuestion = nullptr;
+    QLabel* m_namedPrograms = nullptr;
+    QPushButton* m_trust = nullptr;
+    QPushButton* m_distrust = nullptr;
+    QWidget* m_untrustedLine = nullptr;
+    QPushButton* m_trustLater = nullptr;
+    // "Trust…" shows the question again for a repository the user did not trust.
+    bool m_reviewingTrust = false;
 };
