@@ -18,7 +18,8 @@ EditorArea::EditorArea(AppState& state, QWidget* parent) : QWidget(parent), m_st
     m_diskNotice->setObjectName(QStringLiteral("diskNotice"));
     m_diskNotice->setTextFormat(Qt::PlainText);
     m_diskNotice->setWordWrap(true);
-    m_diskNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // a strip, not a share of the area
+    m_diskNotice->setSizePolicy(QSizePolicy::Preferred,
+                                QSizePolicy::Maximum); // a strip, not a share of the area
     m_diskNotice->setContentsMargins(10, 6, 10, 6);
     m_diskNotice->setStyleSheet(QStringLiteral("#diskNotice { background: #6b4f00; color: #ffffff; }"));
     m_diskNotice->hide();
