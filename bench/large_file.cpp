@@ -1,5 +1,5 @@
-// Opens a 10 MB Python file through the whole application state in the real main window
-// offscreen and prints: the time until the editor's first page is painted, the resident
+// Opens a 10 MB Python file (KELVO_LARGE_FILE_MB sets another size) through the whole application state in
+// the real main window offscreen and prints: the time until the editor's first page is painted, the resident
 // memory the open file adds, how that grows with edits, and where ten open/close cycles of
 // the same file leave the resident memory.
 #include "App/AppState.h"
@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -132,7 +133,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir root;
     const QString path = root.path() + "/big.py";
-    const QByteArray bytes = pythonSource(10 * 1000 * 1000);
+    // Other sizes find the largest file the editor handles well (memory a small multiple of it).
+    const qint64 megabytes = qEnvironmentVariableIsSet("KELVO_LARGE_FILE_MB")
+                                 ? qEnvironmentVariable("KELVO_LARGE_FILE_MB").toLongLong()
+                                 : 10;
+    const QByteArray bytes = pythonSource(qsizetype(megabytes * 1000 * 1000));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -153,7 +158,10 @@ int main(int argc, char** argv) {
         std::printf("first page painted %8.1f ms\n", painted);
         return 0;
     }
+    QElapsedTimer passes;
+    passes.start();
     waitForPasses(window);
+    const double colouredMs = bench::ms(passes);
     const long opened = residentKiB();
     const double liveOpened = liveHeapMiB();
 
@@ -161,17 +169,25 @@ int main(int argc, char** argv) {
     EditorTextView* text = container->textView();
     text->setFocus();
     long afterEdits[3] = {};
+    double saveMs[3] = {};
+    double typeMs = 0;
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 20; ++i) {
             QTextCursor cursor = text->textCursor();
             cursor.setPosition(
                 int((qint64(text->document()->characterCount() - 1) * (i * 7 + round + 1)) / 150));
             text->setTextCursor(cursor);
+            QElapsedTimer keystroke;
+            keystroke.start();
             type(text, QChar(u'a' + i));
             QCoreApplication::processEvents();
+            typeMs = std::max(typeMs, bench::ms(keystroke));
         }
         waitForPasses(window);
+        QElapsedTimer save;
+        save.start();
         state.saveCurrentDocument();
+        saveMs[round] = bench::ms(save);
         afterEdits[round] = residentKiB();
     }
     const std::weak_ptr<Document> closed = state.currentDocument();
@@ -181,7 +197,10 @@ int main(int argc, char** argv) {
         std::printf("the closed document is still held (%ld owners)\n", closed.use_count());
     long afterClose[10] = {};
     afterClose[0] = residentKiB();
-    for (int cycle = 1; cycle < 10; ++cycle) {
+    const int cycles = qEnvironmentVariableIsSet("KELVO_LARGE_FILE_CYCLES")
+                           ? std::clamp(qEnvironmentVariableIntValue("KELVO_LARGE_FILE_CYCLES"), 1, 10)
+                           : 10;
+    for (int cycle = 1; cycle < cycles; ++cycle) {
         open(state, window, url);
         waitForPasses(window);
         state.closeTab(0);
@@ -190,17 +209,22 @@ int main(int argc, char** argv) {
     }
 
     std::printf(
-        "10 MB Python file (%lld bytes) through the main window (goals: first page < 1 s, added"
+        "%lld MB Python file (%lld bytes) through the main window (goals: first page < 1 s, added"
         " memory < 200 MB and flat with edits, ten open/close cycles end within 10 MB of the first)\n",
-        static_cast<long long>(bytes.size()));
+        static_cast<long long>(megabytes), static_cast<long long>(bytes.size()));
     std::printf("first page painted %8.1f ms (every line in after %.1f ms) | resident before %6.1f MiB, open "
                 "%6.1f MiB (+%5.1f; heap in use %.1f MiB)\n",
                 painted, loaded, mib(before), mib(opened), mib(opened - before), liveOpened);
     std::printf("after 20, 40, 60 edits (saved each time): %6.1f, %6.1f, %6.1f MiB\n", mib(afterEdits[0]),
                 mib(afterEdits[1]), mib(afterEdits[2]));
-    std::printf("after closing, cycles 1..10:");
-    for (long kib : afterClose)
-        std::printf(" %.1f", mib(kib));
-    std::printf(" MiB | last - first %+.1f MiB\n", mib(afterClose[9] - afterClose[0]));
+    std::printf("whole text coloured after %.1f ms | slowest keystroke %.1f ms | saves %.1f, %.1f, %.1f ms | "
+                "peak resident %.1f MiB\n",
+                colouredMs, typeMs, saveMs[0], saveMs[1], saveMs[2], mib(bench::peakResidentKiB()));
+    std::printf("after closing, cycles 1..%d:", cycles);
+    for (int cycle = 0; cycle < cycles; ++cycle)
+        std::printf(" %.1f", mib(afterClose[cycle]));
+    std::printf(" MiB | last - first %+.1f MiB\n", mib(afterClose[cycles - 1] - afterClose[0]));
+    std::printf("added memory while open: %.1f times the file\n",
+                (mib(opened - before) * 1024.0 * 1024.0) / double(bytes.size()));
     return 0;
 }

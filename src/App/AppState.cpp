@@ -6,8 +6,10 @@
 #include "Features/SourceControl/GitService.h"
 #include "Models/TextStatistics.h"
 #include "Services/Console.h"
+#include "Services/FileWatch.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
+#include "Services/TextFiles.h"
 #include "Services/TextUtilities.h"
 #include "Services/UserDefaults.h"
 #include "Services/UserNotices.h"
@@ -16,12 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTimer>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,55 +32,40 @@ QString absoluteString(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-// Reads a document's file as strict UTF-8; on failure *error says why.
-std::optional<QString> readTextFile(const QUrl& url, QString* error) {
+// A document's file as read: its text and what the file was.
+struct LoadedTextFile {
+    QString text;
+    DiskStamp stamp;
+    QByteArray digest;
+};
+
+// Reads a document's file as strict UTF-8; on failure *error says why. A file too large
+// for the editor is refused before it is read.
+std::optional<LoadedTextFile> readTextFile(const QUrl& url, QString* error) {
     if (!url.isLocalFile()) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
         return std::nullopt;
     }
     const QString path = url.toLocalFile(); // for messages; the file is reached by its real bytes
-    const QByteArray native = PathUtilities::nativePath(url);
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0) {
-        *error = QStringLiteral("The file “%1” doesn’t exist.").arg(path);
+    std::optional<TextFiles::Contents> contents =
+        TextFiles::readFile(PathUtilities::nativePath(url), path, error);
+    if (!contents)
         return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        *error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
-        return std::nullopt;
-    }
-    // A pipe or device would block the open or never end; only regular files are documents.
-    if (!S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("“%1” is not a regular file.").arg(path);
-        return std::nullopt;
-    }
-    QFile file;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        if (fd >= 0)
-            ::close(fd);
-        *error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(path, reason);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("The file “%1” couldn’t be read: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
     QString decodeError;
-    auto text = TextUtilities::decodeUtf8Strict(bytes, &decodeError);
-    if (!text)
+    std::optional<QString> text = TextFiles::decodeStrict(contents->bytes, &decodeError);
+    if (!text) {
         *error = QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(path, decodeError);
-    return text;
+        return std::nullopt;
+    }
+    return LoadedTextFile{std::move(*text), contents->stamp, TextFiles::digest(contents->bytes)};
 }
 
-// Writes `text` as UTF-8 through a temporary file that replaces the target only
-// when everything was written, so the file on disk is the old or the new one.
-bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
+// Writes `text` as UTF-8 so that the file on disk is the old or the new text, never a part,
+// and stays what it was (owner, mode, links); returns what the file is after.
+std::optional<DiskStamp> writeTextFile(const QUrl& url, const QByteArray& bytes, QString* error) {
     if (!url.isLocalFile()) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
-        return false;
+        return std::nullopt;
     }
     const QString path = url.toLocalFile();
     if (QFile::encodeName(path) != PathUtilities::nativePath(url)) {
@@ -91,38 +73,9 @@ bool writeTextFile(const QUrl& url, const QString& text, QString* error) {
         // another file beside it.
         *error = QStringLiteral("the file’s name is not valid UTF-8, so it can’t be saved under that name; "
                                 "use Save As to save it under another");
-        return false;
+        return std::nullopt;
     }
-    // The new file replaces the old one, so it would take the default mode: keep the old
-    // one's (a read-only file stays read-only, a script stays executable).
-    // Only the mode bits: Qt's "user" bits say what this account may do, and writing them
-    // back would give the owner write access.
-    constexpr auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileInfo existing(path);
-    const std::optional<QFileDevice::Permissions> mode =
-        existing.exists() ? std::optional(existing.permissions() & modeBits) : std::nullopt;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    if (mode && (QFileInfo(path).permissions() & modeBits) != *mode && !QFile::setPermissions(path, *mode)) {
-        *error = QStringLiteral("the text was saved, but the file’s permissions could not be restored");
-        return false;
-    }
-    return true;
+    return TextFiles::writeFile(PathUtilities::nativePath(url), bytes, error);
 }
 
 // The platform encoder's compact form: a JSON array of strings with "/" written as "\/".
@@ -180,6 +133,9 @@ AppState::AppState(UserDefaults& defaults, FilePanels* panels, QObject* parent)
     m_codeRunner = new CodeRunner(this);
     m_git = new GitService(this);
     m_git->setTrustSettings(&m_defaults);
+    // Files open in tabs that change on disk (another program, the git panel) are looked at.
+    m_fileWatch = new FileWatch(this);
+    connect(m_fileWatch, &FileWatch::fileChanged, this, &AppState::fileChangedOnDisk);
     // A clone becomes the project, as Open Folder makes one: the file tree, the panel and
     // the status bar then all show it.
     connect(m_git, &GitService::cloned, this,
@@ -210,6 +166,7 @@ void AppState::setDocuments(QList<DocumentPtr> documents, int currentIndex) {
     const bool indexChanged = currentIndex != m_currentDocumentIndex;
     m_documents = std::move(documents);
     m_currentDocumentIndex = currentIndex;
+    watchOpenFiles();
     emit documentsChanged();
     if (indexChanged)
         emit currentDocumentIndexChanged();
@@ -247,16 +204,18 @@ void AppState::openFile(const QUrl& url) {
     }
 
     QString error;
-    const std::optional<QString> text = readTextFile(url, &error);
-    if (!text) {
+    std::optional<LoadedTextFile> file = readTextFile(url, &error);
+    if (!file) {
         SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + error);
         UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), error);
         return;
     }
-    auto document = std::make_shared<Document>(*text, url);
+    auto document = std::make_shared<Document>(file->text, url);
     // Shown only: the text keeps every break it has.
-    if (const auto ending = TextStatistics::firstLineEnding(*text))
+    if (const auto ending = TextStatistics::firstLineEnding(file->text))
         document->setLineEnding(*ending);
+    document->setDiskState(file->stamp, file->digest);
+    file.reset();
     SystemLog::log(QStringLiteral("  ✅ Document created with language: ") +
                    Languages::caseName(document->language()));
     appendDocument(document);
@@ -321,18 +280,60 @@ bool AppState::saveDocument(const DocumentPtr& document) {
         return false;
     if (document->fileURL().isEmpty())
         return saveDocumentAs(document);
-    QString error;
-    if (!writeTextFile(document->fileURL(), document->content(), &error)) {
-        reportSaveFailure(*document, error);
+    if (!mayOverwrite(document) || !writeDocument(document, document->fileURL()))
         return false;
-    }
     document->setIsModified(false);
     return true;
 }
 
-void AppState::reportSaveFailure(const Document& document, const QString& error) {
+bool AppState::writeDocument(const DocumentPtr& document, const QUrl& url) {
+    QString error;
+    const QByteArray bytes = document->content().toUtf8();
+    const std::optional<DiskStamp> stamp = writeTextFile(url, bytes, &error);
+    if (!stamp) {
+        // Named as the user chose it: for Save As that is the new name, not the document's.
+        reportSaveFailure(url.isLocalFile() ? PathUtilities::lastPathComponent(url.toLocalFile())
+                                            : url.toDisplayString(),
+                          error);
+        return false;
+    }
+    // Our own write is what the file is now: its notification changes nothing.
+    document->setDiskState(*stamp, TextFiles::digest(bytes));
+    document->setChangedOnDisk(false);
+    document->setDeletedOnDisk(false);
+    return true;
+}
+
+bool AppState::mayOverwrite(const DocumentPtr& document) {
+    // A last look at the file, so a change whose notification was missed (or has not come
+    // yet) is not overwritten unseen either.
+    const QByteArray native = PathUtilities::nativePath(document->fileURL());
+    const DiskStamp now = TextFiles::stampOf(native);
+    if (!now.exists)
+        return true; // nothing to overwrite: saving writes the file again
+    bool changed = document->changedOnDisk();
+    // (A document whose file was never read here has nothing to compare with.)
+    if (!changed && document->diskStamp().exists && now != document->diskStamp()) {
+        // Touched, or changed: the bytes tell.
+        QString ignored;
+        const std::optional<TextFiles::Contents> contents =
+            TextFiles::readFile(native, document->fileURL().toLocalFile(), &ignored);
+        // A folder in the file's place is no text to lose; the write says why it fails.
+        if (!contents && PathUtilities::isFolder(native))
+            return true;
+        const QByteArray digest = contents ? TextFiles::digest(contents->bytes) : QByteArray();
+        changed = digest != document->diskDigest();
+        if (!changed)
+            document->setDiskState(contents->stamp, digest);
+    }
+    if (!changed)
+        return true;
+    return m_panels->askToOverwriteChangedFile(document->displayName());
+}
+
+void AppState::reportSaveFailure(const QString& fileName, const QString& error) {
     Console::print(QStringLiteral("Error saving: ") + error);
-    UserNotices::shared().post(QStringLiteral("“%1” couldn’t be saved.").arg(document.displayName()), error);
+    UserNotices::shared().post(QStringLiteral("“%1” couldn’t be saved.").arg(fileName), error);
 }
 
 bool AppState::saveDocumentAs(const DocumentPtr& document) {
@@ -343,15 +344,78 @@ bool AppState::saveDocumentAs(const DocumentPtr& document) {
         m_panels->chooseSaveLocationFor(Languages::fileExtension(document->language()));
     if (!url || url->isEmpty())
         return false;
-    QString error;
-    if (!writeTextFile(*url, document->content(), &error)) {
-        reportSaveFailure(*document, error);
+    if (!writeDocument(document, *url))
         return false;
-    }
     document->setFileURL(*url);
     document->setIsModified(false);
+    watchOpenFiles();
     addToRecentFiles(*url);
     return true;
+}
+
+// MARK: - Files changed on disk
+
+void AppState::watchOpenFiles() {
+    QStringList paths;
+    for (const DocumentPtr& document : std::as_const(m_documents)) {
+        const QUrl url = document->fileURL();
+        // A name without an exact text form cannot be watched by its text.
+        if (url.isLocalFile() && QFile::encodeName(url.toLocalFile()) == PathUtilities::nativePath(url))
+            paths << url.toLocalFile();
+    }
+    m_fileWatch->setFiles(paths);
+}
+
+void AppState::fileChangedOnDisk(const QString& path) {
+    const QList<DocumentPtr> documents = m_documents;
+    for (const DocumentPtr& document : documents) {
+        if (document->fileURL().isLocalFile() && document->fileURL().toLocalFile() == path)
+            checkFileOnDisk(document);
+    }
+}
+
+void AppState::checkFileOnDisk(const DocumentPtr& document) {
+    const QByteArray native = PathUtilities::nativePath(document->fileURL());
+    const DiskStamp now = TextFiles::stampOf(native);
+    if (!now.exists) {
+        // Its tab and text stay; saving writes the file again.
+        document->setDeletedOnDisk(true);
+        return;
+    }
+    document->setDeletedOnDisk(false);
+    if (now == document->diskStamp())
+        return; // our own save, or nothing that changed the file
+    QString error;
+    std::optional<TextFiles::Contents> contents =
+        TextFiles::readFile(native, document->fileURL().toLocalFile(), &error);
+    if (!contents) {
+        // Unreadable now (too large, no permission): the text here stays, and Save asks.
+        document->setChangedOnDisk(true);
+        return;
+    }
+    const QByteArray digest = TextFiles::digest(contents->bytes);
+    if (digest == document->diskDigest()) {
+        // Only touched, or back to the text that was read.
+        document->setDiskState(contents->stamp, digest);
+        document->setChangedOnDisk(false);
+        return;
+    }
+    if (document->isModified()) {
+        // The user's text stays; the tab says the file changed, and Save asks first.
+        document->setChangedOnDisk(true);
+        return;
+    }
+    std::optional<QString> text = TextFiles::decodeStrict(contents->bytes, &error);
+    if (!text) {
+        document->setChangedOnDisk(true);
+        return;
+    }
+    contents->bytes = QByteArray();
+    document->reload(*text);
+    if (const auto ending = TextStatistics::firstLineEnding(*text))
+        document->setLineEnding(*ending);
+    document->setDiskState(contents->stamp, digest);
+    document->setChangedOnDisk(false);
 }
 
 void AppState::saveCurrentDocument() {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CodeRunner;
+class FileWatch;
 class GitService;
 class UserDefaults;
 
@@ -124,7 +125,15 @@ private:
     void addToRecentFiles(const QUrl& url);
     void loadRecentFiles();
     void saveRecentFiles();
-    void reportSaveFailure(const Document& document, const QString& error);
+    void reportSaveFailure(const QString& fileName, const QString& error);
+    bool writeDocument(const DocumentPtr& document, const QUrl& url);
+    // Whether saving may write over the file: yes, unless it changed on disk since its text
+    // was read and the user, asked, keeps it.
+    bool mayOverwrite(const DocumentPtr& document);
+    void watchOpenFiles();
+    void fileChangedOnDisk(const QString& path);
+    // An unmodified document takes the file's new text; a modified one is marked.
+    void checkFileOnDisk(const DocumentPtr& document);
     void replaceCurrentContent(const std::function<QString(const QString&)>& transform);
 
     UserDefaults& m_defaults;
@@ -146,4 +155,5 @@ private:
     BottomPanelTab m_bottomPanelTab = BottomPanelTab::terminal;
     GitService* m_git = nullptr;
     bool m_showCloneDialog = false;
+    FileWatch* m_fileWatch = nullptr;
 };

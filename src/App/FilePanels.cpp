@@ -101,6 +101,21 @@ std::optional<QUrl> DialogFilePanels::chooseFolder() {
     return QUrl::fromLocalFile(dialog.selectedFiles().constFirst());
 }
 
+bool DialogFilePanels::askToOverwriteChangedFile(const QString& documentName) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("“%1” has been changed on disk by another program.").arg(documentName));
+    box.setInformativeText(
+        QStringLiteral("Saving replaces the changes made on disk with the text you see here."));
+    QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
 UnsavedChangesAnswer DialogFilePanels::askToSaveChanges(const QString& documentName) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);

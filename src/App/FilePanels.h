@@ -30,6 +30,12 @@ public:
     virtual UnsavedChangesAnswer askToSaveChanges(const QString& documentName) = 0;
     // Open panel for one folder only (files cannot be chosen). None when cancelled.
     virtual std::optional<QUrl> chooseFolder() { return std::nullopt; }
+    // The file of the document called `documentName` changed on disk since its text was
+    // read: true to save over it ("Save"), false to leave it ("Cancel").
+    virtual bool askToOverwriteChangedFile(const QString& documentName) {
+        (void)documentName;
+        return false;
+    }
 };
 
 // The real dialogs, parented to the active window.
@@ -40,6 +46,7 @@ public:
     std::optional<QUrl> chooseSaveLocationFor(const QString& defaultExtension) override;
     UnsavedChangesAnswer askToSaveChanges(const QString& documentName) override;
     std::optional<QUrl> chooseFolder() override;
+    bool askToOverwriteChangedFile(const QString& documentName) override;
 
     // The save panel's name filters, in the order offered.
     static QStringList saveNameFilters();

@@ -166,6 +166,30 @@ void Document::setIndentStyle(IndentStyle style) {
     emit indentStyleChanged();
 }
 
+void Document::setDiskState(const DiskStamp& stamp, const QByteArray& digest) {
+    m_diskStamp = stamp;
+    m_diskDigest = digest;
+}
+
+void Document::setChangedOnDisk(bool changed) {
+    if (changed == m_changedOnDisk)
+        return;
+    m_changedOnDisk = changed;
+    emit diskStatusChanged();
+}
+
+void Document::setDeletedOnDisk(bool deleted) {
+    if (deleted == m_deletedOnDisk)
+        return;
+    m_deletedOnDisk = deleted;
+    emit diskStatusChanged();
+}
+
+void Document::reload(const QString& text) {
+    setContent(text);
+    setIsModified(false);
+}
+
 QString Document::displayName() const {
     return m_fileURL.isEmpty() ? QStringLiteral("Untitled")
                                : PathUtilities::lastPathComponent(m_fileURL.toLocalFile());

@@ -2,6 +2,7 @@
 
 #include "Language.h"
 #include "LessonInfo.h"
+#include "Services/DiskStamp.h"
 #include "TextFormat.h"
 
 #include <QObject>
@@ -70,6 +71,21 @@ public:
     IndentStyle indentStyle() const { return m_indentStyle; }
     void setIndentStyle(IndentStyle style);
 
+    // What the file was when the text was last read from it or written to it (none while
+    // untitled), and a digest of those bytes: a later difference is someone else's change.
+    const DiskStamp& diskStamp() const { return m_diskStamp; }
+    const QByteArray& diskDigest() const { return m_diskDigest; }
+    void setDiskState(const DiskStamp& stamp, const QByteArray& digest);
+    // The file changed on disk after its text was read, and the text here was kept (it had
+    // edits, or the new file could not be read): saving asks before overwriting.
+    bool changedOnDisk() const { return m_changedOnDisk; }
+    void setChangedOnDisk(bool changed);
+    // The file is gone from disk; the text stays, and saving writes the file again.
+    bool deletedOnDisk() const { return m_deletedOnDisk; }
+    void setDeletedOnDisk(bool deleted);
+    // Takes the text the file has now: not an edit, so the document is not modified after.
+    void reload(const QString& text);
+
     // File name or "Untitled", without the modified marker.
     QString displayName() const;
     // displayName(), then " *" while modified.
@@ -90,6 +106,7 @@ signals:
     void encodingChanged();
     void lineEndingChanged();
     void indentStyleChanged();
+    void diskStatusChanged(); // changedOnDisk or deletedOnDisk
     // Derived: emitted whenever title() or language() may have changed.
     void titleChanged();
     void languageChanged();
@@ -111,6 +128,10 @@ private:
     TextEncoding m_encoding = TextEncoding::utf8;
     LineEnding m_lineEnding = LineEnding::lf;
     IndentStyle m_indentStyle = IndentStyle::spaces(4);
+    DiskStamp m_diskStamp;
+    QByteArray m_diskDigest;
+    bool m_changedOnDisk = false;
+    bool m_deletedOnDisk = false;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;

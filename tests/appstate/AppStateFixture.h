@@ -19,10 +19,12 @@ public:
     QList<QList<QUrl>> openAnswers;
     QList<std::optional<QUrl>> saveAnswers;
     QList<UnsavedChangesAnswer> saveChangesAnswers;
+    QList<bool> overwriteAnswers; // "Save" (true) or "Cancel" for a file changed on disk
 
     int openPanelsShown = 0;
     int savePanelsShown = 0;
     QStringList askedAbout;
+    QStringList askedToOverwrite;
 
     QList<QUrl> chooseFilesAndFolders() override {
         ++openPanelsShown;
@@ -35,6 +37,10 @@ public:
     UnsavedChangesAnswer askToSaveChanges(const QString& documentName) override {
         askedAbout << documentName;
         return saveChangesAnswers.isEmpty() ? UnsavedChangesAnswer::cancel : saveChangesAnswers.takeFirst();
+    }
+    bool askToOverwriteChangedFile(const QString& documentName) override {
+        askedToOverwrite << documentName;
+        return !overwriteAnswers.isEmpty() && overwriteAnswers.takeFirst();
     }
 };
 

@@ -117,3 +117,32 @@ TEST(EditorArea, theWindowsBackgroundIsTheThemes) {
     }
     ThemeManager::shared().setTheme(EditorTheme::monokai());
 }
+
+TEST(EditorArea, saysWhenTheCurrentFileChangedOrWentAwayOnDisk) {
+    TestState t;
+    EditorArea area(t.state);
+    t.state.openFile(t.file("a.txt"));
+    const DocumentPtr a = t.state.currentDocument();
+    t.state.openFile(t.file("b.txt"));
+    const DocumentPtr b = t.state.currentDocument();
+    QLabel* notice = area.diskNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+
+    b->setChangedOnDisk(true);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(),
+              QString::fromUtf8("“b.txt” has been changed on disk by another program. Your text is "
+                                "kept here; saving asks before it replaces the file."));
+    // Another tab's file says nothing about this one.
+    t.state.setCurrentDocumentIndex(0);
+    EXPECT_TRUE(notice->isHidden());
+    a->setDeletedOnDisk(true);
+    EXPECT_EQ(notice->text(),
+              QString::fromUtf8(
+                  "“a.txt” was deleted on disk. Its text is kept here; saving writes the file again."));
+    a->setDeletedOnDisk(false);
+    EXPECT_TRUE(notice->isHidden());
+    t.state.setCurrentDocumentIndex(1);
+    EXPECT_FALSE(notice->isHidden());
+}

@@ -224,14 +224,25 @@ void EditorContainerView::setText(const QString& text) {
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
-    const int caret = m_buffer->isLoaded() ? m_textView->textCursor().position() : 0;
+    // A new text starts with the caret at its top; a replaced one (a file that changed on
+    // disk, a format) keeps the caret on its line and column and the view where it was, as
+    // near as the new text allows.
+    const bool loaded = m_buffer->isLoaded();
+    const QTextCursor before = m_textView->textCursor();
+    const int caretBlock = loaded ? before.blockNumber() : 0;
+    const int caretColumn = loaded ? before.positionInBlock() : 0;
+    const int scroll = loaded ? m_textView->verticalScrollBar()->value() : 0;
     m_replacing = true;
     m_buffer->takeText(text);
     m_replacing = false;
-    // A new text starts with the caret at its top; a replaced one keeps it where it was.
-    QTextCursor cursor(m_buffer->textDocument());
-    cursor.setPosition(std::clamp(caret, 0, m_buffer->textDocument()->characterCount() - 1));
+    QTextDocument* replaced = m_buffer->textDocument();
+    const QTextBlock block =
+        replaced->findBlockByNumber(std::clamp(caretBlock, 0, replaced->blockCount() - 1));
+    QTextCursor cursor(replaced);
+    cursor.setPosition(block.position() + std::clamp(caretColumn, 0, std::max(block.length() - 1, 0)));
     m_textView->setTextCursor(cursor);
+    if (loaded)
+        m_textView->verticalScrollBar()->setValue(scroll);
     m_lineNumberView->update();
     m_lineCount = m_buffer->textDocument()->blockCount();
     keepLongLineLayouts(0, m_lineCount - 1);

@@ -6,6 +6,7 @@
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/WidgetLifetime.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 EditorArea::EditorArea(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
@@ -13,6 +14,16 @@ EditorArea::EditorArea(AppState& state, QWidget* parent) : QWidget(parent), m_st
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_diskNotice = new QLabel(this);
+    m_diskNotice->setObjectName(QStringLiteral("diskNotice"));
+    m_diskNotice->setTextFormat(Qt::PlainText);
+    m_diskNotice->setWordWrap(true);
+    m_diskNotice->setSizePolicy(QSizePolicy::Preferred,
+                                QSizePolicy::Maximum); // a strip, not a share of the area
+    m_diskNotice->setContentsMargins(10, 6, 10, 6);
+    m_diskNotice->setStyleSheet(QStringLiteral("#diskNotice { background: #6b4f00; color: #ffffff; }"));
+    m_diskNotice->hide();
+    layout->addWidget(m_diskNotice);
     connect(&m_state, &AppState::currentDocumentChanged, this, [this] { sync(); });
     connect(&m_state, &AppState::documentsChanged, this, [this] { sync(); });
     connect(&m_state, &AppState::currentDocumentIndexChanged, this, [this] { sync(); });
@@ -22,6 +33,11 @@ EditorArea::EditorArea(AppState& state, QWidget* parent) : QWidget(parent), m_st
 
 void EditorArea::sync() {
     const DocumentPtr document = m_state.currentDocument();
+    disconnect(m_diskStatusConnection);
+    if (document)
+        m_diskStatusConnection =
+            connect(document.get(), &Document::diskStatusChanged, this, &EditorArea::showDiskStatus);
+    showDiskStatus();
     if (!document) {
         QWidget* editor = m_editor;
         m_editor = nullptr;
@@ -52,4 +68,19 @@ void EditorArea::sync() {
     // user types next belongs in it, not in the button or row that brought it up.
     if (another)
         m_editor->container()->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorArea::showDiskStatus() {
+    const DocumentPtr document = m_state.currentDocument();
+    QString text;
+    if (document && document->deletedOnDisk())
+        text =
+            QStringLiteral("“%1” was deleted on disk. Its text is kept here; saving writes the file again.")
+                .arg(document->displayName());
+    else if (document && document->changedOnDisk())
+        text = QStringLiteral("“%1” has been changed on disk by another program. Your text is kept here; "
+                              "saving asks before it replaces the file.")
+                   .arg(document->displayName());
+    m_diskNotice->setText(text);
+    m_diskNotice->setVisible(!text.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppState;
+class QLabel;
 class WelcomeView;
 class KelvoEditorView;
 
@@ -17,11 +18,16 @@ public:
 
     KelvoEditorView* editor() const { return m_editor; }
     WelcomeView* welcome() const { return m_welcome; }
+    // Above the editor while the current document's file changed or went away on disk.
+    QLabel* diskNotice() const { return m_diskNotice; }
 
 private:
     void sync();
+    void showDiskStatus();
 
     AppState& m_state;
     KelvoEditorView* m_editor = nullptr;
     WelcomeView* m_welcome = nullptr;
+    QLabel* m_diskNotice = nullptr;
+    QMetaObject::Connection m_diskStatusConnection;
 };

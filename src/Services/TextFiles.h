@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DiskStamp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+// Reading and writing the files documents live in: strict UTF-8, a size the editor can
+// hold, and writes that keep what the file was (owner, group, mode, hard links, the link a
+// symbolic link is) and never leave it cut short.
+namespace TextFiles {
+
+// The largest file the editor opens. Past it a text costs more memory and time to show
+// and edit than an editor window should take; such a file is refused before it is read.
+constexpr qint64 maximumSize = 256LL * 1024 * 1024;
+
+// The stamp of the file `nativePath` names (through symbolic links).
+DiskStamp stampOf(const QByteArray& nativePath);
+// A digest of a file's bytes, to tell a file that was only touched from one that changed.
+QByteArray digest(const QByteArray& bytes);
+
+// "1.5 GB": a size as the messages name it.
+QString sizeText(qint64 bytes);
+
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF). A leading byte-order
+// mark is kept as U+FEFF, so the text written back is the same bytes. On failure *error
+// says where.
+std::optional<QString> decodeStrict(const QByteArray& bytes, QString* error = nullptr);
+// The offset of the first byte that is not part of valid UTF-8, or -1 when all are.
+qsizetype firstInvalidUtf8Byte(const QByteArray& bytes);
+
+struct Contents {
+    QByteArray bytes;
+    DiskStamp stamp;
+};
+// The bytes of the regular file at `nativePath`; a file larger than maximumSize is refused
+// before anything of it is read. *error is a whole sentence naming `displayPath`.
+std::optional<Contents> readFile(const QByteArray& nativePath, const QString& displayPath, QString* error);
+
+// Writes `bytes` to the file at `nativePath` (through symbolic links to their target). An
+// existing file is replaced by a finished copy when that keeps its owner, group and links;
+// else (hard links, an owner this account cannot give) it is written in place, after space
+// for the new text is reserved, and restored when the write fails. *error is the reason
+// ("No space left on device").
+std::optional<DiskStamp> writeFile(const QByteArray& nativePath, const QByteArray& bytes, QString* error);
+
+// Replaces the write(2) the savers use, for tests of a failing disk; empty restores it.
+using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+void setWriteFunctionForTesting(WriteFunction write);
+
+} // namespace TextFiles
