@@ -380,7 +380,7 @@ bool isCombiningMark(char32_t c) {
 }
 
 // The code point at `i` and how many UTF-16 units it takes; a lone surrogate stands for itself.
-std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype i) {
+std::pair<char32_t, qsizetype> snippetCodePointAt(QStringView text, qsizetype i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
         return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
@@ -436,7 +436,7 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
             ++i;
             continue;
         }
-        const auto [codePoint, units] = codePointAt(code, i);
+        const auto [codePoint, units] = snippetCodePointAt(code, i);
         if (isShownAsMarker(codePoint))
             out.shownAs(i, units, hiddenCharacterMarker(codePoint), true);
         else
@@ -515,7 +515,7 @@ QString quotedLinkText(QStringView text, qsizetype maxLength) {
     bool pendingSpace = false;
     int marksInRow = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const auto [c, units] = codePointAt(text, i);
+        const auto [c, units] = snippetCodePointAt(text, i);
         const QStringView unit = text.mid(i, units);
         i += units;
         const QChar::Category category = QChar::category(c);
