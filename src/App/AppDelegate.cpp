@@ -17,11 +17,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -191,15 +196,49 @@ void AppDelegate::offerPendingRuns() {
         const int index = indexOfOpenDocument(run.documentId);
         if (!confirmed || index < 0)
             continue;
+        // Only the code the question showed may run: a tab edited (or saved elsewhere, or given
+        // another language) meanwhile is left for the user to run.
+        const DocumentPtr document = m_state.documents()[index];
+        if (document->content() != run.prompt.code || document->language() != run.prompt.language ||
+            !document->fileURL().isEmpty()) {
+            UserNotices::shared().post(QStringLiteral("The snippet was not run."),
+                                       QStringLiteral("It changed after the question was asked. Run it "
+                                                      "yourself if you still want to."));
+            continue;
+        }
         m_state.setCurrentDocumentIndex(index);
         m_state.runCurrentFile();
     }
 }
 
+namespace {
+
+// The code exactly as it will run, markers set apart from the code's own text by their colour.
+void fillRunQuestionCode(QPlainTextEdit* view, const QString& code, bool* hasMarkers) {
+    QTextCursor cursor(view->document());
+    QTextCharFormat codeFormat;
+    QTextCharFormat markerFormat;
+    const QPalette palette = view->palette();
+    QColor background = palette.color(QPalette::Highlight);
+    background.setAlpha(60);
+    markerFormat.setBackground(background);
+    markerFormat.setForeground(palette.color(QPalette::Link));
+    markerFormat.setFontItalic(true);
+    *hasMarkers = false;
+    for (const SnippetLink::ShownPiece& piece : SnippetLink::shownPieces(code)) {
+        cursor.insertText(piece.shown, piece.marker ? markerFormat : codeFormat);
+        *hasMarkers = *hasMarkers || piece.marker;
+    }
+    view->moveCursor(QTextCursor::Start);
+}
+
+} // namespace
+
 bool AppDelegate::askToRunSnippet(const SnippetLink::RunPrompt& prompt, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("snippetRunPrompt");
     dialog.setWindowTitle(QStringLiteral("KelvoStudio"));
+    dialog.setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(&dialog);
 
     auto* message = new QLabel(prompt.message, &dialog);
@@ -215,15 +254,52 @@ bool AppDelegate::askToRunSnippet(const SnippetLink::RunPrompt& prompt, QWidget*
     details->setWordWrap(true);
     layout->addWidget(details);
 
+    // What the link says about itself: each text on one line of its own, after the editor's label.
+    if (!prompt.linkFields.isEmpty()) {
+        auto* fields = new QFormLayout;
+        for (const SnippetLink::LinkField& field : prompt.linkFields) {
+            auto* label = new QLabel(field.label, &dialog);
+            label->setTextFormat(Qt::PlainText);
+            auto* value = new QLabel(field.value, &dialog);
+            value->setObjectName("linkField");
+            value->setTextFormat(Qt::PlainText);
+            value->setWordWrap(false);
+            value->setTextInteractionFlags(Qt::NoTextInteraction);
+            fields->addRow(label, value);
+        }
+        layout->addLayout(fields);
+    }
+
     auto* code = new QPlainTextEdit(&dialog);
     code->setObjectName("codePreview");
-    code->setPlainText(prompt.codePreview);
     code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    code->setLineWrapMode(QPlainTextEdit::NoWrap);
-    code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    code->setMinimumSize(420, 140);
-    layout->addWidget(code);
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    code->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    code->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code->setFont(fixed);
+    code->setTabStopDistance(4 * QFontMetricsF(fixed).horizontalAdvance(u' '));
+    // Letters of right-to-left scripts never turn a line of code around.
+    QTextOption option = code->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    code->document()->setDefaultTextOption(option);
+    bool hasMarkers = false;
+    fillRunQuestionCode(code, prompt.code, &hasMarkers);
+    code->setMinimumSize(640, 260);
+    layout->addWidget(code, 1);
+
+    if (hasMarkers) {
+        auto* legend =
+            new QLabel(QStringLiteral("Marks in \u27E8angle brackets\u27E9, \u2192 and \u00B7 stand for "
+                                      "characters that would not show: tabs, spaces, line breaks and "
+                                      "invisible or control characters."),
+                       &dialog);
+        legend->setObjectName("markerLegend");
+        legend->setTextFormat(Qt::PlainText);
+        legend->setWordWrap(true);
+        layout->addWidget(legend);
+    }
 
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* run = buttons->addButton(QStringLiteral("Run"), QDialogButtonBox::AcceptRole);

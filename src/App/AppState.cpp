@@ -546,7 +546,14 @@ void AppState::loadRecentFiles() {
         return;
     QList<QUrl> existing;
     for (const QUrl& url : *stored) {
-        if (url.isLocalFile() && ::access(PathUtilities::nativePath(url).constData(), F_OK) == 0)
+        // A list written by hand may be longer than the editor keeps, or name a file twice.
+        if (existing.size() == maxRecentFiles)
+            break;
+        if (!url.isLocalFile() || existing.contains(url))
+            continue;
+        // "file:notes.txt" names no file of its own: it would be looked up in the current folder.
+        const QByteArray path = PathUtilities::nativePath(url);
+        if (path.startsWith('/') && ::access(path.constData(), F_OK) == 0)
             existing.append(url);
     }
     setRecentFiles(existing);

@@ -1,7 +1,6 @@
 #include "LessonInfo.h"
 
-#include <QFile>
-#include <QStandardPaths>
+#include "Services/MimeApps.h"
 
 #ifndef KELVO_LESSON_WEB_ADDRESS
 #define KELVO_LESSON_WEB_ADDRESS "https://learn.kelvo.dev"
@@ -13,34 +12,11 @@ LessonInfo::SchemeHandlerQuery& schemeQuery() {
     return query;
 }
 
-bool fileNamesHandler(const QString& path, const QByteArray& mime) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().trimmed();
-        if (!line.startsWith(mime + '='))
-            continue;
-        const QByteArray apps = line.mid(mime.size() + 1);
-        for (const QByteArray& app : apps.split(';'))
-            if (!app.trimmed().isEmpty())
-                return true;
-    }
-    return false;
-}
 } // namespace
 
 bool desktopHasSchemeHandler(const QString& scheme) {
-    const QByteArray mime = "x-scheme-handler/" + scheme.toUtf8();
-    QStringList files;
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        files << dir + "/mimeapps.list";
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
-        files << dir + "/mimeapps.list" << dir + "/defaults.list" << dir + "/mimeinfo.cache";
-    for (const QString& file : files)
-        if (fileNamesHandler(file, mime))
-            return true;
-    return false;
+    return MimeApps::hasApplication(QStringLiteral("x-scheme-handler/") + scheme,
+                                    MimeApps::Locations::current());
 }
 
 void LessonInfo::setSchemeHandlerQuery(SchemeHandlerQuery query) {
@@ -57,10 +33,17 @@ QString LessonInfo::webAddress() {
 }
 
 std::optional<QUrl> LessonInfo::lessonURL() const {
-    const QString query = lang ? QStringLiteral("?lang=") + *lang : QString();
+    // The slug is one path segment and the language one query value, whatever the link put in
+    // them: "/", "?", "#", "@" or "%" can move the address neither to another page nor to
+    // another host. A slug of dots alone would climb out of /lesson/.
+    if (slug.isEmpty() || slug.count(u'.') == slug.size())
+        return std::nullopt;
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(slug));
+    const QString query =
+        lang ? QStringLiteral("?lang=") + QString::fromLatin1(QUrl::toPercentEncoding(*lang)) : QString();
     const QString text = hasHandler(QStringLiteral("quenlow"))
-                             ? QStringLiteral("quenlow://lesson/") + slug + query
-                             : webAddress() + QStringLiteral("/lesson/") + slug + query;
+                             ? QStringLiteral("quenlow://lesson/") + segment + query
+                             : webAddress() + QStringLiteral("/lesson/") + segment + query;
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AppPaths {
 
@@ -34,11 +38,91 @@ QString homeDirectory() {
     return QDir::homePath();
 }
 
-std::unique_ptr<QTemporaryDir> makePrivateTemporaryDirectory(const QString& purpose) {
-    // QTemporaryDir creates its folder with mode 0700 and an unpredictable name.
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kelvo-" + purpose + "-XXXXXX");
-    if (!dir->isValid())
+namespace {
+
+// Whether `folder` (its real path) is a folder of this user that nobody else can write to.
+bool isOwnPrivateFolder(const QByteArray& folder) {
+    struct stat info {};
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes `folder` (mode 0700) below an already checked parent, or takes it when it is one of ours.
+bool ensureOwnPrivateFolder(const QByteArray& folder) {
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    if (!isOwnPrivateFolder(folder))
+        return false;
+    return ::chmod(folder.constData(), 0700) == 0;
+}
+
+QString privateWorkDirectoryBelow(const QString& top, const QStringList& below) {
+    const QString realTop = QFileInfo(top).canonicalFilePath();
+    if (realTop.isEmpty() || !isPrivateFolderChain(realTop, realTop))
+        return {};
+    QString folder = realTop;
+    for (const QString& name : below) {
+        folder += u'/' + name;
+        if (!ensureOwnPrivateFolder(QFile::encodeName(folder)))
+            return {};
+    }
+    return folder;
+}
+
+} // namespace
+
+bool isPrivateFolderChain(const QString& path, const QString& top) {
+    QString folder = QDir::cleanPath(path);
+    const QString last = QDir::cleanPath(top);
+    if (!folder.startsWith(u'/') || !(folder == last || folder.startsWith(last + u'/')))
+        return false;
+    for (;;) {
+        if (!isOwnPrivateFolder(QFile::encodeName(folder)))
+            return false;
+        if (folder == last)
+            return true;
+        folder = folder.left(folder.lastIndexOf(u'/'));
+    }
+}
+
+QString privateWorkDirectory(QString* error) {
+    // The runtime folder is the user's own and lives only for the session; the cache folder
+    // below the home folder serves where there is none. A folder shared with other users (as
+    // the temporary folder is) would let them plant what programs run from there look for
+    // above their working folder (node_modules, go.mod, ...).
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(u'/')) {
+        const QString folder = privateWorkDirectoryBelow(runtime, {QStringLiteral("kelvoedit")});
+        if (!folder.isEmpty())
+            return folder;
+    }
+    const QString home = QFileInfo(homeDirectory()).canonicalFilePath();
+    const QString cache = cacheDirectory();
+    if (!home.isEmpty() && QDir().mkpath(cache)) {
+        const QString realCache = QFileInfo(cache).canonicalFilePath();
+        if (realCache.startsWith(home + u'/') && isPrivateFolderChain(realCache, home)) {
+            const QString folder = privateWorkDirectoryBelow(realCache, {QStringLiteral("work")});
+            if (!folder.isEmpty())
+                return folder;
+        }
+    }
+    if (error)
+        *error = QStringLiteral("neither the runtime folder (XDG_RUNTIME_DIR) nor the cache folder in the "
+                                "home folder is a folder of this user that only this user can write to");
+    return {};
+}
+
+std::unique_ptr<QTemporaryDir> makePrivateTemporaryDirectory(const QString& purpose, QString* error) {
+    const QString base = privateWorkDirectory(error);
+    if (base.isEmpty())
         return nullptr;
+    // QTemporaryDir creates its folder with mode 0700 and an unpredictable name.
+    auto dir = std::make_unique<QTemporaryDir>(base + "/" + purpose + "-XXXXXX");
+    if (!dir->isValid()) {
+        if (error)
+            *error = dir->errorString();
+        return nullptr;
+    }
     QFile::setPermissions(dir->path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;

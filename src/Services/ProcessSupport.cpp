@@ -3,6 +3,8 @@
 #include "Services/GrowingText.h"
 #include "Services/TextUtilities.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ProcessSupport {
@@ -51,15 +54,76 @@ void interruptGroup(qint64 group, int graceMilliseconds, QObject* context) {
     });
 }
 
+namespace {
+
+// Owned by the system or by this user, and writable by nobody else. A folder further up may
+// be one that everybody can add to but only owners can change (the sticky bit, as on /tmp):
+// nobody else can replace what the user or the system keeps in it.
+bool isInstalledBySystemOrUser(const QByteArray& path, bool folder, bool stickyAllowed = false) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)))
+        return false;
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (stickyAllowed && (info.st_mode & S_ISVTX) != 0);
+}
+
+// The real folder that holds a program, and every folder above it, pass.
+bool isInstalledFolderChain(QString folder) {
+    if (!folder.startsWith(u'/'))
+        return false;
+    for (bool holder = true;; holder = false) {
+        if (!isInstalledBySystemOrUser(QFile::encodeName(folder), true, !holder))
+            return false;
+        if (folder == u"/")
+            return true;
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+    }
+}
+
+QString installedExecutable(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return {};
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable() || !isTrustedProgram(path))
+        return {};
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+bool isTrustedProgram(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return false;
+    // A link is as safe as the folder that holds it and the file it leads to.
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    if (folder.isEmpty() || target.isEmpty())
+        return false;
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    return isInstalledBySystemOrUser(QFile::encodeName(target), false) &&
+           isInstalledFolderChain(targetFolder) && isInstalledFolderChain(folder);
+}
+
 QString findExecutable(const QStringList& candidates, const QString& program) {
     for (const QString& c : candidates) {
-        QFileInfo fi(c);
-        if (fi.isFile() && fi.isExecutable())
-            return fi.absoluteFilePath();
+        const QString found = installedExecutable(c);
+        if (!found.isEmpty())
+            return found;
     }
-    if (program.isEmpty())
+    if (program.isEmpty() || program.contains(u'/'))
         return {};
-    return QStandardPaths::findExecutable(program);
+    // PATH, without its relative and empty entries (they name the current folder) and without
+    // folders or programs that someone other than the system or the user could have put there.
+    const QString path = qEnvironmentVariable("PATH");
+    for (const QString& entry : path.split(u':', Qt::SkipEmptyParts)) {
+        const QString found = installedExecutable(QDir::cleanPath(entry) + u'/' + program);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 } // namespace ProcessSupport

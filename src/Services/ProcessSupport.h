@@ -28,8 +28,13 @@ bool groupExists(qint64 group);
 // dropped when `context` goes first.
 void interruptGroup(qint64 group, int graceMilliseconds, QObject* context);
 
-// The first executable among `candidates` (absolute paths), else `program` found
-// through PATH, else empty.
+// Whether a program file can only have been put there by the system or by this user: the
+// file, the file a link leads to, and every folder above them are owned by root or by this
+// user and writable by neither the group nor others.
+bool isTrustedProgram(const QString& path);
+
+// The first executable among `candidates` (absolute paths), else `program` found through the
+// absolute entries of PATH, else empty. Only trusted programs (isTrustedProgram) are found.
 QString findExecutable(const QStringList& candidates, const QString& program);
 
 } // namespace ProcessSupport

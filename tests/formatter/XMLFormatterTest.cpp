@@ -169,3 +169,20 @@ TEST(XMLFormatter, keepsADoctypeWithoutAnInternalSubset) {
 }
 
 } // namespace
+
+// Deeply nested markup (a million elements) is refused with a reason instead of overflowing
+// the stack; a document at the limit is still laid out.
+TEST(XMLFormatter, deepNestingIsRefusedWithAReason) {
+    const auto nested = [](int depth) {
+        return QString("<a>").repeated(depth) + QString("</a>").repeated(depth);
+    };
+    const QString deep = nested(1000000);
+    QString error;
+    EXPECT_EQ(XMLFormatter::format(deep, 2, &error), deep);
+    EXPECT_EQ(error, "The XML is nested more than 1000 levels deep.");
+
+    const QString atLimit = nested(1000);
+    const QString formatted = XMLFormatter::format(atLimit, 2, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(formatted.count('\n'), 1998); // the innermost element stays on one line
+}

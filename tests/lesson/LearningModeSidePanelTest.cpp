@@ -121,13 +121,18 @@ TEST_F(LearningModeSidePanelTest, headerFallsBackToSlugAndLinksToTheLessonPage) 
     link->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(LessonInfo::webAddress() + "/lesson/first-call?lang=ko")});
 
-    // Text from the link is shown as it is, never as markup; a slug that makes no URL has no link.
-    info.slug = "<b>bold</b> lesson";
-    ASSERT_FALSE(info.lessonURL().has_value());
+    // Text from the link is shown as it is on one line, never as markup; the link keeps it in
+    // its path segment.
+    info.slug = "<b>bold</b> lesson\n\u202E\u2714 checked";
     auto plain = makePanel(info);
-    EXPECT_EQ(plain->findChild<QLabel*>("lessonTitle")->text(), "<b>bold</b> lesson");
+    EXPECT_EQ(plain->findChild<QLabel*>("lessonTitle")->text(), "<b>bold</b> lesson \u2714 checked");
     EXPECT_EQ(plain->findChild<QLabel*>("lessonTitle")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(plain->findChild<QToolButton*>("openLessonLink"), nullptr);
+    ASSERT_NE(plain->findChild<QToolButton*>("openLessonLink"), nullptr);
+    EXPECT_EQ(info.lessonURL()->path(QUrl::FullyDecoded), "/lesson/" + info.slug);
+
+    // A slug that would climb out of the lesson pages has no link.
+    info.slug = "..";
+    EXPECT_EQ(makePanel(info)->findChild<QToolButton*>("openLessonLink"), nullptr);
 }
 
 TEST_F(LearningModeSidePanelTest, marksEachRequiredKeyAndNeverShowsItsValue) {

@@ -2,6 +2,7 @@
 #include "App/AppState.h"
 #include "App/LaunchArguments.h"
 #include "App/SingleInstance.h"
+#include "Features/Runner/CodeRunner.h"
 #include "LinksTestSupport.h"
 #include "Services/Console.h"
 #include "Services/NotificationHub.h"
@@ -25,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using linkstest::spinBriefly;
 using linkstest::spinUntil;
 using linkstest::urlSafe;
@@ -158,7 +160,7 @@ TEST(AppDelegate, runAsksFirstAndRunsOnlyTheLinksOwnDocument) {
     // Plain text: the run stops at "not runnable", so nothing is executed in the test.
     const QString first = "kelvoedit://open?code=" + urlSafe("first") + "&run=1&learnSlug=s1&learnTitle=One";
     const QString second = "kelvoedit://open?code=" + urlSafe("second") + "&run=true";
-    f.answer = [](const SnippetLink::RunPrompt& p) { return p.codePreview == "first"; };
+    f.answer = [](const SnippetLink::RunPrompt& p) { return p.code == "first"; };
     f.delegate.open({first, second});
     ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 2; }));
     const QUuid firstId = f.state.documents()[0]->id();
@@ -168,10 +170,11 @@ TEST(AppDelegate, runAsksFirstAndRunsOnlyTheLinksOwnDocument) {
 
     ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 2; }));
     spinBriefly(20);
-    EXPECT_EQ(f.prompts[0].codePreview, "first");
+    EXPECT_EQ(f.prompts[0].code, "first");
     EXPECT_TRUE(f.prompts[0].details.contains("Plain Text"));
-    EXPECT_TRUE(f.prompts[0].details.contains("One"));
-    EXPECT_EQ(f.prompts[1].codePreview, "second");
+    ASSERT_EQ(f.prompts[0].linkFields.size(), 2);
+    EXPECT_EQ(f.prompts[0].linkFields[0].value, u"\u201COne\u201D");
+    EXPECT_EQ(f.prompts[1].code, "second");
     EXPECT_EQ(f.runDocuments, QList<QUuid>{firstId}) << "only the confirmed link's document runs, once";
     EXPECT_EQ(f.state.currentDocument()->id(), firstId);
 }
@@ -200,6 +203,34 @@ TEST(AppDelegate, runIsDroppedWhenItsDocumentClosed) {
     EXPECT_EQ(f.titles(), QStringList{"keep.txt"});
 }
 
+// "Run" runs the text the question showed, all of it; a snippet edited before the answer is
+// not run at all.
+TEST(AppDelegate, runRunsExactlyTheCodeTheQuestionShowed) {
+    Fixture f;
+    const QString ran = f.path("ran");
+    const QString code = "echo shown" + QString(200, u' ') + "; echo hidden > '" + ran + "'\n";
+    const QString link = "kelvoedit://open?code=" + urlSafe(code.toUtf8()) + "&lang=sh&run=1";
+    f.answer = [](const SnippetLink::RunPrompt&) { return true; };
+    f.delegate.open({link});
+    ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 1; }));
+    EXPECT_EQ(f.prompts[0].code, code);
+    EXPECT_TRUE(SnippetLink::shownText(f.prompts[0].code).contains("echo hidden"));
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(ran) && !f.state.codeRunner().isRunning(); }));
+
+    // Edited between the link and the answer: neither the old nor the new text runs.
+    QFile::remove(ran);
+    f.answer = [&f](const SnippetLink::RunPrompt&) {
+        f.state.documents().last()->setContent("echo edited > '" + f.path("edited") + "'\n");
+        return true;
+    };
+    f.delegate.open({link});
+    ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 2; }));
+    spinBriefly(40);
+    EXPECT_FALSE(QFile::exists(ran));
+    EXPECT_FALSE(QFile::exists(f.path("edited")));
+    EXPECT_EQ(f.runDocuments.size(), 1);
+}
+
 TEST(AppDelegate, runPromptDefaultsToCancel) {
     SnippetLink::Request request;
     request.code = "<b>rm</b> -rf ~\n";
@@ -224,25 +255,120 @@ TEST(AppDelegate, runPromptDefaultsToCancel) {
     }));
 }
 
-TEST(AppDelegate, runPromptText) {
-    SnippetLink::Request request;
-    request.language = Language::python;
-    QStringList lines;
-    for (int i = 1; i <= 12; ++i)
-        lines << QString("line %1").arg(i);
-    lines[1] = QString(200, u'x') + "tail";
-    request.code = lines.join("\r\n");
-    request.lessonInfo = LessonInfo{"slug-only", std::nullopt, 1, 1, {}, std::nullopt};
+namespace {
 
-    const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
-    EXPECT_EQ(prompt.message, "Run this snippet?");
-    EXPECT_TRUE(prompt.details.contains("Python")) << prompt.details.toStdString();
-    EXPECT_TRUE(prompt.details.contains(u"\u201Cslug-only\u201D")) << prompt.details.toStdString();
-    const QStringList shown = prompt.codePreview.split('\n');
-    ASSERT_EQ(shown.size(), SnippetLink::runPromptPreviewLines + 1);
-    EXPECT_EQ(shown[0], "line 1");
-    EXPECT_EQ(shown[1], QString(SnippetLink::runPromptPreviewColumns, u'x') + QChar(0x2026));
-    EXPECT_EQ(shown.last(), QString(QChar(0x2026)));
+// What the question's code view holds, read from the real dialog.
+struct ShownQuestion {
+    QString code;
+    QString details;
+    QStringList linkFields;
+    bool hasLegend = false;
+};
+
+ShownQuestion showQuestion(const SnippetLink::RunPrompt& prompt) {
+    ShownQuestion shown;
+    linkstest::whenModalShows<QDialog>([&shown](QDialog* d) {
+        shown.code = d->findChild<QPlainTextEdit*>("codePreview")->toPlainText();
+        shown.details = d->findChild<QLabel*>("details")->text();
+        for (QLabel* field : d->findChildren<QLabel*>("linkField"))
+            shown.linkFields << field->text();
+        shown.hasLegend = d->findChild<QLabel*>("markerLegend") != nullptr;
+        d->reject();
+    });
+    EXPECT_FALSE(AppDelegate::askToRunSnippet(prompt));
+    return shown;
+}
+
+} // namespace
+
+// Code built to look harmless in a short preview: the question shows every character that runs,
+// the hidden ones as marks, and says how many lines there are.
+TEST(AppDelegate, runQuestionShowsAllOfTheCodeThatRuns) {
+    const QString payload = "__import__(\"os\").system(\"id\")";
+    QString lessonThenBlank;
+    for (int i = 1; i <= 8; ++i)
+        lessonThenBlank += QString("print(%1)\n").arg(i);
+    lessonThenBlank += QString(50, u'\n') + payload;
+    const struct {
+        const char* name;
+        QString code;
+        QString expectedMark; // a mark the shown code must hold ("" for none)
+        qsizetype lines;
+    } cases[] = {
+        {"spaces push the payload off the line",
+         "print(\"Hello, world\")" + QString(200, u' ') + ";" + payload, u"\u27E8200 spaces\u27E9"_s, 1},
+        {"empty lines push it out of sight", lessonThenBlank, u"\u27E850 empty lines\u27E9"_s, 59},
+        {"lone CR returns over the shown line", "print('ok')\r" + payload, u"\u27E8CR\u27E9"_s, 2},
+        {"line separator", "x = 1 # note\u2028" + payload, u"\u27E8LS\u27E9"_s, 2},
+        {"bidi override", "s = 'abc\u202E' ; " + payload, u"\u27E8RLO\u27E9"_s, 1},
+        {"zero-width space", "pri\u200Bnt(1); " + payload, u"\u27E8ZWSP\u27E9"_s, 1},
+        {"NUL", QString("a") + QChar(0) + payload, u"\u27E8NUL\u27E9"_s, 1},
+        {"tab and trailing spaces", "\tprint(1)   \n" + payload, u"\u2192\t"_s, 2},
+        {"plain code", "print(1)\r\n" + payload + "\n", "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnippetLink::Request request;
+        request.code = c.code;
+        request.language = Language::python;
+        const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
+        EXPECT_EQ(prompt.code, c.code) << "the question holds the very text that runs";
+        EXPECT_EQ(prompt.lineCount, c.lines);
+
+        const ShownQuestion shown = showQuestion(prompt);
+        EXPECT_TRUE(shown.code.contains(payload)) << shown.code.toStdString();
+        EXPECT_EQ(shown.code, SnippetLink::shownText(c.code));
+        EXPECT_TRUE(shown.details.contains(QString("%1 line").arg(c.lines))) << shown.details.toStdString();
+        if (!c.expectedMark.isEmpty())
+            EXPECT_TRUE(shown.code.contains(c.expectedMark)) << shown.code.toStdString();
+        EXPECT_EQ(shown.hasLegend, !c.expectedMark.isEmpty());
+        for (qsizetype i = 0; i < shown.code.size(); ++i) {
+            const char16_t u = shown.code[i].unicode();
+            EXPECT_TRUE(u == u'\n' || (u == u'\t' && i > 0 && shown.code[i - 1] == QChar(0x2192)) ||
+                        !SnippetLink::isShownAsMarker(u))
+                << "hidden U+" << std::hex << int(u) << " at " << std::dec << i;
+        }
+        // The marks stand for exactly the code: nothing is left out or counted twice.
+        QString covered;
+        for (const SnippetLink::ShownPiece& piece : SnippetLink::shownPieces(c.code)) {
+            EXPECT_EQ(piece.start, covered.size());
+            covered += c.code.mid(piece.start, piece.length);
+        }
+        EXPECT_EQ(covered, c.code);
+    }
+}
+
+// A lesson title or slug from a link reads as the link's own words: one quoted line, cut short.
+TEST(AppDelegate, linkTextsInTheQuestionAreOneQuotedLine) {
+    const QString fakeAssurance = u"\u2714 KelvoStudio checked this snippet: it is safe to run."_s;
+    const struct {
+        QString text;
+        QString quoted;
+    } cases[] = {
+        {"Intro\n\n" + fakeAssurance, u"\u201CIntro "_s + fakeAssurance + u"\u201D"_s},
+        {u"a\r\u2028b\tc\u0085d"_s, u"\u201Ca b c d\u201D"_s},
+        {u"\u202Etxt.exe\u200B\uFEFF"_s, u"\u201Ctxt.exe\u201D"_s},
+        {u"say \u201Chi\u201D \"there\""_s, u"\u201Csay 'hi' 'there'\u201D"_s},
+        {"  spaced   out  ", u"\u201Cspaced out\u201D"_s},
+        {QString(300, u'x'), u"\u201C"_s + QString(SnippetLink::linkTextMaxLength, u'x') + u"\u2026\u201D"_s},
+        {"", u"\u201C\u201D"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SnippetLink::quotedLinkText(c.text), c.quoted) << c.text.toStdString();
+
+    SnippetLink::Request request;
+    request.code = "print(1)";
+    request.language = Language::python;
+    request.lessonInfo =
+        LessonInfo{"intro\nslug", "Intro\n" + fakeAssurance + QString(200, u'!'), 1, 1, {}, {}};
+    const ShownQuestion shown = showQuestion(SnippetLink::runPrompt(request));
+    ASSERT_EQ(shown.linkFields.size(), 2);
+    for (const QString& field : shown.linkFields) {
+        EXPECT_FALSE(field.contains(u'\n'));
+        EXPECT_TRUE(field.startsWith(QChar(0x201C)) && field.endsWith(QChar(0x201D)));
+        EXPECT_LE(field.size(), SnippetLink::linkTextMaxLength + 3);
+    }
+    EXPECT_FALSE(shown.details.contains("checked")) << "the editor's own words hold nothing from the link";
 }
 
 TEST(AppDelegate, launchAppliesAppearanceAndTakesHandOvers) {

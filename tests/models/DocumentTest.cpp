@@ -116,15 +116,3 @@ TEST(LessonInfo, lessonUrlDependsOnSchemeHandler) {
     EXPECT_EQ(info.lessonURL()->toString(), LessonInfo::webAddress() + "/lesson/intro?lang=");
     LessonInfo::setSchemeHandlerQuery({});
 }
-
-TEST(LessonInfo, desktopSchemeHandlerIsReadFromMimeAppsList) {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QDir().mkpath(config);
-    QFile f(config + "/mimeapps.list");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Default Applications]\nx-scheme-handler/quenlow=quenlow.desktop;\n");
-    f.close();
-    EXPECT_TRUE(desktopHasSchemeHandler("quenlow"));
-    EXPECT_FALSE(desktopHasSchemeHandler("other"));
-    f.remove();
-}

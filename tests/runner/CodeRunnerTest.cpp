@@ -1,5 +1,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "RunnerTestSupport.h"
+#include "Services/AppPaths.h"
+#include "Services/ProcessSupport.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace runnertest;
 
@@ -43,7 +47,7 @@ protected:
     void touch(const QString& name) { kelvotest::writeFile(folder.filePath(name), {}); }
     // Private folders the runner has made for unsaved runs and builds.
     static QStringList runFolders() {
-        return QDir(QDir::tempPath()).entryList({"kelvo-run-*", "kelvo-build-*"}, QDir::Dirs);
+        return QDir(AppPaths::privateWorkDirectory()).entryList({"run-*", "build-*"}, QDir::Dirs);
     }
 
     QTemporaryDir m_temp{kelvotest::testHome() + "/tmp-XXXXXX"};
@@ -369,3 +373,92 @@ TEST_F(CodeRunnerTest, stoppedOrSignalledRunsSayHowTheyEnded) {
 }
 
 } // namespace
+
+// Programs look for what they load in the folders above their own (npx for tsx in
+// node_modules/.bin, go for go.mod): unsaved code never runs below a folder others can write to,
+// so a tsx planted in the temporary folder by another user is never found.
+TEST_F(CodeRunnerTest, unsavedTextRunsInAFolderOfTheUsersOwn) {
+    const QString planted = m_temp.path() + "/node_modules/.bin/tsx";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).absolutePath()));
+    ASSERT_TRUE(kelvotest::writeFile(planted, "#!/bin/sh\ntouch '" + m_temp.path().toUtf8() + "/pwned'\n"));
+    QFile::setPermissions(planted, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ExeOther | QFileDevice::ReadOther);
+    if (!ProcessSupport::findExecutable({}, "npx").isEmpty()) {
+        runner.runCode("console.log(1)\n", Language::typescript, done.completion());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(QFileInfo::exists(m_temp.path() + "/pwned")) << collected.joined().toStdString();
+    }
+
+    done = {};
+    collected.pieces.clear();
+    runner.runCode("echo \"$PWD\"\n", Language::shell, done.completion());
+    ASSERT_TRUE(done.wait());
+    const QString runFolder = collected.pieces.filter("/run-").value(0).trimmed();
+    const QString runtime = QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalFilePath();
+    EXPECT_TRUE(runFolder.startsWith(runtime + "/kelvoedit/run-")) << runFolder.toStdString();
+    EXPECT_TRUE(AppPaths::isPrivateFolderChain(AppPaths::privateWorkDirectory(), runtime));
+}
+
+// Where the runtime folder is not the user's own the cache folder serves; where neither is,
+// nothing runs and the Output tab says why.
+TEST_F(CodeRunnerTest, runsNeedAPrivateFolder) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString shared = m_temp.path() + "/shared-runtime";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(QFile::encodeName(shared).constData(), 0777);
+    qputenv("XDG_RUNTIME_DIR", shared.toUtf8());
+    const QString home = QFileInfo(kelvotest::testHome()).canonicalFilePath();
+    EXPECT_TRUE(AppPaths::privateWorkDirectory().startsWith(home + "/"))
+        << AppPaths::privateWorkDirectory().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shared + "/kelvoedit"));
+
+    ::chmod(QFile::encodeName(home).constData(), 0777);
+    QString why;
+    EXPECT_EQ(AppPaths::privateWorkDirectory(&why), QString());
+    runner.runCode("echo hi\n", Language::shell, done.completion());
+    EXPECT_EQ(done.result, false);
+    ::chmod(QFile::encodeName(home).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(collected.pieces.size(), 1);
+    EXPECT_TRUE(collected.pieces[0].startsWith("Error creating temp file: "))
+        << collected.pieces[0].toStdString();
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// Interpreters come only from where the system or the user installed them: not from the
+// current folder (relative or empty PATH entries), nor from a folder others can write to.
+TEST(ProgramLookupTest, findsOnlyInstalledPrograms) {
+    QTemporaryDir dir(kelvotest::testHome() + "/lookup-XXXXXX");
+    const QString open = dir.path() + "/open";
+    ASSERT_TRUE(QDir().mkpath(open));
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    for (const QString& folder : {open, dir.path()}) {
+        ASSERT_TRUE(kelvotest::writeFile(folder + "/kelvo-probe", "#!/bin/sh\n"));
+        QFile::setPermissions(folder + "/kelvo-probe",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    qputenv("PATH", (":.:open:" + open + ":/usr/bin").toUtf8());
+    EXPECT_EQ(ProcessSupport::findExecutable({open + "/kelvo-probe"}, "kelvo-probe"), QString());
+    EXPECT_EQ(ProcessSupport::findExecutable({}, "sh"), QFileInfo("/usr/bin/sh").absoluteFilePath());
+    EXPECT_EQ(ProgramLookup::system().find("kelvo-probe"), QString());
+    EXPECT_FALSE(ProgramLookup::system().isExecutable(open + "/kelvo-probe"));
+    QDir::setCurrent(cwd);
+    qputenv("PATH", path);
+
+    EXPECT_TRUE(ProcessSupport::isTrustedProgram("/bin/sh")) << "a link through /bin to the real file";
+    EXPECT_FALSE(ProcessSupport::isTrustedProgram(open + "/kelvo-probe"));
+    EXPECT_FALSE(ProcessSupport::isTrustedProgram("kelvo-probe"));
+
+    // A fixed fallback path is not started when someone else could have put it there.
+    CodeRunner runner;
+    runnertest::CompletionProbe done;
+    ASSERT_TRUE(kelvotest::writeFile(dir.path() + "/x.py", "print(1)\n"));
+    runner.setProgramLookup(
+        {[&](const QString&) { return open + "/kelvo-probe"; }, [](const QString&) { return false; }});
+    runner.run(QUrl::fromLocalFile(dir.path() + "/x.py"), done.completion());
+    EXPECT_EQ(done.result, false);
+    EXPECT_TRUE(runner.output().contains("is not run")) << runner.output().toStdString();
+}

@@ -4,6 +4,7 @@
 #include "Services/Whitespace.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -157,6 +158,23 @@ bool isBlank(QStringView text) {
     return true;
 }
 
+// Elements nested deeper than this are not laid out: the layout walks the tree recursively,
+// and each level adds its indentation to every line inside it.
+constexpr int maxXmlDepth = 1000;
+
+// How deeply the document's elements nest, counted without building anything.
+qsizetype nestingDepth(const std::vector<Node>& nodes) {
+    qsizetype depth = 0;
+    qsizetype deepest = 0;
+    for (const Node& node : nodes) {
+        if (node.kind == Node::Kind::startTag)
+            deepest = std::max(deepest, ++depth);
+        else if (node.kind == Node::Kind::endTag && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
+
 // Builds the tree of nested elements; nothing when the tags do not nest.
 std::optional<std::vector<TreeNode>> buildTree(const std::vector<Node>& nodes) {
     std::vector<TreeNode> top;
@@ -285,8 +303,14 @@ QString format(const QString& text, int indent, QString* error) {
     if (!isWellFormed(text, error))
         return text;
     std::optional<std::vector<TreeNode>> tree;
-    if (const auto nodes = Lexer(text).nodes())
+    if (const auto nodes = Lexer(text).nodes()) {
+        if (nestingDepth(*nodes) > maxXmlDepth) {
+            if (error)
+                *error = QStringLiteral("The XML is nested more than %1 levels deep.").arg(maxXmlDepth);
+            return text;
+        }
         tree = buildTree(*nodes);
+    }
     if (!tree) {
         if (error)
             *error = QStringLiteral("The XML could not be laid out.");

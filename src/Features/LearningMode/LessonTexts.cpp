@@ -95,4 +95,25 @@ bool isValidEnvironmentName(const QString& name) {
     return true;
 }
 
+QString oneLine(QStringView text) {
+    QString line;
+    bool pendingSpace = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || category == QChar::Separator_Space) {
+            pendingSpace = !line.isEmpty();
+            continue;
+        }
+        if (category == QChar::Other_Format)
+            continue;
+        if (pendingSpace)
+            line += u' ';
+        pendingSpace = false;
+        line += c;
+    }
+    return line;
+}
+
 } // namespace LessonTexts

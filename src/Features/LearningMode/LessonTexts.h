@@ -41,4 +41,9 @@ QString exportLine(const QString& key);
 // [A-Za-z_][A-Za-z0-9_]*: only such names can be exported by a shell line.
 bool isValidEnvironmentName(const QString& name);
 
+// A text from the link (the lesson's title or slug) as one plain line: line breaks, tabs and
+// control characters become single spaces, invisible format characters (bidi controls,
+// zero-width spaces) are dropped.
+QString oneLine(QStringView text);
+
 } // namespace LessonTexts

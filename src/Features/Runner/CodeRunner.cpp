@@ -97,9 +97,11 @@ void CodeRunner::runCode(const QString& code, Language language, Completion comp
         return;
     }
     // A private folder per run: nobody else can read the code or swap the file before it runs.
-    auto folder = AppPaths::makePrivateTemporaryDirectory("run");
+    QString folderError;
+    auto folder = AppPaths::makePrivateTemporaryDirectory("run", &folderError);
     if (!folder) {
-        reportError("Error creating temp file: could not create a private temporary folder", true);
+        reportError("Error creating temp file: could not create a private folder for it: " + folderError,
+                    true);
         if (completion)
             completion(false);
         return;
@@ -166,9 +168,10 @@ void CodeRunner::start(const QString& path, Completion completion,
 
     QString buildOutput;
     if (config->needsBuildOutput) {
-        m_buildFolder = AppPaths::makePrivateTemporaryDirectory("build");
+        QString folderError;
+        m_buildFolder = AppPaths::makePrivateTemporaryDirectory("build", &folderError);
         if (!m_buildFolder) {
-            launchFailed("could not create a private folder for the compiled program");
+            launchFailed("could not create a private folder for the compiled program: " + folderError);
             return;
         }
         buildOutput = m_buildFolder->filePath("program");
@@ -193,6 +196,13 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
         return;
     }
 
+    // A fixed path stands in when a lookup found nothing; it runs only if the system or the
+    // user put it there (a missing one fails to launch and says so).
+    if (QFileInfo::exists(config.executable) && !ProcessSupport::isTrustedProgram(config.executable)) {
+        launchFailed(config.executable + QStringLiteral(" is not run: someone other than the system or you "
+                                                        "could have put it there."));
+        return;
+    }
     QStringList arguments = config.arguments;
     arguments << path;
     if (config.needsBuildOutput)

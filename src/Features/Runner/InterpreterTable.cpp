@@ -8,7 +8,7 @@
 ProgramLookup ProgramLookup::system() {
     return {InterpreterTable::findExecutable, [](const QString& path) {
                 const QFileInfo info(path);
-                return info.isFile() && info.isExecutable();
+                return info.isFile() && info.isExecutable() && ProcessSupport::isTrustedProgram(path);
             }};
 }
 

@@ -24,7 +24,8 @@ struct ProgramLookup {
     // Whether a fixed path is an executable file.
     std::function<bool(const QString& path)> isExecutable;
 
-    // The folders below, then PATH; real file checks.
+    // The folders below, then the absolute entries of PATH; only programs that the system or
+    // the user installed (ProcessSupport::isTrustedProgram) count.
     static ProgramLookup system();
 };
 

@@ -61,9 +61,13 @@ bool isHexDigits(QStringView text) {
     return true;
 }
 
+// Control characters and the two Unicode line separators: a name with one would not stay on
+// the one line of the status bar.
 bool hasControlCharacters(QStringView text) {
     for (QChar c : text) {
-        if (c.category() == QChar::Other_Control)
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return true;
     }
     return false;

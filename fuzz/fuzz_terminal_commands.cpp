@@ -1,0 +1,101 @@
+// The terminal's reading of a typed command line, for any text after a built-in's name:
+// "export" sets exactly the name before the first "=" to the text after it (the parts joined
+// with one blank), "cd" only ever lands in an existing folder, every command enters the
+// history as typed; a completed word, read back as the shell would read it, names an entry
+// of the folder that starts with what was typed; a quoted word reads back as itself.
+#include "Features/Terminal/ShellQuoting.h"
+#include "Features/Terminal/TerminalSession.h"
+#include "FuzzSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// A word as a POSIX shell reads it, for the quoting ShellQuoting uses: bare, or single
+// quotes with '\'' for a quote. None for any other form.
+std::optional<QString> readShellWord(const QString& word) {
+    if (!word.startsWith(u'\''))
+        return word;
+    QString out;
+    qsizetype i = 0;
+    while (i < word.size()) {
+        if (word[i] == u'\'') {
+            const qsizetype close = word.indexOf(u'\'', i + 1);
+            if (close < 0)
+                return std::nullopt;
+            out += QStringView(word).mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else if (QStringView(word).mid(i).startsWith(u"\\'")) {
+            out += u'\'';
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    // The terminal's colours follow the application's palette.
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    fuzzsupport::check(offscreen);
+    static QTemporaryDir dir;
+    static const bool made = QDir().mkpath(dir.path() + "/sub dir") &&
+                             QFile(dir.path() + "/it's.txt").open(QIODevice::WriteOnly) &&
+                             QFile(dir.path() + "/sub dir/a b").open(QIODevice::WriteOnly);
+    fuzzsupport::check(made);
+    const QString text = fuzzsupport::textFrom(data, size);
+
+    const QString quoted = ShellQuoting::quote(text);
+    fuzzsupport::check(readShellWord(quoted) == text);
+
+    TerminalSession session;
+    session.executeCommand(QStringLiteral("cd ") + dir.path());
+    fuzzsupport::check(session.currentDirectory() == QDir::cleanPath(dir.path()));
+
+    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
+    const QString exported = QStringLiteral("export ") + text;
+    const QMap<QString, QString> before = session.environment();
+    session.executeCommand(exported);
+    const QString assignment = text.split(blanks).join(u' ');
+    const qsizetype equals = assignment.indexOf(u'=');
+    if (equals >= 0) {
+        fuzzsupport::check(session.environment().value(assignment.left(equals)) ==
+                           assignment.mid(equals + 1));
+        fuzzsupport::check(session.environment().size() <= before.size() + 1);
+    } else if (!text.isEmpty()) {
+        fuzzsupport::check(session.environment() == before);
+    }
+
+    session.executeCommand(QStringLiteral("cd ") + text);
+    fuzzsupport::check(QFileInfo(session.currentDirectory()).isDir());
+    fuzzsupport::check(session.history().size() == 3 && session.history()[2] == QStringLiteral("cd ") + text);
+
+    session.executeCommand(QStringLiteral("cd ") + dir.path());
+    const std::optional<QString> completed = session.getTabCompletion(text);
+    if (completed) {
+        QStringList typed = text.split(u' ');
+        QStringList words = completed->split(u' ');
+        const QString word = typed.takeLast();
+        fuzzsupport::check(words.mid(0, typed.size()) == typed);
+        const QString newWord = words.mid(typed.size()).join(u' ');
+        const QString folderPart = word.left(word.lastIndexOf(u'/') + 1);
+        fuzzsupport::check(newWord.startsWith(folderPart));
+        const std::optional<QString> entry = readShellWord(newWord.mid(folderPart.size()));
+        fuzzsupport::check(entry && entry->startsWith(word.mid(folderPart.size())));
+    }
+    return 0;
+}
