@@ -45,7 +45,12 @@ std::optional<QString> readTextFile(const QUrl& url, QString* error) {
     const QByteArray native = PathUtilities::nativePath(url);
     struct stat st;
     if (::stat(native.constData(), &st) != 0) {
-        *error = QStringLiteral("The file “%1” doesn’t exist.").arg(path);
+        // Only a missing file is missing: a link loop or a folder that may not be entered
+        // says so.
+        const int reason = errno;
+        *error = reason == ENOENT ? QStringLiteral("The file “%1” doesn’t exist.").arg(path)
+                                  : QStringLiteral("The file “%1” couldn’t be opened: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(reason)));
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
