@@ -9,6 +9,7 @@
 #include "Features/AutoUpdate/AutoUpdateService.h"
 #include "Features/AutoUpdate/UninstallService.h"
 #include "Features/Runner/CodeRunner.h"
+#include "Services/BackgroundWork.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 #include "Views/MainMenu.h"
@@ -165,8 +166,14 @@ int run(int argc, char** argv) {
     window.show();
     delegate.applicationDidFinishLaunching(arguments);
     const int status = app.exec();
-    // Closing the editor ends a program it still runs, and everything that program started.
+    // The window is still there, the application too. First the programs the user started
+    // (the runner's, the terminal's commands) are killed with their process groups; then
+    // background work is told to end: git stops (its group is killed a moment later if it
+    // lingers), listings and searches stop, and nothing more reaches the main thread. The
+    // wait for the workers is bounded, so a hung fetch cannot hold the exit up.
     state.codeRunner().terminate();
+    if (!BackgroundWork::end(std::chrono::milliseconds(3000)))
+        SystemLog::log(QStringLiteral("Background work was still running at exit"));
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "TextUtilities.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 
 namespace TextUtilities {
 
@@ -88,6 +89,10 @@ QString replaceLoneSurrogates(QString text) {
         }
     }
     return text;
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 } // namespace TextUtilities

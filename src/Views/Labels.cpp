@@ -3,7 +3,6 @@
 #include "Style/SystemColors.h"
 
 #include <QLabel>
-#include <QTextDocument>
 
 namespace Labels {
 
@@ -11,10 +10,6 @@ QLabel* plain(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QString plainToolTip(const QString& text) {
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
 void useSecondaryColour(QWidget* widget) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/TextUtilities.h"
+
 #include <QString>
 
 class QLabel;
@@ -9,8 +11,8 @@ class QWidget;
 namespace Labels {
 
 QLabel* plain(const QString& text, QWidget* parent);
-// A tooltip that shows `text` literally ("<b>" stays "<b>"), on one line.
-QString plainToolTip(const QString& text);
+// A tooltip that shows `text` literally ("<b>" stays "<b>").
+using TextUtilities::plainToolTip;
 // `text` between first-strong isolate marks, so a right-to-left name does not reorder
 // the text around it.
 QString isolated(const QString& text);

@@ -4,6 +4,7 @@
 #include "Services/ProcessSupport.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace TextUtilities;
@@ -158,4 +159,29 @@ TEST(Utf8StreamDecoder, givesTheTextOfTheWholeStreamWhereverTheReadsEnd) {
             }
         }
     }
+}
+
+// Outside text that Qt would read as markup shows as written; other text is left as it is.
+TEST(TextUtilities, plainToolTipShowsOutsideTextAsWritten) {
+    // What a tooltip shows: Qt takes text that looks like markup as markup.
+    const auto shown = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText().replace(QChar(0xA0), u' ').replace(QChar(0x2028), u'\n');
+    };
+    for (const QString& text :
+         {QStringLiteral("<b>x</b><img src=/etc/passwd>"), QStringLiteral("<i>branch</i>"),
+          QStringLiteral("a & b <b>tag</b>  two  spaces"), QStringLiteral("<p>subject</p>\nline"),
+          QStringLiteral("a < b")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(Qt::mightBeRichText(text) || text == "a < b");
+        const QString tip = TextUtilities::plainToolTip(text);
+        EXPECT_EQ(shown(tip), text);
+        EXPECT_FALSE(tip.contains("<img")) << tip.toStdString();
+    }
+    // Text Qt shows as it is stays as it is.
+    for (const QString& text : {QStringLiteral("/home/me/file.txt"), QStringLiteral("a < b"), QString()})
+        EXPECT_EQ(TextUtilities::plainToolTip(text), text);
 }

@@ -30,6 +30,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -267,6 +268,25 @@ TEST(ThemeSettings, aRowClickMakesItsThemeCurrentAndThePreviewFollows) {
     EXPECT_EQ(QDir(w.dir.path() + "/Themes").entryList(QDir::Files), folder);
     EXPECT_EQ(visibleWindows(), windows);
     w.themes.setTheme(EditorTheme::monokai());
+}
+
+// A theme's name is outside text: its row's tooltip shows it as written, not as markup.
+TEST(ThemeSettings, aThemeNamedLikeMarkupShowsItsNameAsWritten) {
+    QTemporaryDir dir(kelvotest::testHome() + "/markup-theme-XXXXXX");
+    EditorTheme odd = EditorTheme::monokai();
+    odd.name = "<b>x</b><img src=/etc/passwd>";
+    ASSERT_TRUE(kelvotest::writeFile(dir.path() + "/Themes/odd.json", odd.toJsonBytes()));
+    UserDefaults defaults(dir.path() + "/t.ini");
+    ThemeManager themes(defaults, dir.path() + "/Themes");
+    ThemeSettingsView view(themes);
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < view.list()->count(); ++i)
+        if (view.list()->item(i)->text() == odd.name)
+            row = view.list()->item(i);
+    ASSERT_NE(row, nullptr);
+    QTextDocument shown;
+    shown.setHtml(row->toolTip());
+    EXPECT_EQ(shown.toPlainText(), odd.name);
 }
 
 TEST(ThemeSettings, previewLinesAndColours) {

@@ -4,6 +4,7 @@
 #include "Services/AppPaths.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
+#include "Services/UserNotices.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -149,6 +150,30 @@ TEST(ThemeManager, unusableThemeFilesAreSkippedWithAMessage) {
     EXPECT_TRUE(setup.printed.at(3).contains("7-huge.json: the file is larger than"));
     EXPECT_TRUE(setup.printed.at(4).contains("\"Dracula\" already exists"));
     EXPECT_TRUE(setup.printed.at(5).contains("\"Good\" already exists"));
+}
+
+// The user sees each unusable file once in the window, named with its reason, after the
+// window is up (themes are read before it exists).
+TEST(ThemeManager, unusableThemeFilesAreSaidInTheWindowOncePerFile) {
+    ThemeSetup setup;
+    setup.write("broken.json", "{\"name\": ");
+    setup.write("dracula.json", customTheme("Dracula"));
+    setup.write("good.json", customTheme("Good"));
+    QList<UserNotice> notices;
+    QObject context;
+    QObject::connect(&UserNotices::shared(), &UserNotices::posted, &context,
+                     [&](const UserNotice& notice) { notices << notice; });
+    auto manager = setup.start();
+    EXPECT_TRUE(notices.isEmpty()); // not before the event loop runs
+    QTRY_COMPARE(notices.size(), 2);
+    for (const UserNotice& notice : notices)
+        EXPECT_EQ(notice.title, "A custom theme couldn’t be loaded.");
+    EXPECT_TRUE(notices[0].message.startsWith("broken.json: not valid JSON"))
+        << notices[0].message.toStdString();
+    EXPECT_TRUE(notices[1].message.contains("\"Dracula\" already exists"))
+        << notices[1].message.toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(notices.size(), 2);
 }
 
 TEST(ThemeManager, storedFileThemeIsRestoredAtTheNextStart) {

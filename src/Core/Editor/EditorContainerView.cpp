@@ -6,6 +6,7 @@
 #include "EditorMinimapView.h"
 #include "EditorTextView.h"
 #include "FoldDetectors.h"
+#include "Services/BackgroundWork.h"
 #include "Services/NotificationHub.h"
 #include "SimpleLineNumberView.h"
 #include "Style/Fonts.h"
@@ -488,13 +489,10 @@ void EditorContainerView::debouncedHighlight() {
             result->barsKey = barsKey;
             result->bars = EditorMinimapView::renderBars(text, barsKey, &result->barsLineCount);
         }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, result] {
-                if (self)
-                    self->finishDeferredPass(*result);
-            },
-            Qt::QueuedConnection);
+        BackgroundWork::toMainThread([self, result] {
+            if (self)
+                self->finishDeferredPass(*result);
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Services/AppPaths.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
+#include "Services/UserNotices.h"
 #include "ThemeAppearance.h"
 #include "ThemeFolder.h"
 
@@ -58,15 +59,13 @@ void ThemeManager::saveTheme() {
 
 void ThemeManager::loadCustomThemes() {
     const ThemeFolder::Result result = ThemeFolder::read(m_themesDirectory);
-    for (const QString& problem : result.problems)
-        Console::print(QStringLiteral("Error loading custom themes: ") + problem);
+    QStringList problems = result.problems;
     bool added = false;
     for (const EditorTheme& theme : result.themes) {
         const bool taken = std::any_of(m_availableThemes.cbegin(), m_availableThemes.cend(),
                                        [&](const EditorTheme& t) { return t.name == theme.name; });
         if (taken) {
-            Console::print(QStringLiteral("Error loading custom themes: a theme named \"%1\" already exists")
-                               .arg(theme.name));
+            problems << QStringLiteral("a theme named \"%1\" already exists").arg(theme.name);
             continue;
         }
         m_availableThemes.append(theme);
@@ -74,6 +73,21 @@ void ThemeManager::loadCustomThemes() {
     }
     if (added)
         emit availableThemesChanged(m_availableThemes);
+    reportThemeProblems(problems);
+}
+
+void ThemeManager::reportThemeProblems(const QStringList& problems) {
+    for (const QString& problem : problems)
+        Console::print(QStringLiteral("Error loading custom themes: ") + problem);
+    // Themes are read before the window exists: the notices go out once the event loop
+    // runs, one per file (each names its file and the reason).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (problems.isEmpty() || !app)
+        return;
+    QTimer::singleShot(0, app, [problems] {
+        for (const QString& problem : problems)
+            UserNotices::shared().post(QStringLiteral("A custom theme couldn’t be loaded."), problem);
+    });
 }
 
 void ThemeManager::setCurrentTheme(const EditorTheme& theme) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class UserDefaults;
 
@@ -43,6 +44,8 @@ private:
     void loadSavedTheme();
     void saveTheme();
     void loadCustomThemes();
+    // Says in the window (and in the log) which theme files could not be used and why.
+    static void reportThemeProblems(const QStringList& problems);
     void setCurrentTheme(const EditorTheme& theme);
 
     UserDefaults& m_defaults;

@@ -1,5 +1,7 @@
 #include "FolderLister.h"
 
+#include "Services/BackgroundWork.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -11,6 +13,7 @@ QThreadPool& pool() {
     static QThreadPool* threads = [] {
         auto* p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(2);
+        BackgroundWork::adoptPool(*p);
         return p;
     }();
     return *threads;
@@ -29,15 +32,11 @@ void list(const QByteArray& folderPath, QObject* receiver, std::function<void(Fo
         FolderListing listing = listFolder(folderPath);
         if (prepare)
             prepare(listing);
-        // Handed to the application object, which outlives every receiver; the guard is
-        // only looked at on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, listing = std::move(listing)]() mutable {
-                if (guard)
-                    done(listing); // the receiver may take the items
-            },
-            Qt::QueuedConnection);
+        // The guard is only looked at on the main thread.
+        BackgroundWork::toMainThread([guard, done, listing = std::move(listing)]() mutable {
+            if (guard)
+                done(listing); // the receiver may take the items
+        });
     });
 }
 

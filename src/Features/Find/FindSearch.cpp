@@ -1,6 +1,7 @@
 #include "FindSearch.h"
 
 #include "Core/Find/PositionMap.h"
+#include "Services/BackgroundWork.h"
 #include "Services/TextUtilities.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ QThreadPool& searchPool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool(qApp);
         p->setMaxThreadCount(2);
+        BackgroundWork::adoptPool(*p);
         return p;
     }();
     return *pool;
@@ -42,7 +44,7 @@ bool findAll(const Snapshot& snapshot, const Matcher& matcher, const std::atomic
     qsizetype from = 0;
     MatchRange previous{-1, -1};
     bool any = false;
-    while (!cancelled.load(std::memory_order_relaxed)) {
+    while (!cancelled.load(std::memory_order_relaxed) && !BackgroundWork::ending()) {
         const std::optional<TextMatch> found = matcher.next(text, from);
         if (!found)
             break;
@@ -103,13 +105,10 @@ void FindSearch::start(Snapshot snapshot, Matcher matcher, BatchHandler onBatch)
             return;
         // The chunk's storage was filled here, so the main thread takes it as it is.
         std::shared_ptr<const MatchChunk> chunk = std::make_shared<MatchChunk>(std::move(batch));
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, chunk, done] {
-                if (self)
-                    self->deliver(generation, chunk, done);
-            },
-            Qt::QueuedConnection);
+        BackgroundWork::toMainThread([self, generation, chunk, done] {
+            if (self)
+                self->deliver(generation, chunk, done);
+        });
     };
     searchPool().start([snapshot = std::move(snapshot), matcher = std::move(matcher), cancelled, post] {
         MatchChunk last;

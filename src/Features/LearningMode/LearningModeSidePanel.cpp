@@ -5,6 +5,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
+#include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -182,7 +183,7 @@ QWidget* LearningModeSidePanel::buildHeader() {
     if (const std::optional<QUrl> url = m_lessonInfo.lessonURL()) {
         QToolButton* link = plainButton(texts.openLesson, "arrow.up.right.square", 11, accent, header);
         link->setObjectName("openLessonLink");
-        link->setToolTip(QString::fromUtf8(url->toEncoded()));
+        link->setToolTip(TextUtilities::plainToolTip(QString::fromUtf8(url->toEncoded())));
         connect(link, &QToolButton::clicked, this, [this, address = *url] {
             if (m_urlOpener)
                 m_urlOpener(address);

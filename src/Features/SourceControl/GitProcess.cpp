@@ -2,8 +2,10 @@
 
 #include "Features/SourceControl/GitArguments.h"
 #include "Features/SourceControl/GitOutputParser.h"
+#include "Services/BackgroundWork.h"
 #include "Services/ProcessSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -66,6 +68,46 @@ void stop(const QProcess& process) {
         ::kill(-static_cast<pid_t>(pid), SIGTERM);
 }
 
+// How long a stopped git gets to remove its lock files before its group is killed.
+constexpr qint64 gitStopGraceMilliseconds = 1000;
+
+// Stops git when asked, or when the application ends: SIGTERM to its group first, then
+// SIGKILL to whatever of the group is left after the grace.
+struct GitStopper {
+    explicit GitStopper(QProcess& running) : process(running) {}
+
+    QProcess& process;
+    bool stopped = false;
+    bool killed = false;
+    QElapsedTimer since;
+
+    void stopNow() {
+        if (stopped)
+            return;
+        stopped = true;
+        since.start();
+        stop(process);
+    }
+    // One step of waiting: stops git once it is wanted and kills it once the grace is over.
+    void check(bool wanted) {
+        if (!stopped && (wanted || BackgroundWork::ending()))
+            stopNow();
+        const qint64 pid = process.processId();
+        if (stopped && !killed && since.elapsed() > gitStopGraceMilliseconds && pid > 0) {
+            killed = true;
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
+    // Waits for git to end; `wanted` (when given) asks for it to be stopped.
+    void waitForEnd(const std::function<bool()>& wanted = {}) {
+        while (!process.waitForFinished(50)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            check(wanted && wanted());
+        }
+    }
+};
+
 // What git left once it ended; one that was stopped never reads as a success.
 void collect(QProcess& process, GitProcessResult& result, bool stopped = false) {
     result.crashed = process.exitStatus() == QProcess::CrashExit;
@@ -83,16 +125,9 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder, cons
     QProcess process;
     if (!start(process, args, workingFolder, result))
         return result;
-    bool stopped = false;
-    while (!process.waitForFinished(50)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (!stopped && cancel && cancel->load()) {
-            stop(process);
-            stopped = true;
-        }
-    }
-    collect(process, result, stopped);
+    GitStopper stopper(process);
+    stopper.waitForEnd([&cancel] { return cancel && cancel->load(); });
+    collect(process, result, stopper.stopped);
     return result;
 }
 
@@ -101,21 +136,24 @@ GitProcessResult runStreaming(const QStringList& args, const QString& workingFol
     QProcess process;
     if (!start(process, args, workingFolder, result))
         return result;
-    bool stopped = false;
+    GitStopper stopper(process);
     // Waiting for output also drains standard error, so git never blocks on either pipe.
-    while (!stopped) {
-        // False once git closed its output or ended: the rest is read after it exits.
-        if (process.bytesAvailable() == 0 && !process.waitForReadyRead(-1))
-            break;
-        if (process.bytesAvailable() > 0 && !sink(process.readAllStandardOutput())) {
-            stopped = true;
-            stop(process);
+    while (!stopper.stopped) {
+        if (process.bytesAvailable() == 0 && !process.waitForReadyRead(50)) {
+            // git closed its output or ended: the rest is read after it exits.
+            if (process.state() == QProcess::NotRunning)
+                break;
+            // A quiet git is asked too, so one that hangs can be stopped.
+            stopper.check(!sink(QByteArray()));
+            continue;
         }
+        if (process.bytesAvailable() > 0 && !sink(process.readAllStandardOutput()))
+            stopper.stopNow();
     }
-    process.waitForFinished(-1);
-    if (!stopped && process.bytesAvailable() > 0)
-        stopped = !sink(process.readAllStandardOutput());
-    collect(process, result, stopped);
+    stopper.waitForEnd();
+    if (!stopper.stopped && process.bytesAvailable() > 0 && !sink(process.readAllStandardOutput()))
+        stopper.stopped = true;
+    collect(process, result, stopper.stopped);
     result.standardOutput.clear(); // it went to the sink, or was not wanted
     return result;
 }
@@ -131,8 +169,9 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
         process.closeWriteChannel();
     }
     // QProcess keeps reading both pipes (and writing standard input) while it waits.
-    process.waitForFinished(-1);
-    collect(process, result);
+    GitStopper stopper(process);
+    stopper.waitForEnd();
+    collect(process, result, stopper.stopped);
     return result;
 }
 

@@ -47,13 +47,17 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
 using Cancellation = std::shared_ptr<std::atomic_bool>;
 
 // As `run`, but stops git once `cancel` is set. A stopped git's result is a failure.
+// Every way of running stops git when the application ends (BackgroundWork::ending()):
+// SIGTERM to its process group, SIGKILL to what is left a moment later.
 GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel);
 
-// Called with each piece of standard output as git prints it; returns false to stop git.
+// Called with each piece of standard output as git prints it, and with an empty piece now
+// and then while git prints nothing; returns false to stop git.
 using OutputSink = std::function<bool(const QByteArray& piece)>;
 
 // As `run`, but hands standard output to `sink` while git runs instead of keeping it (the
-// result's standardOutput stays empty). A git stopped by the sink is a failure.
+// result's standardOutput stays empty). A git stopped by the sink, or by the application's
+// end, is a failure.
 GitProcessResult runStreaming(const QStringList& args, const QString& workingFolder, const OutputSink& sink);
 
 } // namespace GitProcess

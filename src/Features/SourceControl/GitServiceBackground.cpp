@@ -3,6 +3,7 @@
 #include "GitArguments.h"
 #include "GitProcess.h"
 #include "GitService.h"
+#include "Services/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +26,7 @@ void runInBackground(const std::shared_ptr<std::atomic_bool>& alive, const QStri
         if (alive->load())
             result =
                 cancel ? GitProcess::run(args, workingFolder, cancel) : GitProcess::run(args, workingFolder);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [result, done] { done(result ? &*result : nullptr); },
-            Qt::QueuedConnection);
+        BackgroundWork::toMainThread([result, done] { done(result ? &*result : nullptr); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Features/Navigation/Navigation.h"
 #include "Services/PathUtilities.h"
+#include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -163,7 +164,7 @@ void QuickOpenView::rebuild() {
     for (const QUrl& url : std::as_const(m_files)) {
         auto* item = new QListWidgetItem(PathUtilities::lastPathComponent(url.path()), m_list);
         item->setData(Qt::UserRole, url);
-        item->setToolTip(url.isLocalFile() ? url.toLocalFile() : url.toString());
+        item->setToolTip(TextUtilities::plainToolTip(url.isLocalFile() ? url.toLocalFile() : url.toString()));
     }
     const int height = std::min(int(m_files.size()) * rowHeight, listMaxHeight);
     m_list->setFixedHeight(height);

@@ -367,7 +367,7 @@ void SearchOverlay::updateLabel() {
         text = QString::number(matchCount());
     const bool wrapsDifferently = (text.size() > 20) != (m_resultLabel->text().size() > 20);
     m_resultLabel->setText(text);
-    m_resultLabel->setToolTip(text);
+    m_resultLabel->setToolTip(TextUtilities::plainToolTip(text));
     // An error's reason takes more lines than a count: the panel grows once the row has.
     if (wrapsDifferently)
         QTimer::singleShot(0, this, [this] { refit(); });

@@ -1,6 +1,7 @@
 #include "ThemeSettingsView.h"
 
 #include "Core/Editor/ThemeManager.h"
+#include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -166,7 +167,7 @@ void ThemeSettingsView::rebuildList() {
         item->setData(themeNameRole, theme.name);
         item->setData(themeBackgroundRole, theme.backgroundColor.toQColor());
         item->setData(isCurrentThemeRole, theme.name == m_themes.currentTheme().name);
-        item->setToolTip(theme.name);
+        item->setToolTip(TextUtilities::plainToolTip(theme.name));
     }
     if (selectedRow >= 0 && selectedRow < m_list->count()) {
         m_list->setCurrentRow(selectedRow);

@@ -77,6 +77,7 @@ void FileTreeModel::setRoot(const std::optional<QByteArray>& nativeRoot, bool li
     m_rootPath = nativeRoot ? std::optional(QFile::decodeName(*nativeRoot)) : std::nullopt;
     m_rootItem = FileItem{m_rootPath.value_or(QString()), {}, true, nativeRoot.value_or(QByteArray())};
     endResetModel();
+    setFailure(0, QString());
     if (list)
         reload();
 }
@@ -114,11 +115,14 @@ void FileTreeModel::requestListing(Node* node) {
             bool done = true;
             if (target && target->generation == generation) {
                 if (listing.error) {
-                    // The shown list stays as it was.
+                    // The shown list stays as it was; the panel says why.
                     Console::print((target == m_root.get() ? QStringLiteral("Error loading files: ")
                                                            : QStringLiteral("Error loading children: ")) +
                                    *listing.error);
+                    setFailure(id, *listing.error);
                 } else {
+                    if (m_failedId == id)
+                        setFailure(0, QString());
                     done = land(target, *rows);
                 }
             }
@@ -131,6 +135,14 @@ void FileTreeModel::requestListing(Node* node) {
             --m_pending;
             emit listed();
         });
+}
+
+void FileTreeModel::setFailure(quint64 folderId, const QString& message) {
+    if (m_failedId == folderId && m_failure == message)
+        return;
+    m_failedId = folderId;
+    m_failure = message;
+    emit failureChanged();
 }
 
 void FileTreeModel::forget(Node* node) {

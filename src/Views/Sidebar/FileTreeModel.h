@@ -52,6 +52,9 @@ public:
     void setExpanded(const QModelIndex& index, bool expanded);
     // Listings asked for and not shown whole yet.
     int pendingListings() const { return m_pending; }
+    // Why the newest folder that could not be listed was not (the system's reason), until
+    // that folder lists or the root changes; empty when there is nothing to say.
+    const QString& failure() const { return m_failure; }
     // The most rows handed to the view in one event-loop turn.
     static constexpr int rowsPerTurn = 2500;
 
@@ -67,6 +70,7 @@ signals:
     void restoreExpansion(const QModelIndex& index);
     // A listing landed (or failed).
     void listed();
+    void failureChanged();
 
 private:
     struct Node;
@@ -90,6 +94,7 @@ private:
     // on a worker.
     void dropChildren(Node* node);
     void forget(Node* node);
+    void setFailure(quint64 folderId, const QString& message);
     const FileItem& itemOf(const Node* node) const;
     QModelIndex indexOf(const Node* node) const;
     // The folder a valid index names (none for a file), or the root for an invalid one.
@@ -107,4 +112,6 @@ private:
     // Listings whose rows are still being handed to the view, oldest first.
     std::vector<Reveal> m_reveals;
     bool m_revealScheduled = false;
+    quint64 m_failedId = 0;
+    QString m_failure;
 };

@@ -124,6 +124,18 @@ QWidget* FileTreeView::makeTree() {
     headerLayout->addWidget(m_refresh);
     layout->addWidget(headerRow);
     layout->addWidget(makeSidebarDivider(page));
+    // A folder that cannot be listed (no permission, a link loop) says why here.
+    m_failure = Labels::plain(QString(), page);
+    m_failure->setObjectName(QStringLiteral("fileTreeFailure"));
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(16, 6, 16, 6);
+    Labels::useSecondaryColour(m_failure);
+    m_failure->hide();
+    connect(m_model, &FileTreeModel::failureChanged, m_failure, [this] {
+        m_failure->setText(m_model->failure());
+        m_failure->setVisible(!m_model->failure().isEmpty());
+    });
+    layout->addWidget(m_failure);
 
     m_list = new FileTreeList(page);
     m_list->setObjectName(QStringLiteral("fileTreeList"));
@@ -176,7 +188,7 @@ void FileTreeView::syncRoot() {
     const bool onScreen = m_list->isVisible();
     m_model->setRoot(native, false);
     m_header->setText(PathUtilities::lastPathComponent(path));
-    m_header->setToolTip(path);
+    m_header->setToolTip(Labels::plainToolTip(path));
     m_pages->setCurrentWidget(m_treePage);
     if (onScreen)
         m_model->reload();

@@ -36,6 +36,8 @@ public:
     FileTreeModel* model() const { return m_model; }
     FileTreeList* list() const { return m_list; }
     QLabel* header() const { return m_header; }
+    // Why the last folder that could not be listed was not; hidden when all listed.
+    QLabel* failureLabel() const { return m_failure; }
     QToolButton* refreshButton() const { return m_refresh; }
     QPushButton* openFolderButton() const { return m_openFolder; }
     bool showsEmptyState() const;
@@ -60,6 +62,7 @@ private:
     QWidget* m_emptyPage = nullptr;
     QWidget* m_treePage = nullptr;
     QLabel* m_header = nullptr;
+    QLabel* m_failure = nullptr;
     QToolButton* m_refresh = nullptr;
     QPushButton* m_openFolder = nullptr;
     FileTreeList* m_list = nullptr;

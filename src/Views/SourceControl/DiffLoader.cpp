@@ -3,8 +3,8 @@
 #include "Features/SourceControl/GitArguments.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
+#include "Services/BackgroundWork.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
 #include <limits>
@@ -22,6 +22,7 @@ QThreadPool& DiffLoader::workers() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setMaxThreadCount(2);
+        BackgroundWork::adoptPool(pool);
         return true;
     }();
     Q_UNUSED(configured);
@@ -71,10 +72,7 @@ void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
     QPointer<DiffLoader> self(this);
     workers().start([self, current, generation, args = m_git->gitOptions(true) + args, folder = *repo,
                      done = std::move(done), progress = std::move(progress)] {
-        if (current->load() != generation)
-            return;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
+        if (current->load() != generation || BackgroundWork::ending())
             return;
         DiffDocumentBuilder builder;
         qsizetype handedOver = 0; // lines of the last part handed over
@@ -83,14 +81,12 @@ void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
         auto handOver = [&] {
             handedOver = builder.linesRead();
             inFlight->store(true);
-            QMetaObject::invokeMethod(
-                app,
+            BackgroundWork::toMainThread(
                 [self, current, generation, progress, inFlight, part = builder.snapshot()] {
                     if (self && current->load() == generation)
                         progress(part);
                     inFlight->store(false);
-                },
-                Qt::QueuedConnection);
+                });
         };
         // Reads what has arrived: the first part as soon as it is there, then parts that
         // double in size, so the main thread takes in a long diff in a few steps.
@@ -111,6 +107,8 @@ void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
         const GitProcessResult result = GitProcess::runStreaming(args, folder, [&](const QByteArray& piece) {
             if (current->load() != generation)
                 return false;
+            if (piece.isEmpty())
+                return true;
             builder.append(piece);
             readArrived();
             return true;
@@ -120,21 +118,18 @@ void DiffLoader::load(const QStringList& args, Done done, Progress progress) {
             doc = builder.finish();
         const std::optional<QString> failure =
             result.succeeded() ? std::nullopt : std::optional<QString>(result.failureMessage());
-        QMetaObject::invokeMethod(
-            app,
-            [self, current, generation, doc = std::move(doc), failure, done] {
-                if (!self || current->load() != generation)
-                    return;
-                if (failure) {
-                    if (self->m_git)
-                        self->m_git->setLastError(*failure);
-                    done({});
-                    return;
-                }
-                delivering = doc;
-                done(doc->bytes);
-                delivering.reset();
-            },
-            Qt::QueuedConnection);
+        BackgroundWork::toMainThread([self, current, generation, doc = std::move(doc), failure, done] {
+            if (!self || current->load() != generation)
+                return;
+            if (failure) {
+                if (self->m_git)
+                    self->m_git->setLastError(*failure);
+                done({});
+                return;
+            }
+            delivering = doc;
+            done(doc->bytes);
+            delivering.reset();
+        });
     });
 }

@@ -28,12 +28,12 @@ public:
         setTextFormat(Qt::PlainText);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        setToolTip(Labels::plainToolTip(text));
         elide();
     }
     void setFullText(const QString& text) {
         m_full = text;
-        setToolTip(text);
+        setToolTip(Labels::plainToolTip(text));
         elide();
     }
     const QString& fullText() const { return m_full; }

@@ -3,11 +3,11 @@
 
 #include "DiffCanvas.h"
 #include "DiffLoader.h"
+#include "Services/BackgroundWork.h"
 #include "Style/Fonts.h"
 #include "Views/Labels.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,34 +136,25 @@ void DiffViewer::setDiffText(const QByteArray& diff, bool keepScroll) {
     QPointer<DiffViewer> self(this);
     auto current = m_generation;
     DiffLoader::workers().start([self, current, generation, diff, keepScroll] {
-        if (current->load() != generation)
-            return;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
+        if (current->load() != generation || BackgroundWork::ending())
             return;
         // The first page is shown once its lines are read, the rest when all are.
         DiffDocumentBuilder builder;
         builder.append(diff);
         builder.readLines(DiffLoader::firstPartLines);
         if (!keepScroll && builder.hasUnreadLine()) {
-            QMetaObject::invokeMethod(
-                app,
-                [self, current, generation, part = builder.snapshot()]() mutable {
-                    if (self && current->load() == generation)
-                        self->takePart(std::move(part));
-                },
-                Qt::QueuedConnection);
+            BackgroundWork::toMainThread([self, current, generation, part = builder.snapshot()]() mutable {
+                if (self && current->load() == generation)
+                    self->takePart(std::move(part));
+            });
         }
-        if (current->load() != generation)
+        if (current->load() != generation || BackgroundWork::ending())
             return;
         auto doc = builder.finish();
-        QMetaObject::invokeMethod(
-            app,
-            [self, current, generation, doc = std::move(doc), keepScroll]() mutable {
-                if (self && current->load() == generation)
-                    self->showDocument(std::move(doc), keepScroll);
-            },
-            Qt::QueuedConnection);
+        BackgroundWork::toMainThread([self, current, generation, doc = std::move(doc), keepScroll]() mutable {
+            if (self && current->load() == generation)
+                self->showDocument(std::move(doc), keepScroll);
+        });
     });
 }
 

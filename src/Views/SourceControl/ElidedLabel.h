@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Services/TextUtilities.h"
+
 #include <QString>
 #include <QWidget>
 
-// A tooltip that shows outside text as it is: text that Qt would take for markup is
-// turned into markup that shows it literally.
-QString plainToolTip(const QString& text);
+using TextUtilities::plainToolTip;
 
 // One line of plain text, shortened with "…" where it does not fit.
 class ElidedLabel : public QWidget {

@@ -1,5 +1,6 @@
 #include "HoverRowList.h"
 
+#include "Services/TextUtilities.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
@@ -193,7 +194,7 @@ bool HoverRowList::viewportEvent(QEvent* event) {
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), TextUtilities::plainToolTip(text), viewport());
         return true;
     }
     if (event->type() == QEvent::Leave)

@@ -1,0 +1,105 @@
+// The real program, busy with a program it runs, a terminal command, a fetch from a server
+// that never answers and a large diff, is asked to quit: it exits at once with status 0,
+// without a sanitizer report, and leaves none of those processes behind.
+#include "TestEnvironment.h"
+#include "TestRepo.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString binary = QStringLiteral(KELVO_BINARY_DIR "/KelvoEdit");
+
+} // namespace
+
+TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("pgrep").isEmpty())
+        GTEST_SKIP() << "xdotool or pgrep is not installed (scripts/setup.sh installs them)";
+    // The server takes the connection (the system does, before any accept) and says nothing.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    kelvotest::Repo repo("quit-while-busy");
+    repo.write("long.sh", "sleep 4721 & sleep 4722\n");
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += QByteArray::number(i) + "\n";
+    repo.write("big.txt", lines);
+    repo.commitAll("first");
+    repo.write("big.txt", lines.replace("\n", " changed\n"));
+    repo.git(
+        {"remote", "add", "origin", QStringLiteral("git://127.0.0.1:%1/silent").arg(silent.serverPort())});
+
+    // The window is driven with real clicks and key presses: the Run button (the script), the
+    // Terminal tab (a command), Fetch and the changed file in the Source Control panel; then
+    // the quit goes as SIGTERM, the way a session's end asks, with the diff sheet open.
+    const QString script = QStringLiteral(R"sh(
+        cd "$3" || exit 2
+        gone() { ! pgrep -f "$1" >/dev/null; }
+        waitfor() { i=0; while gone "$1" && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; }
+        "$1" "$2" "$2/long.sh" > app.log 2>&1 & app=$!
+        i=0
+        while ! xdotool search --name KelvoStudio >/dev/null 2>&1 && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done
+        sleep 2
+        xdotool mousemove 1080 41 click 1
+        waitfor "sleep 472[2]"
+        gone "sleep 472[2]" || echo "runner started"
+        xdotool mousemove 317 509 click 1
+        sleep 1
+        xdotool mousemove 700 640 click 1
+        n=4724; xdotool type --delay 20 "sleep $n"
+        xdotool key Return
+        waitfor "sleep 472[4]"
+        gone "sleep 472[4]" || echo "terminal started"
+        xdotool mousemove 95 87 click 1
+        sleep 1
+        xdotool mousemove 44 754 click 1
+        i=0; while ! pgrep -P $app -f "fetc[h]" >/dev/null && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+        pgrep -P $app -f "fetc[h]" >/dev/null && echo "fetch started"
+        xdotool mousemove 51 360 click 1
+        sleep 0.3
+        # Every child leads a session of its own: these are all the processes it started.
+        members=""
+        for child in $(pgrep -P $app); do members="$members $(pgrep -s $child | tr '\n' ' ')"; done
+        echo "children: $members"
+        kill -TERM $app
+        i=0; while kill -0 $app 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
+        if kill -0 $app 2>/dev/null; then echo "still running"; kill -KILL $app; fi
+        wait $app; echo "exited $?"
+        sleep 0.5
+        for p in $members; do
+            case "$(ps -o stat= -p $p)" in ""|Z*) ;
+    ; *) echo "left behind: $(ps -o args= -p $p)" ;
+    ; esac
+        done
+        cat app.log
+    )sh");
+    const QString work = kelvotest::testHome() + "/e2e-quit-while-busy";
+    QDir().mkpath(work);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("xvfb-run", {"-a", "-s", "-screen 0 1400x900x24", "/bin/sh", "-c", script, "sh", binary,
+                               repo.path(), work});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(process.waitForFinished(180000));
+    const QByteArray output = process.readAll();
+    const std::string log = output.toStdString();
+    EXPECT_TRUE(output.contains("runner started")) << log;
+    EXPECT_TRUE(output.contains("terminal started")) << log;
+    EXPECT_TRUE(output.contains("fetch started")) << log;
+    EXPECT_FALSE(output.contains("still running")) << log;
+    EXPECT_TRUE(output.contains("exited 0")) << log;
+    EXPECT_FALSE(output.contains("left behind")) << log;
+    EXPECT_FALSE(output.contains("Sanitizer")) << log;
+    EXPECT_FALSE(output.contains("runtime error")) << log;
+}
