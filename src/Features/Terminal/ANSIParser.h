@@ -7,7 +7,7 @@
 #include <optional>
 
 // A stretch of shown text in one colour. Small, since output keeps many of them: the text
-// they describe is bounded far below 2^31 characters (100,000 lines of 10,000).
+// they describe is bounded far below 2^31 characters (10,000 lines of 10,000).
 struct AnsiRun {
     qint32 start = 0;
     qint32 length = 0;

@@ -10,7 +10,7 @@
 // Pieces are kept as they came, so dropping old lines moves no text.
 class TerminalOutputBuffer {
 public:
-    static constexpr qsizetype defaultMaxLines = 100000;
+    static constexpr qsizetype defaultMaxLines = 10000;
     static constexpr qsizetype defaultMaxLineLength = 10000;
 
     explicit TerminalOutputBuffer(qsizetype maxLines = defaultMaxLines,

@@ -18,7 +18,7 @@ class TerminalSession;
 class TerminalTextView : public QPlainTextEdit, public TerminalDisplay {
     Q_OBJECT
 public:
-    static constexpr qsizetype defaultMaxLines = 100000;
+    static constexpr qsizetype defaultMaxLines = 10000;
 
     explicit TerminalTextView(QWidget* parent = nullptr);
 
