@@ -264,11 +264,13 @@ void EditorContainerView::applyThemeColours() {
 
 void EditorContainerView::toggleFold(int line) {
     m_folding->toggleFold(line);
+    moveCaretOutOfFolds();
     m_lineNumberView->update();
 }
 
 void EditorContainerView::foldAll() {
     m_folding->foldAll();
+    moveCaretOutOfFolds();
 }
 
 void EditorContainerView::unfoldAll() {
@@ -337,6 +339,17 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     keepLongLineLayouts(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     ++m_passGeneration;
+    // Undo and redo place the caret only after the change is reported.
+    if (!m_folding->foldedRegionStartLines().isEmpty() && !m_revealQueued) {
+        m_revealQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_revealQueued = false;
+                revealCaret();
+            },
+            Qt::QueuedConnection);
+    }
     const int lineCount = text->blockCount();
     const bool linesMoved = lineCount != m_lineCount;
     m_minimapView->linesChanged(firstBlock, lastBlock, linesMoved);
@@ -359,10 +372,8 @@ void EditorContainerView::bufferLoaded() {
     // The whole-text pass started with the load: its colours (or the pass, still running)
     // serve the whole text.
     if (m_buffer->spansCurrent || passRunningForThisText()) {
-        if (m_regionsAfterLoad) {
-            m_folding->setFoldableRegions(*m_regionsAfterLoad);
-            m_lineNumberView->update();
-        }
+        if (m_regionsAfterLoad)
+            takeFoldRegions(*m_regionsAfterLoad);
     } else {
         colourWholeText();
         detectFoldRegions();
@@ -509,7 +520,7 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
     if (m_buffer->isLoading())
         m_regionsAfterLoad = result.regions; // lines beyond the part in so far have no block yet
     else
-        m_folding->setFoldableRegions(result.regions);
+        takeFoldRegions(result.regions);
     m_lineNumberView->update();
     if (!result.bars.isNull())
         m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
@@ -718,20 +729,52 @@ void EditorContainerView::detectFoldRegions() {
     if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)
         return;
     m_folding->detectFoldableRegions(m_language, documentText());
+    revealCaret();
     m_lineNumberView->update();
 }
 
-void EditorContainerView::selectionMoved() {
-    if (!m_buffer || m_switching)
-        return;
+void EditorContainerView::revealCaret() {
+    // The caret's line is never hidden: a caret that lands on a hidden line, or a line that
+    // an edit or new fold regions put inside a fold, opens the fold hiding it.
     const QTextCursor cursor = m_textView->textCursor();
-    // A caret that lands on a hidden line opens the fold hiding it.
     while (!cursor.block().isVisible()) {
         const auto hiding = m_folding->foldHiding(cursor.blockNumber() + 1);
         if (!hiding)
             break;
         m_folding->unfold(*hiding);
     }
+}
+
+void EditorContainerView::moveCaretOutOfFolds() {
+    // Folding the lines the caret stands on puts the caret at the end of the fold's first
+    // line, so what is typed next goes where the user sees it.
+    QTextCursor cursor = m_textView->textCursor();
+    const bool anchorHidden = !cursor.document()->findBlock(cursor.anchor()).isVisible();
+    int position = cursor.position();
+    for (QTextBlock block = cursor.block(); !block.isVisible();) {
+        const auto hiding = m_folding->foldHiding(block.blockNumber() + 1);
+        if (!hiding)
+            return;
+        block = block.document()->findBlockByNumber(hiding->startLine - 1);
+        position = block.position() + block.length() - 1;
+    }
+    if (position == cursor.position() && !anchorHidden)
+        return;
+    cursor.setPosition(position);
+    m_textView->setTextCursor(cursor);
+}
+
+void EditorContainerView::takeFoldRegions(const FoldableRegions& regions) {
+    m_folding->setFoldableRegions(regions);
+    revealCaret();
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::selectionMoved() {
+    if (!m_buffer || m_switching)
+        return;
+    revealCaret();
+    const QTextCursor cursor = m_textView->textCursor();
     QTextCursor start(m_textView->document());
     start.setPosition(cursor.selectionStart());
     const TextMirror& mirror = m_buffer->mirror();
