@@ -17,9 +17,9 @@ ThemeManager& ThemeManager::shared() {
 ThemeManager::ThemeManager(UserDefaults& defaults, const QString& themesDirectory, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_themesDirectory(themesDirectory),
       m_currentTheme(EditorTheme::monokai()), m_availableThemes(EditorTheme::allThemes()) {
-    loadSavedTheme();
+    // The theme files are read before the stored choice, so a theme from a file the user
+    // picked is restored too.
     loadCustomThemes();
-    // The stored name may be a theme from a file, which only exists now.
     loadSavedTheme();
     applyAppearance();
 }
@@ -57,18 +57,16 @@ void ThemeManager::saveTheme() {
 }
 
 void ThemeManager::loadCustomThemes() {
+    // A file that is no usable theme, or whose theme's name is taken, is skipped without a word.
     const ThemeFolder::Result result = ThemeFolder::read(m_themesDirectory);
-    for (const QString& problem : result.problems)
-        Console::print(QStringLiteral("Error loading custom themes: ") + problem);
+    if (!result.folderProblem.isEmpty())
+        Console::print(QStringLiteral("Error loading custom themes: ") + result.folderProblem);
     bool added = false;
     for (const EditorTheme& theme : result.themes) {
         const bool taken = std::any_of(m_availableThemes.cbegin(), m_availableThemes.cend(),
                                        [&](const EditorTheme& t) { return t.name == theme.name; });
-        if (taken) {
-            Console::print(QStringLiteral("Error loading custom themes: a theme named \"%1\" already exists")
-                               .arg(theme.name));
+        if (taken)
             continue;
-        }
         m_availableThemes.append(theme);
         added = true;
     }
