@@ -41,7 +41,7 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     };
     m_minimapView->onLineSelected = [self](int line) {
         if (self)
-            self->scrollToBlock(line - 1); // the minimap has a bar per block
+            self->scrollToLine(line); // a line of the user's text
     };
     // A long text's minimap bars are drawn by the pass, on its worker.
     m_minimapView->onBarsWanted = [self] {
@@ -301,7 +301,11 @@ void EditorContainerView::resizeEvent(QResizeEvent* event) {
 int EditorContainerView::gutterWidth() const {
     const QTextDocument* text = m_textView->document();
     const TextMirror* mirror = TextMirror::of(text);
-    return gutterWidthFor(mirror ? mirror->lineCount() : (text ? text->blockCount() : 1));
+    int lines = mirror ? mirror->lineCount() : (text ? text->blockCount() : 1);
+    // The empty line after a final line break has no number.
+    if (text && !(mirror && mirror->isLoading()) && text->lastBlock().length() == 1)
+        lines = std::max(lines - 1, 1);
+    return gutterWidthFor(lines);
 }
 
 int EditorContainerView::gutterWidthFor(int lines) {
@@ -352,7 +356,7 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     }
     const int lineCount = text->blockCount();
     const bool linesMoved = lineCount != m_lineCount;
-    m_minimapView->linesChanged(firstBlock, lastBlock, linesMoved);
+    m_minimapView->linesChanged(firstBlock, lastBlock);
     if (linesMoved) {
         m_lineCount = lineCount;
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
@@ -474,6 +478,14 @@ void EditorContainerView::debouncedHighlight() {
     const quint64 generation = m_passGeneration;
     const bool bars = m_showMinimap && m_minimapView->wantsRenderedBars();
     const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
+    // The bars count the user's lines: a text still loading gives its own (no pieces in it);
+    // the document's text says which of its breaks part the pieces of a long line.
+    QString barsText = text;
+    std::vector<LineBreakKind> barsBreakKinds;
+    if (bars && m_buffer->isLoading())
+        barsText = m_buffer->text();
+    else if (bars && m_buffer->mirror().pieceBreakCount() > 0)
+        barsBreakKinds = m_buffer->mirror().breakKinds();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
     m_startedPassGeneration = generation;
@@ -486,7 +498,8 @@ void EditorContainerView::debouncedHighlight() {
         result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
         if (bars) {
             result->barsKey = barsKey;
-            result->bars = EditorMinimapView::renderBars(text, barsKey, &result->barsLineCount);
+            result->bars =
+                EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
         }
         QMetaObject::invokeMethod(
             qApp,
@@ -789,7 +802,9 @@ void EditorContainerView::scrolled() {
     m_lineNumberView->update();
     const QTextBlock first = m_textView->firstVisibleBlock();
     const QTextCursor bottom = m_textView->cursorForPosition(QPoint(0, m_textView->viewport()->height() - 1));
-    m_minimapView->setVisibleLines({first.blockNumber(), bottom.blockNumber()});
+    const TextMirror* mirror = m_buffer ? &m_buffer->mirror() : nullptr;
+    auto lineOf = [mirror](int block) { return mirror ? mirror->lineOfBlock(block) : block; };
+    m_minimapView->setVisibleLines({lineOf(first.blockNumber()), lineOf(bottom.blockNumber())});
     m_minimapView->update();
 }
 
