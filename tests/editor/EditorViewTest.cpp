@@ -209,7 +209,7 @@ TEST_F(EditorViewTest, foldingHidesLinesWithoutTouchingTheText) {
     EXPECT_TRUE(textDocument().findBlockByNumber(3).isVisible());
 }
 
-TEST_F(EditorViewTest, anotherTextOrDocumentClearsTheFoldState) {
+TEST_F(EditorViewTest, anotherTextOrDocumentClearsTheFoldState_Mend) {
     const auto a = makeDocument("{\n1\n2\n}\n");
     const auto b = makeDocument("{\nb\n}\n");
     show(a);
@@ -239,19 +239,39 @@ TEST_F(EditorViewTest, lessonBandFollowsTheDocument) {
     EXPECT_FALSE(container().lineNumberView()->lessonRegion().has_value());
 }
 
-TEST_F(EditorViewTest, gutterNumbersEveryLineTheCaretCanReach) {
-    // The empty new document and the empty line after a final break are lines the caret
-    // stands on: each has its number.
+TEST_F(EditorViewTest, gutterNumbersOnlyLinesThatHoldText) {
+    // An empty text, and the empty line after a final line break, hold no character: no number.
+    auto numbers = [this] {
+        QList<int> out;
+        for (const GutterGeometry::Row& row : container().lineNumberView()->visibleRows())
+            out << row.shownNumber();
+        return out;
+    };
     show(makeDocument(""));
-    auto rows = container().lineNumberView()->visibleRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].line, 1);
-    EXPECT_GT(rows[0].height, 0);
-    view->setDocument(makeDocument("a\nb\n"));
-    rows = container().lineNumberView()->visibleRows();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[2].line, 3);
-    EXPECT_GT(rows[2].top, rows[1].top);
+    EXPECT_EQ(numbers(), QList<int>{});
+    QString fourteen;
+    for (int i = 1; i <= 14; ++i)
+        fourteen += QString("let v%1 = %1\n").arg(i);
+    view->setDocument(makeDocument(fourteen));
+    QList<int> oneToFourteen;
+    for (int i = 1; i <= 14; ++i)
+        oneToFourteen << i;
+    EXPECT_EQ(numbers(), oneToFourteen);
+    view->setDocument(makeDocument("a\r\n\nb"));
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3})); // an empty line inside the text has its number
+    view->setDocument(makeDocument("a\r\n"));
+    EXPECT_EQ(numbers(), QList<int>{1});
+    // Typing on the empty last line gives it its number.
+    markup::place(textView(), "a\n|");
+    QTest::keyClicks(&textView(), "b");
+    EXPECT_EQ(numbers(), (QList<int>{1, 2}));
+    // The paint takes the same rows: nothing is drawn beside the empty line.
+    view->setDocument(makeDocument(""));
+    const QImage gutter = container().lineNumberView()->grab().toImage();
+    const QColor background = container().lineNumberView()->backgroundColor;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < gutter.width(); ++x)
+            ASSERT_EQ(gutter.pixelColor(x, y).rgb(), background.rgb()) << x << "," << y;
 }
 
 TEST_F(EditorViewTest, layoutPlacesGutterTextAndMinimap) {
@@ -361,6 +381,32 @@ TEST_F(EditorViewTest, minimapDrawsTheBarsOfANewTextOfTheSameShape) {
     view->setDocument(first);
     settle();
     EXPECT_NE(minimap.grab().toImage().pixelColor(5, y), plain);
+}
+
+TEST_F(EditorViewTest, theMinimapNeverShowsTheBarsOfTheDocumentShownBefore) {
+    // Both texts are long enough for their bars to be drawn off the main thread.
+    const int lines = EditorMinimapView::immediateRedrawLines + 500;
+    const auto comments = makeDocument(QString("// a comment line\n").repeated(lines), Language::swift);
+    const auto plain = makeDocument(QString("value\n").repeated(lines), Language::swift);
+    show(comments);
+    waitForDeferredPass();
+    auto& minimap = *container().minimapView();
+    const double scale = MinimapGeometry::scale(minimap.height(), lines + 1);
+    const QPoint bar(5, int(MinimapGeometry::barTop(10, scale)) + 1);
+    const QColor commentBar = minimap.grab().toImage().pixelColor(bar);
+    const QColor plainBar = [&] {
+        view->setDocument(plain);
+        waitForDeferredPass();
+        return minimap.grab().toImage().pixelColor(bar);
+    }();
+    ASSERT_NE(commentBar, plainBar);
+
+    // Back to the comments (a closed tab makes another document current the same way): until
+    // its own bars are drawn, nothing stands in for them.
+    view->setDocument(comments);
+    EXPECT_NE(minimap.grab().toImage().pixelColor(bar), plainBar);
+    waitForDeferredPass();
+    EXPECT_EQ(minimap.grab().toImage().pixelColor(bar), commentBar);
 }
 
 TEST_F(EditorViewTest, focusEditorPutsTheCaretAtTheStart) {

@@ -131,7 +131,7 @@ TEST(EditorGeometry, framesPlaceGutterTextAndMinimap) {
 
 // The gutter keeps its width until the longest number would run into the fold arrows, and
 // then grows so that no number, of any length, overlaps them.
-TEST(EditorGeometry, theGutterGrowsWithTheDigitsOfTheLastLine) {
+TEST(EditorGeometry, theGutterGrowsWithTheDigitsOfTheLastLine_Mend) {
     EXPECT_EQ(EditorGeometry::gutterWidthFor(1, 7.2), 55);
     EXPECT_EQ(EditorGeometry::gutterWidthFor(9999, 7.2), 55);
     EXPECT_GT(EditorGeometry::gutterWidthFor(100000, 7.2), EditorGeometry::gutterWidthFor(99999, 7.2));

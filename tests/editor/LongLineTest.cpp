@@ -1,6 +1,7 @@
 // Very long lines are laid out in pieces (one block each, joined by separators that are no
 // character of the user's text). These tests hold the text, positions, line numbers and the
 // keys that meet a piece boundary to the user's view of one long line.
+#include "Core/Editor/EditorMinimapView.h"
 #include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/SimpleLineNumberView.h"
 #include "Core/Editor/TextMirror.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -242,6 +244,57 @@ TEST_F(EditorViewTest, aLongLineIsOneNumberedLineAndKeysActOnItsCharactersAcross
     while (text.isUndoAvailable())
         textView().undo();
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
+}
+
+TEST_F(EditorViewTest, aLongLineIsOneBarInTheMinimapAndAClickOnItGoesToIt) {
+    // "let" lines are keyword bars; the long line holds a quote (a string bar) only at its end.
+    const QString line = repeated("abc ", 40000 - 1) + "\"";
+    const auto document =
+        makeDocument("let a = 1\n" + line + "\nlet b = 2\ns = \"x\"\n", Language::plainText);
+    show(document);
+    settle();
+    ASSERT_GT(textDocument().blockCount(), 10); // the line is laid out in pieces
+    auto& minimap = *container().minimapView();
+    EXPECT_EQ(minimap.lineCount(), 5);
+    minimap.textReplaced(); // every bar is drawn again at the next paint
+    const qint64 drawn = minimap.barsDrawn();
+    const QImage image = minimap.grab().toImage();
+    EXPECT_EQ(minimap.barsDrawn() - drawn, 5); // one bar per line, the long one included
+    EXPECT_EQ(minimap.barsLineCount(), 5);
+    const double scale = MinimapGeometry::scale(minimap.height(), 5);
+    auto barColour = [&](int index) {
+        return image.pixelColor(5, int(MinimapGeometry::barTop(index, scale)) + 1);
+    };
+    // The whole line is one bar in the string colour (its quote is at its end), as wide as
+    // the minimap lets it be.
+    EXPECT_EQ(barColour(1), barColour(3));
+    EXPECT_NE(barColour(1), barColour(0));
+    EXPECT_EQ(barColour(0), barColour(2)); // both "let" lines
+    const int farRight = minimap.width() - 3;
+    EXPECT_EQ(image.pixelColor(farRight, int(MinimapGeometry::barTop(1, scale)) + 1), barColour(1));
+
+    // The same bars from the document's text off the main thread.
+    qsizetype rendered = 0;
+    EditorMinimapView::renderBars(textDocument().toRawText(), minimap.barsKey(), &rendered,
+                                  LineBreakBridge::breakKinds(textDocument()));
+    EXPECT_EQ(rendered, 5);
+
+    // A click on the third bar goes to "let b = 2", not to a piece of the long line.
+    int picked = 0;
+    const auto select = minimap.onLineSelected;
+    minimap.onLineSelected = [&](int chosen) {
+        picked = chosen;
+        select(chosen);
+    };
+    QTest::mouseClick(&minimap, Qt::LeftButton, {}, QPoint(40, int(MinimapGeometry::barTop(2, scale)) + 1));
+    EXPECT_EQ(picked, 3);
+    settle();
+    const QTextBlock third = textDocument().findBlockByNumber(textDocument().blockCount() - 3);
+    ASSERT_EQ(third.text(), "let b = 2");
+    const QRectF shown = textView().blockBoundingGeometry(third).translated(textView().contentOffset());
+    EXPECT_TRUE(shown.intersects(textView().viewport()->rect())) << shown.top();
+    // The visible box counts lines too: the long line's pieces are one line.
+    EXPECT_LE(minimap.visibleLines().last, 4);
 }
 
 // The goal rests on laying out a short piece per keystroke, not the megabyte line.

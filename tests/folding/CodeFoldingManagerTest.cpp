@@ -66,7 +66,7 @@ TEST_F(Folding, onlyRealChangesAreAnnounced) {
     EXPECT_EQ(posted, 2);
 }
 
-TEST_F(Folding, foldFollowsItsLinesWhenLinesAreInsertedAbove) {
+TEST_F(Folding, foldFollowsItsLinesWhenLinesAreInsertedAbove_Mend) {
     manager.toggleFold(5);
     EXPECT_EQ(visibility(), "vvvvv-vv");
     QTextCursor cursor(&document);
@@ -79,7 +79,7 @@ TEST_F(Folding, foldFollowsItsLinesWhenLinesAreInsertedAbove) {
     EXPECT_EQ(visibility(), "vvvvvvvvvv");
 }
 
-TEST_F(Folding, aFoldWhoseRegionWentAwayOpens) {
+TEST_F(Folding, aFoldWhoseRegionWentAwayOpens_Mend) {
     manager.toggleFold(1);
     QTextCursor cursor(&document);
     cursor.setPosition(9); // inside "()" of the first line
@@ -115,7 +115,7 @@ TEST_F(Folding, foldAllLeavesRegionsThatHideNothingUnfoldedAsFoldDoes) {
     EXPECT_EQ(visibility(), "v--vvvvv");
 }
 
-TEST_F(Folding, anotherDocumentClearsTheFoldStateAndShowsEveryLine) {
+TEST_F(Folding, anotherDocumentClearsTheFoldStateAndShowsEveryLine_Mend) {
     manager.toggleFold(1);
     QTextDocument other;
     manager.setDocument(&other);
@@ -123,6 +123,58 @@ TEST_F(Folding, anotherDocumentClearsTheFoldStateAndShowsEveryLine) {
     EXPECT_TRUE(manager.foldedRegionStartLines().isEmpty());
     EXPECT_TRUE(manager.foldableRegions().isEmpty());
 }
+
+// Edits at a fold's edges, made through the document: the lines an edit joins or splits take
+// the visibility the folds ask for, and unfolding everything shows every line.
+struct FoldEdgeEdit {
+    const char* name;
+    int position;         // in "func a() {\n  one\n  two\n}\nfunc b() {\n  x\n}\n", region 1 folded
+    int removed;          // characters removed there
+    const char* inserted; // then inserted there
+    const char* visibility;
+};
+
+class FoldEdges : public Folding, public testing::WithParamInterface<FoldEdgeEdit> {};
+
+TEST_P(FoldEdges, hideExactlyTheLinesInsideTheFold) {
+    manager.toggleFold(1);
+    ASSERT_EQ(visibility(), "v--vvvvv");
+    QTextCursor cursor(&document);
+    cursor.setPosition(GetParam().position);
+    cursor.setPosition(GetParam().position + GetParam().removed, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromUtf8(GetParam().inserted));
+    EXPECT_EQ(visibility(), GetParam().visibility);
+    document.undo();
+    // The fold's anchors moved with the edit and its undo; its lines are what they say.
+    const FoldableRegions folds = manager.foldedRegions();
+    for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next()) {
+        const int line = b.blockNumber() + 1;
+        const bool inside = std::any_of(folds.begin(), folds.end(), [line](const FoldableRegion& f) {
+            return f.startLine < line && line < f.endLine;
+        });
+        EXPECT_EQ(b.isVisible(), !inside) << "line " << line;
+    }
+    manager.detectFoldableRegions(Language::swift, document.toPlainText());
+    EXPECT_EQ(visibility(), "v--vvvvv");
+    manager.unfoldAll();
+    EXPECT_EQ(visibility().find('-'), std::string::npos);
+}
+
+const FoldEdgeEdit foldEdgeEdits[] = {
+    // The closing line joined onto the hidden line before it stays in view, with the fold's end.
+    {"backspaceAtTheClosingLine", 22, 1, "", "v-vvvvv"},
+    {"deleteAtTheFirstLineEnd", 10, 1, "", "v-vvvvv"},
+    // A line opened after the first line is inside the fold.
+    {"returnAtTheFirstLineEnd", 10, 0, "\n", "v---vvvvv"},
+    {"returnAtTheFirstLineStart", 0, 0, "\n", "vv--vvvvv"},
+    {"returnAtTheClosingLineStart", 23, 0, "\n", "v---vvvvv"},
+    {"returnAtTheClosingLineEnd", 24, 0, "\n", "v--vvvvvv"},
+    {"pasteAcrossTheFoldsEnd", 20, 5, "p\nq\nr", "v---vvvv"},
+    {"cutFromTheFirstLineIntoTheFold", 5, 10, "", "v-vvvvv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FoldEdges, testing::ValuesIn(foldEdgeEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FoldingWithoutDocument, doesNothing) {
     CodeFoldingManager manager;
@@ -134,8 +186,8 @@ TEST(FoldingWithoutDocument, doesNothing) {
 
 } // namespace
 
-// Folding an indentation block hides every line of the block, its last one included;
-// what follows the block stays in view.
+// Folding an indentation block hides the lines strictly between its first line and its last
+// more-indented line; both stay in view.
 struct IndentFoldCase {
     const char* name;
     const char* text;
@@ -145,7 +197,7 @@ struct IndentFoldCase {
 
 class IndentFolding : public testing::TestWithParam<IndentFoldCase> {};
 
-TEST_P(IndentFolding, hidesTheWholeBlock) {
+TEST_P(IndentFolding, hidesTheLinesBetweenItsFirstAndLastLine) {
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     document.setPlainText(QString::fromUtf8(GetParam().text));
@@ -157,7 +209,7 @@ TEST_P(IndentFolding, hidesTheWholeBlock) {
     for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
         shown += b.isVisible() ? 'v' : '-';
     EXPECT_EQ(shown, GetParam().visibility);
-    // A caret on the block's last line is on a hidden line: the fold that hides it is found.
+    // A caret on the last hidden line: the fold that hides it is found.
     const int lastHidden = int(std::string(GetParam().visibility).rfind('-')) + 1;
     ASSERT_TRUE(manager.foldHiding(lastHidden).has_value());
     EXPECT_EQ(manager.foldHiding(lastHidden)->startLine, GetParam().foldLine);
@@ -169,12 +221,12 @@ TEST_P(IndentFolding, hidesTheWholeBlock) {
 
 const IndentFoldCase indentFoldCases[] = {
     {"classBodyThenCode", "class Greeter:\n    def hi(self):\n        pass\n    x = 1\nprint(1)\n", 1,
-     "v---vv"},
+     "v--vvv"},
     {"methodInsideClass", "class Greeter:\n    def hi(self):\n        a\n        b\n    x = 1\n", 2,
-     "vv--vv"},
-    {"blockEndsTheFile", "def f():\n    a\n    b", 1, "v--"},
-    {"blankLineInsideTheBlock", "def f():\n    a\n\n    b\nc\n", 1, "v---vv"},
-    {"trailingBlankLinesStayOutside", "def f():\n    a\n    b\n\n\nc\n", 1, "v--vvvv"},
+     "vv-vvv"},
+    {"blockEndsTheFile", "def f():\n    a\n    b", 1, "v-v"},
+    {"blankLineInsideTheBlock", "def f():\n    a\n\n    b\nc\n", 1, "v--vvv"},
+    {"trailingBlankLinesStayOutside", "def f():\n    a\n    b\n\n\nc\n", 1, "v-vvvvv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndentFolding, testing::ValuesIn(indentFoldCases),

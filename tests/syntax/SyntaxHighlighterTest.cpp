@@ -152,20 +152,39 @@ TEST(SyntaxHighlighter, outOfRangeRequestsAndEmptyDocumentsDoNothing) {
     EXPECT_TRUE(f.document.firstBlock().layout()->formats().isEmpty());
 }
 
-TEST(SyntaxHighlighter, roleColoursComeFromTheTheme) {
-    const EditorTheme& t = EditorTheme::dracula();
-    const std::pair<HighlightRole, CodableColor> expected[] = {
-        {HighlightRole::text, t.textColor},
-        {HighlightRole::comment, t.commentColor},
-        {HighlightRole::string, t.stringColor},
-        {HighlightRole::number, t.numberColor},
-        {HighlightRole::keyword, t.keywordColor},
-        {HighlightRole::type, t.typeColor},
-        {HighlightRole::function, t.functionColor},
-        {HighlightRole::attribute, t.attributeColor},
-        {HighlightRole::operatorSymbol, t.operatorColor},
-        {HighlightRole::variable, t.variableColor},
+// What a rule's match is painted with in the Neon Kelvo theme (whose role colours all
+// differ), by the theme's own table.
+struct PaintedWord {
+    Language language;
+    const char* text;
+    const char* word; // its first occurrence in text
+    const char* colour;
+};
+
+TEST(SyntaxHighlighter, paintsEachRuleInItsThemeColour) {
+    const PaintedWord cases[] = {
+        {Language::swift, "x // note", "// note", "#6C6788"},       // commentColor
+        {Language::swift, "x = \"str\"", "\"str\"", "#FF7BE5"},     // stringColor
+        {Language::swift, "x = 42", "42", "#00CFFF"},               // numberColor
+        {Language::swift, "return x", "return", "#D61CFF"},         // keywordColor
+        {Language::swift, "x: String", "String", "#B8FF35"},        // typeColor
+        {Language::swift, "go(1)", "go", "#33F5FF"},                // functionColor
+        {Language::swift, "@State x", "@State", "#D7FF70"},         // attributeColor
+        {Language::javascript, "f = a => a", "=>", "#F03DFF"},      // operatorColor
+        {Language::shell, "echo $HOME", "$HOME", "#FF4FCF"},        // variableColor
+        {Language::swift, "plain words", "plain words", "#F7F4FF"}, // textColor
     };
-    for (const auto& [role, colour] : expected)
-        EXPECT_EQ(SyntaxHighlighter::codableColor(t, role), colour) << int(role);
+    SyntaxHighlighter highlighter;
+    highlighter.setTheme(EditorTheme::neonKelvo());
+    for (const PaintedWord& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString word = QString::fromUtf8(c.word);
+        Fixture f(text);
+        highlighter.highlight(&f.document, c.language);
+        const QList<QColor> colours = charColours(f.document);
+        const qsizetype at = text.indexOf(word);
+        ASSERT_GE(at, 0) << c.text;
+        for (qsizetype i = at; i < at + word.size(); ++i)
+            EXPECT_EQ(colours.at(i), QColor(QString::fromLatin1(c.colour))) << c.text << " at " << i;
+    }
 }

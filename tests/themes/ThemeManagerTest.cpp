@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -120,11 +121,10 @@ TEST(ThemeManager, fileThemesAreAppendedAfterTheBuiltIns) {
     auto manager = setup.start();
     EXPECT_EQ(names(manager->availableThemes()).mid(6), (QStringList{"Hidden", "Alpha", "Beta"}));
     EXPECT_EQ(manager->availableThemes().at(7), customTheme("Alpha"));
-    // The folder named like a theme file is reported; the others are silently not theme files.
-    EXPECT_EQ(setup.printed, QStringList{"Error loading custom themes: sub.json: not a regular file"});
+    EXPECT_TRUE(setup.printed.isEmpty()) << qPrintable(setup.printed.join('\n'));
 }
 
-TEST(ThemeManager, unusableThemeFilesAreSkippedWithAMessage) {
+TEST(ThemeManager, unusableThemeFilesAreSkippedWithoutAMessage) {
     ThemeSetup setup;
     QJsonObject noAlpha = customTheme("NoAlpha").toJson();
     QJsonObject colour = noAlpha.value("textColor").toObject();
@@ -136,20 +136,11 @@ TEST(ThemeManager, unusableThemeFilesAreSkippedWithAMessage) {
     setup.write("4-good.json", customTheme("Good"));
     setup.write("5-good-again.json", customTheme("Good", false));
     setup.write("6-empty.json", "");
-    setup.write("7-huge.json", QByteArray(ThemeFolder::maximumFileSize + 1, ' '));
     auto manager = setup.start();
     EXPECT_EQ(names(manager->availableThemes()).mid(6), QStringList{"Good"});
     EXPECT_TRUE(manager->availableThemes().at(6).isDark); // the first file of a name stays
     EXPECT_EQ(manager->availableThemes().at(1), EditorTheme::dracula());
-    ASSERT_EQ(setup.printed.size(), 6) << qPrintable(setup.printed.join('\n'));
-    for (const QString& line : setup.printed)
-        EXPECT_TRUE(line.startsWith("Error loading custom themes: ")) << qPrintable(line);
-    EXPECT_TRUE(setup.printed.at(0).contains("1-broken.json: not valid JSON"));
-    EXPECT_TRUE(setup.printed.at(1).contains("2-noalpha.json: \"textColor\": missing key \"alpha\""));
-    EXPECT_TRUE(setup.printed.at(2).contains("6-empty.json"));
-    EXPECT_TRUE(setup.printed.at(3).contains("7-huge.json: the file is larger than"));
-    EXPECT_TRUE(setup.printed.at(4).contains("\"Dracula\" already exists"));
-    EXPECT_TRUE(setup.printed.at(5).contains("\"Good\" already exists"));
+    EXPECT_TRUE(setup.printed.isEmpty()) << qPrintable(setup.printed.join('\n'));
 }
 
 // The user sees each unusable file once in the window, named with its reason, after the
@@ -176,7 +167,24 @@ TEST(ThemeManager, unusableThemeFilesAreSaidInTheWindowOncePerFile) {
     EXPECT_EQ(notices.size(), 2);
 }
 
-TEST(ThemeManager, storedFileThemeIsRestoredAtTheNextStart) {
+TEST(ThemeManager, fifosAndOversizedThemeFilesAreSkippedUnread_Mend) {
+    // A FIFO would hold the start until something writes to it; a huge file is no theme.
+    ThemeSetup setup;
+    setup.write("a-good.json", customTheme("Good"));
+    setup.write("c-huge.json", QByteArray(ThemeFolder::maximumFileSize + 1, ' '));
+    ASSERT_EQ(mkfifo(QFile::encodeName(setup.folder + "/b-pipe.json").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("b-pipe.json", QFile::encodeName(setup.folder + "/d-link.json").constData()), 0);
+    auto manager = setup.start();
+    EXPECT_EQ(names(manager->availableThemes()).mid(6), QStringList{"Good"});
+    EXPECT_EQ(setup.printed.size(), 3) << qPrintable(setup.printed.join('\n'));
+    const ThemeFolder::Result read = ThemeFolder::read(setup.folder);
+    ASSERT_EQ(read.problems.size(), 3) << qPrintable(read.problems.join('\n'));
+    EXPECT_EQ(read.problems.at(0), "b-pipe.json: not a regular file");
+    EXPECT_TRUE(read.problems.at(1).startsWith("c-huge.json: the file is larger than"));
+    EXPECT_EQ(read.problems.at(2), "d-link.json: not a regular file");
+}
+
+TEST(ThemeManager, storedFileThemeIsRestoredAtTheNextStart_Mend) {
     ThemeSetup setup;
     setup.write("mine.json", customTheme("Mine", false));
     setup.start()->setTheme(customTheme("Mine", false));

@@ -10,16 +10,10 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-
-bool hidesEndLine(const FoldableRegion& region) {
-    return region.type == FoldableRegion::FoldType::indent;
-}
-
-} // namespace
-
 CodeFoldingManager::CodeFoldingManager(QTextDocument* document, QObject* parent)
-    : QObject(parent), m_document(document) {}
+    : QObject(parent), m_document(document) {
+    watch(document);
+}
 
 void CodeFoldingManager::setDocument(QTextDocument* document) {
     if (document == m_document)
@@ -27,6 +21,23 @@ void CodeFoldingManager::setDocument(QTextDocument* document) {
     clearFoldState();
     m_regions.clear();
     m_document = document;
+    watch(document);
+}
+
+void CodeFoldingManager::watch(QTextDocument* document) {
+    disconnect(m_editWatch);
+    if (document)
+        m_editWatch =
+            connect(document, &QTextDocument::contentsChange, this, &CodeFoldingManager::documentEdited);
+}
+
+void CodeFoldingManager::documentEdited(int position, int, int charsAdded) {
+    if (m_folds.isEmpty() || !m_document)
+        return;
+    const int last = std::max(m_document->characterCount() - 1, 0);
+    const int first = m_document->findBlock(std::clamp(position, 0, last)).blockNumber() + 1;
+    const int end = m_document->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber() + 1;
+    applyVisibility({{first, end}});
 }
 
 void CodeFoldingManager::detectFoldableRegions(Language language, QStringView text) {
@@ -51,12 +62,12 @@ void CodeFoldingManager::setFoldableRegions(FoldableRegions regions) {
         if (!endBlock.isValid())
             continue;
         fold.end = QTextCursor(endBlock);
-        fold.hidesEndLine = hidesEndLine(*region);
+        fold.type = region->type;
         kept.append(fold);
     }
     const bool changed = kept.size() != m_folds.size();
     m_folds = kept;
-    applyVisibility(before);
+    applyVisibility(before + hiddenSpans());
     if (changed)
         announce();
 }
@@ -72,14 +83,13 @@ void CodeFoldingManager::toggleFold(int line) {
 }
 
 std::optional<CodeFoldingManager::Fold> CodeFoldingManager::foldFor(const FoldableRegion& region) const {
-    const int minimumSpan = hidesEndLine(region) ? 1 : 2;
-    if (!m_document || region.startLine < 1 || region.endLine - region.startLine < minimumSpan)
+    if (!m_document || region.startLine < 1 || region.endLine - region.startLine < 2)
         return std::nullopt;
     const QTextBlock startBlock = m_document->findBlockByNumber(region.startLine - 1);
     const QTextBlock endBlock = m_document->findBlockByNumber(region.endLine - 1);
     if (!startBlock.isValid() || !endBlock.isValid())
         return std::nullopt;
-    return Fold{QTextCursor(startBlock), QTextCursor(endBlock), hidesEndLine(region)};
+    return Fold{QTextCursor(startBlock), QTextCursor(endBlock), region.type};
 }
 
 void CodeFoldingManager::fold(const FoldableRegion& region) {
@@ -90,7 +100,7 @@ void CodeFoldingManager::fold(const FoldableRegion& region) {
         return;
     const QList<Span> before = hiddenSpans();
     m_folds.append(*fold);
-    applyVisibility(before);
+    applyVisibility(before + hiddenSpans());
     announce();
 }
 
@@ -121,7 +131,7 @@ void CodeFoldingManager::foldAll() {
             changed = true;
         }
     }
-    applyVisibility(before);
+    applyVisibility(before + hiddenSpans());
     if (changed)
         announce();
 }
@@ -136,9 +146,10 @@ void CodeFoldingManager::unfoldAll() {
 void CodeFoldingManager::clearFoldState() {
     if (m_folds.isEmpty())
         return;
-    const QList<Span> before = hiddenSpans();
     m_folds.clear();
-    applyVisibility(before);
+    // Every line shows again, whatever became of the lines the folds hid.
+    if (m_document)
+        applyVisibility({{1, m_document->blockCount()}});
     emit foldStateChanged();
 }
 
@@ -182,12 +193,17 @@ QSet<int> CodeFoldingManager::foldedRegionStartLines() const {
     return lines;
 }
 
+FoldableRegions CodeFoldingManager::foldedRegions() const {
+    FoldableRegions regions;
+    for (const Fold& fold : m_folds)
+        regions.append({int(regions.size()), fold.startLine(), fold.endLine(), fold.type});
+    return regions;
+}
+
 std::optional<FoldableRegion> CodeFoldingManager::foldHiding(int line) const {
     for (const Fold& fold : m_folds) {
-        if (line > fold.startLine() && line <= fold.lastHiddenLine())
-            return FoldableRegion{0, fold.startLine(), fold.endLine(),
-                                  fold.hidesEndLine ? FoldableRegion::FoldType::indent
-                                                    : FoldableRegion::FoldType::braces};
+        if (line > fold.startLine() && line < fold.endLine())
+            return FoldableRegion{0, fold.startLine(), fold.endLine(), fold.type};
     }
     return std::nullopt;
 }
@@ -195,8 +211,8 @@ std::optional<FoldableRegion> CodeFoldingManager::foldHiding(int line) const {
 QList<CodeFoldingManager::Span> CodeFoldingManager::hiddenSpans() const {
     QList<Span> spans;
     for (const Fold& fold : m_folds) {
-        if (fold.lastHiddenLine() > fold.startLine())
-            spans.append({fold.startLine() + 1, fold.lastHiddenLine()});
+        if (fold.endLine() - fold.startLine() >= 2)
+            spans.append({fold.startLine() + 1, fold.endLine() - 1});
     }
     return spans;
 }
@@ -218,7 +234,7 @@ QList<std::pair<int, int>> merged(QList<std::pair<int, int>> spans) {
 
 } // namespace
 
-void CodeFoldingManager::applyVisibility(const QList<Span>& before) {
+void CodeFoldingManager::applyVisibility(const QList<Span>& lines) {
     if (!m_document)
         return;
     const QList<Span> hidden = merged(hiddenSpans());
@@ -227,8 +243,7 @@ void CodeFoldingManager::applyVisibility(const QList<Span>& before) {
         return it != hidden.begin() && line <= std::prev(it)->second;
     };
     bool changed = false;
-    // Only lines that were or are now hidden can change.
-    for (const Span& span : merged(before + hiddenSpans())) {
+    for (const Span& span : merged(lines)) {
         QTextBlock block = m_document->findBlockByNumber(span.first - 1);
         for (int line = span.first; line <= span.second && block.isValid(); ++line, block = block.next()) {
             const bool visible = !isHidden(line);

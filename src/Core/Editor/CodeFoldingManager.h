@@ -13,10 +13,10 @@
 class QTextDocument;
 
 // The fold regions of one text and which of them are folded. Folding hides the lines
-// after a region's first line in the layout (up to its closing line for braces and tags,
-// through the block's last line for indentation); the text itself (and so the document's content
-// and the undo history) never changes. Each fold is anchored to its lines, so it moves
-// with them when lines are inserted or removed above it.
+// strictly between a region's first and last line in the layout; the text itself (and so the
+// document's content and the undo history) never changes. Each fold is anchored to its first
+// and last line, so it moves with them when lines are inserted or removed; after every edit a
+// line is hidden exactly when it lies strictly inside a folded region.
 class CodeFoldingManager : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +47,9 @@ public:
     bool isLineFolded(int line) const;
     QSet<int> foldedLines() const;
     QSet<int> foldedRegionStartLines() const;
+    // The folded regions with the lines they have now (their anchors follow edits), in the
+    // order they were folded.
+    FoldableRegions foldedRegions() const;
     // The folded region whose hidden lines hold `line`, if any.
     std::optional<FoldableRegion> foldHiding(int line) const;
 
@@ -55,25 +58,30 @@ signals:
 
 private:
     struct Fold {
-        QTextCursor start; // at the start of the region's first line
-        QTextCursor end;   // at the start of its last line
-        // A brace or tag region keeps its closing line in view; an indentation region's last
-        // line is the last line of its block, so it is hidden with the others.
-        bool hidesEndLine = false;
+        QTextCursor start; // in the region's first line
+        QTextCursor end;   // in its last line
+        FoldableRegion::FoldType type = FoldableRegion::FoldType::braces;
         int startLine() const { return start.blockNumber() + 1; }
         int endLine() const { return end.blockNumber() + 1; }
-        int lastHiddenLine() const { return hidesEndLine ? endLine() : endLine() - 1; }
     };
-    using Span = std::pair<int, int>; // hidden lines, both included
+    using Span = std::pair<int, int>; // lines, both included
 
     // The fold of a region; none when it would hide no line or lies outside the text.
     std::optional<Fold> foldFor(const FoldableRegion& region) const;
 
     QList<Span> hiddenSpans() const;
-    void applyVisibility(const QList<Span>& before);
+    // Gives the lines of `lines` the visibility the folds ask for. Every line whose
+    // visibility may be wrong must be among them.
+    void applyVisibility(const QList<Span>& lines);
+    // An edit can join a hidden line with a visible one or split one: the lines it touched
+    // take the visibility the folds ask for. Lines it did not touch keep theirs, which the
+    // folds (moved along with their anchors) still ask for.
+    void documentEdited(int position, int charsRemoved, int charsAdded);
+    void watch(QTextDocument* document);
     void announce();
 
     QPointer<QTextDocument> m_document;
+    QMetaObject::Connection m_editWatch;
     FoldableRegions m_regions;
     QList<Fold> m_folds;
 };

@@ -42,7 +42,7 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     };
     m_minimapView->onLineSelected = [self](int line) {
         if (self)
-            self->scrollToBlock(line - 1); // the minimap has a bar per block
+            self->scrollToLine(line); // a line of the user's text
     };
     // A long text's minimap bars are drawn by the pass, on its worker.
     m_minimapView->onBarsWanted = [self] {
@@ -276,11 +276,13 @@ void EditorContainerView::applyThemeColours() {
 
 void EditorContainerView::toggleFold(int line) {
     m_folding->toggleFold(line);
+    moveCaretOutOfFolds();
     m_lineNumberView->update();
 }
 
 void EditorContainerView::foldAll() {
     m_folding->foldAll();
+    moveCaretOutOfFolds();
 }
 
 void EditorContainerView::unfoldAll() {
@@ -311,7 +313,11 @@ void EditorContainerView::resizeEvent(QResizeEvent* event) {
 int EditorContainerView::gutterWidth() const {
     const QTextDocument* text = m_textView->document();
     const TextMirror* mirror = TextMirror::of(text);
-    return gutterWidthFor(mirror ? mirror->lineCount() : (text ? text->blockCount() : 1));
+    int lines = mirror ? mirror->lineCount() : (text ? text->blockCount() : 1);
+    // The empty line after a final line break has no number.
+    if (text && !(mirror && mirror->isLoading()) && text->lastBlock().length() == 1)
+        lines = std::max(lines - 1, 1);
+    return gutterWidthFor(lines);
 }
 
 int EditorContainerView::gutterWidthFor(int lines) {
@@ -349,9 +355,20 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     keepLongLineLayouts(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     ++m_passGeneration;
+    // Undo and redo place the caret only after the change is reported.
+    if (!m_folding->foldedRegionStartLines().isEmpty() && !m_revealQueued) {
+        m_revealQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_revealQueued = false;
+                revealCaret();
+            },
+            Qt::QueuedConnection);
+    }
     const int lineCount = text->blockCount();
     const bool linesMoved = lineCount != m_lineCount;
-    m_minimapView->linesChanged(firstBlock, lastBlock, linesMoved);
+    m_minimapView->linesChanged(firstBlock, lastBlock);
     if (linesMoved) {
         m_lineCount = lineCount;
         m_lineNumberView->update(); // numbers below the edit moved; the edited row repaints anyway
@@ -371,10 +388,8 @@ void EditorContainerView::bufferLoaded() {
     // The whole-text pass started with the load: its colours (or the pass, still running)
     // serve the whole text.
     if (m_buffer->spansCurrent || passRunningForThisText()) {
-        if (m_regionsAfterLoad) {
-            m_folding->setFoldableRegions(*m_regionsAfterLoad);
-            m_lineNumberView->update();
-        }
+        if (m_regionsAfterLoad)
+            takeFoldRegions(*m_regionsAfterLoad);
     } else {
         colourWholeText();
         detectFoldRegions();
@@ -475,6 +490,14 @@ void EditorContainerView::debouncedHighlight() {
     const quint64 generation = m_passGeneration;
     const bool bars = m_showMinimap && m_minimapView->wantsRenderedBars();
     const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
+    // The bars count the user's lines: a text still loading gives its own (no pieces in it);
+    // the document's text says which of its breaks part the pieces of a long line.
+    QString barsText = text;
+    std::vector<LineBreakKind> barsBreakKinds;
+    if (bars && m_buffer->isLoading())
+        barsText = m_buffer->text();
+    else if (bars && m_buffer->mirror().pieceBreakCount() > 0)
+        barsBreakKinds = m_buffer->mirror().breakKinds();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
     m_startedPassGeneration = generation;
@@ -487,7 +510,8 @@ void EditorContainerView::debouncedHighlight() {
         result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
         if (bars) {
             result->barsKey = barsKey;
-            result->bars = EditorMinimapView::renderBars(text, barsKey, &result->barsLineCount);
+            result->bars =
+                EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
         }
         BackgroundWork::toMainThread([self, result] {
             if (self)
@@ -518,7 +542,7 @@ void EditorContainerView::finishDeferredPass(const PassResult& result) {
     if (m_buffer->isLoading())
         m_regionsAfterLoad = result.regions; // lines beyond the part in so far have no block yet
     else
-        m_folding->setFoldableRegions(result.regions);
+        takeFoldRegions(result.regions);
     m_lineNumberView->update();
     if (!result.bars.isNull())
         m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
@@ -727,20 +751,52 @@ void EditorContainerView::detectFoldRegions() {
     if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)
         return;
     m_folding->detectFoldableRegions(m_language, documentText());
+    revealCaret();
     m_lineNumberView->update();
 }
 
-void EditorContainerView::selectionMoved() {
-    if (!m_buffer || m_switching)
-        return;
+void EditorContainerView::revealCaret() {
+    // The caret's line is never hidden: a caret that lands on a hidden line, or a line that
+    // an edit or new fold regions put inside a fold, opens the fold hiding it.
     const QTextCursor cursor = m_textView->textCursor();
-    // A caret that lands on a hidden line opens the fold hiding it.
     while (!cursor.block().isVisible()) {
         const auto hiding = m_folding->foldHiding(cursor.blockNumber() + 1);
         if (!hiding)
             break;
         m_folding->unfold(*hiding);
     }
+}
+
+void EditorContainerView::moveCaretOutOfFolds() {
+    // Folding the lines the caret stands on puts the caret at the end of the fold's first
+    // line, so what is typed next goes where the user sees it.
+    QTextCursor cursor = m_textView->textCursor();
+    const bool anchorHidden = !cursor.document()->findBlock(cursor.anchor()).isVisible();
+    int position = cursor.position();
+    for (QTextBlock block = cursor.block(); !block.isVisible();) {
+        const auto hiding = m_folding->foldHiding(block.blockNumber() + 1);
+        if (!hiding)
+            return;
+        block = block.document()->findBlockByNumber(hiding->startLine - 1);
+        position = block.position() + block.length() - 1;
+    }
+    if (position == cursor.position() && !anchorHidden)
+        return;
+    cursor.setPosition(position);
+    m_textView->setTextCursor(cursor);
+}
+
+void EditorContainerView::takeFoldRegions(const FoldableRegions& regions) {
+    m_folding->setFoldableRegions(regions);
+    revealCaret();
+    m_lineNumberView->update();
+}
+
+void EditorContainerView::selectionMoved() {
+    if (!m_buffer || m_switching)
+        return;
+    revealCaret();
+    const QTextCursor cursor = m_textView->textCursor();
     QTextCursor start(m_textView->document());
     start.setPosition(cursor.selectionStart());
     const TextMirror& mirror = m_buffer->mirror();
@@ -755,7 +811,9 @@ void EditorContainerView::scrolled() {
     m_lineNumberView->update();
     const QTextBlock first = m_textView->firstVisibleBlock();
     const QTextCursor bottom = m_textView->cursorForPosition(QPoint(0, m_textView->viewport()->height() - 1));
-    m_minimapView->setVisibleLines({first.blockNumber(), bottom.blockNumber()});
+    const TextMirror* mirror = m_buffer ? &m_buffer->mirror() : nullptr;
+    auto lineOf = [mirror](int block) { return mirror ? mirror->lineOfBlock(block) : block; };
+    m_minimapView->setVisibleLines({lineOf(first.blockNumber()), lineOf(bottom.blockNumber())});
     m_minimapView->update();
 }
 

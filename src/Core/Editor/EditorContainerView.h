@@ -161,6 +161,12 @@ private:
     QString documentText() const;
     void detectFoldRegions();
     void selectionMoved();
+    // Opens the folds that hide the caret's line.
+    void revealCaret();
+    // Moves a caret that a fold just hid to the end of the fold's first line.
+    void moveCaretOutOfFolds();
+    // New fold regions for the text shown (a fold can grow over the caret's line).
+    void takeFoldRegions(const FoldableRegions& regions);
     void scrolled();
     void focusEditorRequested();
     void leaveBuffer();
@@ -181,6 +187,7 @@ private:
     std::optional<GutterGeometry::LineRange> m_lessonRegion;
     bool m_replacing = false;
     bool m_switching = false;
+    bool m_revealQueued = false;
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     QTimer m_deferredPass;
     int m_passesInFlight = 0;                      // a stale pass can still be running beside a newer one

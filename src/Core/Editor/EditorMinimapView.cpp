@@ -1,7 +1,7 @@
 #include "EditorMinimapView.h"
 
-#include "Services/TextUtilities.h"
 #include "Style/SystemColors.h"
+#include "TextMirror.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +30,26 @@ void EditorMinimapView::textReplaced() {
     invalidateBars();
 }
 
+qsizetype EditorMinimapView::lineCount() const {
+    const QTextDocument* document = textView ? textView->document() : nullptr;
+    if (!document)
+        return 1;
+    const TextMirror* mirror = TextMirror::of(document);
+    return mirror ? mirror->lineCount() : document->blockCount();
+}
+
+QTextBlock EditorMinimapView::firstBlockOfLine(qsizetype line) const {
+    const QTextDocument* document = textView->document();
+    const TextMirror* mirror = TextMirror::of(document);
+    const int block = mirror ? mirror->firstBlockOfLine(int(line)) : int(line);
+    return document->findBlockByNumber(block);
+}
+
+qsizetype EditorMinimapView::lineOfBlock(int block) const {
+    const TextMirror* mirror = textView ? TextMirror::of(textView->document()) : nullptr;
+    return mirror ? mirror->lineOfBlock(block) : block;
+}
+
 EditorMinimapView::BarsKey EditorMinimapView::barsKey() const {
     return {size(), devicePixelRatioF(), m_theme};
 }
@@ -39,9 +59,10 @@ bool EditorMinimapView::wantsRenderedBars() const {
 }
 
 void EditorMinimapView::setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount) {
-    if (!(key == barsKey()) || bars.isNull())
+    if (!(key == barsKey()) || bars.isNull() || !textView)
         return;
     m_bars = bars;
+    m_barsDocument = textView->document();
     m_barsKey = key;
     m_barsLineCount = lineCount;
     m_barsScale = MinimapGeometry::scale(key.size.height(), lineCount);
@@ -50,11 +71,18 @@ void EditorMinimapView::setRenderedBars(const QImage& bars, const BarsKey& key, 
     update();
 }
 
-QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount) {
+QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount,
+                                     const std::vector<LineBreakKind>& breakKinds) {
+    // The `index`-th break of the text ends a line unless it only parts the pieces of a long one.
+    auto endsLine = [&breakKinds](size_t index) {
+        return index >= breakKinds.size() || breakKinds[index] != LineBreakKind::piece;
+    };
     qsizetype lines = 1;
+    size_t breaks = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const int length = TextUtilities::lineBreakLength(text, i);
-        lines += length > 0 ? 1 : 0;
+        const int length = LineBreakBridge::breakAt(text, i);
+        if (length > 0 && endsLine(breaks++))
+            ++lines;
         i += std::max(length, 1);
     }
     if (lineCount)
@@ -72,13 +100,29 @@ QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsize
     QColor colours[5];
     barColours(key.theme, colours);
     qsizetype start = 0;
+    breaks = 0;
+    QString joined; // a line in pieces, without the separators between them
     for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
         qsizetype end = start;
-        int breakLength = 0;
-        while (end < text.size() && (breakLength = TextUtilities::lineBreakLength(text, end)) == 0)
-            ++end;
-        const QStringView line = text.mid(start, end - start);
-        start = end + std::max(breakLength, 1);
+        qsizetype lineStart = start;
+        joined.clear();
+        while (true) {
+            int breakLength = 0;
+            while (end < text.size() && (breakLength = LineBreakBridge::breakAt(text, end)) == 0)
+                ++end;
+            if (end >= text.size() || endsLine(breaks++)) {
+                start = end + std::max(breakLength, 1);
+                break;
+            }
+            joined.append(text.mid(lineStart, end - lineStart));
+            end += breakLength;
+            lineStart = end;
+        }
+        QStringView line = text.mid(lineStart, end - lineStart);
+        if (!joined.isEmpty()) {
+            joined.append(line);
+            line = joined;
+        }
         const double barWidth = MinimapGeometry::barWidth(line.size(), key.size.width());
         const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
         if (barWidth > 0 && color.alpha() != 0)
@@ -87,38 +131,38 @@ QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsize
     return image;
 }
 
-void EditorMinimapView::linesChanged(int firstLine, int lastLine, bool lineCountChanged) {
+void EditorMinimapView::linesChanged(int firstBlock, int lastBlock) {
     if (!m_barsValid || !textView || !textView->document())
         return; // the next paint draws every bar anyway
     QTextDocument* document = textView->document();
-    const qsizetype lineCount = document->blockCount();
+    const qsizetype lineCount = this->lineCount();
     const double scale = m_barsScale;
     const double barHeight = MinimapGeometry::barHeight(scale);
     // Exact only while each bar has its own rows: otherwise a bar shares its pixels with its
     // neighbours, and lines that came or went move every bar below them.
     const bool ownRows = scale > 0 && scale * MinimapGeometry::lineHeight >= barHeight;
-    if (lineCountChanged || !ownRows || lineCount != m_barsLineCount) {
-        if (lineCount <= immediateRedrawLines)
+    if (!ownRows || lineCount != m_barsLineCount || m_barsDocument != document) {
+        if (document->blockCount() <= immediateRedrawLines)
             invalidateBars();
         else
             m_barsStale = true; // the pass that follows the edits brings every bar
         return;
     }
     const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
-    firstLine = std::max(firstLine, 0);
-    lastLine = int(std::min<qsizetype>(lastLine, count - 1));
+    const qsizetype firstLine = lineOfBlock(std::max(firstBlock, 0));
+    const qsizetype lastLine = std::min<qsizetype>(lineOfBlock(std::max(lastBlock, 0)), count - 1);
     if (firstLine > lastLine)
         return;
     QPainter layer(&m_bars);
     QColor colours[5];
     barColours(m_theme, colours);
-    QTextBlock block = document->findBlockByNumber(firstLine);
-    for (int i = firstLine; i <= lastLine && block.isValid(); ++i, block = block.next()) {
+    QTextBlock block = firstBlockOfLine(firstLine);
+    for (qsizetype i = firstLine; i <= lastLine && block.isValid(); ++i) {
         const QRectF row(0, MinimapGeometry::barTop(i, scale), width(), barHeight);
         layer.setCompositionMode(QPainter::CompositionMode_Source);
         layer.fillRect(row, Qt::transparent);
         layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        drawBar(layer, block, i, scale, colours);
+        block = drawBar(layer, block, i, scale, colours);
         update(row.toAlignedRect().adjusted(0, -1, 0, 1));
     }
 }
@@ -155,7 +199,7 @@ QColor EditorMinimapView::lineColor(const EditorTheme& theme, QStringView line) 
 
 void EditorMinimapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const qsizetype lineCount = textView && textView->document() ? textView->document()->blockCount() : 1;
+    const qsizetype lineCount = this->lineCount();
     PaintData data{painter, MinimapGeometry::scale(height(), lineCount), lineCount};
     paintBackground(data);
     if (textView) {
@@ -197,7 +241,7 @@ void EditorMinimapView::paintBars(PaintData& data) {
                         onBarsWanted();
                 });
             }
-            if (!m_bars.isNull() && m_barsKey.size == key.size)
+            if (!m_bars.isNull() && m_barsKey.size == key.size && m_barsDocument == textView->document())
                 data.painter.drawImage(QPointF(0, 0), m_bars);
             return;
         }
@@ -206,6 +250,7 @@ void EditorMinimapView::paintBars(PaintData& data) {
         m_bars.fill(Qt::transparent);
         QPainter layer(&m_bars);
         drawBars(layer, data.scale, data.lineCount);
+        m_barsDocument = textView ? textView->document() : nullptr;
         m_barsKey = key;
         m_barsScale = data.scale;
         m_barsLineCount = data.lineCount;
@@ -225,19 +270,25 @@ void EditorMinimapView::barColours(const EditorTheme& theme, QColor (&colours)[5
     colours[4] = lineColor(theme, u"x");
 }
 
-void EditorMinimapView::drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
-                                const QColor (&colours)[5]) {
+QTextBlock EditorMinimapView::drawBar(QPainter& painter, const QTextBlock& block, qsizetype index,
+                                      double scale, const QColor (&colours)[5]) {
     ++m_barsDrawn;
-    const QString line = block.text();
+    QString line = block.text();
+    QTextBlock next = block.next();
+    // The pieces of a long line make one line, and one bar.
+    const TextMirror* mirror = TextMirror::of(block.document());
+    if (mirror && mirror->pieceBreakCount() > 0) {
+        for (; LineBreakBridge::continuesLine(next); next = next.next())
+            line += next.text();
+    }
     m_charactersRead += line.size();
     const double barWidth = MinimapGeometry::barWidth(line.size(), width());
-    if (barWidth <= 0)
-        return;
     const QColor& color = colours[int(MinimapGeometry::lineStyle(line))];
-    if (color.alpha() == 0)
-        return;
-    painter.fillRect(
-        QRectF(2, MinimapGeometry::barTop(index, scale), barWidth, MinimapGeometry::barHeight(scale)), color);
+    if (barWidth > 0 && color.alpha() != 0)
+        painter.fillRect(
+            QRectF(2, MinimapGeometry::barTop(index, scale), barWidth, MinimapGeometry::barHeight(scale)),
+            color);
+    return next;
 }
 
 void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype lineCount) {
@@ -246,10 +297,10 @@ void EditorMinimapView::drawBars(QPainter& painter, double scale, qsizetype line
     const qsizetype count = MinimapGeometry::barCount(height(), lineCount, scale);
     QColor colours[5];
     barColours(m_theme, colours);
-    // One bar per line the editor shows: every line break of the user's text is a block.
+    // One bar per line of the user's text: a block, or the blocks of a long line's pieces.
     QTextBlock block = textView->document()->firstBlock();
-    for (qsizetype i = 0; i < count && block.isValid(); ++i, block = block.next())
-        drawBar(painter, block, i, scale, colours);
+    for (qsizetype i = 0; i < count && block.isValid(); ++i)
+        block = drawBar(painter, block, i, scale, colours);
 }
 
 void EditorMinimapView::paintEdges(PaintData& data) {
@@ -266,7 +317,7 @@ void EditorMinimapView::paintEdges(PaintData& data) {
 void EditorMinimapView::selectLineAt(double y) {
     if (!textView || !textView->document())
         return;
-    const int line = MinimapGeometry::lineAt(y, height(), textView->document()->blockCount());
+    const int line = MinimapGeometry::lineAt(y, height(), lineCount());
     if (onLineSelected)
         onLineSelected(line);
 }

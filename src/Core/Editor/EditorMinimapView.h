@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Editor/EditorTheme.h"
+#include "LineBreakBridge.h"
 #include "MinimapGeometry.h"
 #include "Models/Language.h"
 
@@ -9,9 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
-// The minimap right of the text: one thin bar per line, coloured by what the line looks
-// like, and a box over the lines that are visible. A click or drag picks a line.
+// The minimap right of the text: one thin bar per line of the user's text (a long line laid
+// out in pieces is one line), coloured by what the line looks like, and a box over the lines
+// that are visible. A click or drag picks a line.
 class QTextBlock;
 
 class EditorMinimapView : public QWidget {
@@ -23,14 +26,17 @@ public:
     Language language = Language::plainText; // kept for the container; bars do not depend on it
     std::function<void(int line)> onLineSelected;
 
-    // The bars show the text view's lines. A whole new text (another document, a replaced
-    // text) draws every bar again at the next paint.
+    // The bars show the lines of the text view's text. A whole new text (another document, a
+    // replaced text) draws every bar again at the next paint; until a long text's bars are
+    // drawn, those of the text before stand in only when it was the same document's.
     void textReplaced();
-    // Lines firstLine..lastLine (0-based) of the text view changed. Only their bars are drawn
-    // again, while that is exact. When lines came or went, or bars share pixels, every bar is
-    // drawn again: at once for a short text, else off the main thread (renderBars) by the
-    // pass that follows the edits, and handed in (setRenderedBars).
-    void linesChanged(int firstLine, int lastLine, bool lineCountChanged);
+    // Blocks firstBlock..lastBlock (0-based) of the text view changed. Only the bars of their
+    // lines are drawn again, while that is exact. When lines came or went, or bars share
+    // pixels, every bar is drawn again: at once for a short text, else off the main thread
+    // (renderBars) by the pass that follows the edits, and handed in (setRenderedBars).
+    void linesChanged(int firstBlock, int lastBlock);
+    // The number of lines of the text shown (what the bars and clicks count).
+    qsizetype lineCount() const;
     // Up to this many lines every bar is drawn on the main thread when needed.
     static constexpr int immediateRedrawLines = 2000;
     // Whether the bars shown are older than the text (a full redraw is on its way).
@@ -51,8 +57,10 @@ public:
     // Whether the bars of the whole text are drawn off the main thread (a long text).
     bool wantsRenderedBars() const;
     // The bars of every line of `text` (lines end at every line break), drawn for `key`.
-    // Safe on any thread. Sets *lineCount to the number of lines.
-    static QImage renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount);
+    // Safe on any thread. Sets *lineCount to the number of lines. Given the kinds of the
+    // text's breaks in order (`text` a document's raw text), a piece break ends no line.
+    static QImage renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount,
+                             const std::vector<LineBreakKind>& breakKinds = {});
     // Takes bars drawn by renderBars for the current text; ignored when drawn for another size
     // or theme.
     void setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount);
@@ -88,8 +96,12 @@ private:
     void drawBars(QPainter& painter, double scale, qsizetype lineCount);
     void paintEdges(PaintData& data);
     void selectLineAt(double y);
-    void drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
-                 const QColor (&colours)[5]);
+    // Draws the bar of the line that starts at `block`; returns the block after that line.
+    QTextBlock drawBar(QPainter& painter, const QTextBlock& block, qsizetype index, double scale,
+                       const QColor (&colours)[5]);
+    // The first block of the 0-based line `line`, and the line of a block.
+    QTextBlock firstBlockOfLine(qsizetype line) const;
+    qsizetype lineOfBlock(int block) const;
     static void barColours(const EditorTheme& theme, QColor (&colours)[5]);
     void invalidateBars();
 
@@ -101,6 +113,8 @@ private:
     double m_barsScale = 0;
     qsizetype m_barsLineCount = 0;
     QImage m_bars;
+    // The text the bars were drawn for: another document's never stand in.
+    QPointer<QTextDocument> m_barsDocument;
     qint64 m_barsDrawn = 0;
     qint64 m_charactersRead = 0;
     MinimapGeometry::VisibleLines m_visibleLines;

@@ -27,6 +27,10 @@ QList<GutterGeometry::Row> visibleRows(const EditorTextView& view, const QWidget
             ++number;
         if (!block.isVisible())
             continue;
+        // The empty line after a final line break (or of an empty text) holds no character:
+        // it is no numbered line.
+        if (block.length() == 1 && !block.next().isValid())
+            break;
         const QRectF rect = view.blockBoundingRect(block).translated(offset);
         if (rect.top() > height)
             break;

@@ -6,6 +6,12 @@
 
 #include "Services/PathUtilities.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ThemeFolder {
 
 namespace {
@@ -19,8 +25,23 @@ std::optional<EditorTheme> readFile(const QFileInfo& info, QString* error) {
         *error = QStringLiteral("the file is larger than %1 bytes").arg(maximumFileSize);
         return std::nullopt;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting, and looked at again once open: the entry may have become a
+    // FIFO (whose opening and reading wait for a writer) since it was listed.
+    const int descriptor =
+        ::open(QFile::encodeName(info.filePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        *error = QString::fromLocal8Bit(strerror(errno));
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         *error = file.errorString();
         return std::nullopt;
     }
@@ -54,11 +75,11 @@ Result read(const QString& directory) {
     if (!folder.exists())
         return result;
     if (!folder.isDir()) {
-        result.problems << QStringLiteral("%1: not a folder").arg(directory);
+        result.folderProblem = QStringLiteral("%1: not a folder").arg(directory);
         return result;
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
-        result.problems << QStringLiteral("%1: permission denied").arg(directory);
+        result.folderProblem = QStringLiteral("%1: permission denied").arg(directory);
         return result;
     }
     const QDir dir(directory);

@@ -18,9 +18,9 @@ ThemeManager& ThemeManager::shared() {
 ThemeManager::ThemeManager(UserDefaults& defaults, const QString& themesDirectory, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_themesDirectory(themesDirectory),
       m_currentTheme(EditorTheme::monokai()), m_availableThemes(EditorTheme::allThemes()) {
-    loadSavedTheme();
+    // The theme files are read before the stored choice, so a theme from a file the user
+    // picked is restored too.
     loadCustomThemes();
-    // The stored name may be a theme from a file, which only exists now.
     loadSavedTheme();
     applyAppearance();
 }
@@ -58,8 +58,12 @@ void ThemeManager::saveTheme() {
 }
 
 void ThemeManager::loadCustomThemes() {
+    // A file that is no usable theme, or whose theme's name is taken, is skipped; the window
+    // says which and why.
     const ThemeFolder::Result result = ThemeFolder::read(m_themesDirectory);
     QStringList problems = result.problems;
+    if (!result.folderProblem.isEmpty())
+        problems.prepend(result.folderProblem);
     bool added = false;
     for (const EditorTheme& theme : result.themes) {
         const bool taken = std::any_of(m_availableThemes.cbegin(), m_availableThemes.cend(),
