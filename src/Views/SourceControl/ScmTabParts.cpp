@@ -2,7 +2,9 @@
 
 #include "HoverRowList.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -22,6 +24,21 @@ QBoxLayout* formRow(int spacing) {
     if (spacing >= 0)
         row->setSpacing(spacing);
     return row;
+}
+
+QBoxLayout* stackedForm(const QList<QWidget*>& fields, const QList<QWidget*>& controls) {
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(12, 8, 12, 8);
+    form->setSpacing(6);
+    for (QWidget* field : fields)
+        form->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    for (QWidget* control : controls)
+        row->addWidget(control);
+    form->addLayout(row);
+    return form;
 }
 
 QLineEdit* field(const QString& placeholder, QWidget* parent) {
@@ -45,11 +62,11 @@ QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette p = line->palette();
-    QColor c = SystemColors::primary(p);
-    c.setAlphaF(0.15);
-    p.setColor(QPalette::WindowText, c);
-    line->setPalette(p);
+    PaletteFollow::keepRole(line, QPalette::WindowText, [](const QPalette& palette) {
+        QColor c = palette.color(QPalette::WindowText);
+        c.setAlphaF(0.15f);
+        return c;
+    });
     return line;
 }
 
@@ -59,9 +76,7 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent) {
     label->setFont(Fonts::font(TextStyle::caption));
     label->setContentsMargins(12, 12, 12, 12);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    label->setPalette(p);
+    Labels::useSecondaryColour(label);
     return label;
 }
 
