@@ -8,7 +8,7 @@
 
 namespace {
 
-bool showsKeyboardFocus(const QStyleOption* option) {
+bool outlineShowsKeyboardFocus(const QStyleOption* option) {
     return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
 }
 
@@ -23,7 +23,7 @@ void strokeFieldBorder(QPainter* painter, const QRect& rect, const QColor& colou
     painter->restore();
 }
 
-bool isTextEdit(const QWidget* widget) {
+bool isOutlinedTextEdit(const QWidget* widget) {
     return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
 }
 
@@ -45,7 +45,7 @@ void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     switch (element) {
     case PE_IndicatorCheckBox:
     case PE_IndicatorItemViewItemCheck:
-        if (showsKeyboardFocus(option))
+        if (outlineShowsKeyboardFocus(option))
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
@@ -56,7 +56,7 @@ void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
         painter->restore();
         return;
     case PE_IndicatorRadioButton: {
-        if (showsKeyboardFocus(option))
+        if (outlineShowsKeyboardFocus(option))
             return;
         // Fusion's circle, stroked again.
         const QRect rect = option->rect;
@@ -75,7 +75,7 @@ void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
             strokeFieldBorder(painter, option->rect, colour);
         return;
     case PE_Frame:
-        if (isTextEdit(widget) && !(option->state & State_HasFocus))
+        if (isOutlinedTextEdit(widget) && !(option->state & State_HasFocus))
             strokeFieldBorder(painter, option->rect, colour);
         return;
     default:

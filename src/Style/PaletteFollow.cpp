@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
 
@@ -41,15 +43,35 @@ private:
     bool m_running = false;
 };
 
-double channel(double v) {
+double paletteFollowChannel(double v) {
     return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-double luminance(const QColor& c) {
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+double paletteFollowLuminance(const QColor& c) {
+    return 0.2126 * paletteFollowChannel(c.redF()) + 0.7152 * paletteFollowChannel(c.greenF()) +
+           0.0722 * paletteFollowChannel(c.blueF());
 }
 
+class PaletteFaintLine : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.15f);
+        QPainter(this).fillRect(QRect(0, height() / 2, width(), 1), colour);
+    }
+};
+
 } // namespace
+
+QFrame* faintLine(QWidget* parent) {
+    auto* line = new PaletteFaintLine(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
 
 QPalette around(const QWidget* widget) {
     if (const QWidget* parent = widget->parentWidget(); parent && !widget->isWindow())
@@ -96,13 +118,13 @@ QColor over(const QColor& colour, const QColor& background) {
 }
 
 double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = paletteFollowLuminance(a);
+    const double lb = paletteFollowLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor readable(const QColor& colour, const QColor& background, double minimumContrast) {
-    const QColor towards = luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor towards = paletteFollowLuminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     QColor mixed = colour;
     for (int step = 1; step <= 20 && contrast(over(mixed, background), background) < minimumContrast;
          ++step) {

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <functional>
 
+class QFrame;
 class QWidget;
 
 // Colours a widget takes from the light or dark appearance around it, worked out again
@@ -23,6 +24,10 @@ void follow(QWidget* widget, std::function<void(const QPalette&)> apply);
 void keepRole(QWidget* widget, QPalette::ColorRole role, Tint tint);
 // Keeps the text roles (WindowText, ButtonText, Text) at `tint`.
 void keepTextColour(QWidget* widget, Tint tint);
+
+// A horizontal line (one pixel, in the middle of its height) in the text colour at opacity 0.15, painted with
+// the palette it has when it paints.
+QFrame* faintLine(QWidget* parent);
 
 // `colour` at `opacity` times its own alpha, but never fainter than `minimumContrast`
 // against `background` (the colour as painted on it).

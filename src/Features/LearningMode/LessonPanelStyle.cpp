@@ -21,12 +21,12 @@ QPixmap tinted(const QString& symbolName, int pixelSize, const QColor& color) {
 }
 
 // 4.5:1 for text and 3:1 for symbols, with a little to spare for rounding on screen.
-constexpr double textContrast = 4.6;
-constexpr double symbolContrast = 3.1;
+constexpr double lessonTextContrast = 4.6;
+constexpr double lessonSymbolContrast = 3.1;
 
 // What the panel is painted on: the window's colour (the theme's background) under the
 // panel's own faint wash of the secondary colour.
-QColor panelBackground(const QPalette& palette) {
+QColor lessonPanelBackground(const QPalette& palette) {
     QColor wash = SystemColors::secondary(palette);
     wash.setAlphaF(wash.alphaF() * 0.04f);
     return PaletteFollow::over(wash, palette.color(QPalette::Window));
@@ -44,27 +44,28 @@ Tint secondary() {
 
 Tint accentText() {
     return [](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::accent(p), panelBackground(p), textContrast);
+        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p), lessonTextContrast);
     };
 }
 
 Tint accentSymbol() {
     return [](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::accent(p), panelBackground(p), symbolContrast);
+        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p),
+                                       lessonSymbolContrast);
     };
 }
 
 Tint namedText(SystemColor color) {
     return [color](const QPalette& p) {
         return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
-                                       panelBackground(p), textContrast);
+                                       lessonPanelBackground(p), lessonTextContrast);
     };
 }
 
 Tint namedSymbol(SystemColor color) {
     return [color](const QPalette& p) {
         return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
-                                       panelBackground(p), symbolContrast);
+                                       lessonPanelBackground(p), lessonSymbolContrast);
     };
 }
 
@@ -119,15 +120,7 @@ void setButtonLabel(QToolButton* button, const QString& text) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    PaletteFollow::keepRole(line, QPalette::WindowText, [](const QPalette& palette) {
-        QColor color = palette.color(QPalette::WindowText);
-        color.setAlphaF(0.15f);
-        return color;
-    });
-    return line;
+    return PaletteFollow::faintLine(parent);
 }
 
 } // namespace LessonPanelStyle

@@ -61,15 +61,8 @@ private:
 namespace PanelStyle {
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = PaletteFollow::faintLine(parent);
     line->setFixedHeight(1);
-    PaletteFollow::keepRole(line, QPalette::WindowText, [](const QPalette& palette) {
-        QColor c = palette.color(QPalette::WindowText);
-        c.setAlphaF(0.15f);
-        return c;
-    });
     return line;
 }
 

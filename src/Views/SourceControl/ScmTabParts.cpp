@@ -59,15 +59,7 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    PaletteFollow::keepRole(line, QPalette::WindowText, [](const QPalette& palette) {
-        QColor c = palette.color(QPalette::WindowText);
-        c.setAlphaF(0.15f);
-        return c;
-    });
-    return line;
+    return PaletteFollow::faintLine(parent);
 }
 
 QLabel* emptyListLabel(const QString& text, QWidget* parent) {
