@@ -1,5 +1,6 @@
 #include "Labels.h"
 
+#include "Style/PaletteFollow.h"
 #include "Style/SystemColors.h"
 
 #include <QLabel>
@@ -13,9 +14,7 @@ QLabel* plain(const QString& text, QWidget* parent) {
 }
 
 void useSecondaryColour(QWidget* widget) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    widget->setPalette(p);
+    PaletteFollow::keepRole(widget, QPalette::WindowText, SystemColors::secondary);
 }
 
 QString isolated(const QString& text) {

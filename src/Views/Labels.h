@@ -16,7 +16,8 @@ using TextUtilities::plainToolTip;
 // `text` between first-strong isolate marks, so a right-to-left name does not reorder
 // the text around it.
 QString isolated(const QString& text);
-// Draws the widget's text in the secondary colour.
+// Draws the widget's text in the secondary colour of the appearance it is in, also after a
+// switch of appearance.
 void useSecondaryColour(QWidget* widget);
 
 } // namespace Labels

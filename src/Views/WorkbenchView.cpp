@@ -1,6 +1,7 @@
 #include "WorkbenchView.h"
 
 #include "App/AppState.h"
+#include "Style/PaletteFollow.h"
 #include "Style/SystemColors.h"
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Views/BottomPanel/TerminalHolder.h"
@@ -20,11 +21,11 @@ QWidget* makeDivider(const QString& name, QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setObjectName(name);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    QColor c = SystemColors::primary(p);
-    c.setAlphaF(0.15f);
-    p.setColor(QPalette::Window, c);
-    line->setPalette(p);
+    PaletteFollow::keepRole(line, QPalette::Window, [](const QPalette& palette) {
+        QColor c = SystemColors::primary(palette);
+        c.setAlphaF(0.15f);
+        return c;
+    });
     return line;
 }
 

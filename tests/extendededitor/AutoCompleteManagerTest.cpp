@@ -79,11 +79,36 @@ TEST_F(AutoCompleteManagerTest, keysWhileHiddenOrShown) {
         press(Qt::Key_Down);
     EXPECT_EQ(manager->selectedIndex(), 8);
     EXPECT_FALSE(press(Qt::Key_Left));
-    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_FALSE(manager->handleKeyEvent(&ctrlDown));
+    // Held modifiers do not take the list's keys away from it.
+    QKeyEvent ctrlAltUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(manager->handleKeyEvent(&ctrlAltUp));
+    EXPECT_EQ(manager->selectedIndex(), 7);
+    QKeyEvent shiftEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier | Qt::MetaModifier);
+    EXPECT_TRUE(manager->handleKeyEvent(&shiftEscape));
+    EXPECT_FALSE(manager->isVisible());
+    typed("f|");
     EXPECT_TRUE(press(Qt::Key_Escape));
     EXPECT_FALSE(manager->isVisible());
     EXPECT_EQ(state(), "f|");
+}
+
+TEST_F(AutoCompleteManagerTest, theListTakesItsKeysWhateverModifiersAreHeld) {
+    const Qt::KeyboardModifiers held[] = {Qt::ControlModifier, Qt::AltModifier,
+                                          Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                                          Qt::MetaModifier};
+    for (const Qt::KeyboardModifiers modifiers : held) {
+        SCOPED_TRACE(int(modifiers));
+        typed("x gu|");
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, modifiers);
+        EXPECT_TRUE(manager->handleKeyEvent(&down));
+        EXPECT_EQ(manager->selectedIndex(), 1);
+        QKeyEvent accept(QEvent::KeyPress, Qt::Key_Return, modifiers);
+        EXPECT_TRUE(manager->handleKeyEvent(&accept));
+        EXPECT_EQ(state(), "x guard condition else {\n    return\n}|"); // the snippet, the second row
+        EXPECT_FALSE(manager->isVisible());
+        // Hidden, the keys are not the list's.
+        EXPECT_FALSE(manager->handleKeyEvent(&down));
+    }
 }
 
 TEST_F(AutoCompleteManagerTest, emptyWordOrNoMatchHides) {

@@ -1,4 +1,5 @@
 #include "Core/Editor/Extended/KelvoEditorContainer.h"
+#include "Core/Editor/Extended/FindBar.h"
 #include "Core/Editor/Extended/KelvoTextView.h"
 #include "Core/Editor/Extended/LineNumberView.h"
 #include "Core/Editor/Extended/MultiCursorManager.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -104,7 +106,6 @@ TEST_F(KelvoEditorContainerTest, nothingColoursTheText) {
     load("let x = \"s\" // c\nfunc f() {\n    x()\n}\n", 0);
     press(Qt::Key_End);
     press(Qt::Key_L);
-    EXPECT_EQ(container->codeFoldingManager()->foldableRegions().size(), 1); // the folds are found
     container->setCurrentLanguage(Language::python);
     container->setTheme(EditorTheme::dracula());
     EXPECT_EQ(container->highlighter().blocksExamined(), 0);
@@ -112,6 +113,59 @@ TEST_F(KelvoEditorContainerTest, nothingColoursTheText) {
     for (QTextBlock block = document().begin(); block.isValid(); block = block.next())
         EXPECT_TRUE(block.layout()->formats().isEmpty()) << block.blockNumber();
     EXPECT_EQ(container->text(), "let x = \"s\" // cl\nfunc f() {\n    x()\n}\n");
+}
+
+// The fold manager starts empty and stays so until its owner asks it to find folds:
+// loading, typing and a language leave it as it is.
+TEST_F(KelvoEditorContainerTest, theFoldManagerFindsFoldsOnlyWhenAsked) {
+    CodeFoldingManager& folds = *container->codeFoldingManager();
+    EXPECT_TRUE(folds.foldableRegions().empty());
+    load("func f() {\n    x()\n}\nclass C {\n    y\n}\n", 0);
+    press(Qt::Key_End);
+    press(Qt::Key_Z);
+    container->setCurrentLanguage(Language::javascript);
+    EXPECT_TRUE(folds.foldableRegions().empty());
+
+    folds.detectFoldableRegions(container->currentLanguage(), container->text());
+    ASSERT_EQ(folds.foldableRegions().size(), 2);
+    folds.fold(folds.foldableRegions().front());
+    EXPECT_TRUE(folds.isFolded(folds.foldableRegions().front()));
+    EXPECT_EQ(container->lineNumberView()->codeFoldingManager, &folds);
+    EXPECT_EQ(container->text(),
+              "func f() {z\n    x()\n}\nclass C {\n    y\n}\n"); // folding hides, never edits
+}
+
+// The container's own text view has the find bar: Ctrl+F shows it over the text, Ctrl+G
+// steps through the matches, Escape gives the keyboard back.
+TEST_F(KelvoEditorContainerTest, theOwnTextViewHasTheFindBar) {
+    container->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    view().setFocus();
+    load("ab x ab\nab\n", 0);
+    QTextCursor cursor = view().textCursor();
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    view().setTextCursor(cursor);
+    const int topBefore = view().viewport()->geometry().top();
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = container->findBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), &view());
+    EXPECT_EQ(bar->findField()->text(), "ab");
+    EXPECT_EQ(bar->statusText(), "3 matches");
+    EXPECT_EQ(view().viewport()->geometry().top(), topBefore + bar->height());
+    container->resize(500, 400);
+    EXPECT_EQ(bar->width(), view().width());
+
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(view().hasFocus());
+    EXPECT_EQ(view().viewport()->geometry().top(), topBefore);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view().textCursor().selectionStart(), 5);
+    press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view().textCursor().selectionStart(), 0);
+    EXPECT_EQ(container->text(), "ab x ab\nab\n");
 }
 
 // A KelvoTextView its owner links to the container, with the managers pointed at it.
@@ -171,6 +225,26 @@ TEST_F(LinkedKelvoTextViewTest, cursorAndOccurrenceChordsReachTheirManagers) {
     EXPECT_EQ(view().textCursor().selectionEnd(), 3);
     EXPECT_EQ(view().paintedRanges(), (QList<Range>{{9, 2, occurrenceColor()}}));
     EXPECT_EQ(linked.text(), "foo bar foo");
+}
+
+// With the completion list open its keys go to the list, with any modifiers held: the
+// cursor chord moves in the list and adds no cursor.
+TEST_F(LinkedKelvoTextViewTest, theOpenListTakesItsKeysBeforeTheChords) {
+    MultiCursorManager& cursors = *container->multiCursorManager();
+    AutoCompleteManager& completion = *container->autoCompleteManager();
+    load("ab\n\ncd", 3);
+    cursors.addCursor(3);
+    press(Qt::Key_F);
+    ASSERT_TRUE(completion.isVisible());
+    press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(completion.selectedIndex(), 1);
+    EXPECT_EQ(cursors.positions().size(), 1u);
+    press(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_FALSE(completion.isVisible());
+    EXPECT_EQ(linked.text(), "ab\nf\ncd");
+    // Closed, the chord is the cursors' again.
+    press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(cursors.positions().size(), 2u);
 }
 
 TEST_F(LinkedKelvoTextViewTest, theBracketMarkIsPaintedBesideTheOtherHits) {

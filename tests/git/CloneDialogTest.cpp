@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,45 @@ TEST(CloneDialog, clonesIntoANewOrEmptyFolderAndRefusesAFullOne) {
     // The sheet closes a moment later.
     EXPECT_TRUE(d.presented);
     QTRY_VERIFY_WITH_TIMEOUT(!d.presented, 5000);
+}
+
+// The sheet takes the dialog's own size again whenever the error line comes or goes: a
+// second try after a failure does not leave the rows spread over the failure's height.
+TEST(CloneDialog, theSheetFitsItsRowsAgainAfterAFailure) {
+    GitService git;
+    bool presented = true;
+    const QString parent = gitfixture::newFolder("fits");
+    CloneDialog::setFolderPicker([&](QWidget*) { return std::optional<QString>(parent); });
+    QDialog sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* dialog = new CloneDialog({[&] { return presented; }, [&](bool p) { presented = p; }}, git, &sheet);
+    layout->addWidget(dialog);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    dialog->chooseButton()->click();
+    const int ownHeight = sheet.height();
+    // The rows stand where they stand in a sheet of its own size.
+    const int cloneRowTop = dialog->cloneButton()->mapTo(&sheet, QPoint(0, 0)).y();
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        dialog->urlField()->setText(
+            gitfixture::newFolder(QStringLiteral("not-a-repository-%1").arg(attempt)));
+        dialog->nameField()->setText(QStringLiteral("x%1").arg(attempt));
+        dialog->cloneButton()->click();
+        // While it runs the error line is gone, and the sheet is its own size again.
+        EXPECT_FALSE(dialog->errorLabel()->isVisible());
+        QTRY_COMPARE(sheet.height(), ownHeight);
+        EXPECT_EQ(dialog->cloneButton()->mapTo(&sheet, QPoint(0, 0)).y(), cloneRowTop);
+        ASSERT_TRUE(waitUntil([&] { return !dialog->inProgress(); }));
+        ASSERT_TRUE(dialog->errorLabel()->isVisible());
+        // Taller by the error line, and by nothing more.
+        QTRY_VERIFY(sheet.height() > ownHeight);
+        const int fitted = sheet.layout()->totalHeightForWidth(sheet.width());
+        QTRY_COMPARE(sheet.height(), fitted > 0 ? fitted : sheet.sizeHint().height());
+    }
+    CloneDialog::setFolderPicker({});
 }
 
 // Accepts connections and never answers, as a stalled server would.

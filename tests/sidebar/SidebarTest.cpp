@@ -10,6 +10,7 @@
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 #include "Views/MainWindow.h"
+#include "Views/MainWindowLayout.h"
 #include "Views/Sidebar/ExtensionsView.h"
 #include "Views/Sidebar/FileTreeModel.h"
 #include "Views/Sidebar/FileTreeView.h"
@@ -547,4 +548,29 @@ TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWa
     QTRY_VERIFY(!afterFirstHandover);
     QTRY_COMPARE(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"only.txt"});
+}
+
+// At the sidebar's own width the Explorer's drop hint wraps across the panel and gets the
+// height of all its lines, and every other text of the empty state shows whole.
+TEST(Sidebar, theEmptyStateShowsItsWholeTextsAtTheDefaultWidth) {
+    Fixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    FileTreeView* tree = f.tree();
+    ASSERT_NE(tree, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sidebar()->width(), MainWindowLayout::sidebarIdealWidth);
+    auto* hint = tree->findChild<QLabel*>(QStringLiteral("fileTreeDropHint"));
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->width(), tree->width() - 40); // the row's width inside the panel's padding
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    const QRect needed = hint->fontMetrics().boundingRect(hint->contentsRect(),
+                                                          Qt::TextWordWrap | Qt::AlignHCenter, hint->text());
+    EXPECT_LE(needed.height(), hint->contentsRect().height());
+    for (QLabel* label : tree->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap())
+            continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -60,7 +61,9 @@ bool applicationLooksDark() {
 
 void waitForAppearance(bool dark) {
     QTRY_COMPARE(applicationLooksDark(), dark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
 }
 
 } // namespace

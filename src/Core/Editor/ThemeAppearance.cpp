@@ -1,5 +1,7 @@
 #include "ThemeAppearance.h"
 
+#include "Style/OutlinedFusionStyle.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -60,8 +62,8 @@ QPalette palette(bool dark) {
 void apply(bool dark) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
+    if (!qobject_cast<OutlinedFusionStyle*>(QApplication::style()))
+        QApplication::setStyle(new OutlinedFusionStyle);
     QApplication::setPalette(palette(dark));
 }
 

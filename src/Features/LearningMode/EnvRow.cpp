@@ -56,24 +56,23 @@ void EnvRow::rebuild() {
     m_copyButton = nullptr;
 
     const auto& texts = LessonTexts::panelTexts(m_isKo);
-    const QPalette& pal = palette();
     auto* line = new QWidget(this);
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->setSpacing(6);
-    QLabel* mark =
-        LessonPanelStyle::symbol(m_isSet ? "checkmark.circle.fill" : "xmark.circle.fill", 12,
-                                 SystemColors::color(m_isSet ? SystemColor::green : SystemColor::red), line);
+    QLabel* mark = LessonPanelStyle::symbol(
+        m_isSet ? "checkmark.circle.fill" : "xmark.circle.fill", 12,
+        LessonPanelStyle::namedSymbol(m_isSet ? SystemColor::green : SystemColor::red), line);
     mark->setObjectName("envStatus");
     lineLayout->addWidget(mark);
-    QLabel* name = LessonPanelStyle::label(m_key, Fonts::monospaced(11), SystemColors::primary(pal), line);
+    QLabel* name = LessonPanelStyle::label(m_key, Fonts::monospaced(11), LessonPanelStyle::primary(), line);
     name->setObjectName("envKey");
     lineLayout->addWidget(name);
     lineLayout->addStretch(1);
     // Only a real variable name can go into a shell "export" line.
     if (!m_isSet && LessonTexts::isValidEnvironmentName(m_key)) {
         m_copyButton = LessonPanelStyle::plainButton(m_copied ? texts.copied : texts.copyExport, QString(),
-                                                     10, SystemColors::accent(pal), line);
+                                                     10, LessonPanelStyle::accentText(), line);
         m_copyButton->setObjectName("copyExportButton");
         connect(m_copyButton, &QToolButton::clicked, this, &EnvRow::copyExport);
         lineLayout->addWidget(m_copyButton);
@@ -82,7 +81,7 @@ void EnvRow::rebuild() {
 
     if (!m_isSet) {
         QLabel* hint = LessonPanelStyle::label(texts.getKey + LessonTexts::consoleName(m_key, m_isKo),
-                                               Fonts::system(10), SystemColors::secondary(pal), this);
+                                               Fonts::system(10), LessonPanelStyle::secondary(), this);
         hint->setObjectName("keyHint");
         m_layout->addWidget(hint);
     }

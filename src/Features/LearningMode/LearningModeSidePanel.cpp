@@ -46,6 +46,22 @@ QColor withOpacity(QColor color, float opacity) {
     return color;
 }
 
+// The wash behind the diagnosis's command, painted in the colours of the appearance it is
+// shown in (a style sheet would fix the palette of the text inside it).
+class HintBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(SystemColors::secondary(palette()), 0.15f));
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+};
+
 } // namespace
 
 LearningModeSidePanel::LearningModeSidePanel(const LessonInfo& lessonInfo, CodeRunner& runner,
@@ -160,12 +176,12 @@ void LearningModeSidePanel::updateDiagnosis() {
 
 QWidget* LearningModeSidePanel::buildHeader() {
     const auto& texts = LessonTexts::panelTexts(isKo());
-    const QColor accent = SystemColors::accent(palette());
+    const Tint accent = accentText();
     auto* header = new QWidget(this);
     QVBoxLayout* layout = column(header, 4);
 
     QHBoxLayout* label = row(4);
-    label->addWidget(symbol("graduationcap.fill", 12, accent, header));
+    label->addWidget(symbol("graduationcap.fill", 12, accentSymbol(), header));
     QLabel* mode =
         LessonPanelStyle::label(texts.headerLabel, Fonts::system(12, QFont::DemiBold), accent, header);
     mode->setObjectName("headerLabel");
@@ -174,8 +190,8 @@ QWidget* LearningModeSidePanel::buildHeader() {
     layout->addLayout(label);
 
     QLabel* title = wrapping(LessonPanelStyle::label(
-        LessonTexts::oneLine(m_lessonInfo.title.value_or(m_lessonInfo.slug)),
-        Fonts::system(13, QFont::DemiBold), SystemColors::primary(palette()), header));
+        LessonTexts::oneLine(m_lessonInfo.title.value_or(m_lessonInfo.slug)), Fonts::system(13, QFont::DemiBold),
+        LessonPanelStyle::primary(), header));
     title->setObjectName("lessonTitle");
     title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
     layout->addWidget(title);
@@ -196,15 +212,15 @@ QWidget* LearningModeSidePanel::buildHeader() {
 QWidget* LearningModeSidePanel::buildRequiresSection() {
     const bool ko = isKo();
     const auto& texts = LessonTexts::panelTexts(ko);
-    const QColor secondary = SystemColors::secondary(palette());
+    const Tint faint = LessonPanelStyle::secondary();
     auto* section = new QWidget(this);
     section->setObjectName("requiresSection");
     QVBoxLayout* layout = column(section, 8);
-    layout->addWidget(heading(texts.keyHeading, secondary, section));
+    layout->addWidget(heading(texts.keyHeading, faint, section));
 
     if (m_lessonInfo.requiredEnv.isEmpty()) {
         QLabel* none =
-            wrapping(LessonPanelStyle::label(texts.noKeysNeeded, Fonts::system(11), secondary, section));
+            wrapping(LessonPanelStyle::label(texts.noKeysNeeded, Fonts::system(11), faint, section));
         none->setObjectName("noKeysNeeded");
         layout->addWidget(none);
         return section;
@@ -218,7 +234,7 @@ QWidget* LearningModeSidePanel::buildRequiresSection() {
         m_rows << envRow;
         layout->addWidget(envRow);
     }
-    QToolButton* recheck = plainButton(texts.recheck, "arrow.clockwise", 10, secondary, section);
+    QToolButton* recheck = plainButton(texts.recheck, "arrow.clockwise", 10, faint, section);
     recheck->setObjectName("recheckButton");
     connect(recheck, &QToolButton::clicked, this, &LearningModeSidePanel::recheckEnv);
     layout->addWidget(recheck, 0, Qt::AlignLeft);
@@ -227,38 +243,38 @@ QWidget* LearningModeSidePanel::buildRequiresSection() {
 
 QWidget* LearningModeSidePanel::buildDiagnosisSection(const Diagnosis& diagnosis) {
     const auto& texts = LessonTexts::panelTexts(isKo());
-    const QColor orange = SystemColors::color(SystemColor::orange);
-    const QColor secondary = SystemColors::secondary(palette());
+    const Tint faint = LessonPanelStyle::secondary();
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 6);
-    layout->addWidget(heading(texts.diagnosisHeading, orange, section));
+    layout->addWidget(heading(texts.diagnosisHeading, namedText(SystemColor::orange), section));
 
     QHBoxLayout* titleRow = row(6);
-    titleRow->addWidget(symbol("exclamationmark.triangle.fill", 11, orange, section));
+    titleRow->addWidget(
+        symbol("exclamationmark.triangle.fill", 11, namedSymbol(SystemColor::orange), section));
     QLabel* title = LessonPanelStyle::label(diagnosis.title, Fonts::system(12, QFont::DemiBold),
-                                            SystemColors::primary(palette()), section);
+                                            LessonPanelStyle::primary(), section);
     title->setObjectName("diagnosisTitle");
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
     QLabel* explanation =
-        wrapping(LessonPanelStyle::label(diagnosis.explanation, Fonts::system(11), secondary, section));
+        wrapping(LessonPanelStyle::label(diagnosis.explanation, Fonts::system(11), faint, section));
     explanation->setObjectName("diagnosisExplanation");
     layout->addWidget(explanation);
 
     if (diagnosis.hint) {
         QHBoxLayout* hintRow = row(6);
         QLabel* hint = LessonPanelStyle::label(*diagnosis.hint, Fonts::monospaced(11),
-                                               SystemColors::primary(palette()), section);
+                                               LessonPanelStyle::primary(), section);
         hint->setObjectName("diagnosisHint");
-        hint->setContentsMargins(6, 3, 6, 3);
-        hint->setAutoFillBackground(false);
-        hint->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 4px; }")
-                                .arg(withOpacity(secondary, 0.15f).name(QColor::HexArgb)));
-        hintRow->addWidget(hint);
-        QToolButton* copy =
-            plainButton(QString(), "doc.on.doc", 10, SystemColors::accent(palette()), section);
+        auto* backdrop = new HintBackdrop(section);
+        auto* inside = new QHBoxLayout(backdrop);
+        inside->setContentsMargins(6, 3, 6, 3);
+        hint->setParent(backdrop);
+        inside->addWidget(hint);
+        hintRow->addWidget(backdrop);
+        QToolButton* copy = plainButton(QString(), "doc.on.doc", 10, accentSymbol(), section);
         copy->setObjectName("copyHintButton");
         connect(copy, &QToolButton::clicked, this, [this, text = *diagnosis.hint] { copyText(text); });
         hintRow->addWidget(copy);
@@ -271,31 +287,31 @@ QWidget* LearningModeSidePanel::buildDiagnosisSection(const Diagnosis& diagnosis
 QWidget* LearningModeSidePanel::buildRegionSection() {
     const bool ko = isKo();
     const auto& texts = LessonTexts::panelTexts(ko);
-    const QColor secondary = SystemColors::secondary(palette());
+    const Tint faint = LessonPanelStyle::secondary();
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 4);
-    layout->addWidget(heading(texts.textbookHeading, secondary, section));
+    layout->addWidget(heading(texts.textbookHeading, faint, section));
     QHBoxLayout* rangeRow = row(6);
-    rangeRow->addWidget(symbol("book", 11, SystemColors::accent(palette()), section));
+    rangeRow->addWidget(symbol("book", 11, accentSymbol(), section));
     QLabel* range =
         LessonPanelStyle::label(LessonTexts::regionText(m_lessonInfo.regionStart, m_lessonInfo.regionEnd, ko),
-                                Fonts::monospaced(11), SystemColors::primary(palette()), section);
+                                Fonts::monospaced(11), LessonPanelStyle::primary(), section);
     range->setObjectName("regionRange");
     rangeRow->addWidget(range);
     rangeRow->addStretch(1);
     layout->addLayout(rangeRow);
     layout->addWidget(
-        wrapping(LessonPanelStyle::label(texts.textbookNote, Fonts::system(10), secondary, section)));
+        wrapping(LessonPanelStyle::label(texts.textbookNote, Fonts::system(10), faint, section)));
     return section;
 }
 
 QWidget* LearningModeSidePanel::buildTipsSection() {
     const auto& texts = LessonTexts::panelTexts(isKo());
-    const QColor secondary = SystemColors::secondary(palette());
+    const Tint faint = LessonPanelStyle::secondary();
     auto* section = new QWidget(this);
     QVBoxLayout* layout = column(section, 4);
-    layout->addWidget(heading(texts.tipsHeading, secondary, section));
+    layout->addWidget(heading(texts.tipsHeading, faint, section));
     for (const QString& tip : texts.tips)
-        layout->addWidget(wrapping(LessonPanelStyle::label(tip, Fonts::system(11), secondary, section)));
+        layout->addWidget(wrapping(LessonPanelStyle::label(tip, Fonts::system(11), faint, section)));
     return section;
 }

@@ -20,38 +20,79 @@ QPixmap tinted(const QString& symbolName, int pixelSize, const QColor& color) {
     return pixmap;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+// 4.5:1 for text and 3:1 for symbols, with a little to spare for rounding on screen.
+constexpr double lessonTextContrast = 4.6;
+constexpr double lessonSymbolContrast = 3.1;
+
+// What the panel is painted on: the window's colour (the theme's background) under the
+// panel's own faint wash of the secondary colour.
+QColor lessonPanelBackground(const QPalette& palette) {
+    QColor wash = SystemColors::secondary(palette);
+    wash.setAlphaF(wash.alphaF() * 0.04f);
+    return PaletteFollow::over(wash, palette.color(QPalette::Window));
 }
 
 } // namespace
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+Tint primary() {
+    return SystemColors::primary;
+}
+
+Tint secondary() {
+    return SystemColors::secondary;
+}
+
+Tint accentText() {
+    return [](const QPalette& p) {
+        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p), lessonTextContrast);
+    };
+}
+
+Tint accentSymbol() {
+    return [](const QPalette& p) {
+        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p),
+                                       lessonSymbolContrast);
+    };
+}
+
+Tint namedText(SystemColor color) {
+    return [color](const QPalette& p) {
+        return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
+                                       lessonPanelBackground(p), lessonTextContrast);
+    };
+}
+
+Tint namedSymbol(SystemColor color) {
+    return [color](const QPalette& p) {
+        return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
+                                       lessonPanelBackground(p), lessonSymbolContrast);
+    };
+}
+
+QLabel* label(const QString& text, const QFont& font, Tint tint, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setFont(font);
-    setTextColor(l, color);
+    PaletteFollow::keepTextColour(l, std::move(tint));
     return l;
 }
 
-QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
-    return label(text, Fonts::system(10, QFont::Bold), color, parent);
+QLabel* heading(const QString& text, Tint tint, QWidget* parent) {
+    return label(text, Fonts::system(10, QFont::Bold), std::move(tint), parent);
 }
 
-QLabel* symbol(const QString& symbolName, int pixelSize, const QColor& color, QWidget* parent) {
+QLabel* symbol(const QString& symbolName, int pixelSize, Tint tint, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(tinted(symbolName, pixelSize, color));
+    PaletteFollow::follow(l, [l, symbolName, pixelSize, tint = std::move(tint)](const QPalette& palette) {
+        l->setPixmap(tinted(symbolName, pixelSize, tint(palette)));
+    });
     l->setFixedSize(pixelSize, pixelSize);
     Symbols::tag(l, symbolName);
     return l;
 }
 
-QToolButton* plainButton(const QString& text, const QString& symbolName, int pixelSize, const QColor& color,
+QToolButton* plainButton(const QString& text, const QString& symbolName, int pixelSize, Tint tint,
                          QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
@@ -59,10 +100,12 @@ QToolButton* plainButton(const QString& text, const QString& symbolName, int pix
     QFont font = b->font();
     font.setPixelSize(pixelSize);
     b->setFont(font);
-    setTextColor(b, color);
+    PaletteFollow::keepTextColour(b, tint);
     if (!symbolName.isEmpty()) {
         Symbols::apply(b, symbolName);
-        b->setIcon(QIcon(tinted(symbolName, pixelSize, color)));
+        PaletteFollow::follow(b, [b, symbolName, pixelSize, tint](const QPalette& palette) {
+            b->setIcon(QIcon(tinted(symbolName, pixelSize, tint(palette))));
+        });
         b->setIconSize(QSize(pixelSize, pixelSize));
     }
     setButtonLabel(b, text);
@@ -77,15 +120,7 @@ void setButtonLabel(QToolButton* button, const QString& text) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.15f);
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
-    return line;
+    return PaletteFollow::faintLine(parent);
 }
 
 } // namespace LessonPanelStyle

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Services/PathUtilities.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -12,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,12 +26,34 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* symbolLabel(const QString& symbolName, int size, const QColor& colour, QWidget* parent) {
+// A symbol in `tint` of the appearance it is shown in.
+QLabel* symbolLabel(const QString& symbolName, int size, PaletteFollow::Tint tint, QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
-    label->setPixmap(Symbols::pixmap(symbolName, size, colour, label->devicePixelRatioF()));
+    PaletteFollow::follow(label, [label, symbolName, size, tint = std::move(tint)](const QPalette& palette) {
+        label->setPixmap(Symbols::pixmap(symbolName, size, tint(palette), label->devicePixelRatioF()));
+    });
     Symbols::tag(label, symbolName);
     return label;
 }
+
+// The recent files' box, painted in the colours of the appearance it is shown in. No style
+// sheet: one would fix the palettes of the labels inside to those of the appearance it was
+// set in.
+class RecentFilesBox : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor backing = SystemColors::secondary(palette());
+        backing.setAlphaF(0.1f);
+        painter.setBrush(backing);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
 
 } // namespace
 
@@ -46,7 +70,7 @@ QString WelcomeView::parentFolderText(const QUrl& url) {
 WelcomeView::WelcomeView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("welcome"));
 
-    auto* icon = symbolLabel(QStringLiteral("doc.text"), 60, SystemColors::secondary(palette()), this);
+    auto* icon = symbolLabel(QStringLiteral("doc.text"), 60, SystemColors::secondary, this);
     icon->setAlignment(Qt::AlignCenter);
 
     auto* title = plainLabel(QStringLiteral("KelvoStudio"), this);
@@ -104,12 +128,8 @@ void WelcomeView::rebuildRecentFiles() {
     if (recent.isEmpty())
         return;
 
-    m_recentBox = new QFrame(this);
+    m_recentBox = new RecentFilesBox(this);
     m_recentBox->setObjectName(QStringLiteral("recentFiles"));
-    QColor backing = SystemColors::secondary(palette());
-    backing.setAlphaF(0.1f);
-    m_recentBox->setStyleSheet(QStringLiteral("QFrame#recentFiles { background: %1; border-radius: 8px; }")
-                                   .arg(backing.name(QColor::HexArgb)));
     m_recentBox->setMinimumWidth(360);
     m_recentBox->setMaximumWidth(560);
     auto* box = new QVBoxLayout(m_recentBox);
@@ -127,7 +147,7 @@ void WelcomeView::rebuildRecentFiles() {
         row->setCursor(Qt::PointingHandCursor);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
-        rowLayout->addWidget(symbolLabel(QStringLiteral("doc"), 14, SystemColors::primary(palette()), row));
+        rowLayout->addWidget(symbolLabel(QStringLiteral("doc"), 14, SystemColors::primary, row));
         auto* name = plainLabel(PathUtilities::lastPathComponent(url.path()), row);
         name->setObjectName(QStringLiteral("name"));
         rowLayout->addWidget(name);

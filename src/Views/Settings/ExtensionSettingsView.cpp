@@ -1,8 +1,10 @@
 #include "ExtensionSettingsView.h"
 
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,22 +13,26 @@
 
 ExtensionSettingsView::ExtensionSettingsView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("extensionSettings"));
-    const QColor secondary = SystemColors::secondary(palette());
+    // On the window's own colour: the tab pane's lighter grey of a dark appearance leaves the
+    // secondary text too faint to read.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto* icon = new QLabel(this);
     Symbols::tag(icon, QStringLiteral("puzzlepiece.extension"));
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    {
+    PaletteFollow::follow(icon, [icon](const QPalette& palette) {
+        QPixmap pm(48, 48);
+        pm.fill(Qt::transparent);
         QPainter p(&pm);
-        Symbols::paintTinted(p, pm.rect(), QStringLiteral("puzzlepiece.extension"), secondary);
-    }
-    icon->setPixmap(pm);
+        Symbols::paintTinted(p, pm.rect(), QStringLiteral("puzzlepiece.extension"),
+                             SystemColors::secondary(palette));
+        p.end();
+        icon->setPixmap(pm);
+    });
     auto* title = new QLabel(QStringLiteral("Extensions"), this);
     title->setFont(Fonts::font(TextStyle::title2));
     auto* text = new QLabel(QStringLiteral("Extensions will be available in a future update."), this);
-    QPalette p = text->palette();
-    p.setColor(QPalette::WindowText, secondary);
-    text->setPalette(p);
+    text->setTextFormat(Qt::PlainText);
+    Labels::useSecondaryColour(text);
     // Nothing to learn about yet: the button opens nothing.
     m_learnMore = new QPushButton(QStringLiteral("Learn More"), this);
     m_learnMore->setAutoDefault(false);

@@ -1,7 +1,7 @@
 #include "KeybindingsView.h"
 
 #include "Style/Fonts.h"
-#include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +16,8 @@ KeybindingRow::KeybindingRow(const QString& action, const QString& shortcut, QWi
     auto* keys = new QLabel(shortcut, this);
     keys->setTextFormat(Qt::PlainText);
     keys->setFont(Fonts::monospaced(Fonts::pixelSize(TextStyle::body)));
-    QPalette p = keys->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    keys->setPalette(p);
+    keys->setObjectName(QStringLiteral("shortcut"));
+    Labels::useSecondaryColour(keys);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->addWidget(name);

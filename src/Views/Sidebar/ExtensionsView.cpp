@@ -1,6 +1,7 @@
 #include "ExtensionsView.h"
 
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -16,8 +17,10 @@ ExtensionsView::ExtensionsView(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(tintedSymbol(QStringLiteral("puzzlepiece.extension"),
-                                   SystemColors::secondary(palette()), 40, devicePixelRatioF()));
+    PaletteFollow::follow(symbol, [symbol](const QPalette& palette) {
+        symbol->setPixmap(tintedSymbol(QStringLiteral("puzzlepiece.extension"),
+                                       SystemColors::secondary(palette), 40, symbol->devicePixelRatioF()));
+    });
     Symbols::tag(symbol, QStringLiteral("puzzlepiece.extension"));
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 

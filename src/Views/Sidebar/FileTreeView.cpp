@@ -4,6 +4,7 @@
 #include "Features/SourceControl/GitService.h"
 #include "Services/PathUtilities.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -71,10 +72,13 @@ QWidget* FileTreeView::makeEmptyState() {
     layout->addStretch(1);
 
     auto* symbol = new QLabel(page);
-    QColor faint = SystemColors::secondary(palette());
-    faint.setAlphaF(faint.alphaF() * 0.6f);
-    symbol->setPixmap(
-        tintedSymbol(QStringLiteral("folder.badge.questionmark"), faint, 28, devicePixelRatioF()));
+    // Faint, but never too faint to make out on the sidebar's background.
+    PaletteFollow::follow(symbol, [symbol](const QPalette& palette) {
+        const QColor faint =
+            PaletteFollow::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
+        symbol->setPixmap(tintedSymbol(QStringLiteral("folder.badge.questionmark"), faint, 28,
+                                       symbol->devicePixelRatioF()));
+    });
     Symbols::tag(symbol, QStringLiteral("folder.badge.questionmark"));
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
@@ -89,14 +93,15 @@ QWidget* FileTreeView::makeEmptyState() {
 
     QLabel* hint = Labels::plain(QStringLiteral("or drag a folder into the sidebar"), page);
     hint->setFont(Fonts::font(TextStyle::caption));
-    QPalette p = hint->palette();
-    QColor hintColour = SystemColors::secondary(p);
-    hintColour.setAlphaF(hintColour.alphaF() * 0.7f);
-    p.setColor(QPalette::WindowText, hintColour);
-    hint->setPalette(p);
+    hint->setObjectName(QStringLiteral("fileTreeDropHint"));
+    PaletteFollow::keepRole(hint, QPalette::WindowText, [](const QPalette& palette) {
+        return PaletteFollow::faded(SystemColors::secondary(palette), 0.7f, palette.color(QPalette::Base),
+                                    4.5);
+    });
+    // The hint takes the row's width and wraps in it, with the height of its lines.
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    layout->addWidget(hint);
     layout->addStretch(1);
     return page;
 }

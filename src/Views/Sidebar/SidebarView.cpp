@@ -1,6 +1,7 @@
 #include "SidebarView.h"
 
 #include "App/AppState.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Sidebar/ExtensionsView.h"
@@ -49,7 +50,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), m_
 
     m_panel = makePanel(m_selected);
     layout->addWidget(m_panel, 1);
-    syncButtons();
+    // The selected tab's wash is the accent of the appearance the sidebar is in.
+    PaletteFollow::follow(this, [this](const QPalette&) { syncButtons(); });
 }
 
 QToolButton* SidebarView::tabButton(SidebarTab tab) const {

@@ -123,7 +123,7 @@ QWidget* ChangesTab::makeConflictBar() {
     m_conflictBar->setPalette(p);
 
     auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
-                                         SystemColors::color(SystemColor::orange), m_conflictBar);
+                                         PanelStyle::markTint(SystemColor::orange), m_conflictBar);
     m_conflictCount = Labels::plain(QString(), m_conflictBar);
     m_conflictCount->setObjectName(QStringLiteral("conflictCount"));
     m_conflictCount->setFont(Fonts::system(11));

@@ -24,6 +24,18 @@
 
 namespace {
 
+// The window holding the dialog takes the dialog's own size again when a line under the
+// credentials comes or goes, rather than keeping the height of the longest message and
+// spreading the rows over it.
+void fitCloneWindow(QWidget* dialog) {
+    QWidget* top = dialog->window();
+    for (QWidget* w : {dialog, top}) {
+        if (w->layout())
+            w->layout()->activate();
+    }
+    top->adjustSize();
+}
+
 CloneDialog::FolderPicker& folderPicker() {
     static CloneDialog::FolderPicker picker;
     return picker;
@@ -203,8 +215,11 @@ void CloneDialog::updateButtons() {
 }
 
 void CloneDialog::showError(const std::optional<QString>& message) {
+    const bool wasShown = !m_error->isHidden();
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
+    if (wasShown || message)
+        fitCloneWindow(this);
 }
 
 void CloneDialog::startClone() {
@@ -242,6 +257,7 @@ void CloneDialog::finished(const GitOpResult& result) {
     } else {
         m_didSucceed = true;
         m_success->show();
+        fitCloneWindow(this);
         QTimer::singleShot(800, this, [this] { m_isPresented.set(false); });
     }
     updateButtons();

@@ -3,6 +3,7 @@
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ protected:
         p.setBrush(back);
         p.drawRoundedRect(QRectF(rect()), 4, 4);
         const QColor mark =
-            m_on ? SystemColors::color(SystemColor::green) : SystemColors::secondary(palette());
+            m_on ? SystemColors::markColor(SystemColor::green) : SystemColors::secondary(palette());
         Symbols::paintTinted(p, QRect(6, (height() - 10) / 2, 10, 10),
                              m_on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark);
         p.setPen(SystemColors::primary(palette()));
@@ -80,9 +81,7 @@ CredentialStatusRow::CredentialStatusRow(QWidget* parent) : QWidget(parent) {
     m_hint = new QLabel(this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(Fonts::system(10));
-    QPalette p = m_hint->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    m_hint->setPalette(p);
+    Labels::useSecondaryColour(m_hint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

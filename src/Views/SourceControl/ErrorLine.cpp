@@ -18,7 +18,7 @@ ErrorLine::ErrorLine(GitService& git, QWidget* parent) : QWidget(parent), m_git(
     m_message->setTextColor(SystemColors::color(SystemColor::red));
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_dismiss = PanelStyle::iconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Dismiss"), this,
-                                       SystemColors::secondary(palette()));
+                                       SystemColors::secondary);
     m_dismiss->setObjectName(QStringLiteral("dismissError"));
     connect(m_dismiss, &QAbstractButton::clicked, this, [this] { m_git.setLastError(std::nullopt); });
 

@@ -1,6 +1,7 @@
 #include "PanelStyle.h"
 
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Views/Labels.h"
 
@@ -60,15 +61,8 @@ private:
 namespace PanelStyle {
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = PaletteFollow::faintLine(parent);
     line->setFixedHeight(1);
-    QPalette p = line->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.15);
-    p.setColor(QPalette::WindowText, c);
-    line->setPalette(p);
     return line;
 }
 
@@ -84,23 +78,33 @@ void makeProminent(QAbstractButton* button) {
 }
 
 QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,
-                            std::optional<QColor> colour) {
+                            PaletteFollow::Tint tint) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolTip(help);
     button->setIconSize(QSize(16, 16));
-    if (colour)
-        Symbols::apply(button, symbol, *colour);
+    if (tint)
+        PaletteFollow::follow(button, [button, symbol, tint](const QPalette& palette) {
+            Symbols::apply(button, symbol, tint(palette));
+        });
     else
         Symbols::apply(button, symbol);
     return button;
 }
 
-QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent) {
+QLabel* symbolLabel(const QString& symbol, int size, PaletteFollow::Tint tint, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, size, colour, label->devicePixelRatioF()));
+    PaletteFollow::follow(label, [label, symbol, size, tint = std::move(tint)](const QPalette& palette) {
+        label->setPixmap(Symbols::pixmap(symbol, size, tint(palette), label->devicePixelRatioF()));
+    });
     Symbols::tag(label, symbol);
     return label;
+}
+
+PaletteFollow::Tint markTint(SystemColor colour) {
+    return [colour](const QPalette& palette) {
+        return SystemColors::markColor(colour, SystemColors::isDarkAppearance(palette));
+    };
 }
 
 QLabel* emptyListText(const QString& text, QWidget* parent) {

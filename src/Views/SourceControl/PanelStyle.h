@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Style/PaletteFollow.h"
+#include "Style/SystemColors.h"
+
 #include <QColor>
 
 #include <optional>
@@ -33,11 +36,15 @@ void makeSmall(QAbstractButton* button);
 // The prominent kind of button: filled with the accent colour, its text in the accent's
 // text colour; disabled it looks like any disabled button. Follows appearance changes.
 void makeProminent(QAbstractButton* button);
-// A borderless icon button with a tooltip; its symbol is in `colour`, else in the text colour.
+// A borderless icon button with a tooltip; its symbol is in `tint` of the appearance it is
+// shown in, else in the text colour.
 QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,
-                            std::optional<QColor> colour = std::nullopt);
-// A label showing a symbol at `size` pixels in `colour`; the symbol name is kept as a property.
-QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent);
+                            PaletteFollow::Tint tint = {});
+// A label showing a symbol at `size` pixels in `tint` of the appearance it is shown in; the
+// symbol name is kept as a property.
+QLabel* symbolLabel(const QString& symbol, int size, PaletteFollow::Tint tint, QWidget* parent);
+// A named colour as a mark on the window's background (SystemColors::markColor).
+PaletteFollow::Tint markTint(SystemColor colour);
 // The text of an empty list: caption font, secondary colour, 12 around.
 QLabel* emptyListText(const QString& text, QWidget* parent);
 // A list of painted rows of one height: no selection, no frame, hover tracked for the

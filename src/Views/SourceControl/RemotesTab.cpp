@@ -18,7 +18,11 @@ namespace {
 using ScmTabParts::rowPaddingV;
 using ScmTabParts::rowSpacing;
 using ScmTabParts::symbolWidth;
-constexpr int editorHeight = 24;
+// The URL field over its Save and Cancel buttons.
+constexpr int editorFieldHeight = 24;
+constexpr int editorButtonHeight = 20;
+constexpr int editorSpacing = 4;
+constexpr int editorHeight = editorFieldHeight + editorSpacing + editorButtonHeight;
 
 using ScmTabParts::nameFont;
 QFont urlFont() {
@@ -35,10 +39,7 @@ RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*)
     m_list = new HoverRowList(this);
     m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No remotes configured"), this);
 
-    auto* form = ScmTabParts::formRow();
-    form->addWidget(m_name, 1);
-    form->addWidget(m_url, 2);
-    form->addWidget(m_add);
+    QBoxLayout* form = ScmTabParts::stackedForm({m_name, m_url}, {m_add});
     ScmTabParts::formOverList(this, form, m_list, m_empty);
 
     // Empty as typed disables Add; blank after trimming is refused by the action.
@@ -106,14 +107,15 @@ void RemotesTab::placeEditor(const QString& remoteName) {
     RowEditor& state = m_editors[remoteName];
     auto* editor = new QWidget;
     editor->setAutoFillBackground(false);
-    auto* line = new QHBoxLayout(editor);
-    line->setContentsMargins(12 + symbolWidth + rowSpacing,
-                             rowPaddingV + ScmTabParts::lineHeight(nameFont()) + 1, 12, rowPaddingV);
-    line->setSpacing(4);
+    // The field takes the row's whole width, so a narrow sidebar still shows most of a URL;
+    // the buttons go below it.
+    auto* line = new QVBoxLayout(editor);
+    line->setContentsMargins(12, rowPaddingV + ScmTabParts::lineHeight(nameFont()) + 1, 12, rowPaddingV);
+    line->setSpacing(editorSpacing);
     state.field = ScmTabParts::field(QStringLiteral("URL"), editor);
     state.field->setText(state.text);
     state.field->setFont(Fonts::system(11));
-    // Small text buttons, so that the URL keeps most of a narrow sidebar's row.
+    state.field->setFixedHeight(editorFieldHeight);
     const auto smallControl = [editor](const QString& title, const QString& name) {
         auto* button = new QToolButton(editor);
         button->setObjectName(name);
@@ -121,13 +123,18 @@ void RemotesTab::placeEditor(const QString& remoteName) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFont(Fonts::system(10));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedHeight(editorButtonHeight);
         return button;
     };
     state.save = smallControl(QStringLiteral("Save"), QStringLiteral("remoteSave"));
     state.cancel = smallControl(QStringLiteral("Cancel"), QStringLiteral("remoteCancel"));
-    line->addWidget(state.field, 1);
-    line->addWidget(state.save);
-    line->addWidget(state.cancel);
+    line->addWidget(state.field);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    buttons->addWidget(state.save);
+    buttons->addWidget(state.cancel);
+    line->addLayout(buttons);
     connect(state.field, &QLineEdit::textChanged, this, [this, remoteName](const QString& text) {
         if (m_editors.contains(remoteName))
             m_editors[remoteName].text = text;

@@ -2,7 +2,9 @@
 
 #include "HoverRowList.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/SystemColors.h"
+#include "Views/Labels.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -24,6 +26,21 @@ QBoxLayout* formRow(int spacing) {
     return row;
 }
 
+QBoxLayout* stackedForm(const QList<QWidget*>& fields, const QList<QWidget*>& controls) {
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(12, 8, 12, 8);
+    form->setSpacing(6);
+    for (QWidget* field : fields)
+        form->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    for (QWidget* control : controls)
+        row->addWidget(control);
+    form->addLayout(row);
+    return form;
+}
+
 QLineEdit* field(const QString& placeholder, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setPlaceholderText(placeholder);
@@ -42,15 +59,7 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette p = line->palette();
-    QColor c = SystemColors::primary(p);
-    c.setAlphaF(0.15);
-    p.setColor(QPalette::WindowText, c);
-    line->setPalette(p);
-    return line;
+    return PaletteFollow::faintLine(parent);
 }
 
 QLabel* emptyListLabel(const QString& text, QWidget* parent) {
@@ -59,9 +68,7 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent) {
     label->setFont(Fonts::font(TextStyle::caption));
     label->setContentsMargins(12, 12, 12, 12);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary(p));
-    label->setPalette(p);
+    Labels::useSecondaryColour(label);
     return label;
 }
 

@@ -28,6 +28,9 @@ QFont nameFont();
 
 // A horizontal row with 12 points left and right and 8 above and below.
 QBoxLayout* formRow(int spacing = -1);
+// A form for a narrow sidebar: each field on a row of its own, as wide as the row, so that
+// its placeholder shows whole; then the controls on one row at its trailing end.
+QBoxLayout* stackedForm(const QList<QWidget*>& fields, const QList<QWidget*>& controls);
 QLineEdit* field(const QString& placeholder, QWidget* parent);
 QPushButton* smallButton(const QString& text, QWidget* parent);
 QFrame* divider(QWidget* parent);

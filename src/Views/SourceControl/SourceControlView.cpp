@@ -16,6 +16,7 @@
 #include "Features/SourceControl/GitService.h"
 #include "Features/SourceControl/SourceControlRules.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -88,8 +89,8 @@ SourceControlView::~SourceControlView() = default;
 QWidget* SourceControlView::makeHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("scmHeader"));
-    auto* branchSymbol = PanelStyle::symbolLabel(QStringLiteral("arrow.triangle.branch"), 14,
-                                                 SystemColors::secondary(palette()), header);
+    auto* branchSymbol =
+        PanelStyle::symbolLabel(QStringLiteral("arrow.triangle.branch"), 14, SystemColors::secondary, header);
     m_branch = new ElidedLabel(Qt::ElideMiddle, header);
     m_branch->setObjectName(QStringLiteral("branchName"));
     m_branch->setFont(Fonts::system(12, QFont::DemiBold));
@@ -99,7 +100,7 @@ QWidget* SourceControlView::makeHeader() {
     m_aheadBehind->setFont(Fonts::system(10));
     Labels::useSecondaryColour(m_aheadBehind);
     m_conflictMark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
-                                             SystemColors::color(SystemColor::orange), header);
+                                             PanelStyle::markTint(SystemColor::orange), header);
     m_conflictMark->setObjectName(QStringLiteral("conflictMark"));
     auto* busy = new QProgressBar(header);
     busy->setObjectName(QStringLiteral("busyIndicator"));
@@ -128,10 +129,13 @@ QWidget* SourceControlView::makeEmptyState() {
     m_emptyState = new QWidget(this);
     m_emptyState->setObjectName(QStringLiteral("emptyState"));
     auto* symbol = new QLabel(m_emptyState);
-    QColor faint = SystemColors::secondary(palette());
-    faint.setAlphaF(faint.alphaF() * 0.6f);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("externaldrive.badge.questionmark"), 28, faint,
-                                      symbol->devicePixelRatioF()));
+    // Faint, but never too faint to make out on the sidebar's background.
+    PaletteFollow::follow(symbol, [symbol](const QPalette& palette) {
+        const QColor faint =
+            PaletteFollow::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
+        symbol->setPixmap(Symbols::pixmap(QStringLiteral("externaldrive.badge.questionmark"), 28, faint,
+                                          symbol->devicePixelRatioF()));
+    });
     Symbols::tag(symbol, QStringLiteral("externaldrive.badge.questionmark"));
     auto* title = Labels::plain(QStringLiteral("Not a Git repository"), m_emptyState);
     title->setObjectName(QStringLiteral("notARepository"));

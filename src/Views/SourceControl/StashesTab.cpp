@@ -30,10 +30,7 @@ StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* d
     m_list = new HoverRowList(this);
     m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No stashes"), this);
 
-    auto* form = ScmTabParts::formRow();
-    form->addWidget(m_message, 1);
-    form->addWidget(m_untracked);
-    form->addWidget(m_stash);
+    QBoxLayout* form = ScmTabParts::stackedForm({m_message}, {m_untracked, m_stash});
     ScmTabParts::formOverList(this, form, m_list, m_empty)->addStretch(0);
 
     auto updateStash = [this] { m_stash->setEnabled(!m_git.status().isEmpty()); };

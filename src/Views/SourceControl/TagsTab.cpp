@@ -38,10 +38,7 @@ TagsTab::TagsTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWid
     m_list = new HoverRowList(this);
     m_empty = ScmTabParts::emptyListLabel(QStringLiteral("No tags"), this);
 
-    auto* form = ScmTabParts::formRow(6);
-    form->addWidget(m_name, 1);
-    form->addWidget(m_annotation, 1);
-    form->addWidget(m_create);
+    QBoxLayout* form = ScmTabParts::stackedForm({m_name, m_annotation}, {m_create});
     ScmTabParts::formOverList(this, form, m_list, m_empty);
 
     ScmTabParts::enableWhenFilled(m_create, m_name);

@@ -142,9 +142,9 @@ void AutoCompleteManager::insertCompletion(const CompletionItem& item) {
 }
 
 bool AutoCompleteManager::handleKeyEvent(const QKeyEvent* event) {
+    // The pop-up's keys are its own whatever modifiers are held: Ctrl+Alt+Down with the list
+    // open moves in the list instead of adding a cursor behind it.
     if (!m_isVisible || !event)
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     switch (event->key()) {
     case Qt::Key_Return:

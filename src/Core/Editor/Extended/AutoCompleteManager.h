@@ -32,7 +32,8 @@ public:
 
     // Recomputes the word before the caret and shows, updates or hides the pop-up.
     void triggerCompletion(Language language);
-    // While the pop-up shows, Return, Tab, Backtab, Escape, Up and Down go to it (true).
+    // While the pop-up shows, Return, Tab, Backtab, Escape, Up and Down go to it (true),
+    // whatever modifiers are held.
     bool handleKeyEvent(const QKeyEvent* event);
     void hideCompletion();
     void selectNext();

@@ -1,22 +1,41 @@
 #include "KelvoEditorContainer.h"
 
 #include "Core/Editor/LineBreakBridge.h"
+#include "FindBar.h"
+#include "FindBarHost.h"
 #include "LineNumberView.h"
 #include "MultiCursorManager.h"
 #include "SelectionManager.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 
 namespace {
 
-// The project's plain editing view with room round its text.
+// The project's plain editing view with room round its text, and the find bar.
 class PlainTextView : public EditorTextView {
 public:
-    using EditorTextView::EditorTextView;
+    explicit PlainTextView(QWidget* parent)
+        : EditorTextView(parent),
+          findBarHost(new FindBarHost(this, [this](const QMargins& m) { setViewportMargins(m); })) {}
     void setTextInsets(int left, int top, int right, int bottom) {
-        setViewportMargins(left, top, right, bottom);
+        findBarHost->setInsets(QMargins(left, top, right, bottom));
+    }
+
+    FindBarHost* findBarHost;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool isFindKey =
+            ((event->modifiers() & Qt::ControlModifier) && findBarHost->handleChord(event)) ||
+            findBarHost->handleEscape(event);
+        if (isFindKey) {
+            event->accept();
+            return;
+        }
+        EditorTextView::keyPressEvent(event);
     }
 };
 
@@ -82,21 +101,16 @@ void KelvoEditorContainer::setText(const QString& text) {
     m_mirror->load(text);
     m_text = m_mirror->text();
     m_hadLoneCr = m_mirror->crBreakCount() > 0;
-    findFolds();
 }
 
 void KelvoEditorContainer::setCurrentLanguage(Language language) {
     if (m_currentLanguage == language)
         return;
     m_currentLanguage = language;
-    findFolds();
 }
 
-void KelvoEditorContainer::findFolds() {
-    if (!m_textView)
-        return;
-    m_codeFoldingManager.detectFoldableRegions(m_currentLanguage, m_text);
-    m_lineNumberView->update();
+FindBar* KelvoEditorContainer::findBar() {
+    return m_textView ? static_cast<PlainTextView*>(m_textView.data())->findBarHost->bar() : nullptr;
 }
 
 void KelvoEditorContainer::setDelegate(QObject* object) {

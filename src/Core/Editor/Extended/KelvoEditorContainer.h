@@ -12,14 +12,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class FindBar;
 class LineNumberView;
 class MultiCursorManager;
 class SelectionManager;
 
 // The extended editor: a gutter beside a plain text view with its own text (exact line
-// breaks, own undo), completion, extra cursors, selection commands and fold detection,
-// reporting edits and caret moves to a delegate. The text is not coloured: the highlighter
-// only follows the theme. A KelvoTextView reaches the managers through its own
+// breaks, own undo) and its find bar, completion, extra cursors, selection commands and a
+// fold manager, reporting edits and caret moves to a delegate. The text is not coloured:
+// the highlighter only follows the theme. A KelvoTextView reaches the managers through its own
 // editorContainer(), which its owner sets.
 class KelvoEditorContainer : public QWidget {
     Q_OBJECT
@@ -50,8 +51,13 @@ public:
     void setText(const QString& text);
 
     Language currentLanguage() const { return m_currentLanguage; }
-    // Finds the folds anew.
+    // The language the completion offers words of. Neither loading a text nor a language
+    // finds folds: the fold manager stays as its owner leaves it, empty until asked
+    // (codeFoldingManager()->detectFoldableRegions).
     void setCurrentLanguage(Language language);
+
+    // The find bar Ctrl+F shows over the text view; made on first use.
+    FindBar* findBar();
 
     // The delegate is held weakly: `object` must be the QObject that is the delegate.
     void setDelegate(QObject* object);
@@ -74,7 +80,6 @@ private:
     void selectionMoved();
     CursorPosition positionAt(int documentPosition) const;
     void layOut();
-    void findFolds();
     // False when the change left the text as it was (a change of format).
     bool patchText(int position, int charsRemoved, int charsAdded);
     void readTextBack();

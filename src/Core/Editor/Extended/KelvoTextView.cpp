@@ -4,6 +4,7 @@
 #include "BracketMatching.h"
 #include "Core/Editor/LineBreakBridge.h"
 #include "FindBar.h"
+#include "FindBarHost.h"
 #include "KelvoEditorContainer.h"
 #include "MultiCursorManager.h"
 #include "PaintedRangeLayers.h"
@@ -78,7 +79,9 @@ int matchInDocument(const QTextDocument& doc, int at, qint64& scanned) {
 
 } // namespace
 
-KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {
+KelvoTextView::KelvoTextView(QWidget* parent)
+    : EditorTextView(parent),
+      m_findBarHost(new FindBarHost(this, [this](const QMargins& m) { setViewportMargins(m); })) {
     // A mark stands for the text as it was: any edit takes it away, and the keys that
     // should show one look for it again after their edit.
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
@@ -89,35 +92,15 @@ KelvoTextView::KelvoTextView(QWidget* parent) : EditorTextView(parent) {
 }
 
 void KelvoTextView::setTextInsets(int left, int top, int right, int bottom) {
-    m_insets = QMargins(left, top, right, bottom);
-    layOutFindBar();
+    m_findBarHost->setInsets(QMargins(left, top, right, bottom));
 }
 
 FindBar* KelvoTextView::findBar() {
-    if (!m_findBar) {
-        m_findBar = new FindBar(this, this);
-        connect(m_findBar, &FindBar::shownChanged, this, &KelvoTextView::layOutFindBar);
-    }
-    return m_findBar;
+    return m_findBarHost->bar();
 }
 
 bool KelvoTextView::isFindBarShown() const {
-    return m_findBar && !m_findBar->isHidden();
-}
-
-void KelvoTextView::layOutFindBar() {
-    const int barHeight = isFindBarShown() ? m_findBar->sizeHint().height() : 0;
-    setViewportMargins(m_insets.left(), m_insets.top() + barHeight, m_insets.right(), m_insets.bottom());
-    if (m_findBar && barHeight > 0) {
-        m_findBar->setGeometry(0, 0, width(), barHeight);
-        m_findBar->raise();
-    }
-}
-
-void KelvoTextView::resizeEvent(QResizeEvent* event) {
-    EditorTextView::resizeEvent(event);
-    if (isFindBarShown())
-        layOutFindBar();
+    return m_findBarHost->isShown();
 }
 
 QColor KelvoTextView::matchingBracketColor() {
@@ -168,8 +151,7 @@ void KelvoTextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFindBarShown()) {
-        m_findBar->close();
+    if (m_findBarHost->handleEscape(event)) {
         event->accept();
         return;
     }
@@ -204,18 +186,8 @@ bool KelvoTextView::handleCommandChord(QKeyEvent* event) {
             manager->selectAllOccurrences();
         return true;
     }
-    if (key == Qt::Key_F && mods == Qt::NoModifier) {
-        findBar()->open();
+    if (m_findBarHost->handleChord(event))
         return true;
-    }
-    // Ctrl+G and Ctrl+Shift+G step through the bar's matches, shown or not.
-    if (key == Qt::Key_G && (mods == Qt::NoModifier || mods == Qt::ShiftModifier) && m_findBar) {
-        if (mods == Qt::ShiftModifier)
-            m_findBar->findPrevious();
-        else
-            m_findBar->findNext();
-        return true;
-    }
     if (mods != Qt::NoModifier || isReadOnly())
         return false;
     switch (key) {

@@ -10,6 +10,7 @@
 
 class AutoCompleteManager;
 class FindBar;
+class FindBarHost;
 class KelvoEditorContainer;
 class MultiCursorManager;
 class SelectionManager;
@@ -59,7 +60,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Command =
@@ -78,13 +78,10 @@ private:
     void runLineCommand(const Command& command);
     void updateBracketMatching();
     void setMatchingBracket(std::optional<int> position);
-    // Lays out the find bar and the text below it.
-    void layOutFindBar();
 
     QPointer<KelvoEditorContainer> m_container;
     std::optional<int> m_matchingBracket;
     qint64 m_bracketCharactersScanned = 0;
     bool m_announcedWindow = false;
-    FindBar* m_findBar = nullptr;
-    QMargins m_insets;
+    FindBarHost* m_findBarHost;
 };

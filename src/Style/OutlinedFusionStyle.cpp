@@ -1,0 +1,92 @@
+#include "OutlinedFusionStyle.h"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTextEdit>
+
+namespace {
+
+bool outlineShowsKeyboardFocus(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
+}
+
+// A field's border: Fusion's rounded rectangle, in the outline colour.
+void strokeFieldBorder(QPainter* painter, const QRect& rect, const QColor& colour) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(colour);
+    painter->drawRoundedRect(rect.adjusted(0, 0, -1, -1), 2, 2);
+    painter->restore();
+}
+
+bool isOutlinedTextEdit(const QWidget* widget) {
+    return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+OutlinedFusionStyle::OutlinedFusionStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+QColor OutlinedFusionStyle::outline(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    return QColor::fromRgbF((window.redF() + text.redF()) / 2, (window.greenF() + text.greenF()) / 2,
+                            (window.blueF() + text.blueF()) / 2);
+}
+
+void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                        QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const QColor colour = outline(option->palette);
+    switch (element) {
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorItemViewItemCheck:
+        if (outlineShowsKeyboardFocus(option))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(colour);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    case PE_IndicatorRadioButton: {
+        if (outlineShowsKeyboardFocus(option))
+            return;
+        // Fusion's circle, stroked again.
+        const QRect rect = option->rect;
+        const QPointF centre = rect.center() + QPoint(1, 1);
+        const qreal radius = (rect.width() + (rect.width() + 1) % 2) / 2.0 - 1;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(colour);
+        painter->drawEllipse(centre, radius, radius);
+        painter->restore();
+        return;
+    }
+    case PE_FrameLineEdit:
+        if (!(option->state & State_HasFocus))
+            strokeFieldBorder(painter, option->rect, colour);
+        return;
+    case PE_Frame:
+        if (isOutlinedTextEdit(widget) && !(option->state & State_HasFocus))
+            strokeFieldBorder(painter, option->rect, colour);
+        return;
+    default:
+        return;
+    }
+}
+
+void OutlinedFusionStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                             QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    if (control == CC_SpinBox && spinBox && spinBox->frame && !(option->state & State_HasFocus))
+        strokeFieldBorder(painter, option->rect, outline(option->palette));
+}
