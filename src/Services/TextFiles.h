@@ -13,9 +13,11 @@
 // symbolic link is) and never leave it cut short.
 namespace TextFiles {
 
-// The largest file the editor opens. Past it a text costs more memory and time to show
-// and edit than an editor window should take; such a file is refused before it is read.
-constexpr qint64 maximumSize = 256LL * 1024 * 1024;
+// The largest file the editor opens. An open text takes about ten times its size in memory
+// (its text, the editor's lines and their layouts), and opening and saving take time in
+// step with it: at this size typing still answers at once and the memory stays under a
+// gigabyte and a half. A larger file is refused before it is read.
+constexpr qint64 maximumSize = 64LL * 1024 * 1024;
 
 // The stamp of the file `nativePath` names (through symbolic links).
 DiskStamp stampOf(const QByteArray& nativePath);

@@ -186,3 +186,35 @@ TEST_F(TextFilesTest, aFullDiskSaysSoAndLeavesTheFileAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFilesTest, aRealFullDiskSaysSoAndLeavesTheFileAsItWas) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    const QString disk = path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (kelvotest::runProgram("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "no tmpfs could be mounted here";
+    const QString file = disk + "/notes.txt";
+    ASSERT_TRUE(kelvotest::writeFile(file, "original text"));
+    ASSERT_TRUE(kelvotest::writeFile(disk + "/hard2.txt", ""));
+    ASSERT_TRUE(QFile::remove(disk + "/hard2.txt"));
+    ASSERT_EQ(::link(native(file).constData(), native(disk + "/hard2.txt").constData()), 0);
+    QString error;
+    // Both ways of writing: a copy beside it (a second file) and in place (hard links).
+    const auto replaced = writeFile(native(disk + "/other.txt"), QByteArray(200 * 1024, 'x'), &error);
+    const QString replacedError = error;
+    const auto inPlace = writeFile(native(file), QByteArray(200 * 1024, 'y'), &error);
+    const QByteArray afterwards = kelvotest::readFile(file);
+    const QStringList left = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    kelvotest::runProgram("umount", {disk});
+    EXPECT_FALSE(replaced.has_value());
+    EXPECT_EQ(replacedError, "No space left on device");
+    EXPECT_FALSE(inPlace.has_value());
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(afterwards, "original text");
+    EXPECT_EQ(left, (QStringList{"hard2.txt", "notes.txt"}));
+}
+
+} // namespace
