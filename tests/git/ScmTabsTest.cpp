@@ -365,6 +365,38 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
     EXPECT_NE(c.work.gitExit({"config", "remote.mirror.url"}), 0);
 }
 
+// A token as the user name, or in the query, is as secret as a password: the list, its
+// tooltip and the editor show none of it, and editing the path keeps it stored.
+TEST(RemotesTab, tokensInTheUserNameOrQueryAreNeverShown) {
+    Clone c;
+    c.work.git({"remote", "add", "hub", "https://ghp_S3CR3T@github.example/o/r.git?access_token=q5tok"});
+    c.git.refreshRemotes();
+    RemotesTab tab(c.git);
+    present(tab);
+    const int hub = [&] {
+        for (int i = 0; i < c.git.remotes().size(); ++i)
+            if (c.git.remotes()[i].name == "hub")
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(hub, 0);
+    const auto shown = [&] {
+        QString all = c.git.remotes()[hub].url + tab.list()->toolTipOf(hub);
+        if (QLineEdit* editor = tab.urlEditor("hub"))
+            all += editor->text();
+        return all;
+    };
+    EXPECT_EQ(c.git.remotes()[hub].url, "https://github.example/o/r.git?access_token=***");
+    clickRowButton(tab.list(), hub, "Edit URL");
+    ASSERT_NE(tab.urlEditor("hub"), nullptr);
+    EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok")) << shown().toStdString();
+    tab.urlEditor("hub")->setText("https://github.example/o/other.git?access_token=***");
+    tab.saveButton("hub")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.hub.url"}).trimmed(),
+              "https://ghp_S3CR3T@github.example/o/other.git?access_token=q5tok");
+    EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok"));
+}
+
 TEST(RemotesTab, eachRowKeepsItsOwnEditAndTheURLFieldKeepsMostOfTheRow) {
     Clone c;
     c.work.git({"remote", "add", "backup", "/srv/backup.git"});

@@ -27,6 +27,9 @@ GitService::GitService(QObject* parent) : QObject(parent) {}
 
 GitService::~GitService() {
     m_alive->store(false);
+    // Background git ends with the service rather than outliving the window.
+    for (const RunningOperation& work : m_runningWork)
+        work.cancel->store(true);
 }
 
 // MARK: published state
@@ -115,8 +118,15 @@ void GitService::setInProgress(const GitOperationInProgress& inProgress) {
 // MARK: runners
 
 void GitService::publishError(const QString& message) {
+    // A message about a repository that is no longer open would be read as one about this one.
+    const quint64 generation = m_repositoryGeneration;
     QMetaObject::invokeMethod(
-        this, [this, message] { setLastError(message); }, Qt::QueuedConnection);
+        this,
+        [this, message, generation] {
+            if (generation == m_repositoryGeneration)
+                setLastError(message);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QString> GitService::run(const QStringList& args) {
@@ -198,7 +208,7 @@ bool GitService::open(const QString& folder) {
         QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         for (int level = 0; level < repositorySearchDepth; ++level) {
             if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
-                m_repoURL = candidate;
+                setRepository(candidate);
                 refreshAll();
                 return true;
             }
@@ -212,8 +222,19 @@ bool GitService::open(const QString& folder) {
     return false;
 }
 
+void GitService::setRepository(const std::optional<QString>& root) {
+    if (root == m_repoURL)
+        return;
+    m_repoURL = root;
+    ++m_repositoryGeneration;
+    // Work still running there goes on unseen; its result is dropped (see runAsync).
+    m_runningOperations = 0;
+    setIsBusy(false);
+    setLastError(std::nullopt);
+}
+
 void GitService::clearState() {
-    m_repoURL.reset();
+    setRepository(std::nullopt);
     setBranch({});
     setStatus({});
     setAhead(0);
