@@ -20,8 +20,9 @@ QString without(const QString& text, QStringView drop) {
 }
 
 void checkGone(const QString& shown, const QString& secret, const QString& restOfText) {
-    // Only a secret that appears nowhere else in the text can be looked for.
-    if (!secret.isEmpty() && !restOfText.contains(secret))
+    // Only a secret that appears nowhere else in the text, nor in what stands in for a hidden
+    // value, can be looked for.
+    if (!secret.isEmpty() && !restOfText.contains(secret) && !RemoteURL::hiddenValue.contains(secret))
         fuzzsupport::check(!shown.contains(secret));
 }
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::check(RemoteURL::shown(shown) == shown);
     fuzzsupport::check(RemoteURL::shown(address) == RemoteURL::shown(RemoteURL::shown(address)));
 
-    const QString rest = prefix + u' ' + scheme + QStringLiteral("://") + host + path + u'?' + key + u"= " + suffix;
+    const QString rest = prefix + u' ' + scheme + QStringLiteral("://") + host + path + u'?' + key + QStringLiteral("= ") + suffix;
     const bool http = scheme.endsWith(QStringLiteral("http"), Qt::CaseInsensitive) ||
                       scheme.endsWith(QStringLiteral("https"), Qt::CaseInsensitive);
     checkGone(shown, password, rest + user + u' ' + value);

@@ -207,12 +207,16 @@ bool isSecretKey(QStringView key) {
 QString shown(const QString& text) {
     if (!text.contains(u'@') && !text.contains(u'='))
         return text;
-    QString result = hidingSchemeAddresses(text);
     // Without a scheme ("git: unable to look up user:secret@host", "user:pw@host:repo.git"), a
     // word that starts the text or follows a blank, a quote or a bracket loses its password.
-    static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@]+@)"));
+    // It never reaches across a "://", so addresses with a scheme are left to the pass below. It
+    // goes first: that pass never makes a new match for it, while what it takes out could move
+    // the end of an address the other way round, and showing twice would change the text again.
+    static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@]+@)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QString result = text;
     result.replace(bare, QStringLiteral("\\1@"));
-    return result;
+    return hidingSchemeAddresses(result);
 }
 
 namespace {
