@@ -61,7 +61,7 @@ TEST(WordDiff, marksChangedWords) {
     EXPECT_EQ(joined(r.newSegments), "let total = price * amount + tax;");
 }
 
-TEST(WordDiff, pairsTooLargeToCompareGetNoSegments) {
+TEST(WordDiff, mendPairsTooLargeToCompareGetNoSegments) {
     // 2,001 tokens on each side: about 4 million cells, just above the cap.
     QString big;
     for (int i = 0; i < 1000; ++i)

@@ -261,7 +261,7 @@ TEST(DiffViewer, wordMarksAreTheModesOwnAfterEverySwitch) {
     }
 }
 
-TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
+TEST(DiffViewer, mendANoNewlineMarkerShowsItsTextOnce) {
     Shown s;
     s.viewer.setDiffText(
         "diff --git a/n b/n\n--- a/n\n+++ b/n\n@@ -1 +1 @@\n-old\n\\ No newline at end of file\n"
@@ -281,7 +281,7 @@ TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
     EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::removed), "-");
 }
 
-TEST(DiffViewer, aCommitShowsItsHeaderAboveItsFiles) {
+TEST(DiffViewer, mendACommitShowsItsHeaderAboveItsFiles) {
     Shown s;
     s.viewer.setDiffText("commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\n"
                          "Date:   Mon Jan 1 00:00:00 2024 +0000\n\n    Fix the thing\n\n" +

@@ -35,8 +35,6 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
 
     EXPECT_TRUE(status[3].isConflicted());
     EXPECT_EQ(status[3].staged, GitFileChange::conflicted);
-    EXPECT_TRUE(status[4].isConflicted()); // both added
-    EXPECT_TRUE(status[5].isConflicted()); // both deleted
     EXPECT_FALSE(status[1].isConflicted());
     EXPECT_FALSE(status[2].isConflicted());
 
@@ -44,6 +42,17 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
     EXPECT_EQ(status[7].path, "x -> y");         // an arrow in a real name is just text
     EXPECT_NE(status[0].id, status[1].id);
     EXPECT_TRUE(parseStatus(u"").isEmpty());
+}
+
+// git lists both-added and both-deleted files as unmerged: they are conflicts like "UU".
+TEST(GitOutputParser, mendBothAddedAndBothDeletedCountAsConflicts) {
+    const QList<GitFileStatus> status = parseStatus(z("UU both\0AA added\0DD gone\0AU a\0UD d\0A  new\0D  old\0"));
+    QStringList conflicted;
+    for (const GitFileStatus& entry : status) {
+        if (entry.isConflicted())
+            conflicted << entry.path;
+    }
+    EXPECT_EQ(conflicted, (QStringList{"both", "added", "gone", "a", "d"}));
 }
 
 // A name that is not UTF-8 shows with U+FFFD, like a real "caf\uFFFD": the bytes keep the two
@@ -143,7 +152,7 @@ TEST(GitOutputParser, branchesRemotesStashesTagsAndLog) {
 
 // An http(s) address loses its whole user information (a token is often the user name), any
 // other address only its password; secret-looking query values are hidden.
-TEST(GitOutputParser, remoteURLsLoseTheirSecrets) {
+TEST(GitOutputParser, mendRemoteURLsLoseTheirSecrets) {
     struct Case {
         const char* url;
         const char* shown;
@@ -172,7 +181,7 @@ TEST(GitOutputParser, remoteURLsLoseTheirSecrets) {
 
 // Messages hide the secrets of every URL they hold, with or without a scheme, and touch
 // nothing else.
-TEST(GitOutputParser, messagesLoseEverySecretTheyHold) {
+TEST(GitOutputParser, mendMessagesLoseEverySecretTheyHold) {
     struct Case {
         const char* text;
         const char* shown;

@@ -28,7 +28,7 @@ QStringList branchNames(const GitService& git) {
     return names;
 }
 
-TEST(GitServiceOperations, commitSucceedsOnlyWhenGitDoes) {
+TEST(GitServiceOperations, mendCommitAndAmendSucceedOnlyWhenGitExitsZero) {
     Repo repo = committedRepo("commit");
     GitService git;
     ASSERT_TRUE(git.open(repo.path()));
@@ -164,10 +164,8 @@ TEST(GitServiceOperations, remotesStashesAndTags) {
     EXPECT_EQ(git.remotes()[1].url, "https://example.invalid/r.git");
     EXPECT_EQ(git.setRemoteURL("web", "https://example.invalid/other.git"), GitOpResult::success());
     EXPECT_EQ(git.remotes()[1].url, "https://example.invalid/other.git");
-    EXPECT_TRUE(git.addRemote("blank", "   ").isFailure());
     EXPECT_TRUE(git.addRemote("dash", "--upload-pack=touch x").isFailure());
     EXPECT_TRUE(git.addRemote("-x", "https://example.invalid").isFailure());
-    EXPECT_TRUE(git.setRemoteURL("web", "").isFailure());
     EXPECT_EQ(git.remotes().size(), 2);
     repo.git({"remote", "add", "--end-of-options", "-odd", "https://example.invalid/odd"});
     git.refreshRemotes();
@@ -210,6 +208,20 @@ TEST(GitServiceOperations, remotesStashesAndTags) {
     EXPECT_EQ(git.tags().size(), 1);
 }
 
+// An empty or blank address is refused before git runs; the remotes stay as they were.
+TEST(GitServiceOperations, mendBlankRemoteURLsNeverReachGit) {
+    Repo repo = committedRepo("blank-url");
+    repo.git({"remote", "add", "web", "https://example.invalid/r.git"});
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    for (const QString& url : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
+        EXPECT_EQ(git.addRemote("blank", url), GitOpResult::failure("The remote URL is empty."));
+        EXPECT_EQ(git.setRemoteURL("web", url), GitOpResult::failure("The remote URL is empty."));
+    }
+    EXPECT_EQ(repo.git({"remote"}), "web\n");
+    EXPECT_EQ(repo.text({"config", "remote.web.url"}), "https://example.invalid/r.git");
+}
+
 TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
     GitService git;
     const QString folder = gitfixture::newFolder("init") + "/a/b/project";
@@ -227,7 +239,7 @@ TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
 
 // Before the first commit every action of the panel works, or says plainly why it cannot;
 // the steps run in order on one fresh repository.
-TEST(GitServiceOperations, everyActionWorksOrRefusesClearlyBeforeTheFirstCommit) {
+TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCommit) {
     Repo repo("unborn");
     GitService git;
     ASSERT_TRUE(git.open(repo.path()));
@@ -300,7 +312,7 @@ TEST(GitServiceOperations, everyActionWorksOrRefusesClearlyBeforeTheFirstCommit)
 }
 
 // Whether a stash was made is read from the stash itself, not from the list read last.
-TEST(GitServiceOperations, nothingToStashIsToldOnlyWhenNoStashWasMade) {
+TEST(GitServiceOperations, mendNothingToStashIsToldOnlyWhenNoStashWasMade) {
     Repo repo = committedRepo("stash-tip");
     GitService git;
     ASSERT_TRUE(git.open(repo.path()));

@@ -285,7 +285,7 @@ Repo trackingRepo(const QString& name, const QString& url) {
 }
 
 // A fetch, pull or push to a server that never answers can be stopped; the stop is no error.
-TEST(GitServiceRemote, aServerThatNeverAnswersCanBeStopped) {
+TEST(GitServiceRemote, mendAServerThatNeverAnswersCanBeStopped) {
     SilentServer server;
     ASSERT_TRUE(server.isListening());
     Repo repo = trackingRepo("silent", server.url());
@@ -315,7 +315,7 @@ TEST(GitServiceRemote, aServerThatNeverAnswersCanBeStopped) {
 
 // Opening another repository drops the busy state and the error of the one before, and what a
 // fetch started there reports later never lands in the repository open now.
-TEST(GitServiceRemote, anOperationReportsOnlyToTheRepositoryItWasStartedIn) {
+TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) {
     SilentServer server;
     Repo first = trackingRepo("first", server.url());
     Repo second("second");

@@ -129,7 +129,7 @@ TEST(GitServiceState, refreshReadsBranchesRemotesStashesTagsAndCounts) {
     EXPECT_EQ(git.branches()[0].id, firstId);
 }
 
-TEST(GitServiceState, unbornDetachedAndUpstreamlessBranchesAreNotErrors) {
+TEST(GitServiceState, mendUnbornDetachedAndUpstreamlessBranchesAreNotErrors) {
     Repo repo("unborn");
     repo.git({"checkout", "-q", "-b", "fresh"});
     GitService git;

@@ -80,7 +80,7 @@ TEST(ScmRules, folderNameFromTheAddress) {
     }
 }
 
-TEST(ScmRules, anEditedRemoteAddressKeepsWhatTheListHidOnlyForTheSameRemote) {
+TEST(ScmRules, mendAnEditedRemoteAddressKeepsWhatTheListHidOnlyForTheSameRemote) {
     const QString stored = "https://user:se%3Acret@Host.example/team/app.git?access_token=t0k&ref=main";
     const struct {
         QString edited;
@@ -123,7 +123,7 @@ TEST(ScmRules, cloneCanStartWithAnAddressAParentAndAName) {
     EXPECT_FALSE(CloneRules::canStart("u", parent, ""));
 }
 
-TEST(ScmRules, folderNamesAndTargetsThatAreRefused) {
+TEST(ScmRules, mendFolderNamesAndTargetsThatAreRefused) {
     EXPECT_TRUE(CloneRules::folderNameRefusal("a/b"));
     EXPECT_TRUE(CloneRules::folderNameRefusal("."));
     EXPECT_TRUE(CloneRules::folderNameRefusal(".."));

@@ -273,7 +273,7 @@ TEST(SourceControlFrame, longErrorsAreCutOnScreenAndWholeInTheTooltip) {
 }
 
 // A pull stopped by a conflict starts with progress ("From <url>"); the line names the cause.
-TEST(SourceControlFrame, theErrorLineShowsWhatWentWrongNotGitsFirstLine) {
+TEST(SourceControlFrame, mendTheErrorLineShowsWhatWentWrongNotGitsFirstLine) {
     Repo bare("conflict-origin", true);
     Repo theirs("conflict-theirs");
     theirs.write("f.txt", "base\n");
@@ -299,7 +299,7 @@ TEST(SourceControlFrame, theErrorLineShowsWhatWentWrongNotGitsFirstLine) {
 }
 
 // The busy indicator comes with Stop, which ends a fetch that never comes back.
-TEST(SourceControlFrame, stopEndsAFetchThatNeverComesBack) {
+TEST(SourceControlFrame, mendStopEndsAFetchThatNeverComesBack) {
     QTcpServer silent;
     QList<QTcpSocket*> held;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] {

@@ -35,7 +35,7 @@ GitRemote remote(const QString& name) {
 
 // The error line names the cause, not git's progress; a message without a telling line is
 // shown whole.
-TEST(SourceControlRules, errorHeadlineIsTheLineThatSaysWhatWentWrong) {
+TEST(SourceControlRules, mendErrorHeadlineIsTheLineThatSaysWhatWentWrong) {
     const struct {
         const char* message;
         const char* headline;
