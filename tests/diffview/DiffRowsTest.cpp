@@ -144,8 +144,7 @@ TEST(DiffRows, rowListFollowsModeAndCollapsedHunks) {
     EXPECT_EQ(rows.rows[3], (DiffRow{DiffRowKind::line, 0, 0, 2, 3, true, -1}));
 
     rows = DiffRows::build(*doc, DiffViewMode::sideBySide, {});
-    EXPECT_EQ(kinds(rows),
-              (QStringList{"file", "bar", "pair", "pair", "bar", "pair", "end", "file", "end"}));
+    EXPECT_EQ(kinds(rows), (QStringList{"file", "bar", "pair", "pair", "bar", "pair", "end", "file", "end"}));
 
     const QSet<QUuid> collapsed = {doc->files[0].hunks[0].id};
     for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {

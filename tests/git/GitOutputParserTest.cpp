@@ -46,7 +46,8 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
 
 // git lists both-added and both-deleted files as unmerged: they are conflicts like "UU".
 TEST(GitOutputParser, mendBothAddedAndBothDeletedCountAsConflicts) {
-    const QList<GitFileStatus> status = parseStatus(z("UU both\0AA added\0DD gone\0AU a\0UD d\0A  new\0D  old\0"));
+    const QList<GitFileStatus> status =
+        parseStatus(z("UU both\0AA added\0DD gone\0AU a\0UD d\0A  new\0D  old\0"));
     QStringList conflicted;
     for (const GitFileStatus& entry : status) {
         if (entry.isConflicted())
@@ -195,7 +196,8 @@ TEST(GitOutputParser, mendMessagesLoseEverySecretTheyHold) {
          "fatal: unable to access 'https://example.com/r.git/': 403"},
         {"fatal: Authentication failed for 'https://ghp_TOKEN@github.com/o/r.git/'",
          "fatal: Authentication failed for 'https://github.com/o/r.git/'"},
-        {"From https://h/r?access_token=abc\n * branch main", "From https://h/r?access_token=***\n * branch main"},
+        {"From https://h/r?access_token=abc\n * branch main",
+         "From https://h/r?access_token=***\n * branch main"},
         {"from https://a:b@x/1 and http://c:d@y/2", "from https://x/1 and http://y/2"},
         {"https://a:p@ss@host/x", "https://host/x"},
         {"'https://t@host': timed out", "'https://host': timed out"},

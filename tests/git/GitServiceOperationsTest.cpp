@@ -258,7 +258,8 @@ TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCom
              repo.write("a.txt", "one\n");
              git.stage({"a.txt"});
          },
-         {"A  a.txt"}, ""},
+         {"A  a.txt"},
+         ""},
         {"unstage", [&] { git.unstage({"a.txt"}); }, {"?? a.txt"}, ""},
         {"diffs of both sides",
          [&] {
@@ -268,11 +269,16 @@ TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCom
              EXPECT_TRUE(git.diff("a.txt", true).contains("+one\n"));
              EXPECT_TRUE(git.diff("a.txt", false).contains("+two\n"));
          },
-         {"AM a.txt"}, ""},
-        {"stage a hunk", [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(false), false), GitOpResult::success()); },
-         {"A  a.txt"}, ""},
-        {"unstage a hunk", [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(true), true), GitOpResult::success()); },
-         {"?? a.txt"}, ""},
+         {"AM a.txt"},
+         ""},
+        {"stage a hunk",
+         [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(false), false), GitOpResult::success()); },
+         {"A  a.txt"},
+         ""},
+        {"unstage a hunk",
+         [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(true), true), GitOpResult::success()); },
+         {"?? a.txt"},
+         ""},
         {"discard",
          [&] {
              git.stage({"a.txt"});
@@ -280,12 +286,19 @@ TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCom
              git.discardChanges({"a.txt"});
              EXPECT_EQ(repo.read("a.txt"), "one\ntwo\n");
          },
-         {"A  a.txt"}, ""},
-        {"stash", [&] { EXPECT_TRUE(git.stashPush(std::nullopt, true).isFailure()); }, {"A  a.txt"},
+         {"A  a.txt"},
+         ""},
+        {"stash",
+         [&] { EXPECT_TRUE(git.stashPush(std::nullopt, true).isFailure()); },
+         {"A  a.txt"},
          "Nothing can be stashed before the first commit."},
-        {"branch beside", [&] { EXPECT_TRUE(git.createBranch("side", false).isFailure()); }, {"A  a.txt"},
+        {"branch beside",
+         [&] { EXPECT_TRUE(git.createBranch("side", false).isFailure()); },
+         {"A  a.txt"},
          "A branch needs a commit to start from: make the first commit, or create the branch with checkout."},
-        {"tag", [&] { EXPECT_TRUE(git.createTag("v0", std::nullopt).isFailure()); }, {"A  a.txt"},
+        {"tag",
+         [&] { EXPECT_TRUE(git.createTag("v0", std::nullopt).isFailure()); },
+         {"A  a.txt"},
          "There is no commit to tag yet: make the first commit."},
         {"history", [&] { EXPECT_TRUE(git.log(10).isEmpty()); }, {"A  a.txt"}, ""},
         {"branch with checkout",
@@ -293,13 +306,15 @@ TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCom
              EXPECT_EQ(git.createBranch("first", true), GitOpResult::success());
              EXPECT_EQ(git.branch(), "first");
          },
-         {"A  a.txt"}, ""},
+         {"A  a.txt"},
+         ""},
         {"commit",
          [&] {
              EXPECT_TRUE(git.commit("first"));
              EXPECT_EQ(git.log(10).size(), 1);
          },
-         {}, ""},
+         {},
+         ""},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);

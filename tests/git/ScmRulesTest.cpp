@@ -100,7 +100,8 @@ TEST(ScmRules, mendAnEditedRemoteAddressKeepsWhatTheListHidOnlyForTheSameRemote)
         {"https://Host.example/x?access_token=mine",
          "https://user:se%3Acret@Host.example/x?access_token=mine"},
         // Another host, port or scheme carries nothing over.
-        {"https://other.example/team/app.git?access_token=***", "https://other.example/team/app.git?access_token=***"},
+        {"https://other.example/team/app.git?access_token=***",
+         "https://other.example/team/app.git?access_token=***"},
         {"https://Host.example:8443/team/app.git", "https://Host.example:8443/team/app.git"},
         {"ssh://user@Host.example/team/app.git", "ssh://user@Host.example/team/app.git"},
         {"user@Host.example:team/app.git", "user@Host.example:team/app.git"},

@@ -310,7 +310,8 @@ TEST(SourceControlFrame, mendStopEndsAFetchThatNeverComesBack) {
     Repo repo("stoppable");
     repo.write("a.txt", "a\n");
     repo.commitAll("first");
-    repo.git({"remote", "add", "origin", QStringLiteral("http://127.0.0.1:%1/r.git").arg(silent.serverPort())});
+    repo.git(
+        {"remote", "add", "origin", QStringLiteral("http://127.0.0.1:%1/r.git").arg(silent.serverPort())});
 
     Panel p(repo.path());
     EXPECT_FALSE(p.view->stopButton()->isVisible());
@@ -323,6 +324,25 @@ TEST(SourceControlFrame, mendStopEndsAFetchThatNeverComesBack) {
     EXPECT_FALSE(p.view->stopButton()->isVisible());
     EXPECT_TRUE(p.view->fetchButton()->isEnabled());
     processEvents();
+    EXPECT_FALSE(p.view->errorLine()->isVisible());
+}
+
+// Opening another repository closes the sheets of the one before, whose actions would reach
+// the new one, and shows none of its busy state or error.
+TEST(SourceControlFrame, mendAnotherRepositoryStartsWithoutTheSheetsOrErrorOfTheOneBefore) {
+    Repo first("sheets-first");
+    first.write("a.txt", "a\n");
+    first.commitAll("first");
+    first.write("a.txt", "changed\n");
+    Repo second("sheets-second");
+    Panel p(first.path());
+    p.view->openDiff("a.txt");
+    p.git().setLastError(QStringLiteral("about the first repository"));
+    ASSERT_NE(p.view->diffSheet(), nullptr);
+    p.t.state.setCurrentProject(QUrl::fromLocalFile(second.path()));
+    EXPECT_EQ(p.git().repoURL(), second.path());
+    EXPECT_EQ(p.view->diffSheet(), nullptr);
+    EXPECT_EQ(p.view->diffPath(), std::nullopt);
     EXPECT_FALSE(p.view->errorLine()->isVisible());
 }
 

@@ -53,7 +53,8 @@ TEST(SourceControlRules, mendErrorHeadlineIsTheLineThatSaysWhatWentWrong) {
         {"To /srv/r.git\n ! [rejected]  main -> main (fetch first)\nerror: failed to push some refs\n"
          "fatal: the remote end hung up\n",
          "fatal: the remote end hung up"},
-        {"Applying: Local edit\nCould not apply 1234567... Local edit\n", "Could not apply 1234567... Local edit"},
+        {"Applying: Local edit\nCould not apply 1234567... Local edit\n",
+         "Could not apply 1234567... Local edit"},
         {"remote: error: denied by policy\r\n", "remote: error: denied by policy"},
         {"No local changes to save", "No local changes to save"},
         {"first line\n\nsecond line\n", "first line second line"},

@@ -1,7 +1,6 @@
 #include "GitOutputParser.h"
 #include "RemoteURL.h"
 
-
 namespace GitOutput {
 
 namespace {

@@ -231,6 +231,7 @@ void GitService::setRepository(const std::optional<QString>& root) {
     m_runningOperations = 0;
     setIsBusy(false);
     setLastError(std::nullopt);
+    emit repositoryChanged();
 }
 
 void GitService::clearState() {

@@ -131,6 +131,8 @@ signals:
     void stashesChanged();
     void tagsChanged();
     void inProgressChanged();
+    // Another repository (or none) is open now; what was shown of the one before is stale.
+    void repositoryChanged();
     // A clone succeeded and its folder is the open repository now (before its completion runs).
     void cloned(const QString& folder);
 

@@ -56,12 +56,11 @@ GitOpResult GitService::changePaths(const QStringList& command, const QStringLis
         return refuse(QStringLiteral("\u201C%1\u201D names more than one file here (a name that is not "
                                      "UTF-8 looks like another), so nothing was done.")
                           .arg(ambiguous));
-    return change(
-        QStringList{GitArguments::literalPathspecs} + command +
-            // "--" ends the revisions: without it "reset HEAD" fails on a branch with no commits.
-            QStringList{QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul"),
-                        QStringLiteral("--")},
-        Refresh::none, StartFailure::published, input);
+    return change(QStringList{GitArguments::literalPathspecs} + command +
+                      // "--" ends the revisions: without it "reset HEAD" fails on a branch with no commits.
+                      QStringList{QStringLiteral("--pathspec-from-file=-"),
+                                  QStringLiteral("--pathspec-file-nul"), QStringLiteral("--")},
+                  Refresh::none, StartFailure::published, input);
 }
 
 void GitService::stage(const QStringList& paths) {
@@ -122,9 +121,9 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
 std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what) {
     if (!m_repoURL)
         return std::nullopt;
-    const GitProcessResult head = GitProcess::run(
-        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("HEAD")},
-        *m_repoURL);
+    const GitProcessResult head = GitProcess::run({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                                   QStringLiteral("--verify"), QStringLiteral("HEAD")},
+                                                  *m_repoURL);
     // Exit 1 without a message: HEAD names a branch that has no commit yet.
     if (!head.started || head.crashed || head.exitCode != 1)
         return std::nullopt;
@@ -264,9 +263,10 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
 std::optional<QByteArray> GitService::stashTip() {
     if (!m_repoURL)
         return std::nullopt;
-    const GitProcessResult result = GitProcess::run(
-        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("refs/stash")},
-        *m_repoURL);
+    const GitProcessResult result =
+        GitProcess::run({QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"),
+                         QStringLiteral("refs/stash")},
+                        *m_repoURL);
     return result.succeeded() ? std::optional(result.standardOutput.trimmed()) : std::nullopt;
 }
 

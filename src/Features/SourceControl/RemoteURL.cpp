@@ -82,7 +82,8 @@ bool isHttpScheme(QStringView scheme) {
     // "git+https" and the like are http(s) too.
     const qsizetype plus = scheme.lastIndexOf(u'+');
     const QStringView last = plus < 0 ? scheme : scheme.mid(plus + 1);
-    return last.compare(u"http", Qt::CaseInsensitive) == 0 || last.compare(u"https", Qt::CaseInsensitive) == 0;
+    return last.compare(u"http", Qt::CaseInsensitive) == 0 ||
+           last.compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
 bool endsAddressPart(QChar c) {
@@ -124,8 +125,9 @@ void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, 
             ++valueEnd;
         out += QStringView(text).mid(i, keyEnd + 1 - i);
         const QStringView value = QStringView(text).mid(keyEnd + 1, valueEnd - keyEnd - 1);
-        out += (!value.isEmpty() && isSecretKey(QStringView(text).mid(i, keyEnd - i))) ? QStringView(hiddenValue)
-                                                                                     : value;
+        out += (!value.isEmpty() && isSecretKey(QStringView(text).mid(i, keyEnd - i)))
+                   ? QStringView(hiddenValue)
+                   : value;
         if (valueEnd < to)
             out += text.at(valueEnd);
         i = valueEnd + 1;
@@ -194,9 +196,9 @@ bool isSecretKey(QStringView key) {
         if (c.isLetterOrNumber())
             k += c.toLower();
     }
-    static const char* const endings[] = {"token",  "secret", "password",  "passwd", "pwd",  "pass",
-                                          "key",    "sig",    "signature", "auth",   "credential",
-                                          "apikey", "session"};
+    static const char* const endings[] = {"token",      "secret", "password", "passwd",    "pwd",
+                                          "pass",       "key",    "sig",      "signature", "auth",
+                                          "credential", "apikey", "session"};
     for (const char* ending : endings) {
         if (k.endsWith(QLatin1String(ending)))
             return true;
@@ -222,7 +224,7 @@ QString shown(const QString& text) {
 namespace {
 
 // The value of the first `key=` of the query or fragment of `url`, when there is one.
-std::optional<QString> queryValue(const QString& url, QStringView key) {
+std::optional<QString> storedQueryValue(const QString& url, QStringView key) {
     const qsizetype begin = [&] {
         const qsizetype q = url.indexOf(u'?');
         const qsizetype h = url.indexOf(u'#');
@@ -262,7 +264,7 @@ QString restoringQueryValues(const QString& edited, const QString& stored) {
         const qsizetype eq = pair.indexOf(u'=');
         std::optional<QString> original;
         if (eq >= 0 && pair.mid(eq + 1) == hiddenValue)
-            original = queryValue(stored, pair.left(eq));
+            original = storedQueryValue(stored, pair.left(eq));
         out += original ? pair.left(eq + 1).toString() + *original : pair.toString();
         if (end < edited.size())
             out += edited.at(end);

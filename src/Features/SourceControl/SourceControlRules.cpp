@@ -65,14 +65,17 @@ QString commitBlockedReason(const GitOperationInProgress& inProgress) {
 }
 
 QString errorHeadline(const QString& message) {
-    const QStringList lines = message.split(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]")),
-                                            Qt::SkipEmptyParts);
+    const QStringList lines = message.split(
+        QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]")), Qt::SkipEmptyParts);
     // Most telling first: git ends with "fatal:" and reports each problem with "error:".
     static const QRegularExpression kinds[] = {
-        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?fatal:"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?error:"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?fatal:"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?error:"),
+                           QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(QStringLiteral("^\\s*CONFLICT\\b")),
-        QRegularExpression(QStringLiteral("^\\s*could not apply\\b"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*could not apply\\b"),
+                           QRegularExpression::CaseInsensitiveOption),
     };
     for (const QRegularExpression& kind : kinds) {
         for (const QString& line : lines) {

@@ -64,6 +64,11 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
           &GitService::stashesChanged, &GitService::tagsChanged, &GitService::inProgressChanged})
         connect(&m_git, signal, this, onState);
     connect(&m_git, &GitService::isBusyChanged, this, &SourceControlView::syncBusy);
+    // A diff or commit sheet of the repository before would act on the new one.
+    connect(&m_git, &GitService::repositoryChanged, this, [this] {
+        closeDiffSheet();
+        closeCommitSheet();
+    });
     connect(&m_state, &AppState::currentProjectChanged, this, [this] {
         syncEmptyState();
         if (isVisible())
