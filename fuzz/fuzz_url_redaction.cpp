@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
 
-    // Otherwise the input builds an address inside a message: the first byte picks the form,
-    // the rest gives prefix, user, password, host, path, query key, query value and suffix,
-    // separated by line feeds.
+    // Otherwise the input builds an address inside a message: the first byte picks the form and
+    // the query key, the rest gives prefix, user, password, host, path, (a spare part), query
+    // value and suffix, separated by line feeds.
     static const char* const schemes[] = {"https", "http", "HTTPS", "git+https", "ssh", "ftp", ""};
-    static const char* const keys[] = {"access_token", "token", "private_token", "password", "key",
+    static const char* const keys[] = {"access_token", "token",           "private_token", "password", "key",
                                        "sig",          "X-Amz-Signature", "client_secret", "page"};
     const QString scheme = QString::fromLatin1(schemes[data[0] % std::size(schemes)]);
     const QString key = QString::fromLatin1(keys[(data[0] / std::size(schemes)) % std::size(keys)]);
@@ -75,14 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!password.isEmpty())
         userInfo += u':' + password;
     const QString query = value.isEmpty() ? QString() : u'?' + key + u'=' + value;
-    const QString address = scheme + QStringLiteral("://") + (userInfo.isEmpty() ? QString() : userInfo + u'@') +
-                            host + path + query;
+    const QString address = scheme + QStringLiteral("://") +
+                            (userInfo.isEmpty() ? QString() : userInfo + u'@') + host + path + query;
     const QString text = prefix + u' ' + address + u' ' + suffix;
     const QString shown = RemoteURL::shown(text);
     fuzzsupport::check(RemoteURL::shown(shown) == shown);
     fuzzsupport::check(RemoteURL::shown(address) == RemoteURL::shown(RemoteURL::shown(address)));
 
-    const QString rest = prefix + u' ' + scheme + QStringLiteral("://") + host + path + u'?' + key + QStringLiteral("= ") + suffix;
+    const QString rest = prefix + u' ' + scheme + QStringLiteral("://") + host + path + u'?' + key +
+                         QStringLiteral("= ") + suffix;
     const bool http = scheme.endsWith(QStringLiteral("http"), Qt::CaseInsensitive) ||
                       scheme.endsWith(QStringLiteral("https"), Qt::CaseInsensitive);
     checkGone(shown, password, rest + user + u' ' + value);
