@@ -66,7 +66,7 @@ TEST(DiffParser, readsFilesHunksAndLineNumbers) {
     EXPECT_NE(a.hunks[0].id, a.hunks[1].id);
 }
 
-TEST(DiffParser, countsKeepMarkerLinesThatLookLikeHeadersInsideTheHunk) {
+TEST(DiffParser, mendHeaderLookalikeLinesStayInTheirHunk) {
     // A removed SQL comment "-- x" and an added "++ y" line; the header's counts say
     // they belong to the hunk.
     const QString text = "diff --git a/q.sql b/q.sql\n"
@@ -91,6 +91,16 @@ TEST(DiffParser, countsKeepMarkerLinesThatLookLikeHeadersInsideTheHunk) {
     EXPECT_EQ(lines[5], line(Kind::added, "END", std::nullopt, 3));
 }
 
+// The empty text after git's final line break is no line of the hunk: a patch cut from it
+// would carry a context line the file does not have.
+TEST(DiffParser, mendNoContextLineAfterTheFinalBreak) {
+    const QList<DiffFile> files =
+        DiffParser::parse(QStringLiteral("diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].hunks[0].lines.size(), 3);
+    EXPECT_EQ(files[0].patch(0), "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n");
+}
+
 TEST(DiffParser, edgeCasesOfTheLineRules) {
     EXPECT_TRUE(DiffParser::parse(QString()).isEmpty());
 
@@ -99,8 +109,6 @@ TEST(DiffParser, edgeCasesOfTheLineRules) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, "");
     EXPECT_TRUE(files[0].preamble.isEmpty());
-    // The empty text after the final line break is not a line.
-    EXPECT_EQ(files[0].hunks[0].lines.size(), 3);
 
     // An empty line in a hunk is context; a line without a marker keeps its whole text;
     // a carriage return stays part of the line.
@@ -128,7 +136,7 @@ TEST(DiffParser, edgeCasesOfTheLineRules) {
     EXPECT_EQ(files[0].hunks[0].lines[1], line(Kind::context, "x", 0, 0));
 }
 
-TEST(DiffParser, pathsFromHeaderLines) {
+TEST(DiffParser, mendQuotedUnicodeAndSpacedPathsReadRight) {
     struct Case {
         const char* diffLine;
         const char* path;

@@ -25,6 +25,20 @@ TEST(WordDiff, tokensAreRunsOfWordAndOtherCharacters) {
               (QStringList{QString::fromUtf8("a\xF0\x9D\x90\x80"), " ", QString::fromUtf8("\xC3\xA4")}));
 }
 
+// Tokens follow characters as a reader sees them: a letter and its combining accent, or an
+// emoji with its skin tone, never come apart.
+TEST(WordDiff, tokensNeverSplitACharacterAReaderSeesAsOne) {
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    EXPECT_EQ(WordDiff::tokenize(decomposed + " x"), (QStringList{decomposed, " ", "x"}));
+    EXPECT_EQ(WordDiff::tokenize(QStringLiteral("e\u0301")), (QStringList{QStringLiteral("e\u0301")}));
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // with a skin tone
+    EXPECT_EQ(WordDiff::tokenize("a" + thumb + "b"), (QStringList{"a", thumb, "b"}));
+    // An accent added to a word changes that word whole, not a piece of it.
+    const WordDiff::Result r = WordDiff::diff(u"cafe ok", decomposed + " ok");
+    EXPECT_EQ(r.oldSegments.first(), (WordDiff::Segment{WordDiff::SegmentKind::removed, "cafe"}));
+    EXPECT_EQ(r.newSegments.first(), (WordDiff::Segment{WordDiff::SegmentKind::added, decomposed}));
+}
+
 TEST(WordDiff, marksChangedWords) {
     WordDiff::Result r = WordDiff::diff(u"foo bar", u"foo baz");
     EXPECT_EQ(r.oldSegments,
@@ -47,7 +61,7 @@ TEST(WordDiff, marksChangedWords) {
     EXPECT_EQ(joined(r.newSegments), "let total = price * amount + tax;");
 }
 
-TEST(WordDiff, pairsTooLargeToCompareGetNoSegments) {
+TEST(WordDiff, mendPairsTooLargeToCompareGetNoSegments) {
     // 2,001 tokens on each side: about 4 million cells, just above the cap.
     QString big;
     for (int i = 0; i < 1000; ++i)

@@ -136,15 +136,15 @@ TEST(DiffRows, rowListFollowsModeAndCollapsedHunks) {
     const auto doc = DiffDocument::read(twoFiles);
     ASSERT_EQ(doc->files.size(), 2);
     DiffRowList rows = DiffRows::build(*doc, DiffViewMode::unified, {});
+    // The binary file is its header ("0 hunks") and nothing below it.
     EXPECT_EQ(kinds(rows), (QStringList{"file", "bar", "line", "line", "line", "bar", "line", "line", "end",
-                                        "file", "note", "end"}));
-    EXPECT_EQ(rows.notes, QStringList{DiffRows::binaryNote});
+                                        "file", "end"}));
+    EXPECT_TRUE(rows.notes.isEmpty());
     // The unified "-old" row (position 2) is paired with "+new" (position 3).
     EXPECT_EQ(rows.rows[3], (DiffRow{DiffRowKind::line, 0, 0, 2, 3, true, -1}));
 
     rows = DiffRows::build(*doc, DiffViewMode::sideBySide, {});
-    EXPECT_EQ(kinds(rows),
-              (QStringList{"file", "bar", "pair", "pair", "bar", "pair", "end", "file", "note", "end"}));
+    EXPECT_EQ(kinds(rows), (QStringList{"file", "bar", "pair", "pair", "bar", "pair", "end", "file", "end"}));
 
     const QSet<QUuid> collapsed = {doc->files[0].hunks[0].id};
     for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {

@@ -155,7 +155,7 @@ TEST(DiffSheet, stagesAndUnstagesOneHunkByteForByte) {
     }
 }
 
-TEST(DiffSheet, aDiffThatChangedIsReloadedInsteadOfApplied) {
+TEST(DiffSheet, mendADiffThatChangedIsReloadedAndTheSheetSaysSo) {
     Repo repo;
     repo.git({"config", "diff.context", "0"});
     repo.write("f.txt", numbered(1, 10));
@@ -196,7 +196,7 @@ TEST(DiffSheet, aDiffThatChangedIsReloadedInsteadOfApplied) {
     EXPECT_EQ(s.git.lastError(), std::nullopt);
 }
 
-TEST(DiffSheet, filesThatCannotBeCutIntoHunksHaveNoButtons) {
+TEST(DiffSheet, mendFilesThatCannotBeCutSafelyHaveNoHunkButtons) {
     Repo repo;
     repo.write("latin1.txt", "caf\xE9\n");
     repo.write("pic.bin", QByteArray("\x00\x01\x02", 3));
@@ -211,10 +211,11 @@ TEST(DiffSheet, filesThatCannotBeCutIntoHunksHaveNoButtons) {
     EXPECT_EQ(latin.sheet.viewer()->canvas()->rowList().notes.value(0),
               "Not UTF-8 text: stage or unstage this file whole from the list.");
 
+    // A binary file shows its header with "0 hunks" and nothing below it.
     Sheet binary(repo, "pic.bin");
     EXPECT_EQ(binary.hunks(), 0);
     EXPECT_TRUE(binary.actions().isEmpty());
-    EXPECT_TRUE(binary.sheet.viewer()->canvas()->rowList().notes.contains("Binary file: no text diff"));
+    EXPECT_TRUE(binary.sheet.viewer()->canvas()->rowList().notes.isEmpty());
     EXPECT_EQ(repo.git({"ls-files", "-s"}), index);
 }
 

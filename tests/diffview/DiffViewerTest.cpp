@@ -4,6 +4,7 @@
 #include "Features/SourceControl/DiffDocument.h"
 #include "Style/Symbols.h"
 #include "Views/SourceControl/DiffCanvas.h"
+#include "Views/SourceControl/DiffPainting.h"
 
 #include "QtPrinters.h"
 
@@ -260,7 +261,7 @@ TEST(DiffViewer, wordMarksAreTheModesOwnAfterEverySwitch) {
     }
 }
 
-TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
+TEST(DiffViewer, mendANoNewlineMarkerShowsItsTextOnce) {
     Shown s;
     s.viewer.setDiffText(
         "diff --git a/n b/n\n--- a/n\n+++ b/n\n@@ -1 +1 @@\n-old\n\\ No newline at end of file\n"
@@ -271,13 +272,16 @@ TEST(DiffViewer, aNoNewlineMarkerShowsItsTextOnce) {
         canvas->selectAll();
         const QString copied = canvas->selectedText();
         EXPECT_EQ(copied.count("No newline at end of file"), 2) << copied.toStdString();
-        // Unified draws the backslash as the row's sign, so the text leaves it out.
+        // The marker is its own text, backslash included, and the sign column adds none.
         if (mode == DiffViewMode::unified)
-            EXPECT_EQ(copied, "old\nNo newline at end of file\nnew\nNo newline at end of file");
+            EXPECT_EQ(copied, "old\n\\ No newline at end of file\nnew\n\\ No newline at end of file");
     }
+    EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::noNewline), " ");
+    EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::added), "+");
+    EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::removed), "-");
 }
 
-TEST(DiffViewer, aCommitShowsItsHeaderAboveItsFiles) {
+TEST(DiffViewer, mendACommitShowsItsHeaderAboveItsFiles) {
     Shown s;
     s.viewer.setDiffText("commit 0123456789abcdef\nAuthor: Ann <ann@example.invalid>\n"
                          "Date:   Mon Jan 1 00:00:00 2024 +0000\n\n    Fix the thing\n\n" +

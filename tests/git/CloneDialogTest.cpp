@@ -213,7 +213,7 @@ public:
     }
 };
 
-TEST(CloneDialog, cancelStopsAHangingCloneAndLeavesNoFolder) {
+TEST(CloneDialog, mendCancelStopsAHangingCloneAndLeavesNoFolder) {
     SilentServer server;
     ASSERT_TRUE(server.isListening());
     const QString parent = gitfixture::newFolder("hang");

@@ -35,8 +35,6 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
 
     EXPECT_TRUE(status[3].isConflicted());
     EXPECT_EQ(status[3].staged, GitFileChange::conflicted);
-    EXPECT_TRUE(status[4].isConflicted()); // both added
-    EXPECT_TRUE(status[5].isConflicted()); // both deleted
     EXPECT_FALSE(status[1].isConflicted());
     EXPECT_FALSE(status[2].isConflicted());
 
@@ -44,6 +42,18 @@ TEST(GitOutputParser, statusEntriesWithRealPaths) {
     EXPECT_EQ(status[7].path, "x -> y");         // an arrow in a real name is just text
     EXPECT_NE(status[0].id, status[1].id);
     EXPECT_TRUE(parseStatus(u"").isEmpty());
+}
+
+// git lists both-added and both-deleted files as unmerged: they are conflicts like "UU".
+TEST(GitOutputParser, mendBothAddedAndBothDeletedCountAsConflicts) {
+    const QList<GitFileStatus> status =
+        parseStatus(z("UU both\0AA added\0DD gone\0AU a\0UD d\0A  new\0D  old\0"));
+    QStringList conflicted;
+    for (const GitFileStatus& entry : status) {
+        if (entry.isConflicted())
+            conflicted << entry.path;
+    }
+    EXPECT_EQ(conflicted, (QStringList{"both", "added", "gone", "a", "d"}));
 }
 
 // A name that is not UTF-8 shows with U+FFFD, like a real "caf\uFFFD": the bytes keep the two
@@ -106,7 +116,7 @@ TEST(GitOutputParser, branchesRemotesStashesTagsAndLog) {
                      u"up\tgit@host:r.git (fetch)\nbroken line\n");
     ASSERT_EQ(remotes.size(), 2);
     EXPECT_EQ(remotes[0].name, "origin");
-    EXPECT_EQ(remotes[0].url, "https://me@host/r.git");
+    EXPECT_EQ(remotes[0].url, "https://host/r.git");
     EXPECT_EQ(remotes[1].url, "git@host:r.git");
 
     const QList<GitStash> stashes = parseStashes(QStringLiteral("stash@{0}\x1f"
@@ -141,28 +151,38 @@ TEST(GitOutputParser, branchesRemotesStashesTagsAndLog) {
     EXPECT_EQ(log[0], (GitCommit{"h1", "Ann", "2024-01-02", "summary"}));
 }
 
-TEST(GitOutputParser, urlsLoseTheirPassword) {
+// An http(s) address loses its whole user information (a token is often the user name), any
+// other address only its password; secret-looking query values are hidden.
+TEST(GitOutputParser, mendRemoteURLsLoseTheirSecrets) {
     struct Case {
         const char* url;
         const char* shown;
     };
     const Case cases[] = {
-        {"https://user:p%40ss@example.com/r.git", "https://user@example.com/r.git"},
-        {"https://user:pw@example.com", "https://user@example.com"},
-        {"https://token@example.com/r.git", "https://token@example.com/r.git"},
+        {"https://user:p%40ss@example.com/r.git", "https://example.com/r.git"},
+        {"https://user:pw@example.com", "https://example.com"},
+        {"https://ghp_TOKEN@github.com/o/r.git", "https://github.com/o/r.git"},
+        {"HTTP://x-access-token:t@h/r", "HTTP://h/r"},
+        {"git+https://t@h/r", "git+https://h/r"},
         {"https://example.com:8443/r.git", "https://example.com:8443/r.git"},
+        {"https://h/r.git?access_token=abc&ref=main", "https://h/r.git?access_token=***&ref=main"},
+        {"https://h/r?private_token=abc#sig=zz", "https://h/r?private_token=***#sig=***"},
+        {"https://h/r?X-Amz-Signature=abc;page=2", "https://h/r?X-Amz-Signature=***;page=2"},
         {"ssh://git@example.com:22/r.git", "ssh://git@example.com:22/r.git"},
+        {"ssh://git:pw@example.com/r.git", "ssh://git@example.com/r.git"},
         {"git@example.com:r.git", "git@example.com:r.git"},
+        {"user:pw@example.com:r.git", "user@example.com:r.git"},
         {"file:///srv/r.git", "file:///srv/r.git"},
-        {"https://a:b@host/path@x", "https://a@host/path@x"},
+        {"/srv/key=value/r.git", "/srv/key=value/r.git"},
+        {"https://a:b@host/path@x", "https://host/path@x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(urlWithoutPassword(c.url), c.shown) << c.url;
 }
 
-// Messages hide the password of every URL they hold, with or without a scheme, and touch
+// Messages hide the secrets of every URL they hold, with or without a scheme, and touch
 // nothing else.
-TEST(GitOutputParser, messagesLoseEveryPasswordTheyHold) {
+TEST(GitOutputParser, mendMessagesLoseEverySecretTheyHold) {
     struct Case {
         const char* text;
         const char* shown;
@@ -171,17 +191,34 @@ TEST(GitOutputParser, messagesLoseEveryPasswordTheyHold) {
         {"fatal: unable to look up user:secret@host (port 9418)",
          "fatal: unable to look up user@host (port 9418)"},
         {"fatal: unable to access 'https://ann:s3cr%40t@example.com/r.git/': 403",
-         "fatal: unable to access 'https://ann@example.com/r.git/': 403"},
-        {"from https://a:b@x/1 and http://c:d@y/2", "from https://a@x/1 and http://c@y/2"},
-        {"https://a:p@ss@host/x", "https://a@host/x"},
+         "fatal: unable to access 'https://example.com/r.git/': 403"},
+        {"fatal: unable to access 'https://ann:pa\"ss'w@example.com/r.git/': 403",
+         "fatal: unable to access 'https://example.com/r.git/': 403"},
+        {"fatal: Authentication failed for 'https://ghp_TOKEN@github.com/o/r.git/'",
+         "fatal: Authentication failed for 'https://github.com/o/r.git/'"},
+        {"From https://h/r?access_token=abc\n * branch main",
+         "From https://h/r?access_token=***\n * branch main"},
+        {"from https://a:b@x/1 and http://c:d@y/2", "from https://x/1 and http://y/2"},
+        {"https://a:p@ss@host/x", "https://host/x"},
+        {"'https://t@host': timed out", "'https://host': timed out"},
         {"user:pw@host", "user@host"},
         {"git@example.com:r.git and ssh://git@h:22/r", "git@example.com:r.git and ssh://git@h:22/r"},
         {"error: cannot lock ref 'refs/heads/x': 12:30 at@home",
          "error: cannot lock ref 'refs/heads/x': 12:30 at@home"},
         {"no address here", "no address here"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(textWithoutPasswords(c.text), c.shown) << c.text;
+    for (const Case& c : cases) {
+        const QString shown = textWithoutPasswords(c.text);
+        EXPECT_EQ(shown, c.shown) << c.text;
+        EXPECT_EQ(textWithoutPasswords(shown), shown) << c.text;
+    }
+}
+
+TEST(GitOutputParser, aRefusedHunkSaysWhyOrNamesTheExitStatus) {
+    EXPECT_EQ(applyFailureMessage("error: patch failed: a.txt:1\n", 1), "error: patch failed: a.txt:1\n");
+    // Standard output is no reason; with nothing on standard error the status is named.
+    EXPECT_EQ(applyFailureMessage("", 1), "git apply failed (exit 1)");
+    EXPECT_EQ(applyFailureMessage("", 128), "git apply failed (exit 128)");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Commits, branches, merges, remotes, stashes, tags and new repositories.
 #include "GitFixture.h"
 
+#include "Features/SourceControl/DiffParser.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +28,7 @@ QStringList branchNames(const GitService& git) {
     return names;
 }
 
-TEST(GitServiceOperations, commitSucceedsOnlyWhenGitDoes) {
+TEST(GitServiceOperations, mendCommitAndAmendSucceedOnlyWhenGitExitsZero) {
     Repo repo = committedRepo("commit");
     GitService git;
     ASSERT_TRUE(git.open(repo.path()));
@@ -158,13 +161,11 @@ TEST(GitServiceOperations, remotesStashesAndTags) {
     EXPECT_EQ(git.addRemote("origin", origin.path()), GitOpResult::success());
     EXPECT_EQ(git.addRemote("web", "https://me:pa55@example.invalid/r.git"), GitOpResult::success());
     ASSERT_EQ(git.remotes().size(), 2);
-    EXPECT_EQ(git.remotes()[1].url, "https://me@example.invalid/r.git");
+    EXPECT_EQ(git.remotes()[1].url, "https://example.invalid/r.git");
     EXPECT_EQ(git.setRemoteURL("web", "https://example.invalid/other.git"), GitOpResult::success());
     EXPECT_EQ(git.remotes()[1].url, "https://example.invalid/other.git");
-    EXPECT_TRUE(git.addRemote("blank", "   ").isFailure());
     EXPECT_TRUE(git.addRemote("dash", "--upload-pack=touch x").isFailure());
     EXPECT_TRUE(git.addRemote("-x", "https://example.invalid").isFailure());
-    EXPECT_TRUE(git.setRemoteURL("web", "").isFailure());
     EXPECT_EQ(git.remotes().size(), 2);
     repo.git({"remote", "add", "--end-of-options", "-odd", "https://example.invalid/odd"});
     git.refreshRemotes();
@@ -207,6 +208,20 @@ TEST(GitServiceOperations, remotesStashesAndTags) {
     EXPECT_EQ(git.tags().size(), 1);
 }
 
+// An empty or blank address is refused before git runs; the remotes stay as they were.
+TEST(GitServiceOperations, mendBlankRemoteURLsNeverReachGit) {
+    Repo repo = committedRepo("blank-url");
+    repo.git({"remote", "add", "web", "https://example.invalid/r.git"});
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    for (const QString& url : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
+        EXPECT_EQ(git.addRemote("blank", url), GitOpResult::failure("The remote URL is empty."));
+        EXPECT_EQ(git.setRemoteURL("web", url), GitOpResult::failure("The remote URL is empty."));
+    }
+    EXPECT_EQ(repo.git({"remote"}), "web\n");
+    EXPECT_EQ(repo.text({"config", "remote.web.url"}), "https://example.invalid/r.git");
+}
+
 TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
     GitService git;
     const QString folder = gitfixture::newFolder("init") + "/a/b/project";
@@ -220,6 +235,117 @@ TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
     EXPECT_TRUE(git.initRepo(other, "--bare").isFailure());
     EXPECT_FALSE(QFileInfo::exists(other + "/.git"));
     EXPECT_EQ(git.repoURL(), folder);
+}
+
+// Before the first commit every action of the panel works, or says plainly why it cannot;
+// the steps run in order on one fresh repository.
+TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCommit) {
+    Repo repo("unborn");
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    const auto hunkPatch = [&](bool staged) {
+        const QList<DiffFile> files = DiffParser::parse(git.diff("a.txt", staged));
+        return files.size() == 1 ? files[0].patch(0).value_or(QString()) : QString();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        QStringList status;
+        QString error; // what lastError holds afterwards ("" for none)
+    } steps[] = {
+        {"stage",
+         [&] {
+             repo.write("a.txt", "one\n");
+             git.stage({"a.txt"});
+         },
+         {"A  a.txt"},
+         ""},
+        {"unstage", [&] { git.unstage({"a.txt"}); }, {"?? a.txt"}, ""},
+        {"diffs of both sides",
+         [&] {
+             git.stage({"a.txt"});
+             repo.write("a.txt", "one\ntwo\n");
+             git.refreshStatus();
+             EXPECT_TRUE(git.diff("a.txt", true).contains("+one\n"));
+             EXPECT_TRUE(git.diff("a.txt", false).contains("+two\n"));
+         },
+         {"AM a.txt"},
+         ""},
+        {"stage a hunk",
+         [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(false), false), GitOpResult::success()); },
+         {"A  a.txt"},
+         ""},
+        {"unstage a hunk",
+         [&] { EXPECT_EQ(git.applyPartialPatch(hunkPatch(true), true), GitOpResult::success()); },
+         {"?? a.txt"},
+         ""},
+        {"discard",
+         [&] {
+             git.stage({"a.txt"});
+             repo.write("a.txt", "lost\n");
+             git.discardChanges({"a.txt"});
+             EXPECT_EQ(repo.read("a.txt"), "one\ntwo\n");
+         },
+         {"A  a.txt"},
+         ""},
+        {"stash",
+         [&] { EXPECT_TRUE(git.stashPush(std::nullopt, true).isFailure()); },
+         {"A  a.txt"},
+         "Nothing can be stashed before the first commit."},
+        {"branch beside",
+         [&] { EXPECT_TRUE(git.createBranch("side", false).isFailure()); },
+         {"A  a.txt"},
+         "A branch needs a commit to start from: make the first commit, or create the branch with checkout."},
+        {"tag",
+         [&] { EXPECT_TRUE(git.createTag("v0", std::nullopt).isFailure()); },
+         {"A  a.txt"},
+         "There is no commit to tag yet: make the first commit."},
+        {"history", [&] { EXPECT_TRUE(git.log(10).isEmpty()); }, {"A  a.txt"}, ""},
+        {"branch with checkout",
+         [&] {
+             EXPECT_EQ(git.createBranch("first", true), GitOpResult::success());
+             EXPECT_EQ(git.branch(), "first");
+         },
+         {"A  a.txt"},
+         ""},
+        {"commit",
+         [&] {
+             EXPECT_TRUE(git.commit("first"));
+             EXPECT_EQ(git.log(10).size(), 1);
+         },
+         {},
+         ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        git.setLastError(std::nullopt);
+        s.run();
+        processQueuedEvents();
+        EXPECT_EQ(statusSummary(git), s.status);
+        EXPECT_EQ(git.lastError().value_or(QString()), s.error);
+    }
+}
+
+// Whether a stash was made is read from the stash itself, not from the list read last.
+TEST(GitServiceOperations, mendNothingToStashIsToldOnlyWhenNoStashWasMade) {
+    Repo repo = committedRepo("stash-tip");
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    repo.write("f.txt", "one\n");
+    ASSERT_EQ(git.stashPush(std::nullopt, false), GitOpResult::success());
+    ASSERT_EQ(git.stashes().size(), 1);
+    // Dropped in a terminal: the panel still lists one stash.
+    repo.git({"stash", "drop", "-q"});
+    repo.write("f.txt", "two\n");
+    EXPECT_EQ(git.stashPush(QStringLiteral("real"), false), GitOpResult::success());
+    processQueuedEvents();
+    EXPECT_EQ(git.lastError(), std::nullopt);
+    ASSERT_EQ(git.stashes().size(), 1);
+    EXPECT_TRUE(git.stashes()[0].message.endsWith("real"));
+    // Nothing left to save: git still exits 0, and the user hears why no entry appeared.
+    EXPECT_EQ(git.stashPush(std::nullopt, false), GitOpResult::success());
+    processQueuedEvents();
+    EXPECT_EQ(git.lastError(), "No local changes to save");
 }
 
 } // namespace

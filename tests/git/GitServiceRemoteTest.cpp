@@ -252,4 +252,100 @@ TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     EXPECT_TRUE(watched.isNull());
 }
 
+// An HTTP server on the loopback that takes connections and never answers, until told to hang up.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                m_sockets.append(socket);
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    int connections() const { return int(m_sockets.size()); }
+    void hangUp() {
+        for (QTcpSocket* socket : m_sockets)
+            socket->abort();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/r.git").arg(serverPort()); }
+
+private:
+    QList<QTcpSocket*> m_sockets;
+};
+
+// A repository whose main branch tracks "origin" on `url`.
+Repo trackingRepo(const QString& name, const QString& url) {
+    Repo repo(name);
+    repo.write("f.txt", "base\n");
+    repo.commitAll("base");
+    repo.git({"remote", "add", "origin", url});
+    repo.git({"config", "branch.main.remote", "origin"});
+    repo.git({"config", "branch.main.merge", "refs/heads/main"});
+    return repo;
+}
+
+// A fetch, pull or push to a server that never answers can be stopped; the stop is no error.
+TEST(GitServiceRemote, mendAServerThatNeverAnswersCanBeStopped) {
+    SilentServer server;
+    ASSERT_TRUE(server.isListening());
+    Repo repo = trackingRepo("silent", server.url());
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    const std::pair<const char*, std::function<void(GitCompletion)>> operations[] = {
+        {"fetch", [&](GitCompletion done) { git.fetch(std::nullopt, false, done); }},
+        {"pull", [&](GitCompletion done) { git.pull(true, done); }},
+        {"push", [&](GitCompletion done) { git.push(std::nullopt, done); }},
+    };
+    for (const auto& [name, start] : operations) {
+        SCOPED_TRACE(name);
+        const int before = server.connections();
+        std::optional<GitOpResult> result;
+        start([&](const GitOpResult& r) { result = r; });
+        ASSERT_TRUE(waitUntil([&] { return server.connections() > before; }));
+        EXPECT_TRUE(git.isBusy());
+        EXPECT_FALSE(result.has_value());
+        git.stopBackgroundWork();
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result, GitOpResult::failure("Stopped"));
+        EXPECT_FALSE(git.isBusy());
+        processQueuedEvents();
+        EXPECT_EQ(git.lastError(), std::nullopt);
+    }
+}
+
+// Opening another repository drops the busy state and the error of the one before, and what a
+// fetch started there reports later never lands in the repository open now.
+TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) {
+    SilentServer server;
+    Repo first = trackingRepo("first", server.url());
+    Repo second("second");
+    second.write("g.txt", "x\n");
+    second.commitAll("x");
+    GitService git;
+    ASSERT_TRUE(git.open(first.path()));
+    std::optional<GitOpResult> result;
+    git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return server.connections() > 0; }));
+    git.setLastError(QStringLiteral("about the first repository"));
+
+    ASSERT_TRUE(git.open(second.path()));
+    EXPECT_FALSE(git.isBusy());
+    EXPECT_EQ(git.lastError(), std::nullopt);
+    // Stop is about the repository open now: the first one's fetch goes on.
+    git.stopBackgroundWork();
+    server.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->isFailure());
+    EXPECT_NE(result->message(), "Stopped");
+    processQueuedEvents();
+    EXPECT_EQ(git.lastError(), std::nullopt);
+    EXPECT_FALSE(git.isBusy());
+    EXPECT_EQ(git.repoURL(), second.path());
+
+    // Reopening the same folder (the panel coming on screen again) keeps what it shows.
+    git.setLastError(QStringLiteral("kept"));
+    ASSERT_TRUE(git.open(second.path()));
+    EXPECT_EQ(git.lastError(), "kept");
+}
+
 } // namespace

@@ -37,11 +37,17 @@ TEST(GitServiceState, startsEmptyAndFindsTheRepositoryUpToNineFoldersAbove) {
     EXPECT_EQ(git.repoURL(), repo.path());
     EXPECT_EQ(git.branch(), "main");
 
-    git.setLastError(QStringLiteral("kept"));
+    // Leaving a repository leaves its error behind too (see the switching test).
+    git.setLastError(QStringLiteral("about the repository"));
     EXPECT_FALSE(git.open(nine + "/d10"));
     EXPECT_EQ(git.repoURL(), std::nullopt);
     EXPECT_EQ(git.branch(), "");
     EXPECT_TRUE(git.branches().isEmpty());
+    processQueuedEvents();
+    EXPECT_EQ(git.lastError(), std::nullopt);
+    // With no repository open before, a failed open keeps the message (a failed initialisation's).
+    git.setLastError(QStringLiteral("kept"));
+    EXPECT_FALSE(git.open(nine + "/d10"));
     processQueuedEvents();
     EXPECT_EQ(git.lastError(), "kept");
 
@@ -91,7 +97,7 @@ TEST(GitServiceState, refreshReadsBranchesRemotesStashesTagsAndCounts) {
 
     ASSERT_EQ(git.remotes().size(), 2);
     EXPECT_EQ(git.remotes()[0].name, "origin");
-    EXPECT_EQ(git.remotes()[1].url, "https://me@example.invalid/r.git");
+    EXPECT_EQ(git.remotes()[1].url, "https://example.invalid/r.git");
 
     ASSERT_EQ(git.stashes().size(), 1);
     EXPECT_EQ(git.stashes()[0].label, "stash@{0}");
@@ -123,7 +129,7 @@ TEST(GitServiceState, refreshReadsBranchesRemotesStashesTagsAndCounts) {
     EXPECT_EQ(git.branches()[0].id, firstId);
 }
 
-TEST(GitServiceState, unbornDetachedAndUpstreamlessBranchesAreNotErrors) {
+TEST(GitServiceState, mendUnbornDetachedAndUpstreamlessBranchesAreNotErrors) {
     Repo repo("unborn");
     repo.git({"checkout", "-q", "-b", "fresh"});
     GitService git;

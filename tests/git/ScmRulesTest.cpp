@@ -69,6 +69,9 @@ TEST(ScmRules, folderNameFromTheAddress) {
         {"user:s3cret@example.invalid", "example.invalid"},
         {"git@host:app.git", "app"},
         {"https://a:b@host/path@x", "path@x"},
+        // Nor does a token in the query or fragment.
+        {"https://host/team/app.git?access_token=s3cret", "app"},
+        {"https://host/team/app.git#s3cret", "app"},
     };
     for (const auto& c : cases) {
         const QString name = CloneRules::folderName(c.url);
@@ -77,31 +80,38 @@ TEST(ScmRules, folderNameFromTheAddress) {
     }
 }
 
-TEST(ScmRules, anEditedRemoteAddressKeepsTheStoredPasswordOnlyForTheSameRemote) {
-    const QString stored = "https://user:se%3Acret@Host.example/team/app.git";
+TEST(ScmRules, mendAnEditedRemoteAddressKeepsWhatTheListHidOnlyForTheSameRemote) {
+    const QString stored = "https://user:se%3Acret@Host.example/team/app.git?access_token=t0k&ref=main";
     const struct {
         QString edited;
         QString saved;
     } cases[] = {
-        // The list shows the address without the password; editing its path keeps it.
+        // The list shows the address without user information or token; editing its path keeps them.
+        {"https://host.example/team/app.git?access_token=***&ref=main",
+         "https://user:se%3Acret@host.example/team/app.git?access_token=t0k&ref=main"},
+        {"https://Host.example/team/other.git", "https://user:se%3Acret@Host.example/team/other.git"},
+        {"HTTPS://Host.example/x?access_token=***", "HTTPS://user:se%3Acret@Host.example/x?access_token=t0k"},
+        // The same user typed without a password gets the stored one.
         {"https://user@host.example/team/app.git", "https://user:se%3Acret@host.example/team/app.git"},
-        {"https://user@Host.example/team/other.git", "https://user:se%3Acret@Host.example/team/other.git"},
-        {"HTTPS://user@Host.example/team/app.git", "HTTPS://user:se%3Acret@Host.example/team/app.git"},
-        // A password of the user's own wins.
+        // Credentials or a token of the user's own win.
         {"https://user:new@Host.example/team/app.git", "https://user:new@Host.example/team/app.git"},
         {"https://user:@Host.example/team/app.git", "https://user:@Host.example/team/app.git"},
-        // Another host, port, user or scheme carries nothing over.
-        {"https://user@other.example/team/app.git", "https://user@other.example/team/app.git"},
-        {"https://user@Host.example:8443/team/app.git", "https://user@Host.example:8443/team/app.git"},
         {"https://someone@Host.example/team/app.git", "https://someone@Host.example/team/app.git"},
-        {"https://Host.example/team/app.git", "https://Host.example/team/app.git"},
+        {"https://Host.example/x?access_token=mine",
+         "https://user:se%3Acret@Host.example/x?access_token=mine"},
+        // Another host, port or scheme carries nothing over.
+        {"https://other.example/team/app.git?access_token=***",
+         "https://other.example/team/app.git?access_token=***"},
+        {"https://Host.example:8443/team/app.git", "https://Host.example:8443/team/app.git"},
         {"ssh://user@Host.example/team/app.git", "ssh://user@Host.example/team/app.git"},
         {"user@Host.example:team/app.git", "user@Host.example:team/app.git"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RemoteURL::keepingStoredPassword(c.edited, stored), c.saved) << c.edited.toStdString();
-    // Without a stored password there is nothing to keep.
-    EXPECT_EQ(RemoteURL::keepingStoredPassword("https://user@h/x", "https://user@h/y"), "https://user@h/x");
+        EXPECT_EQ(RemoteURL::keepingStoredSecrets(c.edited, stored), c.saved) << c.edited.toStdString();
+    // An ssh address shows its user, so only its password comes back.
+    EXPECT_EQ(RemoteURL::keepingStoredSecrets("ssh://git@h/y", "ssh://git:pw@h/x"), "ssh://git:pw@h/y");
+    // Without stored secrets there is nothing to keep.
+    EXPECT_EQ(RemoteURL::keepingStoredSecrets("https://h/x", "https://h/y"), "https://h/x");
 }
 
 TEST(ScmRules, cloneCanStartWithAnAddressAParentAndAName) {
@@ -114,7 +124,7 @@ TEST(ScmRules, cloneCanStartWithAnAddressAParentAndAName) {
     EXPECT_FALSE(CloneRules::canStart("u", parent, ""));
 }
 
-TEST(ScmRules, folderNamesAndTargetsThatAreRefused) {
+TEST(ScmRules, mendFolderNamesAndTargetsThatAreRefused) {
     EXPECT_TRUE(CloneRules::folderNameRefusal("a/b"));
     EXPECT_TRUE(CloneRules::folderNameRefusal("."));
     EXPECT_TRUE(CloneRules::folderNameRefusal(".."));

@@ -321,13 +321,6 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
     clickRowButton(tab.list(), mirror, "Edit URL");
     ASSERT_NE(tab.urlEditor("mirror"), nullptr);
     EXPECT_FALSE(tab.urlEditor("mirror")->text().contains("secret"));
-    // Saving the URL unchanged runs no git: the stored password stays.
-    tab.saveButton("mirror")->click();
-    EXPECT_FALSE(tab.isEditing("mirror"));
-    EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
-              "https://user:secret@example.invalid/r.git");
-
-    clickRowButton(tab.list(), mirror, "Edit URL");
     tab.urlEditor("mirror")->setText("https://example.invalid/new.git");
     tab.cancelButton("mirror")->click();
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
@@ -363,6 +356,59 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
 
     clickRowButton(tab.list(), mirror, "Remove remote");
     EXPECT_NE(c.work.gitExit({"config", "remote.mirror.url"}), 0);
+}
+
+// A token as the user name, or in the query, is as secret as a password: the list, its
+// tooltip and the editor show none of it, and editing the path keeps it stored.
+TEST(RemotesTab, mendTokensInTheUserNameOrQueryAreNeverShown) {
+    Clone c;
+    c.work.git({"remote", "add", "hub", "https://ghp_S3CR3T@github.example/o/r.git?access_token=q5tok"});
+    c.git.refreshRemotes();
+    RemotesTab tab(c.git);
+    present(tab);
+    const int hub = [&] {
+        for (int i = 0; i < c.git.remotes().size(); ++i)
+            if (c.git.remotes()[i].name == "hub")
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(hub, 0);
+    const auto shown = [&] {
+        QString all = c.git.remotes()[hub].url + tab.list()->toolTipOf(hub);
+        if (QLineEdit* editor = tab.urlEditor("hub"))
+            all += editor->text();
+        return all;
+    };
+    EXPECT_EQ(c.git.remotes()[hub].url, "https://github.example/o/r.git?access_token=***");
+    clickRowButton(tab.list(), hub, "Edit URL");
+    ASSERT_NE(tab.urlEditor("hub"), nullptr);
+    EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok")) << shown().toStdString();
+    tab.urlEditor("hub")->setText("https://github.example/o/other.git?access_token=***");
+    tab.saveButton("hub")->click();
+    EXPECT_EQ(c.work.git({"config", "remote.hub.url"}).trimmed(),
+              "https://ghp_S3CR3T@github.example/o/other.git?access_token=q5tok");
+    EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok"));
+}
+
+// Save of the URL as shown runs no git: an address whose hidden password could not be put
+// back (the "user:pw@host:path" form) keeps it.
+TEST(RemotesTab, mendSavingAnUnchangedURLRunsNoGit) {
+    Clone c;
+    c.work.git({"remote", "add", "scp", "ann:s3cret@host.example:r.git"});
+    c.git.refreshRemotes();
+    RemotesTab tab(c.git);
+    present(tab);
+    int row = -1;
+    for (int i = 0; i < c.git.remotes().size(); ++i)
+        if (c.git.remotes()[i].name == "scp")
+            row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(c.git.remotes()[row].url, "ann@host.example:r.git");
+    clickRowButton(tab.list(), row, "Edit URL");
+    ASSERT_NE(tab.urlEditor("scp"), nullptr);
+    tab.saveButton("scp")->click();
+    EXPECT_FALSE(tab.isEditing("scp"));
+    EXPECT_EQ(c.work.git({"config", "remote.scp.url"}).trimmed(), "ann:s3cret@host.example:r.git");
 }
 
 TEST(RemotesTab, eachRowKeepsItsOwnEditAndTheURLFieldKeepsMostOfTheRow) {

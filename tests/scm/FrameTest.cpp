@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace scm;
 
@@ -240,11 +242,16 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     // Detached HEAD: git's refusal reaches the error line, whole in the tooltip.
     repo.git({"checkout", "-q", "--detach", "HEAD"});
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
+    processEvents(); // the refusal above is published on the main thread
     p.git().setLastError(std::nullopt);
     QTest::mouseClick(p.view->pushButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(p.git().lastError().has_value(), 30000);
     EXPECT_TRUE(p.view->errorLine()->isVisible());
-    EXPECT_EQ(p.view->errorLine()->message()->text(), *p.git().lastError());
+    // The line is the one of git's that names the refusal; the tooltip holds all of them.
+    const QString shown = p.view->errorLine()->message()->text();
+    EXPECT_TRUE(shown.startsWith("error:") || shown.startsWith("fatal:")) << shown.toStdString();
+    EXPECT_TRUE(p.git().lastError()->split('\n').contains(shown));
+    EXPECT_EQ(p.view->errorLine()->message()->toolTip(), plainToolTip(*p.git().lastError()));
     QTest::mouseClick(p.view->errorLine()->dismissButton(), Qt::LeftButton);
     EXPECT_EQ(p.git().lastError(), std::nullopt);
     EXPECT_FALSE(p.view->errorLine()->isVisible());
@@ -257,12 +264,86 @@ TEST(SourceControlFrame, longErrorsAreCutOnScreenAndWholeInTheTooltip) {
     p.git().setLastError(message);
     ErrorLine& line = *p.view->errorLine();
     EXPECT_TRUE(line.isVisible());
-    EXPECT_EQ(line.message()->text(), message);
+    EXPECT_EQ(line.message()->text(), QString("fatal: <b>line</b> ") + QString(400, u'x'));
     EXPECT_TRUE(line.message()->shownText().endsWith(u'…'));
     EXPECT_FALSE(line.message()->shownText().contains(u'\n'));
     EXPECT_TRUE(line.message()->toolTip().contains("&lt;b&gt;line&lt;/b&gt;")); // shown as text
     p.git().setLastError(QString());
     EXPECT_FALSE(line.isVisible());
+}
+
+// A pull stopped by a conflict starts with progress ("From <url>"); the line names the cause.
+TEST(SourceControlFrame, mendTheErrorLineShowsWhatWentWrongNotGitsFirstLine) {
+    Repo bare("conflict-origin", true);
+    Repo theirs("conflict-theirs");
+    theirs.write("f.txt", "base\n");
+    theirs.commitAll("base");
+    theirs.git({"remote", "add", "origin", bare.path()});
+    theirs.git({"push", "-q", "-u", "origin", "main"});
+    Repo mine = Repo::at(newFolder("conflict-mine") + "/m");
+    Repo(mine.path() + "/..").git({"clone", "-q", bare.path(), mine.path()});
+    theirs.write("f.txt", "theirs\n");
+    theirs.commitAll("Their edit");
+    theirs.git({"push", "-q"});
+    mine.write("f.txt", "mine\n");
+    mine.commitAll("Local edit");
+
+    Panel p(mine.path());
+    QTest::mouseClick(p.view->pullButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy() && p.git().lastError().has_value(), 30000);
+    const QString shown = p.view->errorLine()->message()->text();
+    EXPECT_TRUE(shown.contains("could not apply", Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Local edit")) << shown.toStdString();
+    EXPECT_TRUE(p.view->errorLine()->message()->toolTip().contains("From "));
+    mine.git({"rebase", "--abort"});
+}
+
+// The busy indicator comes with Stop, which ends a fetch that never comes back.
+TEST(SourceControlFrame, mendStopEndsAFetchThatNeverComesBack) {
+    QTcpServer silent;
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Repo repo("stoppable");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("first");
+    repo.git(
+        {"remote", "add", "origin", QStringLiteral("http://127.0.0.1:%1/r.git").arg(silent.serverPort())});
+
+    Panel p(repo.path());
+    EXPECT_FALSE(p.view->stopButton()->isVisible());
+    QTest::mouseClick(p.view->fetchButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 30000);
+    EXPECT_TRUE(p.view->stopButton()->isVisible());
+    EXPECT_FALSE(p.view->fetchButton()->isEnabled());
+    QTest::mouseClick(p.view->stopButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy(), 30000);
+    EXPECT_FALSE(p.view->stopButton()->isVisible());
+    EXPECT_TRUE(p.view->fetchButton()->isEnabled());
+    processEvents();
+    EXPECT_FALSE(p.view->errorLine()->isVisible());
+}
+
+// Opening another repository closes the sheets of the one before, whose actions would reach
+// the new one, and shows none of its busy state or error.
+TEST(SourceControlFrame, mendAnotherRepositoryStartsWithoutTheSheetsOrErrorOfTheOneBefore) {
+    Repo first("sheets-first");
+    first.write("a.txt", "a\n");
+    first.commitAll("first");
+    first.write("a.txt", "changed\n");
+    Repo second("sheets-second");
+    Panel p(first.path());
+    p.view->openDiff("a.txt");
+    p.git().setLastError(QStringLiteral("about the first repository"));
+    ASSERT_NE(p.view->diffSheet(), nullptr);
+    p.t.state.setCurrentProject(QUrl::fromLocalFile(second.path()));
+    EXPECT_EQ(p.git().repoURL(), second.path());
+    EXPECT_EQ(p.view->diffSheet(), nullptr);
+    EXPECT_EQ(p.view->diffPath(), std::nullopt);
+    EXPECT_FALSE(p.view->errorLine()->isVisible());
 }
 
 TEST(SourceControlFrame, elidedLabelAtItsPreferredWidthShowsTheWholeText) {

@@ -221,7 +221,7 @@ TEST(HistoryTab, commitDetailShowsOneCommitAndCopiesItsWholeHash) {
     EXPECT_EQ(p.view->commitSheet(), nullptr);
 }
 
-TEST(HistoryTab, unbornBranchShowsNoCommitsYetWithoutAnError) {
+TEST(HistoryTab, mendUnbornBranchShowsNoCommitsYetWithoutAnError) {
     Repo repo("unborn");
     Panel p(repo.path());
     EXPECT_EQ(p.view->branchLabel()->text(), "main");

@@ -33,6 +33,37 @@ GitRemote remote(const QString& name) {
     return r;
 }
 
+// The error line names the cause, not git's progress; a message without a telling line is
+// shown whole.
+TEST(SourceControlRules, mendErrorHeadlineIsTheLineThatSaysWhatWentWrong) {
+    const struct {
+        const char* message;
+        const char* headline;
+    } cases[] = {
+        {"From file:///tmp/remote\n   a393f1e..0c1d2e3  main -> origin/main\nAuto-merging f.txt\n"
+         "CONFLICT (content): Merge conflict in f.txt\nerror: could not apply b87ae94... Local edit\n"
+         "hint: Resolve all conflicts manually\nCould not apply b87ae94... Local edit\n",
+         "error: could not apply b87ae94... Local edit"},
+        {"Auto-merging f.txt\nCONFLICT (content): Merge conflict in f.txt\n"
+         "Automatic merge failed; fix conflicts and then commit the result.\n",
+         "CONFLICT (content): Merge conflict in f.txt"},
+        {"error: Your local changes to the following files would be overwritten by checkout:\n\tf.txt\n"
+         "Please commit your changes or stash them before you switch branches.\nAborting\n",
+         "error: Your local changes to the following files would be overwritten by checkout:"},
+        {"To /srv/r.git\n ! [rejected]  main -> main (fetch first)\nerror: failed to push some refs\n"
+         "fatal: the remote end hung up\n",
+         "fatal: the remote end hung up"},
+        {"Applying: Local edit\nCould not apply 1234567... Local edit\n",
+         "Could not apply 1234567... Local edit"},
+        {"remote: error: denied by policy\r\n", "remote: error: denied by policy"},
+        {"No local changes to save", "No local changes to save"},
+        {"first line\n\nsecond line\n", "first line second line"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SourceControlRules::errorHeadline(c.message), c.headline) << c.message;
+}
+
 } // namespace
 
 TEST(SourceControlRules, commitEnablement) {

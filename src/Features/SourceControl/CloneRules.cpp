@@ -23,6 +23,11 @@ QString trimSpacesAndTabs(const QString& text) {
 QString folderName(const QString& remoteURL) {
     // A user name and password never become part of a folder name.
     QString address = RemoteURL::withoutUserInfo(remoteURL);
+    // Nor does a query or fragment, where a token may be ("?access_token=...").
+    for (QChar end : {u'?', u'#'}) {
+        if (const qsizetype at = address.indexOf(end); at >= 0)
+            address.truncate(at);
+    }
     const qsizetype scheme = address.indexOf(QStringLiteral("://"));
     const bool hasScheme = RemoteURL::authority(address).has_value();
     if (hasScheme) {

@@ -135,21 +135,9 @@ void appendRows(QList<DiffRow>& out, int file, int hunkIndex, const DiffHunk& hu
 
 namespace FileBlock {
 
-bool isBinary(const DiffFile& file) {
-    for (const DiffLine& line : file.preamble) {
-        if (line.text.startsWith(u"Binary files ") || line.text == u"GIT binary patch")
-            return true;
-    }
-    return false;
-}
-
 void appendRows(DiffRowList& out, int fileIndex, const DiffFile& file, DiffViewMode mode,
                 const QSet<QUuid>& collapsed) {
     out.rows.append(DiffRow{DiffRowKind::fileHeader, fileIndex, -1, -1, -1, false, -1});
-    if (file.hunks.isEmpty() && isBinary(file)) {
-        out.rows.append(DiffRow{DiffRowKind::note, fileIndex, -1, -1, -1, false, int(out.notes.size())});
-        out.notes.append(DiffRows::binaryNote);
-    }
     for (int h = 0; h < file.hunks.size(); ++h)
         HunkBlock::appendRows(out.rows, fileIndex, h, file.hunks[h], mode,
                               collapsed.contains(file.hunks[h].id));

@@ -18,7 +18,7 @@ enum class DiffViewMode { unified, sideBySide };
 QString diffViewModeTitle(DiffViewMode mode); // "Unified", "Side-by-side"
 
 enum class DiffRowKind {
-    note,       // a line of explanation ("Binary file: no text diff", the size cap)
+    note,       // a line of explanation (text that is not UTF-8, the size cap)
     raw,        // one line of text that is no diff
     fileHeader, // icon, path, hunk count
     hunkBar,    // chevron, header, action
@@ -100,15 +100,12 @@ void appendRows(QList<DiffRow>& out, int file, int hunkIndex, const DiffHunk& hu
 }
 
 namespace FileBlock {
-// Whether git printed no text diff for the file ("Binary files ... differ" or a binary patch).
-bool isBinary(const DiffFile& file);
 void appendRows(DiffRowList& out, int fileIndex, const DiffFile& file, DiffViewMode mode,
                 const QSet<QUuid>& collapsed);
 } // namespace FileBlock
 
 namespace DiffRows {
 
-inline const QString binaryNote = QStringLiteral("Binary file: no text diff");
 inline const QString notUtf8Note =
     QStringLiteral("Not UTF-8 text: stage or unstage this file whole from the list.");
 

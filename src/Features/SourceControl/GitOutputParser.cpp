@@ -1,6 +1,5 @@
 #include "GitOutputParser.h"
-
-#include <QRegularExpression>
+#include "RemoteURL.h"
 
 namespace GitOutput {
 
@@ -197,35 +196,18 @@ QList<GitCommit> parseLog(QStringView text) {
 }
 
 QString urlWithoutPassword(const QString& url) {
-    const qsizetype schemeEnd = url.indexOf(QStringLiteral("://"));
-    if (schemeEnd < 0)
-        return url; // scp-like "user@host:path" and local paths carry no password
-    const qsizetype authorityStart = schemeEnd + 3;
-    qsizetype authorityEnd = url.indexOf(u'/', authorityStart);
-    if (authorityEnd < 0)
-        authorityEnd = url.size();
-    const qsizetype at = url.lastIndexOf(u'@', authorityEnd - 1);
-    if (at < authorityStart)
-        return url;
-    const qsizetype colon = url.indexOf(u':', authorityStart);
-    if (colon < 0 || colon > at)
-        return url;
-    return url.left(colon) + url.mid(at);
+    return RemoteURL::shown(url);
 }
 
 QString textWithoutPasswords(const QString& text) {
-    if (!text.contains(u'@'))
-        return text;
-    // With a scheme, the authority ends at the last "@" before the path.
-    static const QRegularExpression withScheme(
-        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s:/@'"<>]*):[^\s/'"<>]*@)"));
-    // Without one (git: "unable to look up user:secret@host"), a word that starts the text or
-    // follows a blank or a quote.
-    static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@'"<>]+@)"));
-    QString shown = text;
-    shown.replace(withScheme, QStringLiteral("\\1@"));
-    shown.replace(bare, QStringLiteral("\\1@"));
-    return shown;
+    return RemoteURL::shown(text);
+}
+
+QString applyFailureMessage(const QByteArray& standardError, int exitCode) {
+    const QString error = QString::fromUtf8(standardError);
+    if (!error.isEmpty())
+        return textWithoutPasswords(error);
+    return QStringLiteral("git apply failed (exit %1)").arg(exitCode);
 }
 
 } // namespace GitOutput

@@ -29,6 +29,9 @@ GitService::GitService(QObject* parent) : QObject(parent) {}
 
 GitService::~GitService() {
     m_alive->store(false);
+    // Background git ends with the service rather than outliving the window.
+    for (const RunningOperation& work : m_runningWork)
+        work.cancel->store(true);
 }
 
 // MARK: published state
@@ -117,8 +120,15 @@ void GitService::setInProgress(const GitOperationInProgress& inProgress) {
 // MARK: runners
 
 void GitService::publishError(const QString& message) {
+    // A message about a repository that is no longer open would be read as one about this one.
+    const quint64 generation = m_repositoryGeneration;
     QMetaObject::invokeMethod(
-        this, [this, message] { setLastError(message); }, Qt::QueuedConnection);
+        this,
+        [this, message, generation] {
+            if (generation == m_repositoryGeneration)
+                setLastError(message);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QString> GitService::run(const QStringList& args) {
@@ -202,7 +212,7 @@ bool GitService::open(const QString& folder) {
         QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         for (int level = 0; level < repositorySearchDepth; ++level) {
             if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
-                m_repoURL = candidate;
+                setRepository(candidate);
                 assessRepository();
                 refreshAll();
                 return true;
@@ -298,8 +308,20 @@ GitProcessResult GitService::runQuestion(const QStringList& args) {
     return GitProcess::run(gitOptions(true) + args, *m_repoURL);
 }
 
+void GitService::setRepository(const std::optional<QString>& root) {
+    if (root == m_repoURL)
+        return;
+    m_repoURL = root;
+    ++m_repositoryGeneration;
+    // Work still running there goes on unseen; its result is dropped (see runAsync).
+    m_runningOperations = 0;
+    setIsBusy(false);
+    setLastError(std::nullopt);
+    emit repositoryChanged();
+}
+
 void GitService::clearState() {
-    m_repoURL.reset();
+    setRepository(std::nullopt);
     setBranch({});
     setStatus({});
     setAhead(0);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The application's one git service: holds the root of at most one open repository,
 // runs git there for every question and change, and publishes what it learns.
@@ -133,6 +134,10 @@ public:
                    GitProcess::Cancellation cancel = {});
     // Pushes one tag in the background, like push.
     void pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone = {});
+    // Stops the fetches, pulls and pushes of the open repository that are still running: git's
+    // process group ends. A stop is the user's choice, not a failure: nothing is published, the
+    // refreshes run as usual and the completion hears "Stopped".
+    void stopBackgroundWork();
 
 signals:
     void branchChanged();
@@ -148,6 +153,8 @@ signals:
     void inProgressChanged();
     // The open repository, what it names or the user's trust in it changed.
     void trustChanged();
+    // Another repository (or none) is open now; what was shown of the one before is stale.
+    void repositoryChanged();
     // A clone succeeded and its folder is the open repository now (before its completion runs).
     void cloned(const QString& folder);
 
@@ -201,6 +208,11 @@ private:
     // show alike (a name that is not UTF-8 beside its U+FFFD look-alike) could mean either
     // file: then none, and `ambiguous` is that path.
     std::optional<QByteArray> pathspecInput(const QStringList& paths, QString* ambiguous) const;
+    // A refusal of `what` ("stash", "branch" or "tag"), published, when the current branch has
+    // no commit yet: git's own words for it name no cause a user would look for.
+    std::optional<GitOpResult> refuseWithoutCommits(const QString& what);
+    // The commit refs/stash points at; none when there is no stash.
+    std::optional<QByteArray> stashTip();
     // A refusal of outside text that git could misread; published and returned.
     GitOpResult refuse(const QString& message);
     // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,
@@ -226,6 +238,18 @@ private:
     bool m_trustAnswered = false;
     UserDefaults* m_trustSettings = nullptr;
     QHash<QString, bool> m_trustKeptHere;
+    // One running fetch, pull or push; `repository` is the generation it was started in.
+    struct RunningOperation {
+        GitProcess::Cancellation cancel;
+        quint64 repository = 0;
+    };
+    std::vector<RunningOperation> m_runningWork;
+    // Counts the repositories opened: a result or a queued message of an earlier one must not
+    // reach the repository open now.
+    quint64 m_repositoryGeneration = 0;
+    // Makes `root` the open repository (none closes it). Another repository than the one open
+    // starts afresh: no error or busy state of the one before carries over.
+    void setRepository(const std::optional<QString>& root);
     // Cleared when the service is destroyed; worker threads hold a copy.
     std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
 };

@@ -64,20 +64,40 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     }
     ++m_runningOperations;
     setIsBusy(true);
+    const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration};
+    m_runningWork.push_back(work);
     QPointer<GitService> self(this);
     // What the repository names stays off on the worker thread too.
-    const QStringList full = gitOptions(false) + args;
-    runInBackground(m_alive, full, *m_repoURL, [self, refreshes, onDone](const GitProcessResult* process) {
-        const GitOpResult result = resultOf(process);
-        if (self) {
-            publishOutcome(*self, result, process);
-            // Another operation started meanwhile keeps the service busy until it ends too.
-            self->setIsBusy(--self->m_runningOperations > 0);
-            self->refresh(refreshes);
-        }
-        if (onDone)
-            onDone(result);
-    });
+    runInBackground(
+        m_alive, gitOptions(false) + args, *m_repoURL,
+        [self, refreshes, onDone, work](const GitProcessResult* process) {
+            // A git that finished before the stop reached it keeps its own result.
+            const bool stopped = process && work.cancel->load() && !process->succeeded();
+            const GitOpResult result =
+                stopped ? GitOpResult::failure(QStringLiteral("Stopped")) : resultOf(process);
+            if (self) {
+                std::erase_if(self->m_runningWork,
+                              [&work](const RunningOperation& w) { return w.cancel == work.cancel; });
+                // Started in a repository that is no longer open: nothing of it belongs here.
+                if (work.repository == self->m_repositoryGeneration) {
+                    if (!stopped)
+                        publishOutcome(*self, result, process);
+                    // Another operation started meanwhile keeps the service busy until it ends too.
+                    self->setIsBusy(--self->m_runningOperations > 0);
+                    self->refresh(refreshes);
+                }
+            }
+            if (onDone)
+                onDone(result);
+        },
+        work.cancel);
+}
+
+void GitService::stopBackgroundWork() {
+    for (const RunningOperation& work : m_runningWork) {
+        if (work.repository == m_repositoryGeneration)
+            work.cancel->store(true);
+    }
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {

@@ -1,8 +1,11 @@
 // The operations of GitService that change the repository and run git synchronously.
 #include "GitArguments.h"
+#include "GitOutputParser.h"
 #include "GitProcess.h"
 #include "GitService.h"
 #include "RemoteURL.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -53,10 +56,11 @@ GitOpResult GitService::changePaths(const QStringList& command, const QStringLis
         return refuse(QStringLiteral("\u201C%1\u201D names more than one file here (a name that is not "
                                      "UTF-8 looks like another), so nothing was done.")
                           .arg(ambiguous));
-    return change(
-        QStringList{GitArguments::literalPathspecs} + command +
-            QStringList{QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul")},
-        Refresh::none, StartFailure::published, input);
+    return change(QStringList{GitArguments::literalPathspecs} + command +
+                      // "--" ends the revisions: without it "reset HEAD" fails on a branch with no commits.
+                      QStringList{QStringLiteral("--pathspec-from-file=-"),
+                                  QStringLiteral("--pathspec-file-nul"), QStringLiteral("--")},
+                  Refresh::none, StartFailure::published, input);
 }
 
 void GitService::stage(const QStringList& paths) {
@@ -101,14 +105,38 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
     args << QStringLiteral("-");
     if (!mayRunGit())
         return GitOpResult::failure(m_lastError.value_or(QString()));
-    const GitOpResult result =
-        runChange(gitOptions(false) + args, *m_repoURL, StartFailure::returned, patch.toUtf8());
-    if (result.isSuccess())
+    const GitProcessResult process = GitProcess::run(gitOptions(false) + args, *m_repoURL, patch.toUtf8());
+    if (process.succeeded()) {
+        setLastError(std::nullopt);
         refreshStatus();
-    return result;
+        return GitOpResult::success();
+    }
+    if (!process.started)
+        return GitOpResult::failure(process.startError);
+    const QString message = GitOutput::applyFailureMessage(process.standardError, process.exitCode);
+    publishError(message);
+    return GitOpResult::failure(message);
 }
 
 // MARK: commits
+
+std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what) {
+    if (!m_repoURL)
+        return std::nullopt;
+    const GitProcessResult head = runQuestion(
+        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("HEAD")});
+    // Exit 1 without a message: HEAD names a branch that has no commit yet.
+    if (!head.started || head.crashed || head.exitCode != 1)
+        return std::nullopt;
+    static const QHash<QString, QString> refusals = {
+        {QStringLiteral("stash"), QStringLiteral("Nothing can be stashed before the first commit.")},
+        {QStringLiteral("branch"),
+         QStringLiteral("A branch needs a commit to start from: make the first commit, or create the branch "
+                        "with checkout.")},
+        {QStringLiteral("tag"), QStringLiteral("There is no commit to tag yet: make the first commit.")},
+    };
+    return refuse(refusals.value(what));
+}
 
 bool GitService::commit(const QString& message) {
     if (message.isEmpty())
@@ -137,6 +165,9 @@ GitOpResult GitService::createBranch(const QString& name, bool checkout) {
     if (checkout)
         return change({QStringLiteral("checkout"), QStringLiteral("-b"), name, QStringLiteral("--")},
                       Refresh::all);
+    // Checking out a new branch works before the first commit; a branch beside it cannot.
+    if (const auto refused = refuseWithoutCommits(QStringLiteral("branch")))
+        return *refused;
     return change({QStringLiteral("branch"), endOfOptions, name}, Refresh::branches);
 }
 
@@ -214,15 +245,15 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
         return refuse(*refused);
     if (const auto refused = GitArguments::refuseRemoteURL(url))
         return refuse(*refused);
-    // The list shows addresses without their password, so an edited one comes back
-    // without it: keep the stored password for the same remote (see RemoteURL).
+    // The list shows addresses without their secrets, so an edited one comes back without
+    // them: keep the stored ones for the same remote (see RemoteURL).
     QString saved = url;
     if (m_repoURL) {
         const GitProcessResult stored = runQuestion({QStringLiteral("config"), QStringLiteral("--get-all"),
                                                      QStringLiteral("remote.%1.url").arg(name)});
         if (stored.succeeded()) {
             const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
-            saved = RemoteURL::keepingStoredPassword(url, first);
+            saved = RemoteURL::keepingStoredSecrets(url, first);
         }
     }
     return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, saved},
@@ -231,17 +262,27 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
 
 // MARK: stashes
 
+std::optional<QByteArray> GitService::stashTip() {
+    if (!m_repoURL)
+        return std::nullopt;
+    const GitProcessResult result = runQuestion(
+        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("refs/stash")});
+    return result.succeeded() ? std::optional(result.standardOutput.trimmed()) : std::nullopt;
+}
+
 GitOpResult GitService::stashPush(const std::optional<QString>& message, bool includeUntracked) {
     QStringList args = {QStringLiteral("stash"), QStringLiteral("push")};
     if (includeUntracked)
         args << QStringLiteral("-u");
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
-    const qsizetype before = m_stashes.size();
+    if (const auto refused = refuseWithoutCommits(QStringLiteral("stash")))
+        return *refused;
+    // git exits 0 when there was nothing to save. Whether an entry was made shows in the stash
+    // reference itself: the list read last may be out of date (a stash dropped in a terminal).
+    const std::optional<QByteArray> before = stashTip();
     const GitOpResult result = change(args, Refresh::all);
-    // git exits 0 when there was nothing to save; the user should still hear why no
-    // entry appeared.
-    if (result.isSuccess() && m_repoURL && m_stashes.size() == before)
+    if (result.isSuccess() && m_repoURL && stashTip() == before)
         setLastError(QStringLiteral("No local changes to save"));
     return result;
 }
@@ -271,6 +312,8 @@ GitOpResult GitService::createTag(const QString& name, const std::optional<QStri
         return GitOpResult::failure(QStringLiteral("tag name is empty"));
     if (const auto refused = refusal(name, "tag name"))
         return refuse(*refused);
+    if (const auto refused = refuseWithoutCommits(QStringLiteral("tag")))
+        return *refused;
     QStringList args = {QStringLiteral("tag")};
     if (message && !message->isEmpty())
         args << QStringLiteral("-a") << QStringLiteral("-m") << *message;

@@ -1,5 +1,9 @@
 #include "RemoteURL.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace RemoteURL {
 
 namespace {
@@ -72,18 +76,225 @@ QString withoutUserInfo(const QString& url) {
     return url.left(start) + url.mid(at + 1);
 }
 
-QString keepingStoredPassword(const QString& edited, const QString& stored) {
-    const std::optional<Authority> old = authority(stored);
-    if (!old || !old->password)
+namespace {
+
+bool isHttpScheme(QStringView scheme) {
+    // "git+https" and the like are http(s) too.
+    const qsizetype plus = scheme.lastIndexOf(u'+');
+    const QStringView last = plus < 0 ? scheme : scheme.mid(plus + 1);
+    return last.compare(u"http", Qt::CaseInsensitive) == 0 ||
+           last.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+bool endsAddressPart(QChar c) {
+    return c.isSpace() || c == u'\'' || c == u'"' || c == u'<' || c == u'>' || c == u'`' || c == u')' ||
+           c == u']';
+}
+
+bool separatesQueryPair(QChar c) {
+    return c == u'&' || c == u';' || c == u'#' || c == u'?' || endsAddressPart(c);
+}
+
+// Where the user information of an authority that starts at `start` ends (its "@"), or -1.
+// Inside a text the authority also ends at white space.
+qsizetype userInfoEnd(const QString& text, qsizetype start, qsizetype* authorityEndOut) {
+    qsizetype end = start;
+    while (end < text.size() && text.at(end) != u'/' && text.at(end) != u'?' && text.at(end) != u'#' &&
+           !text.at(end).isSpace())
+        ++end;
+    *authorityEndOut = end;
+    const qsizetype at = end > start ? text.lastIndexOf(u'@', end - 1) : -1;
+    return at >= start ? at : -1;
+}
+
+// Appends text[from, to) with the value of each secret-looking key replaced.
+void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, qsizetype to) {
+    qsizetype i = from;
+    while (i < to) {
+        // A pair starts after a separator (or at `from`, which follows one).
+        qsizetype keyEnd = i;
+        while (keyEnd < to && text.at(keyEnd) != u'=' && !separatesQueryPair(text.at(keyEnd)))
+            ++keyEnd;
+        if (keyEnd >= to || text.at(keyEnd) != u'=') {
+            out += QStringView(text).mid(i, std::min(keyEnd + 1, to) - i);
+            i = keyEnd + 1;
+            continue;
+        }
+        qsizetype valueEnd = keyEnd + 1;
+        while (valueEnd < to && !separatesQueryPair(text.at(valueEnd)))
+            ++valueEnd;
+        out += QStringView(text).mid(i, keyEnd + 1 - i);
+        const QStringView value = QStringView(text).mid(keyEnd + 1, valueEnd - keyEnd - 1);
+        out += (!value.isEmpty() && isSecretKey(QStringView(text).mid(i, keyEnd - i)))
+                   ? QStringView(hiddenValue)
+                   : value;
+        if (valueEnd < to)
+            out += text.at(valueEnd);
+        i = valueEnd + 1;
+    }
+}
+
+// Hides the secrets of every "scheme://" address in `text`.
+QString hidingSchemeAddresses(const QString& text) {
+    QString out;
+    qsizetype done = 0;
+    qsizetype search = 0;
+    while (true) {
+        const qsizetype mark = text.indexOf(QStringLiteral("://"), search);
+        if (mark < 0)
+            break;
+        qsizetype begin = mark;
+        while (begin > done && isSchemeCharacter(text.at(begin - 1), false))
+            --begin;
+        while (begin < mark && !isSchemeCharacter(text.at(begin), true))
+            ++begin;
+        if (begin == mark) {
+            search = mark + 3;
+            continue;
+        }
+        const QStringView scheme = QStringView(text).mid(begin, mark - begin);
+        const qsizetype start = mark + 3;
+        qsizetype authorityEnd = start;
+        const qsizetype at = userInfoEnd(text, start, &authorityEnd);
+        out += QStringView(text).mid(done, start - done);
+        if (at < 0) {
+            out += QStringView(text).mid(start, authorityEnd - start);
+        } else if (isHttpScheme(scheme)) {
+            out += QStringView(text).mid(at + 1, authorityEnd - at - 1);
+        } else {
+            const qsizetype colon = text.indexOf(u':', start);
+            const qsizetype userEnd = colon >= 0 && colon < at ? colon : at;
+            out += QStringView(text).mid(start, userEnd - start);
+            out += QStringView(text).mid(at, authorityEnd - at);
+        }
+        // The rest of the address: path, query and fragment, up to white space or a quote.
+        qsizetype end = authorityEnd;
+        while (end < text.size() && !endsAddressPart(text.at(end)))
+            ++end;
+        const qsizetype query = [&] {
+            for (qsizetype i = authorityEnd; i < end; ++i)
+                if (text.at(i) == u'?' || text.at(i) == u'#')
+                    return i;
+            return end;
+        }();
+        out += QStringView(text).mid(authorityEnd, query - authorityEnd);
+        if (query < end) {
+            out += text.at(query);
+            appendHidingQueryValues(out, text, query + 1, end);
+        }
+        done = search = end;
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+} // namespace
+
+bool isSecretKey(QStringView key) {
+    QString k;
+    for (QChar c : key) {
+        if (c.isLetterOrNumber())
+            k += c.toLower();
+    }
+    static const char* const endings[] = {"token",      "secret", "password", "passwd",    "pwd",
+                                          "pass",       "key",    "sig",      "signature", "auth",
+                                          "credential", "apikey", "session"};
+    for (const char* ending : endings) {
+        if (k.endsWith(QLatin1String(ending)))
+            return true;
+    }
+    return false;
+}
+
+QString shown(const QString& text) {
+    if (!text.contains(u'@') && !text.contains(u'='))
+        return text;
+    // Without a scheme ("git: unable to look up user:secret@host", "user:pw@host:repo.git"), a
+    // word that starts the text or follows a blank, a quote or a bracket loses its password.
+    // It never reaches across a "://", so addresses with a scheme are left to the pass below. It
+    // goes first: that pass never makes a new match for it, while what it takes out could move
+    // the end of an address the other way round, and showing twice would change the text again.
+    static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@]+@)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QString result = text;
+    result.replace(bare, QStringLiteral("\\1@"));
+    return hidingSchemeAddresses(result);
+}
+
+namespace {
+
+// The value of the first `key=` of the query or fragment of `url`, when there is one.
+std::optional<QString> storedQueryValue(const QString& url, QStringView key) {
+    const qsizetype begin = [&] {
+        const qsizetype q = url.indexOf(u'?');
+        const qsizetype h = url.indexOf(u'#');
+        return q < 0 ? h : (h < 0 ? q : std::min(q, h));
+    }();
+    if (begin < 0)
+        return std::nullopt;
+    qsizetype i = begin + 1;
+    while (i < url.size()) {
+        qsizetype end = i;
+        while (end < url.size() && !separatesQueryPair(url.at(end)))
+            ++end;
+        const QStringView pair = QStringView(url).mid(i, end - i);
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq >= 0 && pair.left(eq) == key)
+            return pair.mid(eq + 1).toString();
+        i = end + 1;
+    }
+    return std::nullopt;
+}
+
+QString restoringQueryValues(const QString& edited, const QString& stored) {
+    const qsizetype begin = [&] {
+        const qsizetype q = edited.indexOf(u'?');
+        const qsizetype h = edited.indexOf(u'#');
+        return q < 0 ? h : (h < 0 ? q : std::min(q, h));
+    }();
+    if (begin < 0)
         return edited;
+    QString out = edited.left(begin + 1);
+    qsizetype i = begin + 1;
+    while (i <= edited.size()) {
+        qsizetype end = i;
+        while (end < edited.size() && !separatesQueryPair(edited.at(end)))
+            ++end;
+        const QStringView pair = QStringView(edited).mid(i, end - i);
+        const qsizetype eq = pair.indexOf(u'=');
+        std::optional<QString> original;
+        if (eq >= 0 && pair.mid(eq + 1) == hiddenValue)
+            original = storedQueryValue(stored, pair.left(eq));
+        out += original ? pair.left(eq + 1).toString() + *original : pair.toString();
+        if (end < edited.size())
+            out += edited.at(end);
+        i = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QString keepingStoredSecrets(const QString& edited, const QString& stored) {
+    const std::optional<Authority> old = authority(stored);
     const std::optional<Authority> now = authority(edited);
-    if (!now || now->password || now->userEnd < 0)
+    if (!old || !now)
         return edited;
     const bool sameRemote = now->scheme.compare(old->scheme, Qt::CaseInsensitive) == 0 &&
-                            now->user == old->user && now->host.compare(old->host, Qt::CaseInsensitive) == 0;
+                            now->host.compare(old->host, Qt::CaseInsensitive) == 0;
     if (!sameRemote)
         return edited;
-    return edited.left(now->userEnd) + u':' + *old->password + edited.mid(now->userEnd);
+    QString result = edited;
+    const qsizetype start = now->scheme.size() + 3;
+    if (old->userEnd >= 0 && now->userEnd < 0 && isHttpScheme(old->scheme)) {
+        // The list showed the address without its user information.
+        const qsizetype oldStart = old->scheme.size() + 3;
+        const qsizetype oldAt = old->password ? old->userEnd + 1 + old->password->size() : old->userEnd;
+        result = edited.left(start) + stored.mid(oldStart, oldAt - oldStart + 1) + edited.mid(start);
+    } else if (old->password && !now->password && now->userEnd >= 0 && now->user == old->user) {
+        result = edited.left(now->userEnd) + u':' + *old->password + edited.mid(now->userEnd);
+    }
+    return restoringQueryValues(result, stored);
 }
 
 } // namespace RemoteURL

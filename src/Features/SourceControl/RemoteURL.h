@@ -21,10 +21,25 @@ std::optional<Authority> authority(const QString& url);
 // "https://h/r", "u:p@h:r.git" gives "h:r.git". Anything else is kept.
 QString withoutUserInfo(const QString& url);
 
-// What to store when the user edits a remote's address that was shown without its
-// password: when the edited address keeps the stored one's scheme, user and host (port
-// included) and carries no password of its own, the stored password goes back in.
-// Otherwise the edited address is stored as typed.
-QString keepingStoredPassword(const QString& edited, const QString& stored);
+// What stands in for a hidden query value.
+inline const QString hiddenValue = QStringLiteral("***");
+
+// Whether a query key names a secret ("token", "access_token", "password", "key", "sig", ...).
+bool isSecretKey(QStringView key);
+
+// What may be shown of an address or of a text that holds addresses (a git message): an
+// http(s) address loses its whole user information (a token is often the user name), any
+// other address only its password ("git@host:" and "ssh://git@host/" keep their user), and
+// the value of every secret-looking query key becomes hiddenValue. Applying it twice
+// changes nothing more.
+QString shown(const QString& text);
+
+// What to store when the user edits a remote's address that was shown by `shown`: when the
+// edited address keeps the stored one's scheme and host (port included), what the list hid
+// goes back in: the stored user information when the edited address has none (http(s)), the
+// stored password when it names the same user without one, and each stored query value where
+// the edited address still holds hiddenValue for that key. Otherwise the edited address is
+// stored as typed.
+QString keepingStoredSecrets(const QString& edited, const QString& stored);
 
 } // namespace RemoteURL

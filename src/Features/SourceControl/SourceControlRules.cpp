@@ -1,5 +1,7 @@
 #include "SourceControlRules.h"
 
+#include <QRegularExpression>
+
 #include "Services/Whitespace.h"
 
 namespace SourceControlRules {
@@ -60,6 +62,33 @@ QString commitBlockedReason(const GitOperationInProgress& inProgress) {
         return {};
     return QStringLiteral("A rebase is in progress: resolve and stage the conflicts, then choose "
                           "Continue Rebase, or Abort Rebase.");
+}
+
+QString errorHeadline(const QString& message) {
+    const QStringList lines = message.split(
+        QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]")), Qt::SkipEmptyParts);
+    // Most telling first: git ends with "fatal:" and reports each problem with "error:".
+    static const QRegularExpression kinds[] = {
+        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?fatal:"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*(remote:\\s*)?error:"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*CONFLICT\\b")),
+        QRegularExpression(QStringLiteral("^\\s*could not apply\\b"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression& kind : kinds) {
+        for (const QString& line : lines) {
+            if (kind.match(line).hasMatch())
+                return line.trimmed();
+        }
+    }
+    QStringList shown;
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            shown.append(line.trimmed());
+    }
+    return shown.join(u' ');
 }
 
 QString aheadBehindText(int ahead, int behind) {

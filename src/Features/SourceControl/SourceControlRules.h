@@ -38,6 +38,12 @@ QString commitBlockedReason(const GitOperationInProgress& inProgress);
 // "↑N ↓M", or empty when both counts are 0.
 QString aheadBehindText(int ahead, int behind);
 
+// The one line of a git message that the error line shows: the first line that says what went
+// wrong ("fatal:", then "error:", then "CONFLICT", then "could not apply"), since git often
+// starts with progress ("From <url>", "Auto-merging f"). A message without such a line is
+// shown whole, its lines joined by blanks.
+QString errorHeadline(const QString& message);
+
 // Commit needs a message that is not blank and something staged; Amend may always run
 // (an empty message keeps the last commit's). Neither runs while a rebase is in progress.
 bool canCommit(bool amend, const QString& message, const QList<GitFileStatus>& status);

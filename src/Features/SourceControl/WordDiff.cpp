@@ -1,6 +1,7 @@
 #include "WordDiff.h"
 
 #include <QHash>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <vector>
 
@@ -78,14 +79,20 @@ qint64 tableCells(qsizetype a, qsizetype b) {
 } // namespace
 
 QStringList tokenize(QStringView line) {
+    // Walk characters as a reader sees them (grapheme clusters): a letter with a combining
+    // accent, or an emoji sequence, is never cut apart. A cluster is a word character when
+    // its first code point is one.
     QStringList tokens;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
     qsizetype start = 0;
     bool startIsWord = false;
-    for (qsizetype here = 0, next = 0; here < line.size(); here = next) {
+    for (qsizetype here = 0; here < line.size();) {
+        qsizetype next = clusters.toNextBoundary();
+        if (next <= here)
+            next = line.size();
         char32_t c = line[here].unicode();
-        next = here + 1;
-        if (QChar::isHighSurrogate(c) && next < line.size() && line[next].isLowSurrogate())
-            c = QChar::surrogateToUcs4(line[here], line[next++]);
+        if (QChar::isHighSurrogate(c) && here + 1 < line.size() && line[here + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(line[here], line[here + 1]);
         const bool word = isWordCharacter(c);
         if (here == 0) {
             startIsWord = word;
@@ -94,6 +101,7 @@ QStringList tokenize(QStringView line) {
             start = here;
             startIsWord = word;
         }
+        here = next;
     }
     if (start < line.size())
         tokens.append(line.mid(start).toString());

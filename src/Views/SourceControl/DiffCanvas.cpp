@@ -455,7 +455,7 @@ bool DiffCanvas::rowText(int row, int side, QString* source) const {
     if (position < 0)
         return false;
     const DiffLine& line = m_doc->files[r.file].hunks[r.hunk].lines[position];
-    *source = r.kind == DiffRowKind::line ? UnifiedHunkLines::bodyText(line) : line.text;
+    *source = line.text;
     if (source->endsWith(u'\r'))
         source->chop(1);
     return true;

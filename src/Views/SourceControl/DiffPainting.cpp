@@ -356,10 +356,17 @@ void paintBar(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
 
 namespace UnifiedHunkLines {
 
-QString bodyText(const DiffLine& line) {
-    if (line.kind != DiffLineKind::noNewline || !line.text.startsWith(u'\\'))
-        return line.text;
-    return QStringView(line.text).mid(1).trimmed().toString();
+QString sign(DiffLineKind kind) {
+    switch (kind) {
+    case DiffLineKind::added:
+        return QStringLiteral("+");
+    case DiffLineKind::removed:
+        return QStringLiteral("-");
+    default:
+        // A no-newline marker is drawn as its own text, backslash and all, so the sign
+        // column stays blank rather than showing the backslash a second time.
+        return QStringLiteral(" ");
+    }
 }
 
 void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection selection) {
@@ -368,22 +375,19 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
     const DiffColours& c = ctx.colours;
     const DiffLine& line = lineAt(ctx, row, row.oldLine);
     QColor text = c.primary;
-    QString sign = QStringLiteral(" ");
+    const QString sign = UnifiedHunkLines::sign(line.kind);
     switch (line.kind) {
     case DiffLineKind::added:
         p.fillRect(rect, DiffColours::at(c.green, 0.1));
         text = c.green;
-        sign = QStringLiteral("+");
         break;
     case DiffLineKind::removed:
         p.fillRect(rect, DiffColours::at(c.red, 0.1));
         text = c.red;
-        sign = QStringLiteral("-");
         break;
     case DiffLineKind::noNewline:
         p.fillRect(rect, DiffColours::at(c.gray, 0.05));
         text = c.secondary;
-        sign = QStringLiteral("\\");
         break;
     default:
         break;
@@ -412,7 +416,7 @@ void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rec
                 ? segmentMarks(r.oldSegments, WordDiff::SegmentKind::removed, DiffColours::at(c.red, 0.35))
                 : segmentMarks(r.newSegments, WordDiff::SegmentKind::added, DiffColours::at(c.green, 0.35));
     }
-    drawText(ctx, DiffLineText::display(bodyText(line)), ctx.textColumns(0), rect, text, marks, selection);
+    drawText(ctx, DiffLineText::display(line.text), ctx.textColumns(0), rect, text, marks, selection);
 }
 
 } // namespace UnifiedHunkLines

@@ -115,8 +115,8 @@ void paintBar(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect
 } // namespace HunkBlock
 
 namespace UnifiedHunkLines {
-// The text after the sign column: a no-newline marker's backslash is already its sign.
-QString bodyText(const DiffLine& line);
+// What the sign column shows for a line of `kind`.
+QString sign(DiffLineKind kind);
 void paintLine(const DiffPaintContext& ctx, const DiffRow& row, const QRect& rect, LineSelection selection);
 } // namespace UnifiedHunkLines
 

@@ -4,6 +4,7 @@
 #include "PanelStyle.h"
 
 #include "Features/SourceControl/GitService.h"
+#include "Features/SourceControl/SourceControlRules.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -35,7 +36,8 @@ ErrorLine::ErrorLine(GitService& git, QWidget* parent) : QWidget(parent), m_git(
 
 void ErrorLine::sync() {
     const QString text = m_git.lastError().value_or(QString());
-    m_message->setText(text);
+    // git's first lines are often progress; the line names the cause, the tooltip holds it all.
+    m_message->setText(SourceControlRules::errorHeadline(text));
     m_message->setToolTip(plainToolTip(text));
     setVisible(!text.isEmpty());
 }

@@ -38,6 +38,8 @@ public:
     // Sets how many rows there are and repaints them all (the owner's data changed).
     void showRows(int rowCount);
     int rowCount() const;
+    // The tooltip of row `row` outside its buttons.
+    QString toolTipOf(int row) const { return m_rows.tooltip ? m_rows.tooltip(row) : QString(); }
 
     // A widget laid over row `row` (an editor), owned by the list; none removes it. A reset
     // removes every such widget.

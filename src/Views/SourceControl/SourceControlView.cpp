@@ -70,6 +70,11 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
         m_reviewingTrust = false;
         syncTrust();
     });
+    // A diff or commit sheet of the repository before would act on the new one.
+    connect(&m_git, &GitService::repositoryChanged, this, [this] {
+        closeDiffSheet();
+        closeCommitSheet();
+    });
     connect(&m_state, &AppState::currentProjectChanged, this, [this] {
         syncEmptyState();
         if (isVisible())
@@ -108,6 +113,12 @@ QWidget* SourceControlView::makeHeader() {
     busy->setTextVisible(false);
     busy->setFixedSize(40, 8);
     m_busy = busy;
+    // A server that never answers would otherwise hold Fetch, Pull and Push for minutes.
+    auto* stop = new SmallButton(QStringLiteral("Stop"), header);
+    stop->setObjectName(QStringLiteral("stopButton"));
+    stop->setToolTip(QStringLiteral("Stop the running fetch, pull or push"));
+    connect(stop, &QPushButton::clicked, this, [this] { m_git.stopBackgroundWork(); });
+    m_stop = stop;
     m_refresh = PanelStyle::iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"), header);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refresh, &QAbstractButton::clicked, this, &SourceControlView::refresh);
@@ -121,6 +132,7 @@ QWidget* SourceControlView::makeHeader() {
     layout->addWidget(m_conflictMark);
     layout->addStretch(1);
     layout->addWidget(m_busy);
+    layout->addWidget(m_stop);
     layout->addWidget(m_refresh);
     return header;
 }
@@ -370,6 +382,7 @@ void SourceControlView::syncBadges() {
 void SourceControlView::syncBusy() {
     const bool busy = m_git.isBusy();
     m_busy->setVisible(busy);
+    m_stop->setVisible(busy);
     for (QPushButton* button : {m_fetch, m_pull, m_push})
         button->setEnabled(!busy);
 }

@@ -64,6 +64,8 @@ public:
     QLabel* conflictMark() const { return m_conflictMark; }
     QWidget* busyIndicator() const { return m_busy; }
     QAbstractButton* refreshButton() const { return m_refresh; }
+    // Beside the busy indicator: stops a fetch, pull or push that does not come back.
+    QAbstractButton* stopButton() const { return m_stop; }
     QWidget* emptyState() const { return m_emptyState; }
     QLabel* emptyHint() const { return m_emptyHint; }
     QPushButton* initializeButton() const { return m_initialize; }
@@ -127,6 +129,7 @@ private:
     QLabel* m_conflictMark = nullptr;
     QWidget* m_busy = nullptr;
     QAbstractButton* m_refresh = nullptr;
+    QAbstractButton* m_stop = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_emptyState = nullptr;
     QLabel* m_emptyHint = nullptr;
