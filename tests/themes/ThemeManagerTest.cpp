@@ -127,7 +127,7 @@ TEST(ThemeManager, fileThemesAreAppendedAfterTheBuiltIns) {
     EXPECT_TRUE(setup.printed.isEmpty()) << qPrintable(setup.printed.join('\n'));
 }
 
-TEST(ThemeManager, unusableThemeFilesAreSkippedWithoutAMessage) {
+TEST(ThemeManager, unusableThemeFilesAreSkippedAndNamedWithTheirReason) {
     ThemeSetup setup;
     QJsonObject noAlpha = customTheme("NoAlpha").toJson();
     QJsonObject colour = noAlpha.value("textColor").toObject();
@@ -143,7 +143,13 @@ TEST(ThemeManager, unusableThemeFilesAreSkippedWithoutAMessage) {
     EXPECT_EQ(names(manager->availableThemes()).mid(6), QStringList{"Good"});
     EXPECT_TRUE(manager->availableThemes().at(6).isDark); // the first file of a name stays
     EXPECT_EQ(manager->availableThemes().at(1), EditorTheme::dracula());
-    EXPECT_TRUE(setup.printed.isEmpty()) << qPrintable(setup.printed.join('\n'));
+    const QString prefix = QStringLiteral("Error loading custom themes: ");
+    ASSERT_EQ(setup.printed.size(), 5) << qPrintable(setup.printed.join('\n'));
+    EXPECT_TRUE(setup.printed[0].startsWith(prefix + "1-broken.json: not valid JSON"));
+    EXPECT_TRUE(setup.printed[1].startsWith(prefix + "2-noalpha.json: "));
+    EXPECT_TRUE(setup.printed[2].startsWith(prefix + "6-empty.json: not valid JSON"));
+    EXPECT_TRUE(setup.printed[3].contains("\"Dracula\" already exists"));
+    EXPECT_TRUE(setup.printed[4].contains("\"Good\" already exists"));
 }
 
 // The user sees each unusable file once in the window, named with its reason, after the

@@ -55,7 +55,10 @@ QMap<QString, QString> symbolNamesInSources() {
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (path.contains(QStringLiteral("/Style/Symbols.")))
+        // The symbols' own table, and the reading of git's configuration, whose dotted keys
+        // ("core.hookspath") are no symbols.
+        if (path.contains(QStringLiteral("/Style/Symbols.")) ||
+            path.contains(QStringLiteral("/SourceControl/RepositoryPrograms.")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))

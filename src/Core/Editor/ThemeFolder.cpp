@@ -86,7 +86,8 @@ Result read(const QString& directory) {
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (PathUtilities::pathExtension(entry.fileName()) != QLatin1String("json"))
+        // A folder named like a theme file is no attempt at one: passed over without a word.
+        if (PathUtilities::pathExtension(entry.fileName()) != QLatin1String("json") || entry.isDir())
             continue;
         QString error;
         if (auto theme = readFile(entry, &error))

@@ -189,9 +189,9 @@ QWidget* LearningModeSidePanel::buildHeader() {
     label->addStretch(1);
     layout->addLayout(label);
 
-    QLabel* title = wrapping(LessonPanelStyle::label(
-        LessonTexts::oneLine(m_lessonInfo.title.value_or(m_lessonInfo.slug)), Fonts::system(13, QFont::DemiBold),
-        LessonPanelStyle::primary(), header));
+    QLabel* title = wrapping(
+        LessonPanelStyle::label(LessonTexts::oneLine(m_lessonInfo.title.value_or(m_lessonInfo.slug)),
+                                Fonts::system(13, QFont::DemiBold), LessonPanelStyle::primary(), header));
     title->setObjectName("lessonTitle");
     title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
     layout->addWidget(title);

@@ -123,8 +123,8 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
 std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what) {
     if (!m_repoURL)
         return std::nullopt;
-    const GitProcessResult head = runQuestion(
-        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("HEAD")});
+    const GitProcessResult head = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                               QStringLiteral("--verify"), QStringLiteral("HEAD")});
     // Exit 1 without a message: HEAD names a branch that has no commit yet.
     if (!head.started || head.crashed || head.exitCode != 1)
         return std::nullopt;
@@ -265,8 +265,8 @@ GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
 std::optional<QByteArray> GitService::stashTip() {
     if (!m_repoURL)
         return std::nullopt;
-    const GitProcessResult result = runQuestion(
-        {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("refs/stash")});
+    const GitProcessResult result = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                                 QStringLiteral("--verify"), QStringLiteral("refs/stash")});
     return result.succeeded() ? std::optional(result.standardOutput.trimmed()) : std::nullopt;
 }
 
