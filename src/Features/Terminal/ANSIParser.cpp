@@ -278,25 +278,27 @@ bool ANSIParser::consumeInSequence(char16_t c) {
 void ANSIParser::applySgr(QStringView params) {
     // "38;5;n" and "38;2;r;g;b" take their arguments as a unit; "38:5:n" is the same with
     // colons. The parameters are at most maxParamLength characters, so they fit the array.
-    std::array<int, maxParamLength + 1> values{};
-    std::array<bool, maxParamLength + 1> hasColon{};
+    // Left unset: every part writes its own entries before any is read (coloured output
+    // brings one of these calls every few characters, so clearing them would cost).
+    std::array<int, maxParamLength + 1> values;
+    std::array<bool, maxParamLength + 1> hasColon;
     qsizetype count = 0;
     int n = 0;
     bool colon = false;
-    std::array<int, maxParamLength + 1> sub{};
+    std::array<int, maxParamLength + 1> sub;
     qsizetype subCount = 0;
     const auto endPart = [&] {
+        hasColon[count] = colon;
         if (colon) {
             sub[subCount++] = n;
             // "38:2:cs:r:g:b" carries a colour-space id before the three values.
-            if (sub[0] == 38 && sub[1] == 2 && subCount >= 6) {
+            if (subCount >= 6 && sub[0] == 38 && sub[1] == 2) {
                 m_color = qRgb(std::clamp(sub[subCount - 3], 0, 255), std::clamp(sub[subCount - 2], 0, 255),
                                std::clamp(sub[subCount - 1], 0, 255));
-            } else if (sub[0] == 38 && subCount >= 3) {
+            } else if (subCount >= 3 && sub[0] == 38) {
                 qsizetype i = 0;
                 applyExtendedColor(sub.data(), subCount, i, true);
             }
-            hasColon[count] = true;
         }
         values[count++] = n;
         n = 0;

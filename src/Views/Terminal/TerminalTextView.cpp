@@ -120,7 +120,7 @@ void TerminalTextView::scheduleFeed() {
 }
 
 void TerminalTextView::feedSome() {
-    constexpr qsizetype linesPerTurn = 5000;
+    constexpr qsizetype linesPerTurn = 1000;
     m_lastFeed.start();
     insertAtEnd(m_pending.takeLines(linesPerTurn), false);
     if (!m_pending.isEmpty())
