@@ -3,6 +3,7 @@
 #include "DiskStamp.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,7 +33,7 @@ QString sizeText(qint64 bytes);
 // says where.
 std::optional<QString> decodeStrict(const QByteArray& bytes, QString* error = nullptr);
 // The offset of the first byte that is not part of valid UTF-8, or -1 when all are.
-qsizetype firstInvalidUtf8Byte(const QByteArray& bytes);
+qsizetype firstInvalidUtf8Byte(QByteArrayView bytes);
 
 struct Contents {
     QByteArray bytes;

@@ -2,6 +2,7 @@
 // the system's own reason.
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "NoPanels.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 #include "Services/UserNotices.h"
@@ -26,14 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoPanels : public FilePanels {
-public:
-    QList<QUrl> chooseFilesAndFolders() override { return {}; }
-    std::optional<QUrl> chooseSaveLocation() override { return std::nullopt; }
-    UnsavedChangesAnswer askToSaveChanges(const QString&) override { return UnsavedChangesAnswer::dontSave; }
-    std::optional<QUrl> chooseFolder() override { return std::nullopt; }
-};
 
 struct Explorer {
     QTemporaryDir dir{kelvotest::testHome() + "/explorer-XXXXXX"};

@@ -6,6 +6,7 @@
 #include "Features/ProjectSearch/HitStore.h"
 #include "Features/ProjectSearch/LineSearch.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
+#include "NoPanels.h"
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
 #include "Services/UserDefaults.h"
@@ -29,14 +30,6 @@
 using kelvotest::writeFile;
 
 namespace {
-
-class NoPanels : public FilePanels {
-public:
-    QList<QUrl> chooseFilesAndFolders() override { return {}; }
-    std::optional<QUrl> chooseSaveLocation() override { return std::nullopt; }
-    UnsavedChangesAnswer askToSaveChanges(const QString&) override { return UnsavedChangesAnswer::dontSave; }
-    std::optional<QUrl> chooseFolder() override { return std::nullopt; }
-};
 
 struct Fixture {
     QTemporaryDir dir{kelvotest::testHome() + "/search-view-XXXXXX"};

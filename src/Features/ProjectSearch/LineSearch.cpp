@@ -1,4 +1,5 @@
 #include "LineSearch.h"
+#include "Services/TextFiles.h"
 
 #include "Services/TextUtilities.h"
 
@@ -384,28 +385,7 @@ QString lineExcerpt(QStringView line, qsizetype matchStart, qsizetype matchLengt
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            quint64 word;
-            std::memcpy(&word, d + i, 8);
-            if (!(word & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        if (d[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const qsizetype len = sequenceLength(d, i, n);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
+    return TextFiles::firstInvalidUtf8Byte(bytes) < 0;
 }
 
 Utf8Scan scanUtf8(QByteArrayView bytes) {
