@@ -206,9 +206,9 @@ bool isSecretKey(QStringView key) {
     return false;
 }
 
-QString shown(const QString& text) {
-    if (!text.contains(u'@') && !text.contains(u'='))
-        return text;
+namespace {
+
+QString shownOnce(const QString& text) {
     // Without a scheme ("git: unable to look up user:secret@host", "user:pw@host:repo.git"), a
     // word that starts the text or follows a blank, a quote or a bracket loses its password.
     // It never reaches across a "://", so addresses with a scheme are left to the pass below. It
@@ -219,6 +219,25 @@ QString shown(const QString& text) {
     QString result = text;
     result.replace(bare, QStringLiteral("\\1@"));
     return hidingSchemeAddresses(result);
+}
+
+} // namespace
+
+QString shown(const QString& text) {
+    if (!text.contains(u'@') && !text.contains(u'='))
+        return text;
+    // A value hidden by one pass can leave a word the other pass takes for "user:password@"
+    // ("token=x@h?&user:pw@host"): the passes go on until nothing more is hidden, so what is
+    // shown holds no such word and showing it again changes nothing. Each pass only shortens
+    // words or puts the same stand-in for values, so this ends after a few passes.
+    QString current = shownOnce(text);
+    for (int pass = 0; pass < 16; ++pass) {
+        QString next = shownOnce(current);
+        if (next == current)
+            break;
+        current = std::move(next);
+    }
+    return current;
 }
 
 namespace {
