@@ -15,6 +15,18 @@ inline void check(bool ok) {
         abort();
 }
 
+// The one application object of a fuzz target, made on its first call and kept for the run;
+// widgets and fonts work without a display.
+template <typename Application> Application& application() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static Application app(argc, argv);
+    check(offscreen);
+    return app;
+}
+
 // The fuzz input from byte `skip` on, read as UTF-8 (bytes before it pick the options).
 inline QString textFrom(const uint8_t* data, size_t size, size_t skip = 0) {
     return QString::fromUtf8(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip));

@@ -50,10 +50,7 @@ const char* const insertions[] = {"\n", "{", "}", "x", "\n\n", "    ", "<a>\n", 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The documents' layouts measure text, which needs the fonts of a GUI application.
-    static int argc = 1;
-    static char name[] = "fuzz_folding_edits";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fuzzsupport::application<QGuiApplication>();
     return 0;
 }
 

@@ -14,16 +14,12 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    fuzzsupport::application<QApplication>();
     static QTemporaryDir dir;
     // Two files that exist, so that some lists name real files.
     static const bool made = QFile(dir.path() + "/a.txt").open(QIODevice::WriteOnly) &&
                              QFile(dir.path() + "/b c.txt").open(QIODevice::WriteOnly);
-    fuzzsupport::check(offscreen && made);
+    fuzzsupport::check(made);
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString file = dir.path() + QStringLiteral("/defaults.ini");

@@ -45,13 +45,7 @@ std::optional<QString> readShellWord(const QString& word) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    // The terminal's colours follow the application's palette.
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    fuzzsupport::check(offscreen);
+    fuzzsupport::application<QApplication>();
     static QTemporaryDir dir;
     static const bool made = QDir().mkpath(dir.path() + "/sub dir") &&
                              QFile(dir.path() + "/it's.txt").open(QIODevice::WriteOnly) &&

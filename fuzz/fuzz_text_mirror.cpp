@@ -29,10 +29,7 @@ struct Mirrored {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The documents' layouts measure text, which needs the fonts of a GUI application.
-    static int argc = 1;
-    static char name[] = "fuzz_text_mirror";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fuzzsupport::application<QGuiApplication>();
     return 0;
 }
 
