@@ -62,6 +62,9 @@ struct WholeDiff {
     // Rows painted by painting the page in view again.
     qint64 repaintPage() {
         DiffCanvas* canvas = viewer.canvas();
+        // Updates still pending from showing the text paint first, outside what is counted.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const qint64 before = canvas->rowsPainted();
         canvas->viewport()->repaint();
         return canvas->rowsPainted() - before;
