@@ -276,6 +276,136 @@ TEST(DiffSheet, opensInWorkingAndClosesThroughOnClose) {
     }
 }
 
+// The buttons of the hunks of the file `path` in the sheet's diff, top to bottom.
+QList<QToolButton*> actionsOf(const Sheet& s, const QString& path) {
+    const DiffDocument* doc = s.sheet.viewer()->canvas()->document();
+    const QList<QToolButton*> all = s.actions();
+    if (!doc)
+        return {};
+    qsizetype first = 0;
+    for (const DiffFile& file : doc->files) {
+        if (file.path == path)
+            return all.mid(first, file.hunks.size());
+        first += file.hunks.size();
+    }
+    return {};
+}
+
+// A file renamed or copied in the index shows against its source, and Unstage hunk takes
+// out that hunk alone: the rename (or copy) and its mode stay staged.
+TEST(DiffSheet, aStagedRenameShowsAsARenameAndUnstagingAHunkKeepsIt) {
+    struct Case {
+        const char* name;
+        QString from;
+        QString to;
+        bool copy = false;
+        bool executable = false;
+    };
+    const Case cases[] = {
+        {"rename", "old.txt", "new.txt"},
+        {"names with blanks", "old name.txt", "new name.txt"},
+        {"names git quotes", u"alt \u00E4.txt"_qs, u"neu \"\u00F6\".txt"_qs},
+        {"rename with a mode change", "old.sh", "new.sh", false, true},
+        {"copy", "old.txt", "new.txt", true},
+    };
+    const QByteArray base = numbered(1, 30);
+    QByteArray four = base;
+    four.replace("line 4\n", "LINE 4\n");
+    QByteArray both = four;
+    both.replace("line 28\n", "LINE 28\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo repo;
+        repo.git({"config", "status.renames", "copies"});
+        repo.write(c.from, base);
+        repo.commitAll();
+        if (c.copy) {
+            // A copy shows as one when its source changed in the same commit.
+            repo.write(c.from, base + "more\n");
+            repo.write(c.to, four);
+            repo.git({"add", "--", c.from, c.to});
+        } else {
+            repo.git({"mv", "--", c.from, c.to});
+            repo.write(c.to, four);
+            if (c.executable)
+                QFile::setPermissions(repo.path() + "/" + c.to,
+                                      QFile::permissions(repo.path() + "/" + c.to) | QFile::ExeOwner);
+            repo.git({"add", "--", c.to});
+        }
+        repo.write(c.to, both);
+
+        Sheet s(repo, c.to);
+        s.sheet.setStagedView(true);
+        s.waitForLoad();
+        const QByteArray shown = s.sheet.viewer()->diffText();
+        EXPECT_TRUE(shown.contains(c.copy ? "\ncopy from " : "\nrename from ")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("@@ -0,0 ")) << shown.toStdString();
+        EXPECT_EQ(s.git.diff(c.to, true).toUtf8(), shown);
+        const QList<QToolButton*> buttons = actionsOf(s, c.to);
+        ASSERT_EQ(buttons.size(), 1);
+        const QByteArray before = shown;
+        buttons[0]->click();
+        QTRY_VERIFY(s.sheet.viewer()->diffText() != before && s.sheet.viewer()->isComplete());
+
+        // The hunk's lines left the index; the file is still the renamed (or copied) file.
+        EXPECT_EQ(repo.index(c.to), base);
+        EXPECT_EQ(repo.read(c.to), both);
+        const QByteArray staged =
+            repo.git({"diff", "--cached", "-C", "--find-copies-harder", "--name-status", "-z"});
+        const QByteArray pair = c.from.toUtf8() + '\0' + c.to.toUtf8() + '\0';
+        EXPECT_TRUE(staged.contains((c.copy ? "C100" : "R100") + QByteArray(1, '\0') + pair))
+            << staged.toStdString();
+        if (c.copy)
+            EXPECT_EQ(repo.index(c.from), base + "more\n");
+        else
+            EXPECT_TRUE(repo.git({"ls-files", "--", c.from}).isEmpty());
+        if (c.executable)
+            EXPECT_TRUE(repo.git({"ls-files", "-s", "--", c.to}).startsWith("100755 "));
+    }
+}
+
+// A file moved in the work tree and added with intent to add (`git add -N`) shows as a
+// rename in the Working view; staging a hunk stages the rename with that hunk, and a copy
+// keeps its source in the index.
+TEST(DiffSheet, aRenameInTheWorkTreeStagesAHunkWithTheRename) {
+    const QByteArray base = numbered(1, 30);
+    QByteArray four = base;
+    four.replace("line 4\n", "LINE 4\n");
+    QByteArray both = four;
+    both.replace("line 28\n", "LINE 28\n");
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "rename");
+        Repo repo;
+        repo.git({"config", "status.renames", "copies"});
+        repo.write("old.txt", base);
+        repo.commitAll();
+        if (copy)
+            repo.write("old.txt", base + "more\n");
+        else
+            ASSERT_TRUE(QFile::remove(repo.path() + "/old.txt"));
+        repo.write("new.txt", both);
+        repo.git({"add", "-N", "new.txt"});
+
+        Sheet s(repo, "new.txt");
+        const QByteArray shown = s.sheet.viewer()->diffText();
+        EXPECT_TRUE(shown.contains(copy ? "\ncopy from old.txt\n" : "\nrename from old.txt\n"))
+            << shown.toStdString();
+        const QList<QToolButton*> buttons = actionsOf(s, "new.txt");
+        ASSERT_EQ(buttons.size(), 2);
+        buttons[0]->click();
+        QTRY_VERIFY(s.sheet.viewer()->diffText() != shown && s.sheet.viewer()->isComplete());
+
+        EXPECT_EQ(repo.index("new.txt"), four);
+        EXPECT_EQ(repo.read("new.txt"), both);
+        if (copy) {
+            EXPECT_EQ(repo.index("old.txt"), base);
+        } else {
+            EXPECT_TRUE(repo.git({"ls-files", "--", "old.txt"}).isEmpty());
+            EXPECT_TRUE(repo.git({"diff", "--cached", "-M", "--name-status", "-z"}).startsWith("R"));
+        }
+    }
+}
+
 TEST(DiffLoader, dropsSupersededLoadsAndReadsRenamesFromRealGit) {
     Repo repo;
     QDir(repo.path()).mkpath("Plan b");

@@ -38,6 +38,11 @@ struct DiffFile {
 
     // The patch text of the one hunk at `index` for `git apply`; none when out of range.
     std::optional<QString> patch(qsizetype index) const;
+    // The patch that takes the hunk at `index` out of the index again (`git apply --reverse`).
+    // Reversing a rename or copy would undo it whole, so for a renamed or copied file the
+    // patch names the new path on both sides, without rename, copy or mode lines: the file
+    // stays renamed and only the hunk's lines go back. Otherwise the same as `patch`.
+    std::optional<QString> unstagePatch(qsizetype index) const;
 
     bool operator==(const DiffFile&) const = default;
 };

@@ -13,12 +13,17 @@ QStringList diffOptions() {
             QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/")};
 }
 
-QStringList fileDiff(const QString& file, bool staged) {
+QStringList fileDiff(const QString& file, bool staged, const std::optional<QString>& source) {
     QStringList args = {literalPathspecs, QStringLiteral("diff")};
     args += diffOptions();
     if (staged)
         args << QStringLiteral("--cached");
+    // "-C" finds renames and copies alike, whatever the user's diff.renames says.
+    if (source)
+        args << QStringLiteral("-C");
     args << QStringLiteral("--") << file;
+    if (source)
+        args << *source;
     return args;
 }
 

@@ -23,8 +23,10 @@ QStringList safeConfiguration();
 // the "a/" and "b/" prefixes that the diff parser and `git apply` expect.
 QStringList diffOptions();
 
-// The diff of one file: work tree against index, or index against HEAD (`staged`).
-QStringList fileDiff(const QString& file, bool staged);
+// The diff of one file: work tree against index, or index against HEAD (`staged`). With
+// `source`, the path the file was renamed or copied from: git finds the pair only when both
+// paths are asked for, and then shows the file's changes against its source.
+QStringList fileDiff(const QString& file, bool staged, const std::optional<QString>& source = std::nullopt);
 // What git shows for one commit (`sha` must not start with "-").
 QStringList showCommit(const QString& sha);
 

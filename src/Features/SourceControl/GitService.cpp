@@ -1,5 +1,6 @@
 #include "GitService.h"
 
+#include "DiffSource.h"
 #include "GitArguments.h"
 #include "GitHead.h"
 #include "GitOutputParser.h"
@@ -442,7 +443,8 @@ void GitService::refreshTags() {
 // MARK: questions
 
 QString GitService::diff(const QString& file, bool staged) {
-    return run(GitArguments::fileDiff(file, staged)).value_or(QString());
+    return run(GitArguments::fileDiff(file, staged, DiffSource::renameSource(m_status, file, staged)))
+        .value_or(QString());
 }
 
 QList<GitCommit> GitService::log(int limit) {

@@ -1,5 +1,6 @@
 #include "DiffLoader.h"
 
+#include "Features/SourceControl/DiffSource.h"
 #include "Features/SourceControl/GitArguments.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
@@ -43,7 +44,10 @@ std::shared_ptr<const DiffDocument> DiffLoader::documentFor(const QByteArray& by
 }
 
 void DiffLoader::loadFileDiff(const QString& path, bool staged, Done done, Progress progress) {
-    load(GitArguments::fileDiff(path, staged), std::move(done), std::move(progress));
+    // A renamed or copied file is shown against the file it came from, not as a new file.
+    const std::optional<QString> source =
+        m_git ? DiffSource::renameSource(m_git->status(), path, staged) : std::nullopt;
+    load(GitArguments::fileDiff(path, staged, source), std::move(done), std::move(progress));
 }
 
 void DiffLoader::loadCommit(const QString& sha, Done done, Progress progress) {

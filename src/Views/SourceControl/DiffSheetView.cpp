@@ -184,7 +184,8 @@ void DiffSheetView::load(bool keepScroll) {
 }
 
 void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
-    const std::optional<QString> patch = file.patch(hunkIndex);
+    // Unstaging reverses the patch; for a renamed file that patch must not reverse the rename.
+    const std::optional<QString> patch = m_staged ? file.unstagePatch(hunkIndex) : file.patch(hunkIndex);
     if (!patch)
         return;
     // With no context lines git applies a hunk at its old line number, so a patch cut from
