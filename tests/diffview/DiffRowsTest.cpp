@@ -56,7 +56,7 @@ TEST(DiffRows, unifiedPairsOnlyARemovedLineDirectlyFollowedByAnAddedOne) {
     EXPECT_EQ(UnifiedHunkLines::segments(map, h, 0), std::nullopt);
 }
 
-TEST(DiffRows, sideBySideRunsEndOnlyAtContextNoNewlineOrTheEnd) {
+TEST(DiffRows, sideBySideRunsEndOnlyAtContextOrTheEnd) {
     struct Case {
         const char* name;
         QStringList body;
@@ -69,11 +69,22 @@ TEST(DiffRows, sideBySideRunsEndOnlyAtContextNoNewlineOrTheEnd) {
         {"more removed", {"-a", "-b", "+c"}, {"a|c*", "b|_"}},
         {"only added", {"+a", "+b"}, {"_|a", "_|b"}},
         {"context flushes and stands on both sides", {"-a", " x", "+b"}, {"a|_", "x|x", "_|b"}},
-        {"no-newline marker flushes",
-         {"-a", "\\ No newline at end of file", "+b"},
-         {"a|_", "\\ No newline at end of file|\\ No newline at end of file", "_|b"}},
     };
     for (const Case& c : cases)
+        EXPECT_EQ(shape(hunk(c.body)), c.rows) << c.name;
+
+    // "\ No newline at end of file" stands once, in the column of the file that lacks the
+    // final line break, below that file's last line; it ends no run of changes.
+    const QString nl = QStringLiteral("\\ No newline at end of file");
+    const Case markers[] = {
+        {"old side only", {"-a", nl, "+b"}, {"a|b*", nl + "|_"}},
+        {"new side only", {"-a", "+b", nl}, {"a|b*", "_|" + nl}},
+        {"both sides: one row", {"-a", nl, "+b", nl}, {"a|b*", nl + "|" + nl}},
+        {"a context line ends both files", {" a", nl}, {"a|a", nl + "|" + nl}},
+        {"below the old side's last line", {"-x", "-a", nl, "+y"}, {"x|y*", "a|_", nl + "|_"}},
+        {"beside more new lines", {"-a", nl, "+b", "+c"}, {"a|b*", nl + "|c"}},
+    };
+    for (const Case& c : markers)
         EXPECT_EQ(shape(hunk(c.body)), c.rows) << c.name;
 
     // A hunk of only its header: no rows.
@@ -87,9 +98,12 @@ TEST(DiffRows, sideBySideRunsEndOnlyAtContextNoNewlineOrTheEnd) {
     QList<SideBySideHunkLines::PositionRow> out;
     QList<int> removed = {1, 2};
     QList<int> added = {3};
-    SideBySideHunkLines::flushBuffers(out, removed, added);
-    EXPECT_EQ(out, (QList<SideBySideHunkLines::PositionRow>{{1, 3, true}, {2, -1, false}}));
+    int oldMarker = 4;
+    int newMarker = -1;
+    SideBySideHunkLines::flushBuffers(out, removed, added, oldMarker, newMarker);
+    EXPECT_EQ(out, (QList<SideBySideHunkLines::PositionRow>{{1, 3, true}, {2, -1, false}, {4, -1, false}}));
     EXPECT_TRUE(removed.isEmpty() && added.isEmpty());
+    EXPECT_EQ(oldMarker, -1);
 }
 
 TEST(DiffRows, summaryAndCountTexts) {

@@ -274,10 +274,12 @@ TEST(DiffViewer, mendANoNewlineMarkerShowsItsTextOnce) {
         s.viewer.setMode(mode);
         canvas->selectAll();
         const QString copied = canvas->selectedText();
-        EXPECT_EQ(copied.count("No newline at end of file"), 2) << copied.toStdString();
         // The marker is its own text, backslash included, and the sign column adds none.
+        // Side by side, each column (here the new one) holds its own file's marker once.
         if (mode == DiffViewMode::unified)
             EXPECT_EQ(copied, "old\n\\ No newline at end of file\nnew\n\\ No newline at end of file");
+        else
+            EXPECT_EQ(copied, "new\n\\ No newline at end of file");
     }
     EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::noNewline), " ");
     EXPECT_EQ(UnifiedHunkLines::sign(DiffLineKind::added), "+");

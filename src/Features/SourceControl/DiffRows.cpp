@@ -55,29 +55,51 @@ void appendRows(QList<DiffRow>& out, int file, int hunkIndex, const DiffHunk& hu
 
 namespace SideBySideHunkLines {
 
-void flushBuffers(QList<PositionRow>& out, QList<int>& removed, QList<int>& added) {
+void flushBuffers(QList<PositionRow>& out, QList<int>& removed, QList<int>& added, int& oldMarker,
+                  int& newMarker) {
     const qsizetype m = std::min(removed.size(), added.size());
-    for (qsizetype k = 0; k < m; ++k)
-        out.append(PositionRow{removed[k], added[k], true});
-    for (qsizetype k = m; k < removed.size(); ++k)
-        out.append(PositionRow{removed[k], -1, false});
-    for (qsizetype k = m; k < added.size(); ++k)
-        out.append(PositionRow{-1, added[k], false});
+    if (oldMarker >= 0)
+        removed.append(oldMarker);
+    if (newMarker >= 0)
+        added.append(newMarker);
+    const qsizetype n = std::max(removed.size(), added.size());
+    for (qsizetype k = 0; k < n; ++k)
+        out.append(
+            PositionRow{k < removed.size() ? removed[k] : -1, k < added.size() ? added[k] : -1, k < m});
     removed.clear();
     added.clear();
+    oldMarker = newMarker = -1;
 }
 
 QList<PositionRow> rowPositions(const DiffHunk& hunk) {
     QList<PositionRow> out;
     QList<int> removed;
     QList<int> added;
+    int oldMarker = -1;
+    int newMarker = -1;
     for (int i = 0; i < hunk.lines.size(); ++i) {
         switch (hunk.lines[i].kind) {
         case DiffLineKind::context:
-        case DiffLineKind::noNewline:
-            flushBuffers(out, removed, added);
+            flushBuffers(out, removed, added, oldMarker, newMarker);
             out.append(PositionRow{i, i, false});
             break;
+        case DiffLineKind::noNewline: {
+            // The marker says the line before it ends its file: a removed line the old file,
+            // an added line the new file, a context line both (one row across both columns).
+            const DiffLineKind before = i > 0 ? hunk.lines[i - 1].kind : DiffLineKind::hunkHeader;
+            int* marker = before == DiffLineKind::removed ? &oldMarker
+                          : before == DiffLineKind::added ? &newMarker
+                                                          : nullptr;
+            if (marker && *marker >= 0) // a second marker on one side (not from git): keep both
+                flushBuffers(out, removed, added, oldMarker, newMarker);
+            if (marker) {
+                *marker = i;
+            } else {
+                flushBuffers(out, removed, added, oldMarker, newMarker);
+                out.append(PositionRow{i, i, false});
+            }
+            break;
+        }
         case DiffLineKind::removed:
             removed.append(i);
             break;
@@ -89,7 +111,7 @@ QList<PositionRow> rowPositions(const DiffHunk& hunk) {
             break;
         }
     }
-    flushBuffers(out, removed, added);
+    flushBuffers(out, removed, added, oldMarker, newMarker);
     return out;
 }
 

@@ -85,8 +85,11 @@ struct PositionRow {
 };
 
 // Ends a run of changes: the n-th removed line beside the n-th added line, then the
-// rest of either side beside blanks.
-void flushBuffers(QList<PositionRow>& out, QList<int>& removed, QList<int>& added);
+// rest of either side beside blanks. A "\ No newline at end of file" marker belongs to
+// the side whose last line it follows: `oldMarker` and `newMarker` (positions, -1 for
+// none) stand below their side's last line, in that side's column only.
+void flushBuffers(QList<PositionRow>& out, QList<int>& removed, QList<int>& added, int& oldMarker,
+                  int& newMarker);
 QList<PositionRow> rowPositions(const DiffHunk& hunk);
 // The rows with their word marks.
 QList<Row> rows(const DiffHunk& hunk);
