@@ -91,17 +91,6 @@ void showAbout(QWidget* parent) {
 } // namespace
 
 int run(int argc, char** argv) {
-    // Help and the version need no display.
-    switch (LaunchArguments::earlyAction(argc, argv)) {
-    case LaunchArguments::Parsed::Action::help:
-        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
-        return 0;
-    case LaunchArguments::Parsed::Action::version:
-        std::fputs(LaunchArguments::versionText().toLocal8Bit().constData(), stdout);
-        return 0;
-    default:
-        break;
-    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("KelvoEdit");
     QApplication::setApplicationName("KelvoEdit");
@@ -114,16 +103,7 @@ int run(int argc, char** argv) {
     WheelGuard::install();
     // Qt has taken its own options out of argv by now. The rest is read from its bytes:
     // QApplication::arguments() decodes them, and a name that is not UTF-8 would be lost.
-    const LaunchArguments::Parsed parsed =
-        LaunchArguments::parse(LaunchArguments::fromCommandLine(argc, argv));
-    if (parsed.action == LaunchArguments::Parsed::Action::error) {
-        std::fputs(
-            QStringLiteral("KelvoEdit: unknown option “%1”\n\n").arg(parsed.error).toLocal8Bit().constData(),
-            stderr);
-        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stderr);
-        return 2;
-    }
-    const QStringList arguments = parsed.targets;
+    const QStringList arguments = LaunchArguments::fromCommandLine(argc, argv);
     if (AppDelegate::handOverToRunningInstance(arguments))
         return 0;
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());

@@ -1,47 +1,43 @@
-// The executable's command line: help and the version print and exit without a display;
-// "--" ends the options, so a file named "--help" still opens.
+// The executable's command line: every argument is a file, a folder or a link, also one
+// that starts with "-"; its bytes survive as text.
 #include "App/LaunchArguments.h"
+#include "App/AppDelegate.h"
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
 #include "TestEnvironment.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <variant>
 #include <vector>
-
-using LaunchArguments::Parsed;
 
 namespace {
 
-TEST(LaunchArguments, optionsEndAtDoubleDash) {
-    const struct {
-        QStringList arguments;
-        Parsed::Action action;
-        QStringList targets;
-        QString error;
-    } cases[] = {
-        {{}, Parsed::Action::open, {}, {}},
-        {{"a.txt", "kelvoedit://open?code=YQ", "/srv/project"},
-         Parsed::Action::open,
-         {"a.txt", "kelvoedit://open?code=YQ", "/srv/project"},
-         {}},
-        {{"--help"}, Parsed::Action::help, {}, {}},
-        {{"a.txt", "-h"}, Parsed::Action::help, {}, {}},
-        {{"--version"}, Parsed::Action::version, {}, {}},
-        {{"-v", "--help"}, Parsed::Action::version, {}, {}},
-        {{"--", "--help", "-v"}, Parsed::Action::open, {"--help", "-v"}, {}},
-        {{"a.txt", "--", "--", "b"}, Parsed::Action::open, {"a.txt", "--", "b"}, {}},
-        {{"-"}, Parsed::Action::open, {"-"}, {}},
-        {{"--frobnicate", "a.txt"}, Parsed::Action::error, {}, "--frobnicate"},
-    };
-    for (const auto& c : cases) {
-        const Parsed parsed = LaunchArguments::parse(c.arguments);
-        EXPECT_EQ(parsed.action, c.action) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(parsed.targets, c.targets);
-        EXPECT_EQ(parsed.error, c.error);
+QStringList commandLine(const QList<QByteArray>& arguments, const QByteArray& workingDirectory) {
+    std::vector<const char*> argv = {"KelvoEdit"};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(argument.constData());
+    return LaunchArguments::fromCommandLine(int(argv.size()), argv.data(), workingDirectory);
+}
+
+// "--help", "-v", "--" and the like name files: nothing is read as an option, nothing is
+// dropped, and each opens the file of that name in the working folder.
+TEST(LaunchArguments, everyArgumentNamesAFileFolderOrLink) {
+    const QList<QByteArray> names = {"--help", "-h", "--version", "-v", "--", "--frobnicate", "-", "a.txt"};
+    const QByteArray folder = "/home/u";
+    QStringList expected;
+    for (const QByteArray& name : names)
+        expected << QString::fromUtf8(name);
+    const QStringList arguments = commandLine(names, folder);
+    EXPECT_EQ(arguments, expected);
+    for (qsizetype i = 0; i < arguments.size() && i < names.size(); ++i) {
+        const AppDelegate::Target target = AppDelegate::targetOf(arguments[i], QString::fromUtf8(folder));
+        const auto* file = std::get_if<AppDelegate::FileTarget>(&target);
+        ASSERT_NE(file, nullptr) << arguments[i].toStdString();
+        EXPECT_EQ(PathUtilities::nativePath(file->url), folder + '/' + names[i]);
     }
+    EXPECT_EQ(commandLine({"--", "kelvoedit://open?code=YQ"}, folder),
+              (QStringList{"--", "kelvoedit://open?code=YQ"}));
 }
 
 // Arguments are taken from argv's bytes: a path that is not UTF-8, or relative to a working
@@ -71,19 +67,15 @@ TEST(LaunchArguments, commandLineBytesSurviveAsText) {
          {"a.txt", "/abs.txt"},
          {"file:///srv/caf%E9/a.txt", "/abs.txt"},
          {"/srv/caf\xE9/a.txt"}},
-        {"options stay, \"--\" ends them",
+        {"a leading \"-\" is part of the name",
          "/home/u",
-         {"-v\xE9", "--", "-caf\xE9", "--"},
-         {u"-v\uFFFD"_qs, "--", "file:///home/u/-caf%E9", "--"},
-         {"/home/u/-caf\xE9"}},
+         {"-v\xE9", "--", "-caf\xE9"},
+         {"file:///home/u/-v%E9", "--", "file:///home/u/-caf%E9"},
+         {"/home/u/-v\xE9", "/home/u/-caf\xE9"}},
         {"a lone dash is a name", "/srv/caf\xE9", {"-"}, {"file:///srv/caf%E9/-"}, {"/srv/caf\xE9/-"}},
     };
     for (const auto& c : cases) {
-        std::vector<const char*> argv = {"KelvoEdit"};
-        for (const QByteArray& argument : c.argv)
-            argv.push_back(argument.constData());
-        const QStringList text =
-            LaunchArguments::fromCommandLine(int(argv.size()), argv.data(), c.workingDirectory);
+        const QStringList text = commandLine(c.argv, c.workingDirectory);
         EXPECT_EQ(text, c.text) << c.what;
         QList<QByteArray> bytes;
         for (const QString& argument : text) {
@@ -92,52 +84,6 @@ TEST(LaunchArguments, commandLineBytesSurviveAsText) {
         }
         EXPECT_EQ(bytes, c.bytes) << c.what;
     }
-}
-
-struct Launched {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// The real executable, with no display at all unless `platform` names one.
-Launched launch(const QStringList& arguments, const QString& platform = {}) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        env.insert("QT_QPA_PLATFORM", platform);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KELVO_BINARY_DIR "/KelvoEdit"), arguments);
-    Launched run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-TEST(LaunchArguments, helpAndVersionPrintAndExit) {
-    const Launched help = launch({"--help"});
-    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    EXPECT_TRUE(help.out.startsWith("Usage: KelvoEdit [options] [--]")) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains("--version"));
-
-    const Launched version = launch({"-v"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, LaunchArguments::versionText().toUtf8());
-
-    // Options are read once Qt has taken its own (-platform, -style ...), so this one needs a platform.
-    const Launched unknown = launch({"--frobnicate"}, "offscreen");
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.err.contains("unknown option “--frobnicate”")) << unknown.err.toStdString();
-    EXPECT_TRUE(unknown.out.isEmpty());
 }
 
 } // namespace

@@ -427,11 +427,9 @@ TEST(AppDelegate, commandLineNamesThatAreNotUtf8OpenTheirOwnFolderAndFile) {
     const QByteArray folder = dir + "/caf\xE9";
     const QByteArray file = dir + "/caf\xE9.txt";
     const char* argv[] = {"KelvoEdit", "caf\xE9", file.constData()};
-    const LaunchArguments::Parsed parsed =
-        LaunchArguments::parse(LaunchArguments::fromCommandLine(3, argv, dir));
-    ASSERT_EQ(parsed.action, LaunchArguments::Parsed::Action::open);
+    const QStringList targets = LaunchArguments::fromCommandLine(3, argv, dir);
 
-    f.delegate.applicationDidFinishLaunching(parsed.targets);
+    f.delegate.applicationDidFinishLaunching(targets);
     ASSERT_TRUE(f.state.currentProject());
     EXPECT_EQ(PathUtilities::nativePath(*f.state.currentProject()), folder);
     ASSERT_EQ(f.state.documents().size(), 1);
@@ -440,9 +438,9 @@ TEST(AppDelegate, commandLineNamesThatAreNotUtf8OpenTheirOwnFolderAndFile) {
 
     // The same words from a second launch in that folder: the project and the tab stay.
     f.state.setCurrentProject(std::nullopt);
-    const SingleInstance::HandOver handOver{QFile::decodeName(dir), parsed.targets};
+    const SingleInstance::HandOver handOver{QFile::decodeName(dir), targets};
     EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(handOver)), handOver);
-    ASSERT_TRUE(AppDelegate::handOverToRunningInstance(parsed.targets, f.path("kelvoedit.socket")));
+    ASSERT_TRUE(AppDelegate::handOverToRunningInstance(targets, f.path("kelvoedit.socket")));
     ASSERT_TRUE(spinUntil([&] { return f.state.currentProject().has_value(); }));
     EXPECT_EQ(PathUtilities::nativePath(*f.state.currentProject()), folder);
     EXPECT_EQ(f.state.documents().size(), 1);
