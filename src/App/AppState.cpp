@@ -339,9 +339,7 @@ void AppState::reportSaveFailure(const QString& fileName, const QString& error) 
 bool AppState::saveDocumentAs(const DocumentPtr& document) {
     if (!document)
         return false;
-    // A bare name gets the extension of the document's language, so it keeps its colouring and Run.
-    const std::optional<QUrl> url =
-        m_panels->chooseSaveLocationFor(Languages::fileExtension(document->language()));
+    const std::optional<QUrl> url = m_panels->chooseSaveLocation();
     if (!url || url->isEmpty())
         return false;
     if (!writeDocument(document, *url))

@@ -58,31 +58,9 @@ QStringList DialogFilePanels::saveNameFilters() {
     };
 }
 
-QUrl withDefaultExtension(const QUrl& url, const QString& extension) {
-    if (!url.isLocalFile() || extension.isEmpty())
-        return url;
-    const QString path = url.toLocalFile();
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty() || name.lastIndexOf(u'.') > 0)
-        return url;
-    return QUrl::fromLocalFile(path + u'.' + extension);
-}
-
-std::optional<QUrl> FilePanels::chooseSaveLocationFor(const QString& defaultExtension) {
-    const std::optional<QUrl> url = chooseSaveLocation();
-    if (!url)
-        return url;
-    return withDefaultExtension(*url, defaultExtension);
-}
-
 std::optional<QUrl> DialogFilePanels::chooseSaveLocation() {
-    return chooseSaveLocationFor(QString());
-}
-
-std::optional<QUrl> DialogFilePanels::chooseSaveLocationFor(const QString& defaultExtension) {
+    // No name and no folder are preset, and the name is written as typed.
     QFileDialog dialog(QApplication::activeWindow());
-    // The dialog adds it itself, so the overwrite question names the file really written.
-    dialog.setDefaultSuffix(defaultExtension);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(saveNameFilters());

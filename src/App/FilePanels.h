@@ -10,10 +10,6 @@ class QWidget;
 // The answer to "Save / Don't Save / Cancel" for a modified document.
 enum class UnsavedChangesAnswer { save, dontSave, cancel };
 
-// `url` with `extension` added when its file name has none ("notes" -> "notes.py"; a
-// leading dot does not count: ".env" -> ".env.py").
-QUrl withDefaultExtension(const QUrl& url, const QString& extension);
-
 // The modal pickers and questions the document operations need. Tests replace
 // them with scripted answers; the application uses DialogFilePanels.
 class FilePanels {
@@ -24,8 +20,6 @@ public:
     virtual QList<QUrl> chooseFilesAndFolders() = 0;
     // Save panel without a preset name or folder. None when cancelled.
     virtual std::optional<QUrl> chooseSaveLocation() = 0;
-    // The same, where a name typed without an extension gets `defaultExtension` (no dot).
-    virtual std::optional<QUrl> chooseSaveLocationFor(const QString& defaultExtension);
     // Asks whether to save the changes of the document called `documentName`.
     virtual UnsavedChangesAnswer askToSaveChanges(const QString& documentName) = 0;
     // Open panel for one folder only (files cannot be chosen). None when cancelled.
@@ -43,7 +37,6 @@ class DialogFilePanels : public FilePanels {
 public:
     QList<QUrl> chooseFilesAndFolders() override;
     std::optional<QUrl> chooseSaveLocation() override;
-    std::optional<QUrl> chooseSaveLocationFor(const QString& defaultExtension) override;
     UnsavedChangesAnswer askToSaveChanges(const QString& documentName) override;
     std::optional<QUrl> chooseFolder() override;
     bool askToOverwriteChangedFile(const QString& documentName) override;

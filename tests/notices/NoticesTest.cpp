@@ -7,7 +7,6 @@
 #include "views/TestState.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -157,27 +156,27 @@ TEST(Notices, aLinkThatCannotBeUsedSaysWhy) {
                                    "kelvoedit:// failed to decode code"}));
 }
 
-// Save As with a bare name adds the extension of the document's language; a typed extension stays.
-TEST(Notices, saveAsWithABareNameAddsTheLanguagesExtension) {
+// Save As writes the name as it was typed: a bare name gets no extension added.
+TEST(Notices, saveAsWritesTheNameAsTyped) {
     TestState t;
     const struct {
         Language language;
         QString typed;
-        QString written;
     } cases[] = {
-        {Language::python, "notes", "notes.py"},      {Language::plainText, "todo", "todo.txt"},
-        {Language::python, "script.py", "script.py"}, {Language::python, "data.json", "data.json"},
-        {Language::shell, ".profile", ".profile.sh"},
+        {Language::python, "notes"},     {Language::plainText, "todo"}, {Language::python, "script.py"},
+        {Language::python, "data.json"}, {Language::shell, ".profile"},
     };
     for (const auto& c : cases) {
         const DocumentPtr document = t.untitled("print(1)\n");
         document->setExplicitLanguage(c.language);
         t.panels.saveLocation = QUrl::fromLocalFile(t.dir.path() + "/" + c.typed);
         ASSERT_TRUE(t.state.saveDocumentAs(document));
-        EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(t.dir.path() + "/" + c.written));
-        EXPECT_TRUE(QFile::exists(t.dir.path() + "/" + c.written));
+        EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(t.dir.path() + "/" + c.typed))
+            << c.typed.toStdString();
+        EXPECT_TRUE(QFile::exists(t.dir.path() + "/" + c.typed));
     }
-    EXPECT_EQ(withDefaultExtension(QUrl::fromLocalFile("/tmp/a"), QString()), QUrl::fromLocalFile("/tmp/a"));
+    EXPECT_FALSE(QFile::exists(t.dir.path() + "/notes.py"));
+    EXPECT_FALSE(QFile::exists(t.dir.path() + "/.profile.sh"));
 }
 
 // The window shows each notice in a message box of its own, as plain text, one after another.
