@@ -144,6 +144,11 @@ TEST(TabBar, closeButtonShowsWhileHoveredOrSelected) {
     EXPECT_TRUE(other->closeButtonVisible());
     EXPECT_EQ(other->closeButtonRect(), place); // it kept its place while invisible
 
+    // The middle button closes nothing, on the tab or on its close button.
+    for (const QPoint at : {QPoint(20, other->height() / 2), other->closeButtonRect().center()})
+        QTest::mouseClick(other, Qt::MiddleButton, {}, at);
+    EXPECT_EQ(f.state.documents().size(), 2);
+
     // A click on the tab selects it; one on its close button closes it.
     QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(20, other->height() / 2));
     EXPECT_EQ(f.state.currentDocumentIndex(), 0);

@@ -258,11 +258,6 @@ void TabItemView::mouseReleaseEvent(QMouseEvent* event) {
             m_actions.onClose();
         return;
     }
-    // The middle button closes a tab, as in most editors and browsers.
-    if (event->button() == Qt::MiddleButton && rect().contains(at) && m_actions.onClose) {
-        m_actions.onClose();
-        return;
-    }
     QWidget::mouseReleaseEvent(event);
 }
 
