@@ -7,11 +7,14 @@
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
+#include "Views/Sidebar/FileTreeModel.h"
+#include "Views/Sidebar/FileTreeView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -59,5 +62,29 @@ const FocusCase focusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewDocumentFocus, testing::ValuesIn(focusCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A click on a file in the Explorer opens it and leaves the keyboard in the Explorer, as a
+// click on any list does: the next keys do not edit the document.
+TEST(ExplorerFocus, aClickOnAFileKeepsTheKeyboardInTheExplorer) {
+    kelvotest::TestState t;
+    t.file("proj/a.txt", "alpha\n");
+    MainWindow window(t.state, {});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    t.state.setCurrentProject(QUrl::fromLocalFile(t.dir.path() + "/proj"));
+    auto* tree = window.findChild<FileTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    QTRY_COMPARE(tree->model()->rowCount(), 1);
+    QTreeView* list = tree->list();
+    const QModelIndex row = tree->model()->index(0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    ASSERT_NE(t.state.currentDocument(), nullptr);
+    EXPECT_EQ(t.state.currentDocument()->fileURL(), QUrl::fromLocalFile(t.dir.path() + "/proj/a.txt"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClicks(QApplication::focusWidget(), "zz");
+    EXPECT_EQ(t.state.currentDocument()->content(), "alpha\n");
+}
 
 } // namespace

@@ -205,10 +205,16 @@ void FileTreeView::activate(const QModelIndex& index) {
     const FileItem* item = m_model->item(index);
     if (!item)
         return;
-    if (item->isDirectory)
+    if (item->isDirectory) {
         m_list->setExpanded(index, !m_list->isExpanded(index));
-    else
-        m_state.openFile(item->url());
+        return;
+    }
+    // The document shows in the editor, but the keyboard stays with the list that was
+    // clicked, as with any other list.
+    const bool listHadFocus = m_list->hasFocus();
+    m_state.openFile(item->url());
+    if (listHadFocus && m_list->isVisible())
+        m_list->setFocus(Qt::MouseFocusReason);
 }
 
 void FileTreeView::openFolder() {
