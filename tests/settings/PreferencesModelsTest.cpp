@@ -184,9 +184,10 @@ TEST(SplitEditorManager, splitsAfterTheSourceAndClosesAllButTheLast) {
     EXPECT_NE(copy->document(), b->document());
     EXPECT_EQ(copy->document()->content(), "b");
     EXPECT_EQ(copy->document()->fileURL(), b->document()->fileURL());
-    // The language follows the file again; unsaved text stays marked unsaved.
+    // The language follows the file again; the copy of a modified document is not modified.
     EXPECT_FALSE(copy->document()->explicitLanguage());
-    EXPECT_TRUE(copy->document()->isModified());
+    EXPECT_TRUE(b->document()->isModified());
+    EXPECT_FALSE(copy->document()->isModified());
     copy->document()->setContent("changed");
     EXPECT_EQ(b->document()->content(), "b");
 

@@ -48,9 +48,7 @@ void SplitEditorManager::split(const EditorPanePtr& from, SplitLayout layout) {
     const DocumentPtr original = source->document();
     auto copy = std::make_shared<Document>(original ? original->content() : QString(),
                                            original ? original->fileURL() : QUrl());
-    // A copy of unsaved text is unsaved too: marked saved, it would close unasked and be lost.
-    if (original)
-        copy->setIsModified(original->isModified());
+    // A fresh document with the defaults: in particular not modified, whatever the original is.
     auto pane = std::make_shared<EditorPane>(copy);
 
     QList<EditorPanePtr> editors = m_editors;
