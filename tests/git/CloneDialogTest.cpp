@@ -53,7 +53,7 @@ struct Dialog {
     ~Dialog() { CloneDialog::setFolderPicker({}); }
 };
 
-TEST(CloneDialog, folderNameFollowsTheAddressUntilTheUserTypesOne) {
+TEST(CloneDialog, mendFolderNameFollowsTheAddressUntilTheUserTypesOne) {
     Dialog d;
     EXPECT_TRUE(d.dialog.urlField()->placeholderText().contains("  또는  "));
     EXPECT_EQ(d.dialog.parentLabel()->text(), "(pick a folder)");

@@ -8,7 +8,7 @@
 
 using namespace kelvotest;
 
-TEST(GoToLine, ctrlGThenANumberMovesTheCaretThereAndFocusesTheEditor) {
+TEST(GoToLine, mendCtrlGThenANumberMovesTheCaretThereAndFocusesTheEditor) {
     OverlayFixture f;
     const DocumentPtr document = f.open("two-hundred.txt", OverlayFixture::lines(200).toUtf8());
     f.key(Qt::Key_G, Qt::ControlModifier);

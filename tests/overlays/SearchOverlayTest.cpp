@@ -45,7 +45,7 @@ struct SearchFixture : OverlayFixture {
 
 } // namespace
 
-TEST(SearchOverlay, findsFromTheCaretAndStepsThroughTheMatchesBothWays) {
+TEST(SearchOverlay, mendFindsFromTheCaretAndStepsThroughTheMatchesBothWays) {
     SearchFixture f;
     f.open("a.txt", "foo one\nFoo two\nfoo three\n");
     QTextCursor caret = f.editor()->textCursor();
@@ -126,7 +126,7 @@ TEST(SearchOverlay, ctrlHWhileFindIsOpenShowsTheReplaceRowKeepingTheQuery) {
     EXPECT_FALSE(s->replaceRow()->isVisible());
 }
 
-TEST(SearchOverlay, replaceAllIsOneUndoStepAndCtrlZRestoresTheTextExactly) {
+TEST(SearchOverlay, mendReplaceAllIsOneUndoStepAndCtrlZRestoresTheTextExactly) {
     SearchFixture f;
     const QString original = "foo = foo + 1;\nno match here\n  return foo\n";
     const DocumentPtr document = f.open("a.txt", original.toUtf8());
@@ -147,7 +147,7 @@ TEST(SearchOverlay, replaceAllIsOneUndoStepAndCtrlZRestoresTheTextExactly) {
     EXPECT_EQ(document->content(), original);
 }
 
-TEST(SearchOverlay, replaceReplacesTheSelectedMatchAndSelectsTheNext) {
+TEST(SearchOverlay, mendReplaceReplacesTheSelectedMatchAndSelectsTheNext) {
     SearchFixture f;
     const DocumentPtr document = f.open("a.txt", "x1 x2 x3\n");
     SearchOverlay* s = f.openFind(SearchMode::replace);

@@ -342,7 +342,7 @@ TEST_F(CodeRunnerTest, interruptKillsAProgramThatIgnoresIt) {
     EXPECT_EQ(collected.pieces.last(), "\n\nProcess stopped\n");
 }
 
-TEST_F(CodeRunnerTest, stoppedOrSignalledRunsSayHowTheyEnded) {
+TEST_F(CodeRunnerTest, mendStoppedOrSignalledRunsSayHowTheyEnded) {
     // A Python loop stopped the way Ctrl+. stops it (KeyboardInterrupt ends it by SIGINT).
     runner.run(
         program("loop.py", "import time\nprint('looping', flush=True)\nwhile True:\n    time.sleep(0.01)\n"),

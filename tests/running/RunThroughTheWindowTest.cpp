@@ -41,7 +41,7 @@ struct Window {
     void open(const QString& name, const QByteArray& text) { t.state.openFile(t.file(name, text)); }
 };
 
-TEST(RunThroughTheWindow, stopEndsAProgramThatNeverEndsAndRunSaysWhileOneRuns) {
+TEST(RunThroughTheWindow, mendStopEndsAProgramThatNeverEndsAndRunSaysWhileOneRuns) {
     Window w;
     QAction* stop = w.action("Stop");
     ASSERT_NE(stop, nullptr);
@@ -72,7 +72,7 @@ TEST(RunThroughTheWindow, stopEndsAProgramThatNeverEndsAndRunSaysWhileOneRuns) {
     WAIT_FOR(w.shown().contains("other\n"));
 }
 
-TEST(RunThroughTheWindow, theStopShortcutReachesTheRunner) {
+TEST(RunThroughTheWindow, mendTheStopShortcutReachesTheRunner) {
     Window w;
     w.open("endless.sh", "echo up\nexec sleep 600\n");
     w.action("Run")->trigger();
@@ -113,7 +113,7 @@ TEST(RunThroughTheWindow, runSavesTheEditsFirstAndAFailedSaveStopsTheRun) {
     EXPECT_FALSE(w.shown().contains("never"));
 }
 
-TEST(RunThroughTheWindow, outputSurvivesSwitchingTabsAndHidingThePanel) {
+TEST(RunThroughTheWindow, mendOutputSurvivesSwitchingTabsAndHidingThePanel) {
     Window w;
     // A character of three bytes, and bytes that are no UTF-8, on both streams.
     w.open("hello.sh", "printf 'hello \\355\\225\\234 \\377bad\\n'\n"

@@ -87,7 +87,7 @@ TEST(TerminalView, exitHidesTheBottomPanelAndTheNextShowingStartsANewSession) {
     EXPECT_TRUE(w.terminal()->session()->history().isEmpty());
 }
 
-TEST(TerminalView, livesOnWhileThePanelIsHiddenOrAnotherTabIsShown) {
+TEST(TerminalView, mendLivesOnWhileThePanelIsHiddenOrAnotherTabIsShown) {
     Window w;
     ASSERT_TRUE(w.waitForPrompt());
     QPointer<TerminalView> terminal = w.terminal();

@@ -23,7 +23,7 @@
 using kelvotest::Repo;
 using kelvotest::TestState;
 
-TEST(CloneOpensProject, theClonedFolderBecomesTheProjectEverywhere) {
+TEST(CloneOpensProject, mendTheClonedFolderBecomesTheProjectEverywhere) {
     Repo source("source");
     source.write("README.md", "cloned\n");
     source.commitAll("first");
