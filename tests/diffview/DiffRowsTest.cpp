@@ -107,6 +107,24 @@ TEST(DiffRows, sideBySideRunsEndOnlyAtContextOrTheEnd) {
 }
 
 TEST(DiffRows, summaryAndCountTexts) {
+    // A file block names a renamed or copied file's source before its path.
+    const struct {
+        const char* text;
+        QString title;
+    } titles[] = {
+        {"diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-a\n+b\n", "a.txt"},
+        {"diff --git a/old.txt b/new.txt\nsimilarity index 90%\nrename from old.txt\nrename to new.txt\n",
+         u"old.txt \u2192 new.txt"_qs},
+        {"diff --git a/x b/\"y \\303\\244\"\ncopy from x\ncopy to \"y \\303\\244\"\n",
+         u"x \u2192 y \u00E4"_qs},
+        {"@@ -1 +1 @@\n-a\n+b\n", "(diff)"},
+    };
+    for (const auto& t : titles) {
+        const QList<DiffFile> files = DiffParser::parse(QString::fromUtf8(t.text));
+        ASSERT_EQ(files.size(), 1) << t.text;
+        EXPECT_EQ(DiffText::fileTitle(files[0]), t.title) << t.text;
+    }
+
     EXPECT_EQ(DiffText::filesSummary(0, 0, 0), "");
     EXPECT_EQ(DiffText::filesSummary(1, 3, 1), QString::fromUtf8("1 file   +3 \xE2\x88\x92"
                                                                  "1"));

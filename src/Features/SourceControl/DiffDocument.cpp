@@ -300,6 +300,18 @@ QString hunkCount(int hunks) {
     return QStringLiteral("%1 hunk%2").arg(hunks).arg(hunks == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString fileTitle(const DiffFile& file) {
+    const QString path = file.path.isEmpty() ? QStringLiteral("(diff)") : file.path;
+    for (const DiffLine& line : file.preamble) {
+        for (const QString prefix : {QStringLiteral("rename from "), QStringLiteral("copy from ")}) {
+            if (line.text.startsWith(prefix) && line.text.size() > prefix.size())
+                return DiffParser::unquotePath(QStringView(line.text).mid(prefix.size())) +
+                       QStringLiteral(" \u2192 ") + path;
+        }
+    }
+    return path;
+}
+
 QString tooLargeNote(qsizetype shown, qsizetype total) {
     return QStringLiteral("Diff too large: showing %1 of %2 lines.").arg(shown).arg(total);
 }

@@ -114,6 +114,9 @@ int displayColumns(QStringView line);
 QString filesSummary(int files, int added, int removed);
 // "1 hunk", "0 hunks".
 QString hunkCount(int hunks);
+// The title of a file block: its path, "(diff)" without one, and for a renamed or copied
+// file the path it came from first ("old.txt → new.txt").
+QString fileTitle(const DiffFile& file);
 // "Diff too large: showing N of M lines."
 QString tooLargeNote(qsizetype shown, qsizetype total);
 

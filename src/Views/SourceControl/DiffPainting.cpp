@@ -308,7 +308,7 @@ void paintHeader(const DiffPaintContext& ctx, const DiffRow& row, const QRect& r
     const int pathWidth = std::max(0, rect.right() - 10 - countWidth - 6 - pathLeft);
     p.setFont(m.mono13Semibold);
     p.setPen(ctx.colours.primary);
-    const QString path = file.path.isEmpty() ? QStringLiteral("(diff)") : file.path;
+    const QString path = DiffText::fileTitle(file);
     p.drawText(QRect(pathLeft, rect.top(), pathWidth, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(m.mono13Semibold).elidedText(path, Qt::ElideMiddle, pathWidth));
 }
