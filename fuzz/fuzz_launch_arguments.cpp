@@ -1,7 +1,6 @@
-// Command lines of any bytes: an argument that starts with "-" is an option unless a "--"
-// came before it, so a decoded target never starts with "-" otherwise; every target is
+// Command lines of any bytes: every argument, one that starts with "-" too, is a target,
 // either the argument's own text (a link, a URL or a path that is exact UTF-8) or the
-// absolute file: URL of the argument's own bytes.
+// absolute file: URL of the argument's own bytes; none is dropped.
 #include "App/LaunchArguments.h"
 #include "FuzzSupport.h"
 #include "Services/PathUtilities.h"
@@ -23,13 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList arguments =
         LaunchArguments::fromCommandLine(int(argv.size()), argv.data(), workingDirectory);
     fuzzsupport::check(arguments.size() == pieces.size());
-    bool optionsEnded = false;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QByteArray& raw = pieces[i];
         const QString& argument = arguments[i];
-        const bool option = !optionsEnded && raw.startsWith('-') && raw != "-";
-        optionsEnded = optionsEnded || (option && raw == "--");
-        if (option || QString::fromUtf8(raw) == argument)
+        if (QString::fromUtf8(raw) == argument)
             continue;
         // Otherwise the argument's bytes, made absolute, as a file: URL.
         const QUrl url(argument, QUrl::StrictMode);
@@ -40,19 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzsupport::check(path == PathUtilities::cleanPath(absolute));
     }
 
-    const LaunchArguments::Parsed parsed = LaunchArguments::parse(arguments);
-    if (parsed.action == LaunchArguments::Parsed::Action::open) {
-        // The targets are the arguments without the "--" that ends the options, and nothing
-        // before that "--" looks like an option.
-        const qsizetype end = arguments.indexOf(QStringLiteral("--"));
-        QStringList expected = arguments;
-        if (end >= 0)
-            expected.removeAt(end);
-        fuzzsupport::check(parsed.targets == expected);
-        for (qsizetype i = 0; i < (end < 0 ? arguments.size() : end); ++i)
-            fuzzsupport::check(!arguments[i].startsWith(u'-') || arguments[i] == u"-");
-    } else {
-        fuzzsupport::check(parsed.targets.isEmpty());
-    }
     return 0;
 }
