@@ -2,6 +2,7 @@
 // and how a diff's bytes are read (caps, encodings, combined diffs).
 #include "Features/SourceControl/DiffRows.h"
 #include "Features/SourceControl/DiffParser.h"
+#include "Features/SourceControl/DiffSource.h"
 
 #include "QtPrinters.h"
 
@@ -104,6 +105,44 @@ TEST(DiffRows, sideBySideRunsEndOnlyAtContextOrTheEnd) {
     EXPECT_EQ(out, (QList<SideBySideHunkLines::PositionRow>{{1, 3, true}, {2, -1, false}, {4, -1, false}}));
     EXPECT_TRUE(removed.isEmpty() && added.isEmpty());
     EXPECT_EQ(oldMarker, -1);
+}
+
+// The diff of a renamed or copied file asks git for its source too, from the side shown.
+TEST(DiffSource, theSourceOfARenameOrCopyOnTheSideShown) {
+    auto entry = [](const QString& path, std::optional<GitFileChange> staged,
+                    std::optional<GitFileChange> unstaged, std::optional<QString> original) {
+        GitFileStatus status;
+        status.path = path;
+        status.pathBytes = path.toUtf8();
+        status.staged = staged;
+        status.unstaged = unstaged;
+        status.originalPath = original;
+        return status;
+    };
+    const QList<GitFileStatus> status = {
+        entry("plain.txt", GitFileChange::modified, std::nullopt, std::nullopt),
+        entry("moved.txt", GitFileChange::renamed, GitFileChange::modified, QString("was.txt")),
+        entry("copy.txt", GitFileChange::copied, std::nullopt, QString("source.txt")),
+        entry("ita.txt", std::nullopt, GitFileChange::renamed, QString("before.txt")),
+        entry("odd.txt", GitFileChange::renamed, std::nullopt, u"caf\uFFFD.txt"_qs),
+    };
+    const struct {
+        QString path;
+        bool staged;
+        std::optional<QString> source;
+    } cases[] = {
+        {"plain.txt", true, std::nullopt},
+        {"moved.txt", true, "was.txt"},
+        {"moved.txt", false, std::nullopt},
+        {"copy.txt", true, "source.txt"},
+        {"ita.txt", false, "before.txt"},
+        {"ita.txt", true, std::nullopt},
+        {"missing.txt", true, std::nullopt},
+        {"odd.txt", true, std::nullopt}, // not UTF-8: may name another file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiffSource::renameSource(status, c.path, c.staged), c.source)
+            << c.path.toStdString() << (c.staged ? " staged" : " working");
 }
 
 TEST(DiffRows, summaryAndCountTexts) {
