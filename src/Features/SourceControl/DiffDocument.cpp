@@ -303,7 +303,7 @@ QString hunkCount(int hunks) {
 QString fileTitle(const DiffFile& file) {
     const QString path = file.path.isEmpty() ? QStringLiteral("(diff)") : file.path;
     for (const DiffLine& line : file.preamble) {
-        for (const QString prefix : {QStringLiteral("rename from "), QStringLiteral("copy from ")}) {
+        for (const QLatin1String prefix : {QLatin1String("rename from "), QLatin1String("copy from ")}) {
             if (line.text.startsWith(prefix) && line.text.size() > prefix.size())
                 return DiffParser::unquotePath(QStringView(line.text).mid(prefix.size())) +
                        QStringLiteral(" \u2192 ") + path;
