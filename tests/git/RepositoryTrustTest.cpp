@@ -309,7 +309,7 @@ QList<Unusual> unusualRepositories() {
              for (const QStringList& setting :
                   {QStringList{"core.worktree", w.repo.path() + "/s"},
                    QStringList{"filter.evil.clean", markerScript(w.markers, "clean", "cat")}})
-                 ASSERT_EQ(kelvotest::runProgram("git", QStringList{"--git-dir=" + w.outside + "/subgit", "config"} +
+                 ASSERT_EQ(kelvotest::runProgram("git", QStringList{"config", "--file", w.outside + "/subgit/config"} +
                                                             setting),
                            0);
              kelvotest::writeFile(w.outside + "/subgit/info/attributes", "*.dat filter=evil\n");
@@ -398,8 +398,10 @@ TEST(RepositoryTrust, aPlainRepositoryAsksNothingAndEveryActionWorks) {
     EXPECT_TRUE(git.checkoutBranch("main").isSuccess());
     EXPECT_TRUE(git.mergeBranch("other").isSuccess());
     EXPECT_TRUE(git.deleteBranch("nb", false).isSuccess());
-    EXPECT_TRUE(git.stashApply("stash@{0}").isSuccess());
+    world.repo.write("n.txt", "new\n");
     EXPECT_TRUE(git.stashPush(QString("again"), true).isSuccess());
+    EXPECT_TRUE(git.stashApply("stash@{0}").isSuccess());
+    EXPECT_TRUE(git.stashPush(QString("second"), true).isSuccess());
     EXPECT_TRUE(git.stashPop("stash@{0}").isSuccess());
     EXPECT_TRUE(git.stashDrop("stash@{0}").isSuccess());
     EXPECT_TRUE(git.createTag("v1", QString("note")).isSuccess());
@@ -475,7 +477,8 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     EXPECT_TRUE(git.isReadOnly());
     const QString listed = git.unusual().join('\n');
     EXPECT_TRUE(listed.contains("submodule \"s\": setting \"filter.evil.clean\"")) << listed.toStdString();
-    EXPECT_TRUE(listed.contains("setting \"filter.evil.clean\" = \"" + markers + "/otherclean.sh\" (in \""));
+    EXPECT_TRUE(listed.contains("setting \"filter.evil.clean\" = \"" + markers + "/otherclean.sh\" (in \""))
+        << listed.toStdString();
     gitfixture::statusSummary(git);
     git.diff("f.dat", false);
     git.log(5);

@@ -856,7 +856,9 @@ Assessment Examiner::run() {
             continue;
         if (typeOf(folder + QStringLiteral("/HEAD")) == EntryType::regular &&
             typeOf(folder + QStringLiteral("/config")) == EntryType::regular) {
-            examineSubmodule(folder.mid(common.size() + 1), folder);
+            // "modules/a/modules/b" is the submodule "b" of the submodule "a".
+            examineSubmodule(folder.mid(common.size() + 1).split(QStringLiteral("/modules/")).join(u'/').mid(8),
+                             folder);
             pending.append(folder + QStringLiteral("/modules"));
             continue;
         }
