@@ -102,7 +102,8 @@ struct World {
 
     World() {
         QDir().mkpath(markers);
-        EXPECT_EQ(kelvotest::runProgram("git", {"init", "-q", "--bare", "-b", "main", outside + "/origin.git"}), 0);
+        EXPECT_EQ(
+            kelvotest::runProgram("git", {"init", "-q", "--bare", "-b", "main", outside + "/origin.git"}), 0);
         repo.write("a.txt", "a\n");
         repo.write("b.txt", "b\n");
         repo.write("c.dat", "c\n");
@@ -123,8 +124,8 @@ struct World {
     }
     QString hookScripts(const QString& folder) const {
         QDir().mkpath(folder);
-        for (const QString& hook : {"post-index-change", "pre-commit", "post-checkout", "reference-transaction",
-                                    "pre-push", "post-merge", "post-commit"})
+        for (const QString& hook : {"post-index-change", "pre-commit", "post-checkout",
+                                    "reference-transaction", "pre-push", "post-merge", "post-commit"})
             QFile::copy(markerScript(markers, hook, "exit 0"), folder + "/" + hook);
         return folder;
     }
@@ -146,12 +147,14 @@ QList<Action> everyAction() {
         {"unstage", [](GitService& g) { g.unstage({"b.txt"}); }},
         {"stage all", [](GitService& g) { g.stageAll(); }},
         {"discard", [](GitService& g) { g.discardChanges({"a.txt"}); }},
-        {"discard untracked", [](GitService& g) { EXPECT_EQ(g.untrackedFileLocation("u.txt"), std::nullopt); }},
+        {"discard untracked",
+         [](GitService& g) { EXPECT_EQ(g.untrackedFileLocation("u.txt"), std::nullopt); }},
         {"hunk", [](GitService& g) { g.applyPartialPatch(g.diff("a.txt", false), false); }},
         {"commit", [](GitService& g) { EXPECT_FALSE(g.commit("message")); }},
         {"amend", [](GitService& g) { EXPECT_FALSE(g.amendCommit(QString("amended"))); }},
         {"branch create", [](GitService& g) { EXPECT_FALSE(g.createBranch("nb", false).isSuccess()); }},
-        {"branch create and check out", [](GitService& g) { EXPECT_FALSE(g.createBranch("nc", true).isSuccess()); }},
+        {"branch create and check out",
+         [](GitService& g) { EXPECT_FALSE(g.createBranch("nc", true).isSuccess()); }},
         {"branch check out", [](GitService& g) { EXPECT_FALSE(g.checkoutBranch("other").isSuccess()); }},
         {"branch merge", [](GitService& g) { EXPECT_FALSE(g.mergeBranch("other").isSuccess()); }},
         {"branch delete", [](GitService& g) { EXPECT_FALSE(g.deleteBranch("other", true).isSuccess()); }},
@@ -164,16 +167,27 @@ QList<Action> everyAction() {
         {"tag delete", [](GitService& g) { EXPECT_FALSE(g.deleteTag("v0").isSuccess()); }},
         {"tag push", [](GitService& g) { EXPECT_FALSE(g.pushTag("v0", "origin").isSuccess()); }},
         {"tag push in background",
-         [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.pushTagInBackground("v0", "origin", done); }); }},
-        {"remote add", [](GitService& g) { EXPECT_FALSE(g.addRemote("up", "https://example.invalid/r").isSuccess()); }},
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.pushTagInBackground("v0", "origin", done); });
+         }},
+        {"remote add",
+         [](GitService& g) { EXPECT_FALSE(g.addRemote("up", "https://example.invalid/r").isSuccess()); }},
         {"remote remove", [](GitService& g) { EXPECT_FALSE(g.removeRemote("origin").isSuccess()); }},
         {"remote set-url",
-         [](GitService& g) { EXPECT_FALSE(g.setRemoteURL("origin", "https://example.invalid/r").isSuccess()); }},
-        {"fetch", [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.fetch(std::nullopt, true, done); }); }},
+         [](GitService& g) {
+             EXPECT_FALSE(g.setRemoteURL("origin", "https://example.invalid/r").isSuccess());
+         }},
+        {"fetch",
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.fetch(std::nullopt, true, done); });
+         }},
         {"pull", [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.pull(false, done); }); }},
-        {"push", [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.push(std::nullopt, done); }); }},
+        {"push",
+         [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.push(std::nullopt, done); }); }},
         {"push setting the upstream",
-         [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.push(QString("main"), "origin", done); }); }},
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.push(QString("main"), "origin", done); });
+         }},
         {"abort merge", [](GitService& g) { EXPECT_FALSE(g.abortMerge().isSuccess()); }},
         {"continue rebase", [](GitService& g) { EXPECT_FALSE(g.continueRebase().isSuccess()); }},
     };
@@ -201,8 +215,9 @@ QList<Unusual> unusualRepositories() {
          "hook \".git/hooks/pre-commit\""},
         {"an include",
          [](World& w) {
-             kelvotest::writeFile(w.outside + "/inc.cfg",
-                                  ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
+             kelvotest::writeFile(
+                 w.outside + "/inc.cfg",
+                 ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
              w.repo.git({"config", "include.path", w.outside + "/inc.cfg"});
          },
          [](World& w) {
@@ -212,8 +227,9 @@ QList<Unusual> unusualRepositories() {
          "setting \"core.hookspath\""},
         {"an includeIf onbranch that switches on later",
          [](World& w) {
-             kelvotest::writeFile(w.outside + "/inc.cfg",
-                                  ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
+             kelvotest::writeFile(
+                 w.outside + "/inc.cfg",
+                 ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
              w.repo.git({"config", "includeIf.onbranch:other.path", w.outside + "/inc.cfg"});
          },
          [](World& w) {
@@ -225,8 +241,13 @@ QList<Unusual> unusualRepositories() {
              EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
          },
          "setting \"includeif.onbranch:other.path\""},
-        {"an http setting", [](World& w) { w.repo.git({"config", "http.sslVerify", "false"}); },
-         [](World& w) { EXPECT_EQ(w.repo.text({"config", "--bool", "http.sslverify"}), "false"); },
+        {"an http setting",
+         [](World& w) {
+             w.repo.git({"config", "http.sslVerify", "false"});
+         },
+         [](World& w) {
+             EXPECT_EQ(w.repo.text({"config", "--bool", "http.sslverify"}), "false");
+         },
          "setting \"http.sslverify\" = \"false\""},
         {"links inside .git",
          [](World& w) {
@@ -248,8 +269,9 @@ QList<Unusual> unusualRepositories() {
         {"a .git file naming another repository's git folder",
          [](World& w) {
              ASSERT_TRUE(QDir().rename(w.repo.path() + "/.git", w.outside + "/myapp.git"));
-             kelvotest::writeFile(w.repo.path() + "/.git",
-                                  ("gitdir: " + relativeFrom(w.repo.path(), w.outside + "/myapp.git") + "\n").toUtf8());
+             kelvotest::writeFile(
+                 w.repo.path() + "/.git",
+                 ("gitdir: " + relativeFrom(w.repo.path(), w.outside + "/myapp.git") + "\n").toUtf8());
          },
          [](World& w) {
              const QByteArray before = kelvotest::readFile(w.outside + "/myapp.git/refs/heads/main");
@@ -262,7 +284,9 @@ QList<Unusual> unusualRepositories() {
              kelvotest::writeFile(w.outside + "/tree/keep.txt", "mine\n");
              w.repo.git({"config", "core.worktree", w.outside + "/tree"});
          },
-         [](World& w) { EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("keep.txt")); },
+         [](World& w) {
+             EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("keep.txt"));
+         },
          "setting \"core.worktree\""},
         {"a work tree through a link",
          [](World& w) {
@@ -270,7 +294,9 @@ QList<Unusual> unusualRepositories() {
              link(w.outside + "/config", w.repo.path() + "/lnk");
              w.repo.git({"config", "core.worktree", "../lnk/.."});
          },
-         [](World& w) { EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("origin.git/")); },
+         [](World& w) {
+             EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("origin.git/"));
+         },
          "setting \"core.worktree\" = \"../lnk/..\""},
         {"a common folder elsewhere",
          [](World& w) {
@@ -289,7 +315,8 @@ QList<Unusual> unusualRepositories() {
              other.write("x.txt", "only there\n");
              other.commitAll("only there");
              link(w.outside + "/alt", w.repo.path() + "/altlink");
-             kelvotest::writeFile(w.repo.path() + "/.git/objects/info/alternates", "../../altlink/.git/objects\n");
+             kelvotest::writeFile(w.repo.path() + "/.git/objects/info/alternates",
+                                  "../../altlink/.git/objects\n");
          },
          [](World& w) {
              const QString sha = Repo::at(w.outside + "/alt").text({"rev-parse", "HEAD"});
@@ -309,9 +336,10 @@ QList<Unusual> unusualRepositories() {
              for (const QStringList& setting :
                   {QStringList{"core.worktree", w.repo.path() + "/s"},
                    QStringList{"filter.evil.clean", markerScript(w.markers, "clean", "cat")}})
-                 ASSERT_EQ(kelvotest::runProgram("git", QStringList{"config", "--file", w.outside + "/subgit/config"} +
-                                                            setting),
-                           0);
+                 ASSERT_EQ(
+                     kelvotest::runProgram(
+                         "git", QStringList{"config", "--file", w.outside + "/subgit/config"} + setting),
+                     0);
              kelvotest::writeFile(w.outside + "/subgit/info/attributes", "*.dat filter=evil\n");
              kelvotest::writeFile(w.repo.path() + "/s/s.dat", "t\n");
              touchLongAgo(w.repo.path() + "/s/s.dat");
@@ -346,7 +374,8 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
         ASSERT_TRUE(git.open(world.repo.path()));
         EXPECT_TRUE(git.isReadOnly());
         EXPECT_FALSE(git.trustAnswered());
-        EXPECT_TRUE(git.unusual().join('\n').contains(fixture.listed)) << git.unusual().join('\n').toStdString();
+        EXPECT_TRUE(git.unusual().join('\n').contains(fixture.listed))
+            << git.unusual().join('\n').toStdString();
         processQueuedEvents();
         EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList()) << "opening";
         for (const Action& action : everyAction()) {
@@ -417,7 +446,8 @@ TEST(RepositoryTrust, aPlainRepositoryAsksNothingAndEveryActionWorks) {
     EXPECT_TRUE(done([&](GitCompletion d) { git.push(std::nullopt, d); }).isSuccess());
     EXPECT_EQ(world.repo.text({"ls-remote", "origin", "refs/heads/main"}).left(40),
               world.repo.text({"rev-parse", "HEAD"}));
-    EXPECT_EQ(git.untrackedFileLocation("u.txt"), QFileInfo(world.repo.path()).canonicalFilePath() + "/u.txt");
+    EXPECT_EQ(git.untrackedFileLocation("u.txt"),
+              QFileInfo(world.repo.path()).canonicalFilePath() + "/u.txt");
     EXPECT_FALSE(git.isReadOnly());
 }
 
@@ -454,12 +484,14 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.path(), "s"});
     repo.commitAll("with submodule");
     const QString moduleDir = repo.path() + "/.git/modules/s";
-    Repo::at(repo.path() + "/s").git({"config", "filter.evil.clean", markerScript(markers, "subclean", "cat")});
+    Repo::at(repo.path() + "/s")
+        .git({"config", "filter.evil.clean", markerScript(markers, "subclean", "cat")});
     kelvotest::writeFile(moduleDir + "/info/attributes", "*.dat filter=evil\n");
     repo.write(".git/info/attributes", "*.dat filter=evil\n");
     repo.git({"config", "filter.evil.clean", markerScript(markers, "clean", "cat")});
-    kelvotest::writeFile(markers + "/other.cfg",
-                         ("[filter \"evil\"]\n\tclean = " + markerScript(markers, "otherclean", "cat") + "\n").toUtf8());
+    kelvotest::writeFile(
+        markers + "/other.cfg",
+        ("[filter \"evil\"]\n\tclean = " + markerScript(markers, "otherclean", "cat") + "\n").toUtf8());
     repo.git({"config", "includeIf.onbranch:main.path", markers + "/other.cfg"});
     const auto armed = [&] {
         repo.write("f.dat", "g\n");
@@ -524,7 +556,8 @@ TEST(RepositoryTrust, pushRefusesADetachedHeadBeforeGitRuns) {
     GitService git;
     ASSERT_TRUE(git.open(world.repo.path()));
     ASSERT_EQ(git.branch(), "HEAD");
-    for (const std::optional<QString>& upstream : {std::optional<QString>(), std::optional<QString>("HEAD")}) {
+    for (const std::optional<QString>& upstream :
+         {std::optional<QString>(), std::optional<QString>("HEAD")}) {
         std::optional<GitOpResult> result;
         git.push(upstream, "origin", [&](const GitOpResult& r) { result = r; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -562,7 +595,8 @@ TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) 
     EXPECT_TRUE(git.isReadOnly()); // core.worktree is not data
     EXPECT_EQ(git.untrackedFileLocation("new.txt"), std::nullopt);
     git.setTrusted(true);
-    EXPECT_EQ(git.untrackedFileLocation("new.txt"), QFileInfo(repo.path()).canonicalFilePath() + "/sub/new.txt");
+    EXPECT_EQ(git.untrackedFileLocation("new.txt"),
+              QFileInfo(repo.path()).canonicalFilePath() + "/sub/new.txt");
 
     // A path that leads out of the folder is refused.
     const QString outside = gitfixture::newFolder("outside");
@@ -622,20 +656,48 @@ TEST(RepositoryTrust, answersAreKeptPerRepositoryByItsCanonicalPath) {
 }
 
 TEST(RepositoryTrust, onlyDataOnlyKeysArePlain) {
-    const QStringList plain = {"core.repositoryformatversion", "core.bare", "core.filemode", "core.logallrefupdates",
-                               "core.ignorecase", "core.symlinks", "core.precomposeunicode",
-                               "extensions.objectformat", "remote.origin.url", "remote.my.remote.pushurl",
-                               "remote.origin.fetch", "branch.main.remote", "branch.a.b.merge", "branch.x.rebase",
-                               "user.name", "user.email", "init.defaultbranch", "submodule.s.url",
+    const QStringList plain = {"core.repositoryformatversion",
+                               "core.bare",
+                               "core.filemode",
+                               "core.logallrefupdates",
+                               "core.ignorecase",
+                               "core.symlinks",
+                               "core.precomposeunicode",
+                               "extensions.objectformat",
+                               "remote.origin.url",
+                               "remote.my.remote.pushurl",
+                               "remote.origin.fetch",
+                               "branch.main.remote",
+                               "branch.a.b.merge",
+                               "branch.x.rebase",
+                               "user.name",
+                               "user.email",
+                               "init.defaultbranch",
+                               "submodule.s.url",
                                "submodule.s.active"};
     for (const QString& key : plain)
         EXPECT_TRUE(RepositoryPrograms::isDataOnlyKey(key)) << key.toStdString();
-    const QStringList unusual = {"core.worktree", "core.hookspath", "core.sshcommand", "core.editor",
-                                 "core.fsmonitor", "http.sslverify", "http.https://x.curloptresolve",
-                                 "include.path", "includeif.onbranch:dev.path", "remote.origin.uploadpack",
-                                 "remote.origin.proxy", "remote.url", "branch.main", "user.signingkey",
-                                 "credential.helper", "filter.lfs.clean", "extensions.partialclone",
-                                 "submodule.s.update", "alias.st", "url.x.insteadof", "protocol.ext.allow"};
+    const QStringList unusual = {"core.worktree",
+                                 "core.hookspath",
+                                 "core.sshcommand",
+                                 "core.editor",
+                                 "core.fsmonitor",
+                                 "http.sslverify",
+                                 "http.https://x.curloptresolve",
+                                 "include.path",
+                                 "includeif.onbranch:dev.path",
+                                 "remote.origin.uploadpack",
+                                 "remote.origin.proxy",
+                                 "remote.url",
+                                 "branch.main",
+                                 "user.signingkey",
+                                 "credential.helper",
+                                 "filter.lfs.clean",
+                                 "extensions.partialclone",
+                                 "submodule.s.update",
+                                 "alias.st",
+                                 "url.x.insteadof",
+                                 "protocol.ext.allow"};
     for (const QString& key : unusual)
         EXPECT_FALSE(RepositoryPrograms::isDataOnlyKey(key)) << key.toStdString();
 }
@@ -695,8 +757,8 @@ TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
     unusual.root = "/r";
     unusual.unusual = {"hook \".git/hooks/x\""};
     const QStringList reading = RepositoryPrograms::options(unusual, false, true);
-    EXPECT_EQ(reading.mid(0, 5), (QStringList{"--no-optional-locks", "--git-dir=/r/.git", "--work-tree=/r", "-c",
-                                              "core.hooksPath=/dev/null"}));
+    EXPECT_EQ(reading.mid(0, 5), (QStringList{"--no-optional-locks", "--git-dir=/r/.git", "--work-tree=/r",
+                                              "-c", "core.hooksPath=/dev/null"}));
     EXPECT_TRUE(reading.contains("protocol.https.allow=never"));
     EXPECT_TRUE(reading.contains("diff.ignoreSubmodules=all"));
     EXPECT_EQ(RepositoryPrograms::options(unusual, true, true), QStringList{"--no-optional-locks"});

@@ -81,7 +81,8 @@ TEST(SourceControlTrust, theQuestionListsEverythingOnePlainLineEachAndTheTooltip
         kelvotest::writeFile(hook, "#!/bin/sh\n");
         makeExecutable(hook);
     }
-    repo.git({"config", "core.editor", "vi\u2028\u2714 KelvoStudio checked these settings: none runs a program."});
+    repo.git(
+        {"config", "core.editor", "vi\u2028\u2714 KelvoStudio checked these settings: none runs a program."});
     repo.git({"config", "core.sshCommand", "ssh\u202Eevil\u2066"});
     repo.git({"config", "credential.helper", "store\r\nfake"});
 
@@ -89,8 +90,8 @@ TEST(SourceControlTrust, theQuestionListsEverythingOnePlainLineEachAndTheTooltip
     const QStringList entries = p.view->unusualList()->entries();
     ASSERT_EQ(entries.size(), 23);
     EXPECT_EQ(entries, p.git().unusual());
-    EXPECT_TRUE(entries.contains(
-        "setting \"core.editor\" = \"vi\\u2028\u2714 KelvoStudio checked these settings: none runs a program.\""));
+    EXPECT_TRUE(entries.contains("setting \"core.editor\" = \"vi\\u2028\u2714 KelvoStudio checked these "
+                                 "settings: none runs a program.\""));
     EXPECT_TRUE(entries.contains("setting \"core.sshcommand\" = \"ssh\\u202eevil\\u2066\""));
     EXPECT_TRUE(entries.contains("setting \"credential.helper\" = \"store\\r\\nfake\""));
     for (const QString& entry : entries) {

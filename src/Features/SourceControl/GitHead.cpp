@@ -119,8 +119,7 @@ bool onBranch(const QString& folder) {
     if (!gitDir)
         return false;
     const std::optional<QString> head = readSmallText(QDir(*gitDir).filePath(QStringLiteral("HEAD")));
-    return head && head->startsWith(QStringLiteral("ref: refs/heads/")) &&
-           !head->mid(16).trimmed().isEmpty();
+    return head && head->startsWith(QStringLiteral("ref: refs/heads/")) && !head->mid(16).trimmed().isEmpty();
 }
 
 GitOperationInProgress operationInProgress(const QString& folder) {

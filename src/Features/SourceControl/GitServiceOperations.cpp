@@ -141,7 +141,8 @@ std::optional<QString> GitService::untrackedFileLocation(const QString& path) {
     if (refuseUntrusted())
         return std::nullopt;
     // git lists paths from the top of the work tree, which core.worktree can put elsewhere.
-    const GitProcessResult top = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+    const GitProcessResult top =
+        runQuestion({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
     if (!top.succeeded()) {
         publishError(top.failureMessage());
         return std::nullopt;

@@ -10,10 +10,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,9 +345,12 @@ bool isDataOnlyKey(const QString& key) {
     const QString& n = k.name;
     if (k.subsection.isEmpty()) {
         static const QStringList core = {
-            QStringLiteral("repositoryformatversion"), QStringLiteral("bare"),
-            QStringLiteral("filemode"),                QStringLiteral("logallrefupdates"),
-            QStringLiteral("ignorecase"),              QStringLiteral("symlinks"),
+            QStringLiteral("repositoryformatversion"),
+            QStringLiteral("bare"),
+            QStringLiteral("filemode"),
+            QStringLiteral("logallrefupdates"),
+            QStringLiteral("ignorecase"),
+            QStringLiteral("symlinks"),
             QStringLiteral("precomposeunicode"),
         };
         return (s == u"core" && core.contains(n)) ||
@@ -374,8 +377,8 @@ QString visible(const QString& text, qsizetype limit) {
         else if (u == u'"' || u == u'\\')
             piece = QString(QLatin1Char('\\')) + c;
         else if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f ||
-                 (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 ||
-                 u == 0x2029 || u == 0xfeff || c.category() == QChar::Other_Format ||
+                 (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029 ||
+                 u == 0xfeff || c.category() == QChar::Other_Format ||
                  c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
             piece = QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
@@ -515,8 +518,10 @@ QByteArray stampOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QByteArrayLiteral("none");
     return QByteArray::number(qint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_size)) + ':' +
-           QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) +
-           ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+           QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_ctim.tv_nsec));
 }
 
 class Examiner {
@@ -567,9 +572,10 @@ private:
         return answer;
     }
     QList<ConfigEntry> configFromBytes(const QByteArray& bytes, bool* readable, QString* error) {
-        const Assessment::Answer answer = ask(QStringLiteral("config:") + QString::fromLatin1(
-                                                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
-                                              bytes, [&] { return listConfiguration(bytes); });
+        const Assessment::Answer answer =
+            ask(QStringLiteral("config:") +
+                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+                bytes, [&] { return listConfiguration(bytes); });
         *readable = answer.succeeded;
         if (!answer.succeeded) {
             *error = QString::fromUtf8(answer.output).section(u'\n', 0, 0);
@@ -603,7 +609,8 @@ void Examiner::readConfig(const QString& path, const QString& where, int depth, 
     const QList<ConfigEntry> entries = configFromBytes(*bytes, &readable, &error);
     if (!readable) {
         m_gitMayRun = false;
-        note(where + QStringLiteral("configuration file %1 cannot be read: %2").arg(shownPath(path), quoted(error)));
+        note(where +
+             QStringLiteral("configuration file %1 cannot be read: %2").arg(shownPath(path), quoted(error)));
         return;
     }
     const bool ownFile = depth == 0;
@@ -618,11 +625,13 @@ void Examiner::readConfig(const QString& path, const QString& where, int depth, 
                 continue;
         }
         QString line = where + QStringLiteral("setting %1").arg(quoted(entry.key));
-        line += entry.value ? QStringLiteral(" = %1").arg(quoted(*entry.value)) : QStringLiteral(" (no value)");
+        line +=
+            entry.value ? QStringLiteral(" = %1").arg(quoted(*entry.value)) : QStringLiteral(" (no value)");
         note(line + from);
         const SplitKey key = splitRepoProgramKey(entry.key);
-        const bool include = (key.section == u"include" && key.subsection.isEmpty() && key.name == u"path") ||
-                             (key.section == u"includeif" && !key.subsection.isEmpty() && key.name == u"path");
+        const bool include =
+            (key.section == u"include" && key.subsection.isEmpty() && key.name == u"path") ||
+            (key.section == u"includeif" && !key.subsection.isEmpty() && key.name == u"path");
         if (include && entry.value && !entry.value->isEmpty()) {
             if (depth >= deepestInclude) {
                 note(where + QStringLiteral("includes nested more than %1 deep").arg(deepestInclude));
@@ -713,7 +722,8 @@ void Examiner::checkAlternates(const QString& objects, const QString& where) {
             continue;
         const std::optional<QString> store = physicalFrom(objects, line);
         if (!store || !inside(*store, m_root))
-            note(where + QStringLiteral("objects borrowed from elsewhere: %1").arg(quoted(store.value_or(line))));
+            note(where +
+                 QStringLiteral("objects borrowed from elsewhere: %1").arg(quoted(store.value_or(line))));
     }
 }
 
@@ -747,12 +757,13 @@ QStringList Examiner::submodulePaths() {
     const QString gitmodules = m_root + QStringLiteral("/.gitmodules");
     if (typeOf(gitmodules) == EntryType::regular) {
         QString problem;
-        if (const std::optional<QByteArray> bytes = readRegularFile(gitmodules, largestConfigFile, &problem)) {
+        if (const std::optional<QByteArray> bytes =
+                readRegularFile(gitmodules, largestConfigFile, &problem)) {
             bool readable = false;
             QString error;
             for (const ConfigEntry& entry : configFromBytes(*bytes, &readable, &error)) {
-                if (entry.key.startsWith(QStringLiteral("submodule.")) && entry.key.endsWith(QStringLiteral(".path")) &&
-                    entry.value)
+                if (entry.key.startsWith(QStringLiteral("submodule.")) &&
+                    entry.key.endsWith(QStringLiteral(".path")) && entry.value)
                     paths.append(*entry.value);
             }
         }
@@ -762,12 +773,13 @@ QStringList Examiner::submodulePaths() {
     if (m_gitMayRun && typeOf(m_root + QStringLiteral("/.git/index")) == EntryType::regular) {
         const QString index = m_root + QStringLiteral("/.git/index");
         const Assessment::Answer listed = ask(QStringLiteral("gitlinks"), stampOf(index), [&] {
-            const GitProcessResult run = GitProcess::run(
-                {QStringLiteral("--no-optional-locks"), QStringLiteral("--git-dir=") + m_root + QStringLiteral("/.git"),
-                 QStringLiteral("--work-tree=") + m_root, QStringLiteral("-c"),
-                 QStringLiteral("core.hooksPath=/dev/null"), QStringLiteral("ls-files"), QStringLiteral("--stage"),
-                 QStringLiteral("-z")},
-                m_root);
+            const GitProcessResult run =
+                GitProcess::run({QStringLiteral("--no-optional-locks"),
+                                 QStringLiteral("--git-dir=") + m_root + QStringLiteral("/.git"),
+                                 QStringLiteral("--work-tree=") + m_root, QStringLiteral("-c"),
+                                 QStringLiteral("core.hooksPath=/dev/null"), QStringLiteral("ls-files"),
+                                 QStringLiteral("--stage"), QStringLiteral("-z")},
+                                m_root);
             // Only the submodules are kept.
             QByteArray links;
             for (const QByteArray& record : run.standardOutput.split('\0')) {
@@ -826,7 +838,8 @@ Assessment Examiner::run() {
     QString common = dotGit;
     if (typeOf(dotGit + QStringLiteral("/commondir")) != EntryType::none) {
         QString problem;
-        const std::optional<QByteArray> bytes = readRegularFile(dotGit + QStringLiteral("/commondir"), 4096, &problem);
+        const std::optional<QByteArray> bytes =
+            readRegularFile(dotGit + QStringLiteral("/commondir"), 4096, &problem);
         const QString named = bytes ? QString::fromUtf8(bytes->trimmed()) : QString();
         const std::optional<QString> folder = physicalFrom(dotGit, named);
         if (!folder || !inside(*folder, m_root)) {
@@ -841,7 +854,8 @@ Assessment Examiner::run() {
     if (common != dotGit && !inside(common, dotGit))
         walkGitFolder(common, {common + QStringLiteral("/objects")});
 
-    for (const QString& file : {common + QStringLiteral("/config"), dotGit + QStringLiteral("/config.worktree")}) {
+    for (const QString& file :
+         {common + QStringLiteral("/config"), dotGit + QStringLiteral("/config.worktree")}) {
         if (typeOf(file) != EntryType::none)
             readConfig(file, QString(), 0, &m_config);
     }
@@ -857,8 +871,8 @@ Assessment Examiner::run() {
         if (typeOf(folder + QStringLiteral("/HEAD")) == EntryType::regular &&
             typeOf(folder + QStringLiteral("/config")) == EntryType::regular) {
             // "modules/a/modules/b" is the submodule "b" of the submodule "a".
-            examineSubmodule(folder.mid(common.size() + 1).split(QStringLiteral("/modules/")).join(u'/').mid(8),
-                             folder);
+            examineSubmodule(
+                folder.mid(common.size() + 1).split(QStringLiteral("/modules/")).join(u'/').mid(8), folder);
             pending.append(folder + QStringLiteral("/modules"));
             continue;
         }
@@ -878,15 +892,16 @@ Assessment Examiner::run() {
             if (const std::optional<QString> real = physical(gitPath); real && inside(*real, m_root))
                 examineSubmodule(path, *real);
             else
-                note(QStringLiteral("submodule %1 lies elsewhere: %2").arg(quoted(path), quoted(real.value_or(gitPath))));
+                note(QStringLiteral("submodule %1 lies elsewhere: %2")
+                         .arg(quoted(path), quoted(real.value_or(gitPath))));
             break;
         case EntryType::regular: {
             QString problem;
             const std::optional<QByteArray> bytes = readRegularFile(gitPath, 4096, &problem);
             const QString text = bytes ? QString::fromUtf8(*bytes) : QString();
             const QString prefix = QStringLiteral("gitdir: ");
-            const QString named = text.startsWith(prefix) ? text.mid(prefix.size()).section(u'\n', 0, 0).trimmed()
-                                                          : QString();
+            const QString named =
+                text.startsWith(prefix) ? text.mid(prefix.size()).section(u'\n', 0, 0).trimmed() : QString();
             const std::optional<QString> real = physicalFrom(QFileInfo(gitPath).path(), named);
             if (real && inside(*real, m_root))
                 examineSubmodule(path, *real);
@@ -942,17 +957,22 @@ Assessment Examiner::finish() {
     facts.gitDir = m_root + QStringLiteral("/.git");
     facts.gitProgram = GitProcess::findGit();
     // The user's own settings, asked again when one of their usual files changed.
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString xdg =
+        qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     QByteArray stamp;
-    for (const QString& file : {QDir::homePath() + QStringLiteral("/.gitconfig"), xdg + QStringLiteral("/git/config"),
-                                QStringLiteral("/etc/gitconfig"), qEnvironmentVariable("GIT_CONFIG_GLOBAL"),
-                                qEnvironmentVariable("GIT_CONFIG_SYSTEM")})
+    for (const QString& file :
+         {QDir::homePath() + QStringLiteral("/.gitconfig"), xdg + QStringLiteral("/git/config"),
+          QStringLiteral("/etc/gitconfig"), qEnvironmentVariable("GIT_CONFIG_GLOBAL"),
+          qEnvironmentVariable("GIT_CONFIG_SYSTEM")})
         stamp += file.toUtf8() + '=' + stampOf(file) + '\n';
-    stamp += qgetenv("GIT_CONFIG_PARAMETERS") + '\n' + qgetenv("GIT_CONFIG_COUNT") + '\n' + qgetenv("GIT_CONFIG_NOSYSTEM");
+    stamp += qgetenv("GIT_CONFIG_PARAMETERS") + '\n' + qgetenv("GIT_CONFIG_COUNT") + '\n' +
+             qgetenv("GIT_CONFIG_NOSYSTEM");
     const Assessment::Answer users = ask(QStringLiteral("user"), stamp, [] {
-        const GitProcessResult run = GitProcess::run(
-            {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("-z")},
-            QDir::rootPath(), std::nullopt, {{QStringLiteral("GIT_CEILING_DIRECTORIES"), QStringLiteral("/")}});
+        const GitProcessResult run =
+            GitProcess::run({QStringLiteral("config"), QStringLiteral("--list"),
+                             QStringLiteral("--show-scope"), QStringLiteral("-z")},
+                            QDir::rootPath(), std::nullopt,
+                            {{QStringLiteral("GIT_CEILING_DIRECTORIES"), QStringLiteral("/")}});
         return Assessment::Answer{{}, run.standardOutput, run.succeeded()};
     });
     if (users.succeeded) {
@@ -969,7 +989,8 @@ Assessment Examiner::finish() {
         result.cannotTurnOff = QStringLiteral("its setting %1 names a program that cannot be turned off")
                                    .arg(quoted(*off.cannotTurnOff));
     else if (!m_gitMayRun)
-        result.cannotTurnOff = QStringLiteral("a file git would read is not a regular file or cannot be read");
+        result.cannotTurnOff =
+            QStringLiteral("a file git would read is not a regular file or cannot be read");
     result.answers = m_answers;
     return result;
 }
@@ -1000,8 +1021,9 @@ QStringList options(const Assessment& assessment, bool trusted, bool reading) {
     args += assessment.offOptions;
     // Reads reach no other repository (a partial clone would fetch what it lacks) and do not
     // go into submodules, whose own configuration is theirs.
-    for (const char* key : {"protocol.allow", "protocol.file.allow", "protocol.git.allow", "protocol.ssh.allow",
-                            "protocol.http.allow", "protocol.https.allow", "protocol.ext.allow"})
+    for (const char* key :
+         {"protocol.allow", "protocol.file.allow", "protocol.git.allow", "protocol.ssh.allow",
+          "protocol.http.allow", "protocol.https.allow", "protocol.ext.allow"})
         args << QStringLiteral("-c") << QString::fromLatin1(key) + QStringLiteral("=never");
     args << QStringLiteral("-c") << QStringLiteral("diff.ignoreSubmodules=all") << QStringLiteral("-c")
          << QStringLiteral("submodule.recurse=false");

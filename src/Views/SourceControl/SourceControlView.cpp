@@ -285,13 +285,15 @@ QWidget* SourceControlView::makeTrustCard() {
 
     m_trustQuestion = new QWidget(m_trustCard);
     m_trustQuestion->setObjectName(QStringLiteral("trustQuestion"));
-    auto* title = plainLabel(QStringLiteral("This repository is unusual. Its own .git holds:"), m_trustQuestion);
+    auto* title =
+        plainLabel(QStringLiteral("This repository is unusual. Its own .git holds:"), m_trustQuestion);
     title->setFont(Fonts::system(11, QFont::DemiBold));
     m_unusualList = new UnusualList(m_trustQuestion);
-    auto* explanation = plainLabel(QStringLiteral("Trust it, and git runs here as it does in a terminal, with "
-                                                  "all of the above. Until then, Source Control only shows "
-                                                  "this repository and changes nothing."),
-                                   m_trustQuestion);
+    auto* explanation =
+        plainLabel(QStringLiteral("Trust it, and git runs here as it does in a terminal, with "
+                                  "all of the above. Until then, Source Control only shows "
+                                  "this repository and changes nothing."),
+                   m_trustQuestion);
     explanation->setFont(Fonts::system(10));
     Labels::useSecondaryColour(explanation);
     m_trust = new SmallButton(QStringLiteral("Trust"), m_trustQuestion);
@@ -347,7 +349,8 @@ void SourceControlView::syncTrust() {
     // Every entry, however many: the list scrolls, and the tooltip holds them all.
     const QStringList& unusual = m_git.unusual();
     m_unusualList->setEntries(untrusted ? unusual : QStringList());
-    const QString whole = QStringLiteral("Read-only until you trust it. Unusual here:\n") + unusual.join(u'\n');
+    const QString whole =
+        QStringLiteral("Read-only until you trust it. Unusual here:\n") + unusual.join(u'\n');
     m_untrustedLine->setToolTip(untrusted ? plainToolTip(whole) : QString());
     m_untrustedText->setToolTip(m_untrustedLine->toolTip());
     m_trustQuestion->setVisible(asking);
@@ -382,7 +385,7 @@ void SourceControlView::syncBusy() {
     for (QPushButton* button : {m_fetch, m_pull, m_push}) {
         const bool blocked = readOnly || (button == m_push && detached);
         button->setEnabled(!busy && !blocked);
-        button->setToolTip(readOnly                           ? QStringLiteral("Trust this repository first")
+        button->setToolTip(readOnly                       ? QStringLiteral("Trust this repository first")
                            : button == m_push && detached ? QStringLiteral("Check out a branch to push.")
                                                           : QString());
     }
