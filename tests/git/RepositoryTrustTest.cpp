@@ -314,9 +314,13 @@ QList<Unusual> unusualRepositories() {
              Repo other = Repo::at(w.outside + "/alt");
              other.write("x.txt", "only there\n");
              other.commitAll("only there");
-             link(w.outside + "/alt", w.repo.path() + "/altlink");
+             // "lnk/.." is the outside folder, where ".." is taken after the link; taken as
+             // text it would be a look-alike folder inside.
+             QDir().mkpath(w.outside + "/deep");
+             link(w.outside + "/deep", w.repo.path() + "/lnk");
+             QDir().mkpath(w.repo.path() + "/alt/.git/objects");
              kelvotest::writeFile(w.repo.path() + "/.git/objects/info/alternates",
-                                  "../../altlink/.git/objects\n");
+                                  "../../lnk/../alt/.git/objects\n");
          },
          [](World& w) {
              const QString sha = Repo::at(w.outside + "/alt").text({"rev-parse", "HEAD"});
