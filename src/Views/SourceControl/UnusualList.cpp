@@ -1,11 +1,14 @@
 #include "UnusualList.h"
 
+#include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
 
 #include <algorithm>
+
+using TextUtilities::plainToolTip;
 
 namespace {
 
@@ -32,8 +35,11 @@ void UnusualList::setEntries(const QStringList& entries) {
         return;
     clear();
     // Item text is painted as plain text; each entry was made one line by the service.
-    for (const QString& entry : entries)
-        addItem(entry);
+    // A line wider than the list scrolls sideways, and its tooltip holds it whole.
+    for (const QString& entry : entries) {
+        auto* row = new QListWidgetItem(entry, this);
+        row->setToolTip(plainToolTip(entry));
+    }
     updateGeometry();
 }
 
