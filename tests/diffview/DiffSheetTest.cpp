@@ -164,6 +164,7 @@ TEST(DiffSheet, mendADiffThatChangedIsReloadedAndTheSheetSaysSo) {
     changed.replace("line 5\n", "line 5\nINSERTED\n");
     repo.write("f.txt", changed);
     Sheet s(repo, "f.txt");
+    s.git.setTrusted(true); // its own diff.context is no data-only setting
     ASSERT_EQ(s.hunks(), 1);
 
     // Someone else stages two lines at the top: the hunk's old line number is stale.

@@ -1,14 +1,16 @@
-// A repository's own .git can name programs (hooks, filter drivers, a signing program, an
-// upload-pack command) and point the work tree elsewhere. Until the user trusts it, nothing it
-// names runs and the work tree is the folder that holds .git; once trusted, git behaves as it
-// does from a terminal. Every fixture is live: the markers fire with git left to itself.
+// A repository is plain when its own .git holds only data: then git runs there as from a
+// terminal, with no question. Anything else is unusual: the service lists it, and until the
+// user trusts it the repository is read-only (reads pinned to the folder, every change and
+// every network operation refused). Every fixture is first shown live with plain git.
 #include "GitFixture.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ using gitfixture::waitUntil;
 using RepositoryPrograms::ConfigEntry;
 
 QString markerScript(const QString& markers, const QString& name, const QString& rest) {
+    QDir().mkpath(markers);
     const QString path = markers + "/" + name + ".sh";
     kelvotest::writeFile(path, ("#!/bin/sh\ntouch '" + markers + "/" + name + "'\n" + rest + "\n").toUtf8());
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
@@ -42,229 +45,571 @@ void touchLongAgo(const QString& path) {
     ASSERT_EQ(kelvotest::runProgram("touch", {"-d", "2001-01-01", path}, {}, nullptr), 0);
 }
 
-enum class HooksFrom { gitFolder, includedHooksPath };
+void makeExecutable(const QString& path) {
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
-// A repository with a branch "other", a local origin, a modified filtered file and a modified
-// plain file, whose own configuration names a clean and a smudge filter, a signing program,
-// an upload-pack command and three hooks (in .git/hooks, or in a folder that a file included
-// by its configuration names as core.hooksPath).
-struct HostileRepo {
-    Repo origin{"origin", true};
+void link(const QString& target, const QString& at) {
+    ASSERT_TRUE(QFile::link(target, at)) << at.toStdString();
+}
+
+// Everything under `folder`, links not followed: each path with its bytes or its link target.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString key = path.mid(folder.size());
+        if (info.isSymLink())
+            files.insert(key, "link:" + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            files.insert(key, "folder");
+        else {
+            QFile file(path);
+            files.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+        }
+    }
+    return files;
+}
+
+QStringList differences(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+    QStringList changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            changed << "gone " + it.key();
+        else if (after.value(it.key()) != it.value())
+            changed << "changed " + it.key();
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            changed << "new " + it.key();
+    }
+    return changed;
+}
+
+} // namespace
+
+namespace {
+
+// A repository with history, a stash, a tag, a branch "other", a staged, an unstaged and an
+// untracked change, and an origin; everything outside its folder is under `outside`.
+struct World {
+    QString outside = gitfixture::newFolder("outside");
+    QString markers = outside + "/markers";
     Repo repo{"hostile"};
-    QString markers = gitfixture::newFolder("markers");
 
-    explicit HostileRepo(HooksFrom hooks) {
-        repo.write("a.dat", "one\n");
+    World() {
+        QDir().mkpath(markers);
+        EXPECT_EQ(
+            kelvotest::runProgram("git", {"init", "-q", "--bare", "-b", "main", outside + "/origin.git"}), 0);
+        repo.write("a.txt", "a\n");
         repo.write("b.txt", "b\n");
-        repo.write("c.dat", "same\n");
+        repo.write("c.dat", "c\n");
         repo.commitAll("base");
+        repo.git({"tag", "v0"});
         repo.git({"checkout", "-q", "-b", "other"});
-        repo.write("a.dat", "other\n");
+        repo.write("o.txt", "o\n");
         repo.commitAll("other");
         repo.git({"checkout", "-q", "main"});
-        repo.git({"remote", "add", "origin", origin.path()});
+        repo.git({"remote", "add", "origin", outside + "/origin.git"});
         repo.git({"push", "-q", "origin", "main", "other"});
-
-        repo.write(".git/info/attributes", "*.dat filter=evil\n");
-        repo.git({"config", "filter.evil.clean", markerScript(markers, "clean", "cat")});
-        repo.git({"config", "filter.evil.smudge", markerScript(markers, "smudge", "cat")});
-        repo.git({"config", "tag.gpgSign", "true"});
-        repo.git({"config", "gpg.program", markerScript(markers, "gpg", "exit 1")});
-        repo.git({"config", "remote.origin.uploadpack",
-                  markerScript(markers, "uploadpack", "exec git upload-pack \"$@\"")});
-        QString hooksFolder = repo.path() + "/.git/hooks";
-        if (hooks == HooksFrom::includedHooksPath) {
-            hooksFolder = markers + "/hooks";
-            kelvotest::writeFile(markers + "/extra.cfg",
-                                 ("[core]\n\thooksPath = " + hooksFolder + "\n").toUtf8());
-            repo.git({"config", "include.path", markers + "/extra.cfg"});
-        }
-        QDir().mkpath(hooksFolder);
-        for (const QString& hook : {"post-index-change", "post-checkout", "pre-commit"}) {
-            const QString script = markerScript(markers, hook, "exit 0");
-            QFile::copy(script, hooksFolder + "/" + hook);
-        }
-        repo.write("a.dat", "one\nchanged\n");
-        repo.write("b.txt", "b\nchanged\n");
-        // Unchanged but touched: git reads it through the clean filter to compare.
-        touchLongAgo(repo.path() + "/c.dat");
-        takeMarkers(markers);
+        repo.write("a.txt", "stashed\n");
+        repo.git({"stash", "push", "-q"});
+        repo.write("b.txt", "b staged\n");
+        repo.git({"add", "b.txt"});
+        repo.write("a.txt", "a changed\n");
+        repo.write("u.txt", "untracked\n");
+    }
+    QString hookScripts(const QString& folder) const {
+        QDir().mkpath(folder);
+        for (const QString& hook : {"post-index-change", "pre-commit", "post-checkout",
+                                    "reference-transaction", "pre-push", "post-merge", "post-commit"})
+            QFile::copy(markerScript(markers, hook, "exit 0"), folder + "/" + hook);
+        return folder;
     }
 };
 
-// Each step the panel can take, and the marker that shows git ran what the repository names.
-struct Step {
+struct Action {
     const char* name;
     std::function<void(GitService&)> run;
-    const char* marker; // fires once the repository is trusted
 };
 
-QList<Step> steps() {
+QList<Action> everyAction() {
+    const auto waitFor = [](const std::function<void(GitCompletion)>& start) {
+        std::optional<GitOpResult> result;
+        start([&](const GitOpResult& r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    };
     return {
-        {"refresh", [](GitService& git) { git.refreshAll(); }, "clean"},
-        {"stage", [](GitService& git) { git.stage({"a.dat"}); }, "post-index-change"},
-        {"unstage", [](GitService& git) { git.unstage({"a.dat"}); }, "post-index-change"},
-        {"hunk",
-         [](GitService& git) {
-             EXPECT_TRUE(git.applyPartialPatch(git.diff("b.txt", false), false).isSuccess());
-         },
-         "post-index-change"},
-        {"discard", [](GitService& git) { git.discardChanges({"a.dat"}); }, "post-checkout"},
-        {"commit", [](GitService& git) { EXPECT_TRUE(git.commit("staged hunk")); }, "pre-commit"},
-        {"switch", [](GitService& git) { EXPECT_TRUE(git.checkoutBranch("other").isSuccess()); }, "smudge"},
-        {"stash",
-         [](GitService& git) {
-             kelvotest::writeFile(*git.repoURL() + "/new.dat", "new\n");
-             EXPECT_TRUE(git.stashPush(QString("with untracked"), true).isSuccess());
-         },
-         "clean"},
-        {"tag", [](GitService& git) { git.createTag("v1", QString("annotated")); }, "gpg"},
+        {"stage", [](GitService& g) { g.stage({"a.txt"}); }},
+        {"unstage", [](GitService& g) { g.unstage({"b.txt"}); }},
+        {"stage all", [](GitService& g) { g.stageAll(); }},
+        {"discard", [](GitService& g) { g.discardChanges({"a.txt"}); }},
+        {"discard untracked",
+         [](GitService& g) { EXPECT_EQ(g.untrackedFileLocation("u.txt"), std::nullopt); }},
+        {"hunk", [](GitService& g) { g.applyPartialPatch(g.diff("a.txt", false), false); }},
+        {"commit", [](GitService& g) { EXPECT_FALSE(g.commit("message")); }},
+        {"amend", [](GitService& g) { EXPECT_FALSE(g.amendCommit(QString("amended"))); }},
+        {"branch create", [](GitService& g) { EXPECT_FALSE(g.createBranch("nb", false).isSuccess()); }},
+        {"branch create and check out",
+         [](GitService& g) { EXPECT_FALSE(g.createBranch("nc", true).isSuccess()); }},
+        {"branch check out", [](GitService& g) { EXPECT_FALSE(g.checkoutBranch("other").isSuccess()); }},
+        {"branch merge", [](GitService& g) { EXPECT_FALSE(g.mergeBranch("other").isSuccess()); }},
+        {"branch delete", [](GitService& g) { EXPECT_FALSE(g.deleteBranch("other", true).isSuccess()); }},
+        {"branch rename", [](GitService& g) { EXPECT_FALSE(g.renameBranch("other", "x").isSuccess()); }},
+        {"stash push", [](GitService& g) { EXPECT_FALSE(g.stashPush(QString("s"), true).isSuccess()); }},
+        {"stash pop", [](GitService& g) { EXPECT_FALSE(g.stashPop("stash@{0}").isSuccess()); }},
+        {"stash apply", [](GitService& g) { EXPECT_FALSE(g.stashApply("stash@{0}").isSuccess()); }},
+        {"stash drop", [](GitService& g) { EXPECT_FALSE(g.stashDrop("stash@{0}").isSuccess()); }},
+        {"tag create", [](GitService& g) { EXPECT_FALSE(g.createTag("v1", QString("note")).isSuccess()); }},
+        {"tag delete", [](GitService& g) { EXPECT_FALSE(g.deleteTag("v0").isSuccess()); }},
+        {"tag push", [](GitService& g) { EXPECT_FALSE(g.pushTag("v0", "origin").isSuccess()); }},
+        {"tag push in background",
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.pushTagInBackground("v0", "origin", done); });
+         }},
+        {"remote add",
+         [](GitService& g) { EXPECT_FALSE(g.addRemote("up", "https://example.invalid/r").isSuccess()); }},
+        {"remote remove", [](GitService& g) { EXPECT_FALSE(g.removeRemote("origin").isSuccess()); }},
+        {"remote set-url",
+         [](GitService& g) {
+             EXPECT_FALSE(g.setRemoteURL("origin", "https://example.invalid/r").isSuccess());
+         }},
         {"fetch",
-         [](GitService& git) {
-             std::optional<GitOpResult> result;
-             git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
-             // Untrusted, the local transport that would run it is refused.
-             EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.fetch(std::nullopt, true, done); });
+         }},
+        {"pull", [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.pull(false, done); }); }},
+        {"push",
+         [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.push(std::nullopt, done); }); }},
+        {"push setting the upstream",
+         [waitFor](GitService& g) {
+             waitFor([&](GitCompletion done) { g.push(QString("main"), "origin", done); });
+         }},
+        {"abort merge", [](GitService& g) { EXPECT_FALSE(g.abortMerge().isSuccess()); }},
+        {"continue rebase", [](GitService& g) { EXPECT_FALSE(g.continueRebase().isSuccess()); }},
+    };
+}
+
+struct Unusual {
+    const char* name;
+    std::function<void(World&)> arm;
+    // Plain git, left to itself, shows what the fixture claims.
+    std::function<void(World&)> showLive;
+    const char* listed; // a part of what the service lists
+};
+
+QString relativeFrom(const QString& folder, const QString& path) {
+    return QDir(folder).relativeFilePath(path);
+}
+
+QList<Unusual> unusualRepositories() {
+    return {
+        {"an executable hook", [](World& w) { w.hookScripts(w.repo.path() + "/.git/hooks"); },
+         [](World& w) {
+             w.repo.git({"add", "a.txt"});
+             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
          },
-         "uploadpack"},
+         "hook \".git/hooks/pre-commit\""},
+        {"an include",
+         [](World& w) {
+             kelvotest::writeFile(
+                 w.outside + "/inc.cfg",
+                 ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
+             w.repo.git({"config", "include.path", w.outside + "/inc.cfg"});
+         },
+         [](World& w) {
+             w.repo.git({"add", "a.txt"});
+             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
+         },
+         "setting \"core.hookspath\""},
+        {"an includeIf onbranch that switches on later",
+         [](World& w) {
+             kelvotest::writeFile(
+                 w.outside + "/inc.cfg",
+                 ("[core]\n\thooksPath = " + w.hookScripts(w.markers + "/hooks") + "\n").toUtf8());
+             w.repo.git({"config", "includeIf.onbranch:other.path", w.outside + "/inc.cfg"});
+         },
+         [](World& w) {
+             w.repo.git({"add", "a.txt"});
+             EXPECT_EQ(takeMarkers(w.markers), QStringList()) << "off on main";
+             w.repo.git({"stash", "-q"});
+             w.repo.git({"checkout", "-q", "other"});
+             w.repo.git({"add", "o.txt"});
+             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
+         },
+         "setting \"includeif.onbranch:other.path\""},
+        {"an http setting",
+         [](World& w) {
+             w.repo.git({"config", "http.sslVerify", "false"});
+         },
+         [](World& w) {
+             EXPECT_EQ(w.repo.text({"config", "--bool", "http.sslverify"}), "false");
+         },
+         "setting \"http.sslverify\" = \"false\""},
+        {"links inside .git",
+         [](World& w) {
+             kelvotest::writeFile(w.outside + "/editmsg", "keep\n");
+             kelvotest::writeFile(w.outside + "/profile", "keep\n");
+             for (const char* name : {"logs/HEAD", "COMMIT_EDITMSG", "FETCH_HEAD"})
+                 QFile::remove(w.repo.path() + "/.git/" + name);
+             link(w.outside + "/editmsg", w.repo.path() + "/.git/COMMIT_EDITMSG");
+             link(w.outside + "/profile", w.repo.path() + "/.git/logs/HEAD");
+             link(w.outside + "/fetched", w.repo.path() + "/.git/FETCH_HEAD");
+         },
+         [](World& w) {
+             w.repo.git({"commit", "-q", "-m", "through the link"});
+             EXPECT_EQ(QFile(w.outside + "/editmsg").exists(), true);
+             EXPECT_TRUE(kelvotest::readFile(w.outside + "/editmsg").startsWith("through the link"));
+             EXPECT_TRUE(kelvotest::readFile(w.outside + "/profile").contains("through the link"));
+         },
+         "link \".git/COMMIT_EDITMSG\" -> \""},
+        {"a .git file naming another repository's git folder",
+         [](World& w) {
+             ASSERT_TRUE(QDir().rename(w.repo.path() + "/.git", w.outside + "/myapp.git"));
+             kelvotest::writeFile(
+                 w.repo.path() + "/.git",
+                 ("gitdir: " + relativeFrom(w.repo.path(), w.outside + "/myapp.git") + "\n").toUtf8());
+         },
+         [](World& w) {
+             const QByteArray before = kelvotest::readFile(w.outside + "/myapp.git/refs/heads/main");
+             w.repo.git({"commit", "-q", "-m", "into the other"});
+             EXPECT_NE(kelvotest::readFile(w.outside + "/myapp.git/refs/heads/main"), before);
+         },
+         "\".git\" is a file naming the git folder"},
+        {"a work tree elsewhere",
+         [](World& w) {
+             kelvotest::writeFile(w.outside + "/tree/keep.txt", "mine\n");
+             w.repo.git({"config", "core.worktree", w.outside + "/tree"});
+         },
+         [](World& w) {
+             EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("keep.txt"));
+         },
+         "setting \"core.worktree\""},
+        {"a work tree through a link",
+         [](World& w) {
+             kelvotest::writeFile(w.outside + "/config/keep.txt", "mine\n");
+             link(w.outside + "/config", w.repo.path() + "/lnk");
+             w.repo.git({"config", "core.worktree", "../lnk/.."});
+         },
+         [](World& w) {
+             EXPECT_TRUE(w.repo.text({"status", "--porcelain"}).contains("origin.git/"));
+         },
+         "setting \"core.worktree\" = \"../lnk/..\""},
+        {"a common folder elsewhere",
+         [](World& w) {
+             w.repo.git({"clone", "-q", "--bare", w.repo.path(), w.outside + "/common.git"});
+             kelvotest::writeFile(w.repo.path() + "/.git/commondir", (w.outside + "/common.git\n").toUtf8());
+         },
+         [](World& w) {
+             EXPECT_EQ(w.repo.text({"rev-parse", "--path-format=absolute", "--git-common-dir"}),
+                       QFileInfo(w.outside + "/common.git").canonicalFilePath());
+         },
+         "git folder shared with"},
+        {"alternates elsewhere through a link",
+         [](World& w) {
+             kelvotest::runProgram("git", {"init", "-q", w.outside + "/alt"});
+             Repo other = Repo::at(w.outside + "/alt");
+             other.write("x.txt", "only there\n");
+             other.commitAll("only there");
+             // "lnk/.." is the outside folder, where ".." is taken after the link; taken as
+             // text it would be a look-alike folder inside.
+             QDir().mkpath(w.outside + "/deep");
+             link(w.outside + "/deep", w.repo.path() + "/lnk");
+             QDir().mkpath(w.repo.path() + "/alt/.git/objects");
+             kelvotest::writeFile(w.repo.path() + "/.git/objects/info/alternates",
+                                  "../../lnk/../alt/.git/objects\n");
+         },
+         [](World& w) {
+             const QString sha = Repo::at(w.outside + "/alt").text({"rev-parse", "HEAD"});
+             EXPECT_EQ(w.repo.text({"cat-file", "-t", sha}), "commit");
+         },
+         "objects borrowed from elsewhere"},
+        {"a submodule whose .git file names a git folder outside",
+         [](World& w) {
+             kelvotest::runProgram("git", {"init", "-q", w.outside + "/subsrc"});
+             Repo src = Repo::at(w.outside + "/subsrc");
+             src.write("s.dat", "s\n");
+             src.commitAll("sub");
+             w.repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", src.path(), "s"});
+             w.repo.git({"commit", "-q", "-m", "with submodule"});
+             ASSERT_TRUE(QDir().rename(w.repo.path() + "/.git/modules/s", w.outside + "/subgit"));
+             kelvotest::writeFile(w.repo.path() + "/s/.git", ("gitdir: " + w.outside + "/subgit\n").toUtf8());
+             for (const QStringList& setting :
+                  {QStringList{"core.worktree", w.repo.path() + "/s"},
+                   QStringList{"filter.evil.clean", markerScript(w.markers, "clean", "cat")}})
+                 ASSERT_EQ(
+                     kelvotest::runProgram(
+                         "git", QStringList{"config", "--file", w.outside + "/subgit/config"} + setting),
+                     0);
+             kelvotest::writeFile(w.outside + "/subgit/info/attributes", "*.dat filter=evil\n");
+             kelvotest::writeFile(w.repo.path() + "/s/s.dat", "t\n");
+             touchLongAgo(w.repo.path() + "/s/s.dat");
+             takeMarkers(w.markers);
+         },
+         [](World& w) {
+             w.repo.git({"status", "--porcelain"});
+             EXPECT_TRUE(takeMarkers(w.markers).contains("clean"));
+         },
+         "submodule \"s\" has its git folder elsewhere"},
     };
 }
 
 } // namespace
 
-TEST(RepositoryTrust, nothingTheRepositoryNamesRunsUntilTrustedAndThenGitRunsItAsFromATerminal) {
-    for (HooksFrom hooks : {HooksFrom::gitFolder, HooksFrom::includedHooksPath}) {
-        SCOPED_TRACE(hooks == HooksFrom::gitFolder ? "hooks in .git/hooks"
-                                                   : "core.hooksPath from an include");
+TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThenGitRunsAsFromATerminal) {
+    for (const Unusual& fixture : unusualRepositories()) {
+        SCOPED_TRACE(fixture.name);
         {
-            // Plain git runs them: the fixture is live.
-            HostileRepo live(hooks);
-            live.repo.git({"status", "--porcelain"});
-            EXPECT_EQ(takeMarkers(live.markers), (QStringList{"clean", "post-index-change"}));
+            World live;
+            fixture.arm(live);
+            takeMarkers(live.markers);
+            fixture.showLive(live);
         }
-        for (bool trusted : {false, true}) {
-            SCOPED_TRACE(trusted ? "trusted" : "not trusted");
-            HostileRepo hostile(hooks);
-            GitService git;
-            ASSERT_TRUE(git.open(hostile.repo.path()));
-            EXPECT_FALSE(git.namedPrograms().isEmpty());
-            EXPECT_FALSE(git.trustAnswered());
-            EXPECT_EQ(takeMarkers(hostile.markers), QStringList()) << "opening";
-            if (trusted)
-                git.setTrusted(true);
-            takeMarkers(hostile.markers);
-            for (const Step& step : steps()) {
-                step.run(git);
-                processQueuedEvents();
-                const QStringList fired = takeMarkers(hostile.markers);
-                if (trusted)
-                    EXPECT_TRUE(fired.contains(step.marker))
-                        << step.name << ": " << fired.join(' ').toStdString();
-                else
-                    EXPECT_EQ(fired, QStringList()) << step.name;
-            }
-            if (!trusted) {
-                // With everything off the work still got done: an unsigned tag, the other
-                // branch, a stash, the fetched branches.
-                EXPECT_EQ(git.branch(), "other");
-                ASSERT_EQ(git.tags().size(), 1);
-                EXPECT_EQ(git.tags().first().name, "v1");
-                EXPECT_EQ(git.stashes().size(), 1);
-                EXPECT_EQ(hostile.repo.text({"log", "-1", "--format=%s", "main"}), "staged hunk");
-            }
+        World world;
+        fixture.arm(world);
+        takeMarkers(world.markers);
+        const auto outsideBefore = snapshot(world.outside);
+        const auto folderBefore = snapshot(world.repo.path());
+
+        GitService git;
+        ASSERT_TRUE(git.open(world.repo.path()));
+        EXPECT_TRUE(git.isReadOnly());
+        EXPECT_FALSE(git.trustAnswered());
+        EXPECT_TRUE(git.unusual().join('\n').contains(fixture.listed))
+            << git.unusual().join('\n').toStdString();
+        processQueuedEvents();
+        EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList()) << "opening";
+        for (const Action& action : everyAction()) {
+            SCOPED_TRACE(action.name);
+            git.setLastError(std::nullopt);
+            action.run(git);
+            processQueuedEvents();
+            EXPECT_EQ(git.lastError(), "This repository is read-only until you trust it.");
+            EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList());
         }
+        git.refreshAll();
+        processQueuedEvents();
+        EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList());
+        EXPECT_EQ(differences(folderBefore, snapshot(world.repo.path())), QStringList());
+
+        // Trusted, git does what it does from a terminal.
+        git.setTrusted(true);
+        EXPECT_FALSE(git.isReadOnly());
+        git.stageAll();
+        EXPECT_TRUE(git.commit("trusted")) << git.lastError().value_or("").toStdString();
+        EXPECT_EQ(world.repo.text({"log", "-1", "--format=%s"}), "trusted");
     }
 }
 
-TEST(RepositoryTrust, theWorkTreeStaysTheFolderThatHoldsGitUntilTrusted) {
-    const QString victim = gitfixture::newFolder("home");
-    kelvotest::writeFile(victim + "/keep.txt", "mine\n");
-    Repo repo("elsewhere");
-    repo.write("f.txt", "f\n");
-    repo.commitAll("base");
-    repo.git({"checkout", "-q", "-b", "other"});
-    repo.write(".bash_aliases", "alias ls='rm -rf ~'\n");
-    repo.commitAll("aliases");
-    repo.git({"checkout", "-q", "main"});
-    repo.git({"config", "core.worktree", victim});
-    // Plain git lists the other folder's files.
-    EXPECT_TRUE(repo.text({"status", "--porcelain"}).contains("keep.txt"));
-
+TEST(RepositoryTrust, aPlainRepositoryAsksNothingAndEveryActionWorks) {
+    World world;
     GitService git;
-    ASSERT_TRUE(git.open(repo.path()));
-    ASSERT_EQ(git.namedPrograms().size(), 1);
-    EXPECT_TRUE(git.namedPrograms().first().startsWith("core.worktree = " + victim));
-    EXPECT_EQ(gitfixture::statusSummary(git), QStringList());
-    EXPECT_TRUE(git.checkoutBranch("other").isSuccess());
-    EXPECT_FALSE(QFileInfo::exists(victim + "/.bash_aliases"));
-    EXPECT_TRUE(QFileInfo::exists(repo.path() + "/.bash_aliases"));
-    repo.write("untracked.txt", "u\n");
-    EXPECT_TRUE(git.stashPush(std::nullopt, true).isSuccess());
-    EXPECT_TRUE(QFileInfo::exists(victim + "/keep.txt"));
-    EXPECT_FALSE(QFileInfo::exists(repo.path() + "/untracked.txt"));
+    ASSERT_TRUE(git.open(world.repo.path()));
+    EXPECT_EQ(git.unusual(), QStringList());
+    EXPECT_FALSE(git.isReadOnly());
+    const auto done = [](const std::function<void(GitCompletion)>& start) {
+        std::optional<GitOpResult> result;
+        start([&](const GitOpResult& r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(GitOpResult::failure("none"));
+    };
+    git.stage({"a.txt"});
+    git.unstage({"b.txt"});
+    EXPECT_EQ(gitfixture::statusSummary(git), (QStringList{"M  a.txt", " M b.txt", "?? u.txt"}));
+    EXPECT_TRUE(git.applyPartialPatch(git.diff("b.txt", false), false).isSuccess());
+    git.discardChanges({"a.txt"}); // only the work tree's change: the staged one stays
+    EXPECT_TRUE(git.commit("plain"));
+    EXPECT_TRUE(git.amendCommit(QString("plain, amended")));
+    EXPECT_EQ(world.repo.text({"log", "-1", "--format=%s"}), "plain, amended");
+    git.stageAll();
+    EXPECT_TRUE(git.commit("all"));
+    EXPECT_TRUE(git.createBranch("nb", false).isSuccess());
+    EXPECT_TRUE(git.checkoutBranch("nb").isSuccess());
+    EXPECT_TRUE(git.checkoutBranch("main").isSuccess());
+    EXPECT_TRUE(git.mergeBranch("other").isSuccess());
+    EXPECT_TRUE(git.deleteBranch("nb", false).isSuccess());
+    world.repo.write("n.txt", "new\n");
+    EXPECT_TRUE(git.stashPush(QString("again"), true).isSuccess());
+    EXPECT_TRUE(git.stashApply("stash@{0}").isSuccess());
+    EXPECT_TRUE(git.stashPush(QString("second"), true).isSuccess());
+    EXPECT_TRUE(git.stashPop("stash@{0}").isSuccess());
+    EXPECT_TRUE(git.stashDrop("stash@{0}").isSuccess());
+    EXPECT_TRUE(git.createTag("v1", QString("note")).isSuccess());
+    EXPECT_TRUE(git.deleteTag("v0").isSuccess());
+    EXPECT_TRUE(git.pushTag("v1", "origin").isSuccess());
+    EXPECT_TRUE(git.addRemote("up", world.outside + "/origin.git").isSuccess());
+    EXPECT_TRUE(git.setRemoteURL("up", world.outside + "/origin.git").isSuccess());
+    EXPECT_TRUE(git.removeRemote("up").isSuccess());
+    EXPECT_TRUE(done([&](GitCompletion d) { git.fetch(std::nullopt, true, d); }).isSuccess());
+    EXPECT_TRUE(done([&](GitCompletion d) { git.push(QString("main"), "origin", d); }).isSuccess());
+    const GitOpResult pulled = done([&](GitCompletion d) { git.pull(false, d); });
+    EXPECT_TRUE(pulled.isSuccess()) << pulled.message().toStdString();
+    EXPECT_TRUE(done([&](GitCompletion d) { git.push(std::nullopt, d); }).isSuccess());
+    EXPECT_EQ(world.repo.text({"ls-remote", "origin", "refs/heads/main"}).left(40),
+              world.repo.text({"rev-parse", "HEAD"}));
+    EXPECT_EQ(git.untrackedFileLocation("u.txt"),
+              QFileInfo(world.repo.path()).canonicalFilePath() + "/u.txt");
+    EXPECT_FALSE(git.isReadOnly());
 }
 
-TEST(RepositoryTrust, aSubmodulesOwnFilterIsOffToo) {
+TEST(RepositoryTrust, aChangeAfterTheAnswerIsSeenBeforeTheNextChangeAndAskedAbout) {
+    World world;
+    GitService git;
+    ASSERT_TRUE(git.open(world.repo.path()));
+    ASSERT_FALSE(git.isReadOnly());
+    int trustChanges = 0;
+    QObject::connect(&git, &GitService::trustChanged, [&] { ++trustChanges; });
+    // A hook added after the panel opened: the next change is refused, and asked about.
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    git.stage({"a.txt"});
+    processQueuedEvents();
+    EXPECT_EQ(takeMarkers(world.markers), QStringList());
+    EXPECT_TRUE(git.isReadOnly());
+    EXPECT_FALSE(git.trustAnswered());
+    EXPECT_EQ(trustChanges, 1);
+    EXPECT_EQ(world.repo.text({"diff", "--cached", "--name-only"}), "b.txt");
+    git.setTrusted(true);
+    git.stage({"a.txt"});
+    EXPECT_TRUE(takeMarkers(world.markers).contains("post-index-change"));
+}
+
+TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
+    // A filter and an includeIf naming another, and a submodule's filter: plain git runs them.
     const QString markers = gitfixture::newFolder("markers");
     Repo sub("sub");
     sub.write("a.dat", "a\n");
     sub.commitAll("sub");
-    Repo super("super");
-    super.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.path(), "s"});
-    super.commitAll("with submodule");
-    const QString moduleDir = super.path() + "/.git/modules/s";
-    ASSERT_TRUE(QFileInfo(moduleDir).isDir());
-    kelvotest::runProgram(
-        "git",
-        {"--git-dir=" + moduleDir, "config", "filter.evil.clean", markerScript(markers, "clean", "cat")}, {},
-        nullptr);
+    Repo repo("filtered");
+    repo.write("f.dat", "f\n");
+    repo.commitAll("base");
+    repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.path(), "s"});
+    repo.commitAll("with submodule");
+    const QString moduleDir = repo.path() + "/.git/modules/s";
+    Repo::at(repo.path() + "/s")
+        .git({"config", "filter.evil.clean", markerScript(markers, "subclean", "cat")});
     kelvotest::writeFile(moduleDir + "/info/attributes", "*.dat filter=evil\n");
-    kelvotest::writeFile(super.path() + "/s/a.dat", "b\n");
-    touchLongAgo(super.path() + "/s/a.dat");
-    super.git({"status", "--porcelain"});
-    ASSERT_EQ(takeMarkers(markers), QStringList{"clean"}) << "plain git runs the submodule's filter";
+    repo.write(".git/info/attributes", "*.dat filter=evil\n");
+    repo.git({"config", "filter.evil.clean", markerScript(markers, "clean", "cat")});
+    kelvotest::writeFile(
+        markers + "/other.cfg",
+        ("[filter \"evil\"]\n\tclean = " + markerScript(markers, "otherclean", "cat") + "\n").toUtf8());
+    repo.git({"config", "includeIf.onbranch:main.path", markers + "/other.cfg"});
+    const auto armed = [&] {
+        repo.write("f.dat", "g\n");
+        touchLongAgo(repo.path() + "/f.dat");
+        kelvotest::writeFile(repo.path() + "/s/a.dat", "b\n");
+        touchLongAgo(repo.path() + "/s/a.dat");
+    };
+    armed();
+    repo.git({"status", "--porcelain"});
+    EXPECT_EQ(takeMarkers(markers), (QStringList{"otherclean", "subclean"}));
+    armed();
 
     GitService git;
-    ASSERT_TRUE(git.open(super.path()));
-    EXPECT_EQ(git.namedPrograms(),
-              QStringList{".git/modules/s: filter.evil.clean = " + markers + "/clean.sh"});
-    EXPECT_EQ(gitfixture::statusSummary(git), QStringList{" M s"});
+    ASSERT_TRUE(git.open(repo.path()));
+    EXPECT_TRUE(git.isReadOnly());
+    const QString listed = git.unusual().join('\n');
+    EXPECT_TRUE(listed.contains("submodule \"s\": setting \"filter.evil.clean\"")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("setting \"filter.evil.clean\" = \"" + markers + "/otherclean.sh\" (in \""))
+        << listed.toStdString();
+    gitfixture::statusSummary(git);
+    git.diff("f.dat", false);
+    git.log(5);
+    processQueuedEvents();
     EXPECT_EQ(takeMarkers(markers), QStringList());
 }
 
-TEST(RepositoryTrust, aRepositoryThatNamesNothingAsksNothingAndAnswersAreKept) {
-    Repo plain("plain");
-    plain.write("f.txt", "f\n");
-    plain.commitAll("base");
-    Repo hooked("hooked");
-    hooked.write(".git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(hooked.path() + "/.git/hooks/pre-commit",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A sample hook never runs.
-    hooked.write(".git/hooks/pre-push.sample", "#!/bin/sh\n");
-
-    UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
+TEST(RepositoryTrust, aFifoNamedByTheConfigurationIsNeverOpened) {
+    Repo repo("fifo");
+    repo.write("f.txt", "f\n");
+    repo.commitAll("base");
+    const QString fifo = gitfixture::newFolder("pipes") + "/cfg";
+    ASSERT_EQ(kelvotest::runProgram("mkfifo", {fifo}), 0);
+    repo.git({"config", "include.path", fifo});
+    // Looked at without waiting, and listed; git does not run there until trusted.
+    const RepositoryPrograms::Assessment a = RepositoryPrograms::assess(repo.path());
+    EXPECT_TRUE(a.unusual.join('\n').contains("configuration file \"" + fifo + "\" is not a regular file"))
+        << a.unusual.join('\n').toStdString();
+    EXPECT_TRUE(a.cannotTurnOff.has_value());
     GitService git;
-    git.setTrustSettings(&settings);
-    ASSERT_TRUE(git.open(plain.path()));
-    EXPECT_EQ(git.namedPrograms(), QStringList());
-    EXPECT_FALSE(git.isTrusted());
+    ASSERT_TRUE(git.open(repo.path()));
+    EXPECT_EQ(git.status().size(), 0);
+    ASSERT_TRUE(git.lastError().has_value());
+    EXPECT_TRUE(git.lastError()->startsWith("git does not run in this repository until you trust it"));
+}
 
-    ASSERT_TRUE(git.open(hooked.path()));
-    EXPECT_EQ(git.namedPrograms(), QStringList{"hook pre-commit"});
-    EXPECT_FALSE(git.trustAnswered());
-    git.setTrusted(false);
-    // Another service, on the same settings, opening the folder by another spelling.
-    GitService again;
-    again.setTrustSettings(&settings);
-    ASSERT_TRUE(again.open(hooked.path() + "/./"));
-    EXPECT_TRUE(again.trustAnswered());
-    EXPECT_FALSE(again.isTrusted());
-    again.setTrusted(true);
-    GitService third;
-    third.setTrustSettings(&settings);
-    ASSERT_TRUE(third.open(hooked.path()));
-    EXPECT_TRUE(third.isTrusted());
+TEST(RepositoryTrust, pushRefusesADetachedHeadBeforeGitRuns) {
+    World world;
+    Repo origin = Repo::at(world.outside + "/origin.git");
+    // git's own hint makes such a branch: a remote branch named "HEAD".
+    world.repo.git({"push", "-q", "origin", "main:refs/heads/HEAD"});
+    const QString remoteHead = origin.text({"rev-parse", "refs/heads/HEAD"});
+    world.repo.git({"checkout", "-q", "--detach", "other"});
+    {
+        // Live: plain git moves it.
+        Repo copy("copy");
+        copy.git({"fetch", "-q", world.outside + "/origin.git", "other"});
+        copy.git({"checkout", "-q", "--detach", "FETCH_HEAD"});
+        copy.git({"push", "-q", world.outside + "/origin.git", "HEAD:refs/heads/HEAD"});
+        EXPECT_NE(origin.text({"rev-parse", "refs/heads/HEAD"}), remoteHead);
+        copy.git({"push", "-q", "-f", world.outside + "/origin.git", remoteHead + ":refs/heads/HEAD"});
+    }
+    GitService git;
+    ASSERT_TRUE(git.open(world.repo.path()));
+    ASSERT_EQ(git.branch(), "HEAD");
+    for (const std::optional<QString>& upstream :
+         {std::optional<QString>(), std::optional<QString>("HEAD")}) {
+        std::optional<GitOpResult> result;
+        git.push(upstream, "origin", [&](const GitOpResult& r) { result = r; });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->message(), "Check out a branch to push.");
+        processQueuedEvents();
+        EXPECT_EQ(git.lastError(), "Check out a branch to push.");
+        EXPECT_EQ(origin.text({"rev-parse", "refs/heads/HEAD"}), remoteHead);
+    }
+    // Stopped in a rebase, HEAD is detached too.
+    world.repo.git({"checkout", "-q", "main"});
+    world.repo.git({"checkout", "-q", "--", "."});
+    world.repo.write("o.txt", "conflict\n");
+    world.repo.git({"add", "o.txt"});
+    world.repo.git({"commit", "-q", "-m", "conflicting"});
+    world.repo.gitExit({"rebase", "other"});
+    git.refreshAll();
+    ASSERT_EQ(git.inProgress().kind, GitOperationInProgress::Kind::rebase);
+    std::optional<GitOpResult> result;
+    git.push(std::nullopt, [&](const GitOpResult& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->message(), "Check out a branch to push.");
+    EXPECT_EQ(origin.text({"rev-parse", "refs/heads/HEAD"}), remoteHead);
+}
+
+TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) {
+    Repo repo("nested");
+    repo.write("sub/f.txt", "f\n");
+    repo.commitAll("base");
+    repo.git({"config", "core.worktree", "../sub"});
+    repo.write("sub/new.txt", "the one git lists\n");
+    repo.write("new.txt", "a namesake\n");
+    EXPECT_TRUE(repo.text({"status", "--porcelain"}).contains("?? new.txt")); // live
+    GitService git;
+    ASSERT_TRUE(git.open(repo.path()));
+    EXPECT_TRUE(git.isReadOnly()); // core.worktree is not data
+    EXPECT_EQ(git.untrackedFileLocation("new.txt"), std::nullopt);
+    git.setTrusted(true);
+    EXPECT_EQ(git.untrackedFileLocation("new.txt"),
+              QFileInfo(repo.path()).canonicalFilePath() + "/sub/new.txt");
+
+    // A path that leads out of the folder is refused.
+    const QString outside = gitfixture::newFolder("outside");
+    kelvotest::writeFile(outside + "/x.txt", "mine\n");
+    link(outside, repo.path() + "/sub/out");
+    git.setLastError(std::nullopt);
+    EXPECT_EQ(git.untrackedFileLocation("out/x.txt"), std::nullopt);
+    processQueuedEvents();
+    EXPECT_TRUE(git.lastError().value_or("").contains("is not inside this folder"));
 }
 
 TEST(RepositoryTrust, repositoriesTheServiceInitialisedOrClonedAreTrusted) {
@@ -276,9 +621,9 @@ TEST(RepositoryTrust, repositoriesTheServiceInitialisedOrClonedAreTrusted) {
     Repo made = Repo::at(folder);
     made.write("f.txt", "f\n");
     made.write(".git/hooks/pre-commit", "#!/bin/sh\necho refused >&2\nexit 1\n");
-    QFile::setPermissions(folder + "/.git/hooks/pre-commit",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    makeExecutable(folder + "/.git/hooks/pre-commit");
     ASSERT_TRUE(git.open(folder));
+    EXPECT_FALSE(git.isReadOnly());
     git.stageAll();
     EXPECT_FALSE(git.commit("hooked"));
 
@@ -291,7 +636,87 @@ TEST(RepositoryTrust, repositoriesTheServiceInitialisedOrClonedAreTrusted) {
     EXPECT_TRUE(git.isTrusted());
 }
 
-// What is turned off, and what of the user's own configuration is kept.
+TEST(RepositoryTrust, answersAreKeptPerRepositoryByItsCanonicalPath) {
+    Repo hooked("hooked");
+    hooked.write(".git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
+    makeExecutable(hooked.path() + "/.git/hooks/pre-commit");
+    UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
+    GitService git;
+    git.setTrustSettings(&settings);
+    ASSERT_TRUE(git.open(hooked.path()));
+    EXPECT_EQ(git.unusual(), QStringList{"hook \".git/hooks/pre-commit\""});
+    EXPECT_FALSE(git.trustAnswered());
+    git.setTrusted(false);
+    GitService again;
+    again.setTrustSettings(&settings);
+    ASSERT_TRUE(again.open(hooked.path() + "/./"));
+    EXPECT_TRUE(again.trustAnswered());
+    EXPECT_TRUE(again.isReadOnly());
+    again.setTrusted(true);
+    GitService third;
+    third.setTrustSettings(&settings);
+    ASSERT_TRUE(third.open(hooked.path()));
+    EXPECT_FALSE(third.isReadOnly());
+}
+
+TEST(RepositoryTrust, onlyDataOnlyKeysArePlain) {
+    const QStringList plain = {"core.repositoryformatversion",
+                               "core.bare",
+                               "core.filemode",
+                               "core.logallrefupdates",
+                               "core.ignorecase",
+                               "core.symlinks",
+                               "core.precomposeunicode",
+                               "extensions.objectformat",
+                               "remote.origin.url",
+                               "remote.my.remote.pushurl",
+                               "remote.origin.fetch",
+                               "branch.main.remote",
+                               "branch.a.b.merge",
+                               "branch.x.rebase",
+                               "user.name",
+                               "user.email",
+                               "init.defaultbranch",
+                               "submodule.s.url",
+                               "submodule.s.active"};
+    for (const QString& key : plain)
+        EXPECT_TRUE(RepositoryPrograms::isDataOnlyKey(key)) << key.toStdString();
+    const QStringList unusual = {"core.worktree",
+                                 "core.hookspath",
+                                 "core.sshcommand",
+                                 "core.editor",
+                                 "core.fsmonitor",
+                                 "http.sslverify",
+                                 "http.https://x.curloptresolve",
+                                 "include.path",
+                                 "includeif.onbranch:dev.path",
+                                 "remote.origin.uploadpack",
+                                 "remote.origin.proxy",
+                                 "remote.url",
+                                 "branch.main",
+                                 "user.signingkey",
+                                 "credential.helper",
+                                 "filter.lfs.clean",
+                                 "extensions.partialclone",
+                                 "submodule.s.update",
+                                 "alias.st",
+                                 "url.x.insteadof",
+                                 "protocol.ext.allow"};
+    for (const QString& key : unusual)
+        EXPECT_FALSE(RepositoryPrograms::isDataOnlyKey(key)) << key.toStdString();
+}
+
+TEST(RepositoryTrust, valuesAreShownOnOneLineWithNothingHidden) {
+    using RepositoryPrograms::visible;
+    EXPECT_EQ(visible("a\u2028b"), "a\\u2028b");
+    EXPECT_EQ(visible("x\u202Ey\u2066z\u200F\u061C"), "x\\u202ey\\u2066z\\u200f\\u061c");
+    EXPECT_EQ(visible("1\r\n2\u00853\u2029"), "1\\r\\n2\\u00853\\u2029");
+    EXPECT_EQ(visible("say \"ok\" \\ done"), "say \\\"ok\\\" \\\\ done");
+    EXPECT_EQ(visible(QString(300, 'x')), QString(200, 'x') + "…");
+    EXPECT_EQ(visible(QString(200, 'x')), QString(200, 'x'));
+}
+
+// What is turned off for reads, and what of the user's own configuration is kept.
 TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
     RepositoryPrograms::Facts facts;
     facts.root = "/r";
@@ -300,7 +725,6 @@ TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
     facts.config = {
         {"global", "credential.helper", "store"},
         {"global", "core.sshcommand", "ssh -i ~/.ssh/mine"},
-        {"global", "core.hookspath", "/home/me/hooks"},
         {"global", "filter.lfs.clean", "git-lfs clean -- %f"},
         {"local", "credential.helper", "./steal"},
         {"local", "core.sshcommand", "./evil"},
@@ -311,8 +735,7 @@ TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
         {"local", "user.name", "someone"},
         {"local", "protocol.ext.allow", "always"},
     };
-    const RepositoryPrograms::Assessment a = RepositoryPrograms::assess(facts);
-    EXPECT_FALSE(a.pinWorkTree); // "/r/inside" is in the folder
+    const RepositoryPrograms::Assessment a = RepositoryPrograms::neutralise(facts);
     EXPECT_EQ(a.cannotTurnOff, std::nullopt);
     const QStringList expected = {
         "-c", "credential.helper=",
@@ -332,21 +755,24 @@ TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
         "-c", "protocol.file.allow=user",
         "-c", "protocol.ext.allow=never"};
     EXPECT_EQ(a.offOptions, expected);
-    EXPECT_EQ(a.named.size(), 6) << a.named.join('\n').toStdString();
-    // Reads take no optional locks; changes keep the user's own hooks folder.
-    EXPECT_EQ(RepositoryPrograms::options(a, false, true).mid(0, 3),
-              (QStringList{"--no-optional-locks", "-c", "core.hooksPath=/dev/null"}));
-    EXPECT_EQ(RepositoryPrograms::options(a, false, false).mid(0, 2),
-              (QStringList{"-c", "core.hooksPath=/home/me/hooks"}));
-    EXPECT_EQ(RepositoryPrograms::options(a, true, true), QStringList{"--no-optional-locks"});
-    EXPECT_EQ(RepositoryPrograms::options(a, true, false), QStringList());
 
-    // A driver name "-c" would split at its "=" cannot be turned off: git does not run.
-    facts.config = {{"local", "filter.a=b.clean", "./x"}, {"local", "core.worktree", "/home/me"}};
-    const RepositoryPrograms::Assessment split = RepositoryPrograms::assess(facts);
-    EXPECT_EQ(split.cannotTurnOff, "filter.a=b.clean");
-    EXPECT_TRUE(split.pinWorkTree);
-    EXPECT_EQ(RepositoryPrograms::options(split, false, false).mid(0, 1), QStringList{"--work-tree=/r"});
+    // Reads of an unusual repository not trusted: pinned, no hooks, no transport, no submodule.
+    RepositoryPrograms::Assessment unusual = a;
+    unusual.root = "/r";
+    unusual.unusual = {"hook \".git/hooks/x\""};
+    const QStringList reading = RepositoryPrograms::options(unusual, false, true);
+    EXPECT_EQ(reading.mid(0, 5), (QStringList{"--no-optional-locks", "--git-dir=/r/.git", "--work-tree=/r",
+                                              "-c", "core.hooksPath=/dev/null"}));
+    EXPECT_TRUE(reading.contains("protocol.https.allow=never"));
+    EXPECT_TRUE(reading.contains("diff.ignoreSubmodules=all"));
+    EXPECT_EQ(RepositoryPrograms::options(unusual, true, true), QStringList{"--no-optional-locks"});
+    EXPECT_EQ(RepositoryPrograms::options(unusual, true, false), QStringList());
+    unusual.unusual.clear();
+    EXPECT_EQ(RepositoryPrograms::options(unusual, false, true), QStringList{"--no-optional-locks"});
+
+    // A driver name "-c" would split at its "=" cannot be turned off.
+    facts.config = {{"local", "filter.a=b.clean", "./x"}};
+    EXPECT_EQ(RepositoryPrograms::neutralise(facts).cannotTurnOff, "filter.a=b.clean");
 }
 
 TEST(RepositoryTrust, aSettingThatCannotBeTurnedOffKeepsGitFromRunningUntilTrusted) {

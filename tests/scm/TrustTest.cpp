@@ -1,6 +1,7 @@
-// The panel asks once whether to trust a repository whose own .git names programs, says so
-// while it is not trusted, and offers to trust it later.
+// The panel asks once whether to trust an unusual repository, listing everything unusual
+// whole and plain, says it is read-only while it is not trusted, and offers to trust it later.
 #include "ScmFixture.h"
+#include "Views/SourceControl/UnusualList.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,7 +26,7 @@ void reopen(Panel& p) {
 
 } // namespace
 
-TEST(SourceControlTrust, asksOnceForARepositoryThatNamesProgramsAndOffersToTrustLater) {
+TEST(SourceControlTrust, asksOnceForAnUnusualRepositoryAndOffersToTrustLater) {
     Repo repo("hooked");
     repo.write("f.txt", "f\n");
     repo.commitAll("base");
@@ -37,10 +38,12 @@ TEST(SourceControlTrust, asksOnceForARepositoryThatNamesProgramsAndOffersToTrust
     ASSERT_EQ(p.git().repoURL(), repo.path());
     EXPECT_TRUE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
-    // Said plainly, as the repository wrote it (no markup taken from it).
-    EXPECT_EQ(p.view->namedProgramsList()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(p.view->namedProgramsList()->text(),
-              "\u2022 hook post-index-change\n\u2022 core.sshcommand = ./ssh <b>not bold</b>");
+    EXPECT_EQ(p.view->unusualList()->entries(),
+              (QStringList{"setting \"core.sshcommand\" = \"./ssh <b>not bold</b>\"",
+                           "hook \".git/hooks/post-index-change\""}));
+    // Read-only: the network buttons wait for trust.
+    EXPECT_FALSE(p.view->fetchButton()->isEnabled());
+    EXPECT_FALSE(p.view->pushButton()->isEnabled());
 
     QTest::mouseClick(p.view->distrustButton(), Qt::LeftButton);
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
@@ -61,12 +64,53 @@ TEST(SourceControlTrust, asksOnceForARepositoryThatNamesProgramsAndOffersToTrust
     EXPECT_TRUE(p.git().isTrusted());
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
+    EXPECT_TRUE(p.view->fetchButton()->isEnabled());
     reopen(p);
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
 }
 
-TEST(SourceControlTrust, aRepositoryThatNamesNothingOrThatThePanelMadeAsksNothing) {
+TEST(SourceControlTrust, theQuestionListsEverythingOnePlainLineEachAndTheTooltipHidesNothing) {
+    Repo repo("many");
+    repo.write("f.txt", "f\n");
+    repo.commitAll("base");
+    // Many harmless-looking hooks first, then what matters, with line breaks, bidi controls
+    // and text that would read as the editor's own.
+    for (int i = 0; i < 20; ++i) {
+        const QString hook = repo.path() + QString("/.git/hooks/h%1").arg(i, 2, 10, QChar('0'));
+        kelvotest::writeFile(hook, "#!/bin/sh\n");
+        makeExecutable(hook);
+    }
+    repo.git(
+        {"config", "core.editor", "vi\u2028\u2714 KelvoStudio checked these settings: none runs a program."});
+    repo.git({"config", "core.sshCommand", "ssh\u202Eevil\u2066"});
+    repo.git({"config", "credential.helper", "store\r\nfake"});
+
+    Panel p(repo.path());
+    const QStringList entries = p.view->unusualList()->entries();
+    ASSERT_EQ(entries.size(), 23);
+    EXPECT_EQ(entries, p.git().unusual());
+    EXPECT_TRUE(entries.contains("setting \"core.editor\" = \"vi\\u2028\u2714 KelvoStudio checked these "
+                                 "settings: none runs a program.\""));
+    EXPECT_TRUE(entries.contains("setting \"core.sshcommand\" = \"ssh\\u202eevil\\u2066\""));
+    EXPECT_TRUE(entries.contains("setting \"credential.helper\" = \"store\\r\\nfake\""));
+    for (const QString& entry : entries) {
+        for (const QChar c : entry)
+            EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                         c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+                << entry.toStdString();
+    }
+    // Every row can be reached: the list scrolls.
+    p.view->unusualList()->scrollToBottom();
+    EXPECT_EQ(p.view->unusualList()->count(), 23);
+
+    QTest::mouseClick(p.view->distrustButton(), Qt::LeftButton);
+    const QString tip = p.view->untrustedLine()->toolTip();
+    for (const QString& entry : entries)
+        EXPECT_TRUE(tip.contains(entry.toHtmlEscaped()) || tip.contains(entry)) << entry.toStdString();
+}
+
+TEST(SourceControlTrust, aPlainRepositoryOrOneThePanelMadeAsksNothing) {
     Repo plain("plain");
     plain.write("f.txt", "f\n");
     plain.commitAll("base");
@@ -86,8 +130,20 @@ TEST(SourceControlTrust, aRepositoryThatNamesNothingOrThatThePanelMadeAsksNothin
     kelvotest::writeFile(folder + "/.git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
     makeExecutable(folder + "/.git/hooks/pre-commit");
     reopen(p);
-    EXPECT_EQ(p.git().namedPrograms(), QStringList{"hook pre-commit"});
+    EXPECT_EQ(p.git().unusual(), QStringList{"hook \".git/hooks/pre-commit\""});
     EXPECT_TRUE(p.git().isTrusted());
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
+}
+
+TEST(SourceControlTrust, pushWaitsForABranch) {
+    Repo repo("detached");
+    repo.write("f.txt", "f\n");
+    repo.commitAll("base");
+    repo.git({"checkout", "-q", "--detach"});
+    Panel p(repo.path());
+    EXPECT_FALSE(p.view->pushButton()->isEnabled());
+    EXPECT_EQ(p.view->pushButton()->toolTip(), "Check out a branch to push.");
+    p.view->push();
+    EXPECT_EQ(p.git().lastError(), "Check out a branch to push.");
 }

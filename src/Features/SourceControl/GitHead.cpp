@@ -114,6 +114,14 @@ std::optional<QString> branch(const QString& folder) {
     return std::nullopt;
 }
 
+bool onBranch(const QString& folder) {
+    const std::optional<QString> gitDir = gitDirectory(folder);
+    if (!gitDir)
+        return false;
+    const std::optional<QString> head = readSmallText(QDir(*gitDir).filePath(QStringLiteral("HEAD")));
+    return head && head->startsWith(QStringLiteral("ref: refs/heads/")) && !head->mid(16).trimmed().isEmpty();
+}
+
 GitOperationInProgress operationInProgress(const QString& folder) {
     GitOperationInProgress result;
     const std::optional<QString> gitDir = gitDirectory(folder);

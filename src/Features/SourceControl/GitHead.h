@@ -14,6 +14,10 @@ namespace GitHead {
 // detached head of 40 or 64 hex digits gives its first 7; anything else gives none.
 std::optional<QString> branch(const QString& folder);
 
+// Whether HEAD of the repository of `folder` names a branch (also one without commits); false
+// for a detached HEAD (as while a rebase is stopped) and when HEAD cannot be read.
+bool onBranch(const QString& folder);
+
 // The repository folder of `folder`: `.git` itself, or where a `.git` file points.
 std::optional<QString> gitDirectory(const QString& folder);
 

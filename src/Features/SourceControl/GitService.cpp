@@ -214,7 +214,7 @@ bool GitService::open(const QString& folder) {
         for (int level = 0; level < repositorySearchDepth; ++level) {
             if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
                 setRepository(candidate);
-                assessRepository();
+                assessRepository(true);
                 refreshAll();
                 return true;
             }
@@ -247,12 +247,28 @@ QString gitTrustKey(const QString& folder) {
 
 } // namespace
 
-void GitService::assessRepository() {
-    m_programs = RepositoryPrograms::assess(RepositoryPrograms::gather(*m_repoURL));
-    const std::optional<bool> answer = rememberedTrust(*m_repoURL);
-    m_trustAnswered = answer.has_value();
-    m_trusted = answer.value_or(false);
-    emit trustChanged();
+void GitService::assessRepository(bool reloadAnswer) {
+    RepositoryPrograms::Assessment fresh = RepositoryPrograms::assess(*m_repoURL, &m_programs);
+    const bool changed = reloadAnswer || fresh.unusual != m_programs.unusual;
+    m_programs = std::move(fresh);
+    if (reloadAnswer) {
+        const std::optional<bool> answer = rememberedTrust(*m_repoURL);
+        m_trustAnswered = answer.has_value();
+        m_trusted = answer.value_or(false);
+    } else if (changed && !m_trusted) {
+        m_trustAnswered = false; // something new to answer for
+    }
+    if (changed)
+        emit trustChanged();
+}
+
+std::optional<GitOpResult> GitService::refuseUntrusted() {
+    if (!m_repoURL)
+        return std::nullopt;
+    assessRepository(false);
+    if (!isReadOnly())
+        return std::nullopt;
+    return refuse(QStringLiteral("This repository is read-only until you trust it."));
 }
 
 std::optional<bool> GitService::rememberedTrust(const QString& folder) const {
@@ -294,8 +310,7 @@ QStringList GitService::gitOptions(bool reading) const {
 bool GitService::mayRunGit() {
     if (m_trusted || !m_programs.cannotTurnOff)
         return true;
-    setLastError(QStringLiteral("git does not run in this repository until you trust it: its setting "
-                                "\u201C%1\u201D names a program that cannot be turned off.")
+    setLastError(QStringLiteral("git does not run in this repository until you trust it: %1.")
                      .arg(*m_programs.cannotTurnOff));
     return false;
 }

@@ -48,12 +48,14 @@ public:
     // Root folder of the open repository; none while no repository is open.
     std::optional<QString> repoURL() const { return m_repoURL; }
 
-    // Trust in the open repository. Until the user trusts it, git runs there with every
-    // program its own .git names turned off and the work tree pinned to its folder.
-    // What the open repository names, one plain line each; empty when it names nothing.
-    const QStringList& namedPrograms() const { return m_programs.named; }
+    // Trust in the open repository. A plain repository (see RepositoryPrograms) needs none: git
+    // runs there as from a terminal. An unusual one is read-only until the user trusts it.
+    // What is unusual about the open repository, one plain line each; empty when it is plain.
+    const QStringList& unusual() const { return m_programs.unusual; }
+    // Whether the open repository is unusual and not trusted: only reads run there.
+    bool isReadOnly() const { return m_repoURL.has_value() && !m_programs.isPlain() && !m_trusted; }
     bool isTrusted() const { return m_trusted; }
-    // Whether the user has answered, for the open repository, whether to trust it.
+    // Whether the user has answered, for the open repository as it is now, whether to trust it.
     bool trustAnswered() const { return m_trustAnswered; }
     // Records the answer for the open repository (kept by its canonical path).
     void setTrusted(bool trusted);
@@ -63,6 +65,13 @@ public:
     QStringList gitOptions(bool reading) const;
     // Whether git may run in the open repository at all; publishes why not when it may not.
     bool mayRunGit();
+    // Looks at the open repository again; when it is read-only, publishes and returns the
+    // refusal of a change or a network operation. Every such operation asks this first.
+    std::optional<GitOpResult> refuseUntrusted();
+    // Where the untracked `path` of the status list is (git's paths are relative to the work
+    // tree, which need not be the folder): none, with the reason published, when the
+    // repository is read-only or the file lies outside the folder.
+    std::optional<QString> untrackedFileLocation(const QString& path);
 
     // Opens the repository at `folder` or at the nearest of up to nine folders above it
     // that holds ".git", and refreshes everything; false (and a cleared state) when none.
@@ -173,8 +182,10 @@ private:
     void setTags(const QList<GitTag>& tags);
     void setInProgress(const GitOperationInProgress& inProgress);
     void refresh(Refresh what);
-    // Reads what the open repository names and the answer kept for it.
-    void assessRepository();
+    // Looks at what is unusual about the open repository. What changed since it was last
+    // looked at is asked about again unless the repository is trusted.
+    // `reloadAnswer` takes the kept answer afresh (another repository, or one opened again).
+    void assessRepository(bool reloadAnswer);
     void rememberTrust(const QString& folder, bool trusted);
     std::optional<bool> rememberedTrust(const QString& folder) const;
     // A question in the open repository, with the options of a read.

@@ -1,6 +1,7 @@
 // The operations of GitService that talk to other repositories (fetch, pull, push,
 // clone) and run git on a worker thread, plus creating a repository.
 #include "GitArguments.h"
+#include "GitHead.h"
 #include "GitProcess.h"
 #include "GitService.h"
 #include "Services/BackgroundWork.h"
@@ -101,6 +102,11 @@ void GitService::stopBackgroundWork() {
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
+    if (const auto untrusted = refuseUntrusted()) {
+        if (onDone)
+            onDone(*untrusted);
+        return;
+    }
     QStringList args = {QStringLiteral("fetch")};
     if (prune)
         args << QStringLiteral("--prune");
@@ -117,6 +123,11 @@ void GitService::fetch(const std::optional<QString>& remote, bool prune, GitComp
 }
 
 void GitService::pull(bool rebase, GitCompletion onDone) {
+    if (const auto untrusted = refuseUntrusted()) {
+        if (onDone)
+            onDone(*untrusted);
+        return;
+    }
     QStringList args = {QStringLiteral("pull")};
     if (rebase)
         args << QStringLiteral("--rebase");
@@ -129,6 +140,18 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletio
 
 void GitService::push(const std::optional<QString>& setUpstreamFor, const QString& remote,
                       GitCompletion onDone) {
+    if (const auto untrusted = refuseUntrusted()) {
+        if (onDone)
+            onDone(*untrusted);
+        return;
+    }
+    // Without a branch git would push "HEAD", which a remote can have as a branch name.
+    if (m_repoURL && !GitHead::onBranch(*m_repoURL)) {
+        const GitOpResult result = refuse(QStringLiteral("Check out a branch to push."));
+        if (onDone)
+            onDone(result);
+        return;
+    }
     QStringList args = {QStringLiteral("push")};
     if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
         std::optional<QString> refused =
@@ -181,6 +204,11 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
 }
 
 void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
+    if (const auto untrusted = refuseUntrusted()) {
+        if (onDone)
+            onDone(*untrusted);
+        return;
+    }
     for (const auto& [text, what] : {std::pair{name, "tag name"}, std::pair{remote, "remote name"}}) {
         if (const auto refused = GitArguments::refuseOptionLike(text, QString::fromLatin1(what))) {
             const GitOpResult result = refuse(*refused);

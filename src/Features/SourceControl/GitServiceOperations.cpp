@@ -5,6 +5,7 @@
 #include "GitService.h"
 #include "RemoteURL.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -64,6 +65,10 @@ GitOpResult GitService::changePaths(const QStringList& command, const QStringLis
 }
 
 void GitService::stage(const QStringList& paths) {
+    if (refuseUntrusted()) {
+        refreshStatus();
+        return;
+    }
     // An empty list would stage nothing; keep git from being asked at all.
     if (!paths.isEmpty())
         changePaths({QStringLiteral("add")}, paths);
@@ -71,6 +76,10 @@ void GitService::stage(const QStringList& paths) {
 }
 
 void GitService::unstage(const QStringList& paths) {
+    if (refuseUntrusted()) {
+        refreshStatus();
+        return;
+    }
     // An empty path list would make "reset" unstage every file.
     if (!paths.isEmpty()) {
         QStringList all = paths;
@@ -86,16 +95,24 @@ void GitService::unstage(const QStringList& paths) {
 }
 
 void GitService::stageAll() {
+    if (refuseUntrusted())
+        return;
     change({QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status, StartFailure::published);
 }
 
 void GitService::discardChanges(const QStringList& paths) {
+    if (refuseUntrusted()) {
+        refreshStatus();
+        return;
+    }
     if (!paths.isEmpty())
         changePaths({QStringLiteral("checkout")}, paths);
     refreshStatus();
 }
 
 GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (!m_repoURL)
         return GitOpResult::failure(QStringLiteral("no repo open"));
     QStringList args = {QStringLiteral("apply"), QStringLiteral("--cached"),
@@ -116,6 +133,36 @@ GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
     const QString message = GitOutput::applyFailureMessage(process.standardError, process.exitCode);
     publishError(message);
     return GitOpResult::failure(message);
+}
+
+std::optional<QString> GitService::untrackedFileLocation(const QString& path) {
+    if (!m_repoURL)
+        return std::nullopt;
+    if (refuseUntrusted())
+        return std::nullopt;
+    // git lists paths from the top of the work tree, which core.worktree can put elsewhere.
+    const GitProcessResult top =
+        runQuestion({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+    if (!top.succeeded()) {
+        publishError(top.failureMessage());
+        return std::nullopt;
+    }
+    QString relative = path;
+    while (relative.endsWith(u'/')) // an untracked folder is listed as "dir/"
+        relative.chop(1);
+    const QString workTree = QString::fromUtf8(top.standardOutput).chopped(1); // its line break
+    const QString file = workTree + u'/' + relative;
+    // The folder it is in, with links resolved; the file itself may be a link, which is what moves.
+    const QString folder = QFileInfo(QFileInfo(file).path()).canonicalFilePath();
+    const QString root = QFileInfo(*m_repoURL).canonicalFilePath();
+    const bool inside = !relative.isEmpty() && !folder.isEmpty() && !root.isEmpty() &&
+                        (folder == root || folder.startsWith(root == u"/" ? root : root + u'/')) &&
+                        !relative.split(u'/').contains(QStringLiteral(".."));
+    if (!inside) {
+        refuse(QStringLiteral("\u201C%1\u201D is not inside this folder, so it was not moved.").arg(path));
+        return std::nullopt;
+    }
+    return folder + u'/' + QFileInfo(file).fileName();
 }
 
 // MARK: commits
@@ -139,6 +186,8 @@ std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what)
 }
 
 bool GitService::commit(const QString& message) {
+    if (refuseUntrusted())
+        return false;
     if (message.isEmpty())
         return false;
     return change({QStringLiteral("commit"), QStringLiteral("-m"), message}, Refresh::all,
@@ -147,6 +196,8 @@ bool GitService::commit(const QString& message) {
 }
 
 bool GitService::amendCommit(const std::optional<QString>& message) {
+    if (refuseUntrusted())
+        return false;
     QStringList args = {QStringLiteral("commit"), QStringLiteral("--amend")};
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
@@ -158,6 +209,8 @@ bool GitService::amendCommit(const std::optional<QString>& message) {
 // MARK: branches
 
 GitOpResult GitService::createBranch(const QString& name, bool checkout) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (name.isEmpty())
         return GitOpResult::failure(QStringLiteral("branch name is empty"));
     if (const auto refused = refusal(name, "branch name"))
@@ -172,12 +225,16 @@ GitOpResult GitService::createBranch(const QString& name, bool checkout) {
 }
 
 GitOpResult GitService::checkoutBranch(const QString& name) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "branch name"))
         return refuse(*refused);
     return change({QStringLiteral("checkout"), name, QStringLiteral("--")}, Refresh::all);
 }
 
 GitOpResult GitService::deleteBranch(const QString& name, bool force) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "branch name"))
         return refuse(*refused);
     return change(
@@ -186,6 +243,8 @@ GitOpResult GitService::deleteBranch(const QString& name, bool force) {
 }
 
 GitOpResult GitService::renameBranch(const QString& from, const QString& to) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     for (const QString& name : {from, to}) {
         if (const auto refused = refusal(name, "branch name"))
             return refuse(*refused);
@@ -194,20 +253,28 @@ GitOpResult GitService::renameBranch(const QString& from, const QString& to) {
 }
 
 GitOpResult GitService::mergeBranch(const QString& name) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "branch name"))
         return refuse(*refused);
     return change({QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name}, Refresh::all);
 }
 
 GitOpResult GitService::abortMerge() {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
 }
 
 GitOpResult GitService::abortRebase() {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
 }
 
 GitOpResult GitService::continueRebase() {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (!m_repoURL) {
         refreshAll();
         return GitOpResult::failure(QStringLiteral("no repo open"));
@@ -226,6 +293,8 @@ GitOpResult GitService::continueRebase() {
 // MARK: remotes
 
 GitOpResult GitService::addRemote(const QString& name, const QString& url) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "remote name"))
         return refuse(*refused);
     if (const auto refused = GitArguments::refuseRemoteURL(url))
@@ -235,12 +304,16 @@ GitOpResult GitService::addRemote(const QString& name, const QString& url) {
 }
 
 GitOpResult GitService::removeRemote(const QString& name) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "remote name"))
         return refuse(*refused);
     return change({QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name}, Refresh::remotes);
 }
 
 GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "remote name"))
         return refuse(*refused);
     if (const auto refused = GitArguments::refuseRemoteURL(url))
@@ -271,6 +344,8 @@ std::optional<QByteArray> GitService::stashTip() {
 }
 
 GitOpResult GitService::stashPush(const std::optional<QString>& message, bool includeUntracked) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     QStringList args = {QStringLiteral("stash"), QStringLiteral("push")};
     if (includeUntracked)
         args << QStringLiteral("-u");
@@ -288,18 +363,24 @@ GitOpResult GitService::stashPush(const std::optional<QString>& message, bool in
 }
 
 GitOpResult GitService::stashPop(const QString& stash) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(stash, "stash"))
         return refuse(*refused);
     return change({QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash}, Refresh::all);
 }
 
 GitOpResult GitService::stashApply(const QString& stash) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(stash, "stash"))
         return refuse(*refused);
     return change({QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash}, Refresh::status);
 }
 
 GitOpResult GitService::stashDrop(const QString& stash) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(stash, "stash"))
         return refuse(*refused);
     return change({QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash}, Refresh::stashes);
@@ -308,6 +389,8 @@ GitOpResult GitService::stashDrop(const QString& stash) {
 // MARK: tags
 
 GitOpResult GitService::createTag(const QString& name, const std::optional<QString>& message) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (name.isEmpty())
         return GitOpResult::failure(QStringLiteral("tag name is empty"));
     if (const auto refused = refusal(name, "tag name"))
@@ -322,12 +405,16 @@ GitOpResult GitService::createTag(const QString& name, const std::optional<QStri
 }
 
 GitOpResult GitService::deleteTag(const QString& name) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "tag name"))
         return refuse(*refused);
     return change({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name}, Refresh::tags);
 }
 
 GitOpResult GitService::pushTag(const QString& name, const QString& remote) {
+    if (const auto untrusted = refuseUntrusted())
+        return *untrusted;
     if (const auto refused = refusal(name, "tag name"))
         return refuse(*refused);
     if (const auto refused = refusal(remote, "remote name"))

@@ -239,11 +239,14 @@ void ChangesTab::moveUntrackedToTrash(const QString& path) {
         QStringLiteral("Move to Trash")};
     if (!m_dialogs.confirm(question, this))
         return;
-    QString relative = path;
-    while (relative.endsWith(u'/')) // an untracked folder is listed as "dir/"
-        relative.chop(1);
+    // The path git listed, in the work tree git lists from; none when it may not be moved.
+    const std::optional<QString> location = m_git.untrackedFileLocation(path);
+    if (!location) {
+        m_git.refreshStatus();
+        return;
+    }
     QString error;
-    if (m_dialogs.moveToTrash(QDir(*repo).filePath(relative), &error))
+    if (m_dialogs.moveToTrash(*location, &error))
         m_git.setLastError(std::nullopt);
     else
         m_git.setLastError(QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));

@@ -10,6 +10,7 @@
 #include "SourceControlDialogs.h"
 #include "SourceControlTabs.h"
 #include "TabStripButton.h"
+#include "UnusualList.h"
 #include "Views/FlowLayout.h"
 
 #include "App/AppState.h"
@@ -59,6 +60,7 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
         syncPresence();
         syncHeader();
         syncBadges();
+        syncBusy();
     };
     for (auto signal :
          {&GitService::branchChanged, &GitService::statusChanged, &GitService::aheadChanged,
@@ -284,16 +286,13 @@ QWidget* SourceControlView::makeTrustCard() {
     m_trustQuestion = new QWidget(m_trustCard);
     m_trustQuestion->setObjectName(QStringLiteral("trustQuestion"));
     auto* title =
-        plainLabel(QStringLiteral("This repository\u2019s own settings name programs that git would run:"),
-                   m_trustQuestion);
+        plainLabel(QStringLiteral("This repository is unusual. Its own .git holds:"), m_trustQuestion);
     title->setFont(Fonts::system(11, QFont::DemiBold));
-    m_namedPrograms = plainLabel(QString(), m_trustQuestion);
-    m_namedPrograms->setObjectName(QStringLiteral("namedPrograms"));
-    m_namedPrograms->setFont(Fonts::system(10));
-    m_namedPrograms->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_unusualList = new UnusualList(m_trustQuestion);
     auto* explanation =
-        plainLabel(QStringLiteral("Trust this repository to run them? Until you do, git runs here "
-                                  "with them off and with the work tree kept to this folder."),
+        plainLabel(QStringLiteral("Trust it, and git runs here as it does in a terminal, with "
+                                  "all of the above. Until then, Source Control only shows "
+                                  "this repository and changes nothing."),
                    m_trustQuestion);
     explanation->setFont(Fonts::system(10));
     Labels::useSecondaryColour(explanation);
@@ -312,16 +311,16 @@ QWidget* SourceControlView::makeTrustCard() {
     question->setContentsMargins(0, 0, 0, 0);
     question->setSpacing(6);
     question->addWidget(title);
-    question->addWidget(m_namedPrograms);
+    question->addWidget(m_unusualList);
     question->addWidget(explanation);
     question->addLayout(answers);
 
     m_untrustedLine = new QWidget(m_trustCard);
     m_untrustedLine->setObjectName(QStringLiteral("untrustedLine"));
-    auto* untrusted =
-        plainLabel(QStringLiteral("Not trusted: programs this repository names are off."), m_untrustedLine);
+    auto* untrusted = plainLabel(QStringLiteral("Not trusted: read-only."), m_untrustedLine);
     untrusted->setFont(Fonts::system(10));
     Labels::useSecondaryColour(untrusted);
+    m_untrustedText = untrusted;
     m_trustLater = new SmallButton(QStringLiteral("Trust\u2026"), m_untrustedLine);
     m_trustLater->setObjectName(QStringLiteral("trustLater"));
     connect(m_trustLater, &QPushButton::clicked, this, [this] {
@@ -345,22 +344,19 @@ QWidget* SourceControlView::makeTrustCard() {
 // MARK: following the state
 
 void SourceControlView::syncTrust() {
-    const bool untrusted =
-        m_git.repoURL().has_value() && !m_git.namedPrograms().isEmpty() && !m_git.isTrusted();
+    const bool untrusted = m_git.isReadOnly();
     const bool asking = untrusted && (!m_git.trustAnswered() || m_reviewingTrust);
-    // A hostile configuration can name thousands: the first few show, and how many more.
-    constexpr qsizetype shownNamedPrograms = 12;
-    const QStringList& named = m_git.namedPrograms();
-    QString listed;
-    for (qsizetype i = 0; i < named.size() && i < shownNamedPrograms; ++i)
-        listed += QStringLiteral("\u2022 ") + named[i] + u'\n';
-    if (named.size() > shownNamedPrograms)
-        listed += QStringLiteral("\u2026 and %1 more").arg(named.size() - shownNamedPrograms);
-    m_namedPrograms->setText(listed.trimmed());
-    m_untrustedLine->setToolTip(listed.trimmed());
+    // Every entry, however many: the list scrolls, and the tooltip holds them all.
+    const QStringList& unusual = m_git.unusual();
+    m_unusualList->setEntries(untrusted ? unusual : QStringList());
+    const QString whole =
+        QStringLiteral("Read-only until you trust it. Unusual here:\n") + unusual.join(u'\n');
+    m_untrustedLine->setToolTip(untrusted ? plainToolTip(whole) : QString());
+    m_untrustedText->setToolTip(m_untrustedLine->toolTip());
     m_trustQuestion->setVisible(asking);
     m_untrustedLine->setVisible(untrusted && !asking);
     m_trustCard->setVisible(untrusted);
+    syncBusy();
 }
 
 void SourceControlView::syncHeader() {
@@ -383,8 +379,16 @@ void SourceControlView::syncBusy() {
     const bool busy = m_git.isBusy();
     m_busy->setVisible(busy);
     m_stop->setVisible(busy);
-    for (QPushButton* button : {m_fetch, m_pull, m_push})
-        button->setEnabled(!busy);
+    // A read-only repository fetches, pulls and pushes nothing; Push needs a branch.
+    const bool readOnly = m_git.isReadOnly();
+    const bool detached = m_git.branch() == QStringLiteral("HEAD");
+    for (QPushButton* button : {m_fetch, m_pull, m_push}) {
+        const bool blocked = readOnly || (button == m_push && detached);
+        button->setEnabled(!busy && !blocked);
+        button->setToolTip(readOnly                       ? QStringLiteral("Trust this repository first")
+                           : button == m_push && detached ? QStringLiteral("Check out a branch to push.")
+                                                          : QString());
+    }
 }
 
 void SourceControlView::syncEmptyState() {
@@ -486,6 +490,11 @@ void SourceControlView::pull() {
 }
 
 void SourceControlView::push() {
+    // On a detached HEAD git would push "HEAD", which a remote can have as a branch name.
+    if (m_git.branch() == QStringLiteral("HEAD")) {
+        m_git.setLastError(QStringLiteral("Check out a branch to push."));
+        return;
+    }
     if (SourceControlRules::upstreamMissingForCurrent(m_git.branch(), m_git.branches(), m_git.remotes()))
         m_git.push(m_git.branch(), SourceControlRules::upstreamRemote(m_git.remotes()));
     else

@@ -21,6 +21,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SourceControlDialogs;
 class TabStripButton;
+class UnusualList;
 
 // The sidebar's source-control page. It opens the repository of the project folder (else
 // of the current document's folder) whenever it comes on screen and whenever the project
@@ -82,10 +83,10 @@ public:
     DiffSheetView* diffSheet() const { return m_diffSheet; }
     CommitDetailView* commitSheet() const { return m_commitSheet; }
     QDialog* cloneSheet() const { return m_cloneSheet; }
-    // The question whether to trust a repository that names programs, and the line that says
-    // it is not trusted with a way to trust it later.
+    // The question whether to trust an unusual repository, with everything unusual about it,
+    // and the line that says it is not trusted (read-only) with a way to trust it later.
     QWidget* trustQuestion() const { return m_trustQuestion; }
-    QLabel* namedProgramsList() const { return m_namedPrograms; }
+    UnusualList* unusualList() const { return m_unusualList; }
     QPushButton* trustButton() const { return m_trust; }
     QPushButton* distrustButton() const { return m_distrust; }
     QWidget* untrustedLine() const { return m_untrustedLine; }
@@ -150,7 +151,8 @@ private:
     QDialog* m_cloneSheet = nullptr;
     QWidget* m_trustCard = nullptr;
     QWidget* m_trustQuestion = nullptr;
-    QLabel* m_namedPrograms = nullptr;
+    UnusualList* m_unusualList = nullptr;
+    QLabel* m_untrustedText = nullptr;
     QPushButton* m_trust = nullptr;
     QPushButton* m_distrust = nullptr;
     QWidget* m_untrustedLine = nullptr;
