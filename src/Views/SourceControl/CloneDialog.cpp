@@ -7,6 +7,7 @@
 #include "PanelStyle.h"
 #include "ScmTabParts.h"
 #include "Style/Fonts.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
@@ -140,7 +141,7 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
     m_clone = ScmTabParts::smallButton(QStringLiteral("Clone"), this);
     m_cancel->setObjectName(QStringLiteral("cloneCancel"));
     m_clone->setObjectName(QStringLiteral("cloneStart"));
-    PanelStyle::makeProminent(m_clone);
+    ProminentButton::apply(m_clone);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
