@@ -16,6 +16,7 @@
 #include "Views/Settings/ThemeSettingsView.h"
 #include "Views/Sidebar/SidebarView.h"
 #include "Views/SourceControl/CloneDialog.h"
+#include "Views/SourceControl/DiffViewer.h"
 #include "Views/SourceControl/PanelStyle.h"
 #include "Views/WorkbenchView.h"
 #include "scm/ScmFixture.h"
@@ -475,6 +476,33 @@ TEST(ThemeContrast, prominentButtonsReadOnTheirOwnFaceInEveryTheme) {
                 EXPECT_LE(contrast(r.symbol->ink, r.label.ink), 1.05)
                     << "symbol " << r.symbol->describe() << ", label " << r.label.describe();
             }
+        }
+    }
+    switchTo(saved);
+}
+
+// The chosen segment of a picker (the diff viewer's Unified / Side by Side) is filled with
+// the accent like a prominent button, and its label reads on it in every theme.
+TEST(ThemeContrast, chosenSegmentsReadOnTheAccentInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    DiffViewer viewer;
+    viewer.resize(600, 300);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QList<QToolButton*> chosen;
+    for (QToolButton* button : viewer.findChildren<QToolButton*>())
+        if (button->isCheckable() && button->isChecked() && button->isVisible())
+            chosen.append(button);
+    ASSERT_FALSE(chosen.isEmpty());
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        const QImage shot = painted::shotOf(&viewer);
+        for (QToolButton* button : chosen) {
+            const Reading r =
+                painted::read(shot, painted::inWindow(button, button->rect().adjusted(3, 3, -3, -3)));
+            EXPECT_GE(r.ratio, textContrast)
+                << theme.name.toStdString() << " " << describe(button).toStdString() << " " << r.describe();
         }
     }
     switchTo(saved);
