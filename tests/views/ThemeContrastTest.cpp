@@ -546,3 +546,35 @@ TEST(ThemeContrast, disabledProminentButtonsFollowTheThemeLive) {
     }
     switchTo(saved);
 }
+
+// The conflict bar's orange wash, built in the light appearance, is the dark appearance's
+// orange after a switch to a dark theme, and the light one's again after a switch back.
+TEST(ThemeContrast, conflictBarWashFollowsTheTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    Repo repo("conflict");
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    repo.git({"checkout", "-q", "-b", "other"});
+    repo.write("a.txt", "2\n");
+    repo.commitAll("other");
+    repo.git({"checkout", "-q", "main"});
+    repo.write("a.txt", "3\n");
+    repo.commitAll("main");
+    repo.git({"merge", "-q", "other"}, 1);
+
+    switchTo(EditorTheme::githubLight());
+    scm::Panel panel(repo.path());
+    ChangesTab* changes = panel.changes();
+    ASSERT_NE(changes, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([changes] { return changes->conflictBar()->isVisible(); }));
+    const auto wash = [](int r, int g, int b) {
+        QColor c(r, g, b);
+        c.setAlphaF(0.08f);
+        return c;
+    };
+    switchTo(EditorTheme::monokai());
+    EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 159, 10));
+    switchTo(EditorTheme::githubLight());
+    EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 149, 0));
+    switchTo(saved);
+}

@@ -10,6 +10,7 @@
 #include "Features/SourceControl/SourceControlRules.h"
 #include "Style/Divider.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
 #include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -118,11 +119,11 @@ QWidget* ChangesTab::makeConflictBar() {
     m_conflictBar = new QWidget(this);
     m_conflictBar->setObjectName(QStringLiteral("conflictBar"));
     m_conflictBar->setAutoFillBackground(true);
-    QPalette p = m_conflictBar->palette();
-    QColor wash = SystemColors::color(SystemColor::orange);
-    wash.setAlphaF(0.08);
-    p.setColor(QPalette::Window, wash);
-    m_conflictBar->setPalette(p);
+    PaletteFollow::keepRole(m_conflictBar, QPalette::Window, [](const QPalette& palette) {
+        QColor wash = SystemColors::color(SystemColor::orange, SystemColors::isDarkAppearance(palette));
+        wash.setAlphaF(0.08f);
+        return wash;
+    });
 
     auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
                                          PanelStyle::markTint(SystemColor::orange), m_conflictBar);
