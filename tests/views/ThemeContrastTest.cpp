@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -576,5 +577,39 @@ TEST(ThemeContrast, conflictBarWashFollowsTheTheme) {
     EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 159, 10));
     switchTo(EditorTheme::githubLight());
     EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 149, 0));
+    switchTo(saved);
+}
+
+// The clone sheet's refusal (red on a red wash) and its success line (green) read 4.5:1 as
+// painted, in every theme they are shown in.
+TEST(ThemeContrast, cloneSheetMessagesReadInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    TestState t;
+    const QString parent = kelvotest::newFolder(QStringLiteral("messages"));
+    QDir().mkpath(parent + QStringLiteral("/full/x"));
+    bool presented = true;
+    CloneDialog dialog({[&] { return presented; }, [&](bool on) { presented = on; }}, t.state.git());
+    CloneDialog::setFolderPicker([parent](QWidget*) { return std::optional<QString>(parent); });
+    dialog.chooseButton()->click();
+    CloneDialog::setFolderPicker({});
+    dialog.urlField()->setText(QStringLiteral("https://example.com/project.git"));
+    dialog.nameField()->setText(QStringLiteral("full"));
+    dialog.resize(520, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.cloneButton()->click(); // refused: the folder is not empty
+    ASSERT_TRUE(dialog.errorLabel()->isVisible());
+    dialog.successLabel()->show(); // its look, without a clone
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        const QImage shot = painted::shotOf(&dialog);
+        for (QLabel* label : {dialog.errorLabel(), dialog.successLabel()}) {
+            const Reading r =
+                painted::read(shot, painted::inWindow(label, label->contentsRect().adjusted(4, 4, -4, -4)));
+            EXPECT_GE(r.ratio, textContrast)
+                << theme.name.toStdString() << " " << describe(label).toStdString() << " " << r.describe();
+        }
+    }
     switchTo(saved);
 }
