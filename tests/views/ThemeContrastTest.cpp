@@ -477,6 +477,13 @@ TEST(ThemeContrast, prominentButtonsReadOnTheirOwnFaceInEveryTheme) {
                 EXPECT_LE(contrast(r.symbol->ink, r.label.ink), 1.05)
                     << "symbol " << r.symbol->describe() << ", label " << r.label.describe();
             }
+            // Held down, the face darkens and the label reads still better.
+            button->setDown(true);
+            const painted::ButtonReading down =
+                painted::readButton(painted::shotOf(button->window()), button);
+            button->setDown(false);
+            EXPECT_NE(down.face, r.face);
+            EXPECT_GE(down.label.ratio, textContrast) << "pressed label " << down.label.describe();
         }
     }
     switchTo(saved);
