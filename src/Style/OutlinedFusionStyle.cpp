@@ -1,5 +1,8 @@
 #include "OutlinedFusionStyle.h"
 
+#include "ProminentButton.h"
+#include "Symbols.h"
+
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
@@ -27,6 +30,33 @@ bool isOutlinedTextEdit(const QWidget* widget) {
     return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
 }
 
+bool isEnabledProminent(const QStyleOption* option, const QWidget* widget) {
+    return (option->state & QStyle::State_Enabled) && ProminentButton::isProminent(widget);
+}
+
+// The face of an enabled prominent button: one solid colour (a gradient would leave part of
+// the label on a lighter shade), a slightly darker edge, and a ring inside it in the
+// label's colour while the keyboard focus is on it.
+void paintProminentPanel(const QStyleOption* option, QPainter* painter) {
+    const bool pressed = option->state & (QStyle::State_Sunken | QStyle::State_On);
+    const ProminentButton::Colours colours = pressed ? ProminentButton::pressedColours(option->palette)
+                                                     : ProminentButton::colours(option->palette);
+    const QRectF face = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(colours.fill.darker(120));
+    painter->setBrush(colours.fill);
+    painter->drawRoundedRect(face, 3, 3);
+    if (outlineShowsKeyboardFocus(option)) {
+        QColor ring = colours.label;
+        ring.setAlphaF(0.8f);
+        painter->setPen(QPen(ring, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(face.adjusted(2, 2, -2, -2), 2, 2);
+    }
+    painter->restore();
+}
+
 } // namespace
 
 OutlinedFusionStyle::OutlinedFusionStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -40,6 +70,10 @@ QColor OutlinedFusionStyle::outline(const QPalette& palette) {
 
 void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                         QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelButtonCommand && isEnabledProminent(option, widget)) {
+        paintProminentPanel(option, painter);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     const QColor colour = outline(option->palette);
     switch (element) {
@@ -81,6 +115,25 @@ void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     default:
         return;
     }
+}
+
+void OutlinedFusionStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                      const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButtonLabel || !button || !isEnabledProminent(option, widget)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // Label and symbol in the one colour that reads on the face.
+    QStyleOptionButton label = *button;
+    const QColor colour = ProminentButton::colours(option->palette).label;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText})
+            label.palette.setColor(group, role, colour);
+    const QString symbol = widget->property(Symbols::propertyName).toString();
+    if (!label.icon.isNull() && !symbol.isEmpty())
+        label.icon = Symbols::icon(symbol, colour);
+    QProxyStyle::drawControl(element, &label, painter, widget);
 }
 
 void OutlinedFusionStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
-#include <QPainter>
 #include <QWidget>
-#include <cmath>
 
 namespace PaletteFollow {
 
@@ -43,35 +40,7 @@ private:
     bool m_running = false;
 };
 
-double paletteFollowChannel(double v) {
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double paletteFollowLuminance(const QColor& c) {
-    return 0.2126 * paletteFollowChannel(c.redF()) + 0.7152 * paletteFollowChannel(c.greenF()) +
-           0.0722 * paletteFollowChannel(c.blueF());
-}
-
-class PaletteFaintLine : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QColor colour = palette().color(QPalette::WindowText);
-        colour.setAlphaF(0.15f);
-        QPainter(this).fillRect(QRect(0, height() / 2, width(), 1), colour);
-    }
-};
-
 } // namespace
-
-QFrame* faintLine(QWidget* parent) {
-    auto* line = new PaletteFaintLine(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 QPalette around(const QWidget* widget) {
     if (const QWidget* parent = widget->parentWidget(); parent && !widget->isWindow())
@@ -108,44 +77,6 @@ void keepTextColour(QWidget* widget, Tint tint) {
         if (changed)
             widget->setPalette(own);
     });
-}
-
-QColor over(const QColor& colour, const QColor& background) {
-    const double a = colour.alphaF();
-    return QColor::fromRgbF(float(colour.redF() * a + background.redF() * (1 - a)),
-                            float(colour.greenF() * a + background.greenF() * (1 - a)),
-                            float(colour.blueF() * a + background.blueF() * (1 - a)));
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = paletteFollowLuminance(a);
-    const double lb = paletteFollowLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor readable(const QColor& colour, const QColor& background, double minimumContrast) {
-    const QColor towards = paletteFollowLuminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
-    QColor mixed = colour;
-    for (int step = 1; step <= 20 && contrast(over(mixed, background), background) < minimumContrast;
-         ++step) {
-        const float t = step / 20.0f;
-        mixed =
-            QColor::fromRgbF(float(colour.redF() + (towards.redF() - colour.redF()) * t),
-                             float(colour.greenF() + (towards.greenF() - colour.greenF()) * t),
-                             float(colour.blueF() + (towards.blueF() - colour.blueF()) * t), colour.alphaF());
-    }
-    return mixed;
-}
-
-QColor faded(QColor colour, float opacity, const QColor& background, double minimumContrast) {
-    const float full = colour.alphaF();
-    float alpha = full * opacity;
-    colour.setAlphaF(alpha);
-    while (alpha < full && contrast(over(colour, background), background) < minimumContrast) {
-        alpha = std::min(full, alpha + 0.02f);
-        colour.setAlphaF(alpha);
-    }
-    return colour;
 }
 
 } // namespace PaletteFollow

@@ -59,8 +59,12 @@ QColor primary(const QPalette& palette) {
 }
 
 QColor secondary(const QPalette& palette) {
+    // Faint enough to step back from the primary text, yet readable on the window of every
+    // built-in theme as painted (4.5:1 for text, 3:1 for a thin symbol): small text and thin
+    // strokes seldom cover a whole pixel, so their pixels read fainter than the colour
+    // itself, and 0.55 left them just under.
     QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(0.55f);
+    c.setAlphaF(0.65f);
     return c;
 }
 

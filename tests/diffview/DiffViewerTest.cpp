@@ -312,12 +312,17 @@ TEST(DiffViewer, theChosenModeIsFilledWithTheAccentColour) {
         const QImage image = button->grab().toImage();
         return image.pixelColor(image.width() / 8, image.height() / 2);
     };
+    // The accent, taken as much darker as its label needs: its hue, about its saturation.
     const QColor accent = s.viewer.palette().color(QPalette::Highlight);
-    EXPECT_EQ(fillOf("modeUnified"), accent);
-    EXPECT_NE(fillOf("modeSideBySide"), accent);
+    const auto isAccent = [&](const QColor& c) {
+        return std::abs(c.hslHue() - accent.hslHue()) <= 8 &&
+               c.hslSaturation() >= accent.hslSaturation() * 8 / 10 && c.lightness() <= accent.lightness();
+    };
+    EXPECT_TRUE(isAccent(fillOf("modeUnified"))) << fillOf("modeUnified").name().toStdString();
+    EXPECT_FALSE(isAccent(fillOf("modeSideBySide"))) << fillOf("modeSideBySide").name().toStdString();
     s.viewer.findChild<QToolButton*>("modeSideBySide")->click();
-    EXPECT_NE(fillOf("modeUnified"), accent);
-    EXPECT_EQ(fillOf("modeSideBySide"), accent);
+    EXPECT_FALSE(isAccent(fillOf("modeUnified"))) << fillOf("modeUnified").name().toStdString();
+    EXPECT_TRUE(isAccent(fillOf("modeSideBySide"))) << fillOf("modeSideBySide").name().toStdString();
 }
 
 TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {

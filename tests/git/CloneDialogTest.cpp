@@ -4,6 +4,7 @@
 #include "Views/SourceControl/CloneDialog.h"
 #include "App/AppState.h"
 #include "GitFixture.h"
+#include "Style/ProminentButton.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
 #include "Views/SourceControl/BranchesTab.h"
@@ -102,11 +103,9 @@ TEST(CloneDialog, looksAndALongParentPathCutInItsMiddle) {
     EXPECT_TRUE(shown.endsWith("chosen-place")) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(deep.left(4))) << shown.toStdString();
 
-    // Clone is the prominent button: filled with the accent colour.
-    const QPalette& p = d.dialog.cloneButton()->palette();
-    EXPECT_EQ(p.color(QPalette::Active, QPalette::Button), d.dialog.palette().color(QPalette::Highlight));
-    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText),
-              d.dialog.palette().color(QPalette::HighlightedText));
+    // Clone is the prominent button (its painted look: ThemeContrastTest); Cancel is plain.
+    EXPECT_TRUE(ProminentButton::isProminent(d.dialog.cloneButton()));
+    EXPECT_FALSE(ProminentButton::isProminent(d.dialog.cancelButton()));
     EXPECT_EQ(d.dialog.cancelButton()->palette().color(QPalette::Button),
               d.dialog.palette().color(QPalette::Button));
 

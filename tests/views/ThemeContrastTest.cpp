@@ -1,19 +1,29 @@
-// Every built-in theme leaves the workbench's labels and symbols readable: the contrast of
-// what is actually painted (text or symbol against what lies behind it) is measured on a
-// picture of the real main window.
+// Every built-in theme leaves the workbench's labels, buttons, check boxes and symbols
+// readable: the contrast of what is actually painted (text or symbol against what lies
+// behind it) is read from a picture of the real window, never from a palette.
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Features/SourceControl/SourceControlRules.h"
+#include "PaintedContrast.h"
+#include "Style/Contrast.h"
+#include "Style/ProminentButton.h"
 #include "Style/SystemColors.h"
 #include "TestState.h"
+#include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Settings/SettingsWindow.h"
+#include "Views/Settings/ThemeSettingsView.h"
 #include "Views/Sidebar/SidebarView.h"
+#include "Views/SourceControl/CloneDialog.h"
+#include "Views/SourceControl/DiffViewer.h"
+#include "Views/SourceControl/PanelStyle.h"
 #include "Views/WorkbenchView.h"
+#include "scm/ScmFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,50 +36,15 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using kelvotest::Repo;
 using kelvotest::TestState;
 
 namespace {
 
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
+using painted::Reading;
 
 double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Ink {
-    QColor background; // the most common colour of the area
-    QColor ink;        // the painted colour that stands out most from it
-    double ratio = 1;
-};
-
-Ink measure(const QImage& shot, const QRect& area) {
-    QHash<QRgb, int> counts;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[shot.pixel(x, y) | 0xff000000];
-    Ink result;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            result.background = QColor(it.key());
-        }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ratio = contrast(QColor(it.key()), result.background);
-        if (ratio > result.ratio) {
-            result.ratio = ratio;
-            result.ink = QColor(it.key());
-        }
-    }
-    return result;
+    return Contrast::ratio(a, b);
 }
 
 struct Area {
@@ -98,7 +73,8 @@ TEST(ThemeContrast, everyBuiltInThemeKeepsLabelsAndSymbolsReadable) {
     for (const EditorTheme& theme : EditorTheme::allThemes()) {
         SCOPED_TRACE(theme.name.toStdString());
         ThemeManager::shared().setTheme(theme);
-        QTRY_COMPARE(SystemColors::isDarkAppearance(QApplication::palette()), theme.isDark);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return SystemColors::isDarkAppearance(QApplication::palette()) == theme.isDark; }));
         QCoreApplication::processEvents();
 
         QList<Area> areas;
@@ -138,17 +114,14 @@ TEST(ThemeContrast, everyBuiltInThemeKeepsLabelsAndSymbolsReadable) {
                 continue;
             const QRect part = area.part.isEmpty() ? area.widget->rect() : area.part;
             const QRect inWindow(area.widget->mapTo(&window, part.topLeft()), part.size());
-            const Ink ink = measure(shot, inWindow);
-            EXPECT_GE(ink.ratio, area.needed)
-                << area.what.toStdString() << ": " << ink.ink.name().toStdString() << " on "
-                << ink.background.name().toStdString();
+            const Reading ink = painted::read(shot, inWindow);
+            EXPECT_GE(ink.ratio, area.needed) << area.what.toStdString() << ": " << ink.describe();
         }
         // A file's status letter (the Explorer's and the Changes list's) on the sidebar's
         // background.
         QWidget* files = window.findChild<QWidget*>(QStringLiteral("fileTreeView"));
         ASSERT_NE(files, nullptr);
-        const QColor sidebar =
-            measure(shot, QRect(files->mapTo(&window, QPoint(0, 0)), files->size())).background;
+        const QColor sidebar = painted::read(shot, painted::inWindow(files, files->rect())).background;
         for (const GitFileChange change :
              {GitFileChange::modified, GitFileChange::added, GitFileChange::deleted, GitFileChange::renamed,
               GitFileChange::untracked, GitFileChange::conflicted}) {
@@ -164,17 +137,6 @@ TEST(ThemeContrast, everyBuiltInThemeKeepsLabelsAndSymbolsReadable) {
 
 namespace {
 
-QColor mostCommon(const QImage& shot, const QRect& area) {
-    return measure(shot, area).background;
-}
-
-QColor paintedOver(const QColor& ink, const QColor& background) {
-    const double a = ink.alphaF();
-    return QColor::fromRgbF(float(ink.redF() * a + background.redF() * (1 - a)),
-                            float(ink.greenF() * a + background.greenF() * (1 - a)),
-                            float(ink.blueF() * a + background.blueF() * (1 - a)));
-}
-
 QString describe(const QWidget* w) {
     QString text;
     if (const auto* label = qobject_cast<const QLabel*>(w))
@@ -185,12 +147,39 @@ QString describe(const QWidget* w) {
         .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text.left(40));
 }
 
-// Every label, check box, radio button and plain tool button under `root` that shows on
-// screen: its text colour (as its palette paints it) against what lies behind it, and a
-// symbol's own pixels against that.
+constexpr double textContrast = 4.5;
+constexpr double symbolContrast = 3.0;
+// A disabled control's text is dimmed on purpose (the toolkit's disabled look, which the
+// contrast rules for text leave out), but it still shows.
+constexpr double disabledTextContrast = 1.5;
+
+// An enabled button's label reads on its face, its symbol stands out from it; a prominent
+// button's symbol is in its label's colour and reads as well as the label.
+void expectButtonReadable(const QImage& shot, QAbstractButton* button, const QString& where) {
+    const painted::ButtonReading r = painted::readButton(shot, button);
+    const std::string what = where.toStdString() + ": " + describe(button).toStdString();
+    const bool enabled = button->isEnabled();
+    if (!button->text().isEmpty())
+        EXPECT_GE(r.label.ratio, enabled ? textContrast : disabledTextContrast)
+            << what << " label " << r.label.describe();
+    if (!r.symbol)
+        return;
+    if (ProminentButton::isProminent(button) && enabled) {
+        EXPECT_GE(r.symbol->ratio, textContrast) << what << " symbol " << r.symbol->describe();
+        EXPECT_LE(contrast(r.symbol->ink, r.label.ink), 1.05)
+            << what << " symbol " << r.symbol->describe() << ", label " << r.label.describe();
+    } else {
+        EXPECT_GE(r.symbol->ratio, enabled ? symbolContrast : 1.5)
+            << what << " symbol " << r.symbol->describe();
+    }
+}
+
+// Every label, button, check box and radio button under `root` that shows on screen: its
+// text's painted pixels against the background they are painted on, and a symbol's
+// likewise. Borders are left out: each is read inside the widget's contents.
 void expectReadable(QWidget* root, const QString& where, bool holdsText = true) {
     QWidget* window = root->window();
-    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = painted::shotOf(window);
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     int checked = 0;
@@ -200,39 +189,33 @@ void expectReadable(QWidget* root, const QString& where, bool holdsText = true) 
         const QRect visible = w->visibleRegion().boundingRect();
         if (visible.isEmpty())
             continue;
-        const QRect inWindow(w->mapTo(window, visible.topLeft()), visible.size());
-        const QColor background = mostCommon(shot, inWindow);
+        const std::string what = where.toStdString() + ": " + describe(w).toStdString();
         auto* label = qobject_cast<QLabel*>(w);
-        double ratio = 21;
-        double needed = 0;
-        if (label && !label->pixmap().isNull()) {
-            // The symbol: its most visible pixel, as painted over the background.
-            const QImage symbol = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-            ratio = 1;
-            for (int y = 0; y < symbol.height(); ++y)
-                for (int x = 0; x < symbol.width(); ++x)
-                    ratio = std::max(ratio,
-                                     contrast(paintedOver(symbol.pixelColor(x, y), background), background));
-            needed = 3;
-        } else if (label && !label->text().trimmed().isEmpty()) {
-            ratio = contrast(paintedOver(label->palette().color(label->foregroundRole()), background),
-                             background);
-            needed = 4.5;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (label && (!label->pixmap().isNull() || !label->text().trimmed().isEmpty())) {
+            const bool symbol = !label->pixmap().isNull();
+            const Reading r =
+                painted::read(shot, painted::inWindow(label, label->contentsRect().intersected(visible)));
+            EXPECT_GE(r.ratio, symbol ? symbolContrast : textContrast) << what << " " << r.describe();
         } else if ((qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) &&
-                   !static_cast<QAbstractButton*>(w)->text().isEmpty()) {
-            ratio = contrast(paintedOver(w->palette().color(QPalette::WindowText), background), background);
-            needed = 4.5;
-        } else if (auto* tool = qobject_cast<QToolButton*>(w);
-                   tool && tool->autoRaise() && !tool->text().isEmpty() &&
-                   tool->toolButtonStyle() != Qt::ToolButtonIconOnly && tool->styleSheet().isEmpty()) {
-            ratio = contrast(paintedOver(w->palette().color(QPalette::ButtonText), background), background);
-            needed = 4.5;
+                   !button->text().isEmpty()) {
+            if (visible != w->rect())
+                continue;
+            const Reading r = painted::readCheckText(shot, button);
+            EXPECT_GE(r.ratio, w->isEnabled() ? textContrast : disabledTextContrast)
+                << what << " " << r.describe();
+        } else if (qobject_cast<QPushButton*>(w) ||
+                   (qobject_cast<QToolButton*>(w) && static_cast<QToolButton*>(w)->autoRaise() &&
+                    !button->text().isEmpty() &&
+                    static_cast<QToolButton*>(w)->toolButtonStyle() != Qt::ToolButtonIconOnly &&
+                    w->styleSheet().isEmpty())) {
+            if (visible != w->rect() || (button->text().isEmpty() && button->icon().isNull()))
+                continue;
+            expectButtonReadable(shot, button, where);
         } else {
             continue;
         }
         ++checked;
-        EXPECT_GE(ratio, needed) << where.toStdString() << ": " << describe(w).toStdString() << " on "
-                                 << background.name().toStdString();
     }
     if (holdsText)
         EXPECT_GT(checked, 0) << where.toStdString() << ": nothing with text found";
@@ -244,7 +227,8 @@ const QList<EditorTheme> fromDarkToLightAndBack() {
 
 void switchTo(const EditorTheme& theme) {
     ThemeManager::shared().setTheme(theme);
-    QTRY_COMPARE(SystemColors::isDarkAppearance(QApplication::palette()), theme.isDark);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return SystemColors::isDarkAppearance(QApplication::palette()) == theme.isDark; }));
     QCoreApplication::processEvents();
 }
 
@@ -275,7 +259,7 @@ TEST(ThemeContrast, viewsBuiltInOneThemeStayReadableInEveryOther) {
                 return page;
         return nullptr;
     };
-    QTRY_VERIFY(welcome() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcome() != nullptr; }));
 
     const QList<BottomPanelTab> bottomTabs = {BottomPanelTab::terminal, BottomPanelTab::output,
                                               BottomPanelTab::problems, BottomPanelTab::output};
@@ -407,6 +391,231 @@ TEST(ThemeContrast, controlOutlinesStandOutInBothAppearances) {
                     << w->metaObject()->className() << ": " << border.name().toStdString() << " on "
                     << around.name().toStdString();
             }
+        }
+    }
+    switchTo(saved);
+}
+
+namespace {
+
+// The prominent buttons on screen (a panel holds both its empty state's and its tabs'
+// buttons, one of them hidden).
+QList<QAbstractButton*> prominentButtons(const QList<QWidget*>& roots) {
+    QList<QAbstractButton*> found;
+    for (QWidget* root : roots)
+        for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+            if (ProminentButton::isProminent(button) && button->isVisibleTo(root))
+                found.append(button);
+    return found;
+}
+
+} // namespace
+
+// Every prominent button, built under Monokai and read after each live switch of theme:
+// label and symbol read 4.5:1 on the button's own face, in one colour. A white label on the
+// accent lightened to a pale gradient (1.9 to 2.3:1), or a symbol in the window's text colour
+// beside it, fails.
+TEST(ThemeContrast, prominentButtonsReadOnTheirOwnFaceInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    Repo repo("prominent");
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    repo.write("a.txt", "2\n");
+    repo.git({"add", "a.txt"});
+    scm::Panel withChanges(repo.path());
+    scm::Panel empty; // no repository: Clone Repository…
+    ChangesTab* changes = withChanges.changes();
+    ASSERT_NE(changes, nullptr);
+    changes->findChild<CommitMessageEdit*>(QStringLiteral("commitMessage"))
+        ->setPlainText(QStringLiteral("Message"));
+    ASSERT_TRUE(QTest::qWaitFor([changes] { return changes->commitButton()->isEnabled(); }));
+
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* welcome = new WelcomeView(empty.t.state, &host);
+    auto* themes = new ThemeSettingsView(ThemeManager::shared(), &host);
+    bool presented = true;
+    auto* clone = new CloneDialog({[&] { return presented; }, [&](bool on) { presented = on; }},
+                                  empty.t.state.git(), &host);
+    const QString clones = kelvotest::newFolder(QStringLiteral("clones"));
+    CloneDialog::setFolderPicker([clones](QWidget*) { return std::optional<QString>(clones); });
+    clone->chooseButton()->click();
+    CloneDialog::setFolderPicker({});
+    clone->urlField()->setText(QStringLiteral("https://example.com/project.git"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(welcome), static_cast<QWidget*>(themes), static_cast<QWidget*>(clone)})
+        layout->addWidget(w);
+    host.resize(1700, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    const QList<QAbstractButton*> buttons =
+        prominentButtons({&host, withChanges.view.get(), empty.view.get()});
+    QStringList names;
+    for (QAbstractButton* button : buttons)
+        names.append(button->objectName().isEmpty() ? button->text() : button->objectName());
+    for (const char* expected : {"welcomeNewFile", "welcomeOpenFile", "cloneRepository", "commitButton",
+                                 "cloneStart", "Apply Theme"})
+        EXPECT_TRUE(names.contains(QLatin1String(expected)))
+            << expected << " is not prominent: " << names.join(", ").toStdString();
+
+    for (QAbstractButton* button : buttons)
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }))
+            << button->text().toStdString();
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        for (QAbstractButton* button : buttons) {
+            SCOPED_TRACE(theme.name.toStdString() + " " + describe(button).toStdString());
+            ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
+            ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+            const painted::ButtonReading r = painted::readButton(painted::shotOf(button->window()), button);
+            EXPECT_GE(r.label.ratio, textContrast) << "label " << r.label.describe();
+            if (!button->icon().isNull()) {
+                ASSERT_TRUE(r.symbol.has_value());
+                EXPECT_GE(r.symbol->ratio, textContrast) << "symbol " << r.symbol->describe();
+                EXPECT_LE(contrast(r.symbol->ink, r.label.ink), 1.05)
+                    << "symbol " << r.symbol->describe() << ", label " << r.label.describe();
+            }
+            // Held down, the face darkens and the label reads still better.
+            button->setDown(true);
+            const painted::ButtonReading down =
+                painted::readButton(painted::shotOf(button->window()), button);
+            button->setDown(false);
+            EXPECT_NE(down.face, r.face);
+            EXPECT_GE(down.label.ratio, textContrast) << "pressed label " << down.label.describe();
+        }
+    }
+    switchTo(saved);
+}
+
+// The chosen segment of a picker (the diff viewer's Unified / Side by Side) is filled with
+// the accent like a prominent button, and its label reads on it in every theme.
+TEST(ThemeContrast, chosenSegmentsReadOnTheAccentInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    DiffViewer viewer;
+    viewer.resize(600, 300);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QList<QToolButton*> chosen;
+    for (QToolButton* button : viewer.findChildren<QToolButton*>())
+        if (button->isCheckable() && button->isChecked() && button->isVisible())
+            chosen.append(button);
+    ASSERT_FALSE(chosen.isEmpty());
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        const QImage shot = painted::shotOf(&viewer);
+        for (QToolButton* button : chosen) {
+            const Reading r =
+                painted::read(shot, painted::inWindow(button, button->rect().adjusted(3, 3, -3, -3)));
+            EXPECT_GE(r.ratio, textContrast)
+                << theme.name.toStdString() << " " << describe(button).toStdString() << " " << r.describe();
+        }
+    }
+    switchTo(saved);
+}
+
+// A disabled prominent button looks like any disabled button of the theme shown now, not of
+// the one it was built in: the Commit button of a clean repository, built under GitHub Light,
+// against a disabled button made after each switch.
+TEST(ThemeContrast, disabledProminentButtonsFollowTheThemeLive) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    Repo repo("disabled");
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    for (const EditorTheme& start : {EditorTheme::githubLight(), EditorTheme::monokai()}) {
+        switchTo(start);
+        scm::Panel panel(repo.path());
+        ChangesTab* changes = panel.changes();
+        ASSERT_NE(changes, nullptr);
+        QPushButton* commit = changes->commitButton();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.view.get()));
+        ASSERT_FALSE(commit->isEnabled());
+        for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+            switchTo(theme);
+            SCOPED_TRACE("built in " + start.name.toStdString() + ", shown in " + theme.name.toStdString());
+            QWidget fresh;
+            auto* layout = new QVBoxLayout(&fresh);
+            auto* reference = new SmallButton(commit->text(), &fresh);
+            reference->setIcon(commit->icon());
+            reference->setEnabled(false);
+            layout->addWidget(reference);
+            fresh.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+            const painted::ButtonReading expected = painted::readButton(painted::shotOf(&fresh), reference);
+            const painted::ButtonReading shown =
+                painted::readButton(painted::shotOf(commit->window()), commit);
+            EXPECT_EQ(shown.face.name().toStdString(), expected.face.name().toStdString());
+            EXPECT_LE(contrast(shown.label.ink, expected.label.ink), 1.05)
+                << "shown " << shown.label.describe() << ", expected " << expected.label.describe();
+            EXPECT_GE(shown.label.ratio, disabledTextContrast) << shown.label.describe();
+        }
+    }
+    switchTo(saved);
+}
+
+// The conflict bar's orange wash, built in the light appearance, is the dark appearance's
+// orange after a switch to a dark theme, and the light one's again after a switch back.
+TEST(ThemeContrast, conflictBarWashFollowsTheTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    Repo repo("conflict");
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    repo.git({"checkout", "-q", "-b", "other"});
+    repo.write("a.txt", "2\n");
+    repo.commitAll("other");
+    repo.git({"checkout", "-q", "main"});
+    repo.write("a.txt", "3\n");
+    repo.commitAll("main");
+    repo.git({"merge", "-q", "other"}, 1);
+
+    switchTo(EditorTheme::githubLight());
+    scm::Panel panel(repo.path());
+    ChangesTab* changes = panel.changes();
+    ASSERT_NE(changes, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([changes] { return changes->conflictBar()->isVisible(); }));
+    const auto wash = [](int r, int g, int b) {
+        QColor c(r, g, b);
+        c.setAlphaF(0.08f);
+        return c;
+    };
+    switchTo(EditorTheme::monokai());
+    EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 159, 10));
+    switchTo(EditorTheme::githubLight());
+    EXPECT_EQ(changes->conflictBar()->palette().color(QPalette::Window), wash(255, 149, 0));
+    switchTo(saved);
+}
+
+// The clone sheet's refusal (red on a red wash) and its success line (green) read 4.5:1 as
+// painted, in every theme they are shown in.
+TEST(ThemeContrast, cloneSheetMessagesReadInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    TestState t;
+    const QString parent = kelvotest::newFolder(QStringLiteral("messages"));
+    QDir().mkpath(parent + QStringLiteral("/full/x"));
+    bool presented = true;
+    CloneDialog dialog({[&] { return presented; }, [&](bool on) { presented = on; }}, t.state.git());
+    CloneDialog::setFolderPicker([parent](QWidget*) { return std::optional<QString>(parent); });
+    dialog.chooseButton()->click();
+    CloneDialog::setFolderPicker({});
+    dialog.urlField()->setText(QStringLiteral("https://example.com/project.git"));
+    dialog.nameField()->setText(QStringLiteral("full"));
+    dialog.resize(520, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.cloneButton()->click(); // refused: the folder is not empty
+    ASSERT_TRUE(dialog.errorLabel()->isVisible());
+    dialog.successLabel()->show(); // its look, without a clone
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        const QImage shot = painted::shotOf(&dialog);
+        for (QLabel* label : {dialog.errorLabel(), dialog.successLabel()}) {
+            const Reading r =
+                painted::read(shot, painted::inWindow(label, label->contentsRect().adjusted(4, 4, -4, -4)));
+            EXPECT_GE(r.ratio, textContrast)
+                << theme.name.toStdString() << " " << describe(label).toStdString() << " " << r.describe();
         }
     }
     switchTo(saved);

@@ -1,7 +1,10 @@
 // The editor area: one editor for whichever document is current, or the welcome page
 // with its buttons and the first five recent files.
 #include "Core/Editor/KelvoEditorView.h"
+#include "Core/Editor/ThemeAppearance.h"
 #include "Core/Editor/ThemeManager.h"
+#include "PaintedContrast.h"
+#include "Style/Contrast.h"
 #include "TestState.h"
 #include "Views/EditorArea/EditorArea.h"
 #include "Views/EditorArea/WelcomeView.h"
@@ -13,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using kelvotest::TestState;
@@ -42,12 +46,20 @@ TEST(WelcomeView, buttonsAndTheFirstFiveRecentFiles) {
                          {"KelvoStudio", "Start editing by creating a new file or opening an existing one"}));
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->font().bold());
-    // Both buttons are the prominent kind: filled with the accent colour.
-    for (const QPushButton* button : {welcome->newFileButton(), welcome->openFileButton()}) {
+    // Both buttons are the prominent kind: filled with the accent colour (taken as much
+    // darker as its label needs), as painted.
+    ThemeAppearance::apply(ThemeManager::shared().currentTheme().isDark); // the application's style
+    area.resize(800, 600);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    const QColor accent = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    for (QPushButton* button : {welcome->newFileButton(), welcome->openFileButton()}) {
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_TRUE(button->property("prominent").toBool());
-        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::Button),
-                  QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+        const QColor face = painted::readButton(painted::shotOf(button->window()), button).face;
+        EXPECT_NEAR(face.hslHue(), accent.hslHue(), 8) << face.name().toStdString();
+        EXPECT_GE(face.hslSaturation(), 200) << face.name().toStdString();
+        EXPECT_LE(Contrast::luminance(face), Contrast::luminance(accent)) << face.name().toStdString();
     }
 
     for (int i = 1; i <= 7; ++i) // newest first: f7 ... f1

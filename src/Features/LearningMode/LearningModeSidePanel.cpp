@@ -6,6 +6,7 @@
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
 #include "Services/TextUtilities.h"
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -141,12 +142,12 @@ void LearningModeSidePanel::rebuild() {
     m_diagnosis.reset();
 
     m_layout->addWidget(buildHeader());
-    m_layout->addWidget(divider(this));
+    m_layout->addWidget(Divider::line(this));
     m_layout->addWidget(buildRequiresSection());
     m_diagnosisIndex = m_layout->count();
-    m_layout->addWidget(divider(this));
+    m_layout->addWidget(Divider::line(this));
     m_layout->addWidget(buildRegionSection());
-    m_layout->addWidget(divider(this));
+    m_layout->addWidget(Divider::line(this));
     m_layout->addWidget(buildTipsSection());
     m_layout->addStretch(1);
     updateDiagnosis();
@@ -165,7 +166,7 @@ void LearningModeSidePanel::updateDiagnosis() {
     m_diagnosisHolder = new QWidget(this);
     m_diagnosisHolder->setObjectName("diagnosis");
     QVBoxLayout* layout = column(m_diagnosisHolder, m_layout->spacing());
-    layout->addWidget(divider(m_diagnosisHolder));
+    layout->addWidget(Divider::line(m_diagnosisHolder));
     layout->addWidget(buildDiagnosisSection(*m_diagnosis));
     m_layout->insertWidget(m_diagnosisIndex, m_diagnosisHolder);
     // A layout shows a widget added to a visible parent only later, from the event loop;

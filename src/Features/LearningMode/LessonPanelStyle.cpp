@@ -1,9 +1,9 @@
 #include "LessonPanelStyle.h"
 
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -20,16 +20,17 @@ QPixmap tinted(const QString& symbolName, int pixelSize, const QColor& color) {
     return pixmap;
 }
 
-// 4.5:1 for text and 3:1 for symbols, with a little to spare for rounding on screen.
-constexpr double lessonTextContrast = 4.6;
-constexpr double lessonSymbolContrast = 3.1;
+// 4.5:1 for text and 3:1 for symbols as painted: small text seldom covers a whole pixel,
+// and its blended pixels read fainter than its colour.
+constexpr double lessonTextContrast = 5.0;
+constexpr double lessonSymbolContrast = 3.5;
 
 // What the panel is painted on: the window's colour (the theme's background) under the
 // panel's own faint wash of the secondary colour.
 QColor lessonPanelBackground(const QPalette& palette) {
     QColor wash = SystemColors::secondary(palette);
     wash.setAlphaF(wash.alphaF() * 0.04f);
-    return PaletteFollow::over(wash, palette.color(QPalette::Window));
+    return Contrast::over(wash, palette.color(QPalette::Window));
 }
 
 } // namespace
@@ -44,28 +45,27 @@ Tint secondary() {
 
 Tint accentText() {
     return [](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p), lessonTextContrast);
+        return Contrast::readable(SystemColors::accent(p), lessonPanelBackground(p), lessonTextContrast);
     };
 }
 
 Tint accentSymbol() {
     return [](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::accent(p), lessonPanelBackground(p),
-                                       lessonSymbolContrast);
+        return Contrast::readable(SystemColors::accent(p), lessonPanelBackground(p), lessonSymbolContrast);
     };
 }
 
 Tint namedText(SystemColor color) {
     return [color](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
-                                       lessonPanelBackground(p), lessonTextContrast);
+        return Contrast::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
+                                  lessonPanelBackground(p), lessonTextContrast);
     };
 }
 
 Tint namedSymbol(SystemColor color) {
     return [color](const QPalette& p) {
-        return PaletteFollow::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
-                                       lessonPanelBackground(p), lessonSymbolContrast);
+        return Contrast::readable(SystemColors::color(color, SystemColors::isDarkAppearance(p)),
+                                  lessonPanelBackground(p), lessonSymbolContrast);
     };
 }
 
@@ -117,10 +117,6 @@ QToolButton* plainButton(const QString& text, const QString& symbolName, int pix
 
 void setButtonLabel(QToolButton* button, const QString& text) {
     button->setText(QString(text).replace('&', QStringLiteral("&&")));
-}
-
-QFrame* divider(QWidget* parent) {
-    return PaletteFollow::faintLine(parent);
 }
 
 } // namespace LessonPanelStyle

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QString>
 
-class QFrame;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -38,6 +37,5 @@ QLabel* symbol(const QString& symbolName, int pixelSize, Tint tint, QWidget* par
 QToolButton* plainButton(const QString& text, const QString& symbolName, int pixelSize, Tint tint,
                          QWidget* parent);
 void setButtonLabel(QToolButton* button, const QString& text);
-QFrame* divider(QWidget* parent);
 
 } // namespace LessonPanelStyle

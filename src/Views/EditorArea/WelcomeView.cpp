@@ -4,10 +4,10 @@
 #include "Services/PathUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/PaletteFollow.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
-#include "Views/SourceControl/PanelStyle.h"
 #include "Views/WidgetLifetime.h"
 
 #include <QFrame>
@@ -95,8 +95,8 @@ WelcomeView::WelcomeView(AppState& state, QWidget* parent) : QWidget(parent), m_
     Symbols::apply(m_openFile, QStringLiteral("folder"));
     connect(m_openFile, &QPushButton::clicked, this, [this] { m_state.showOpenPanel(); });
     // Both are the page's prominent actions, filled with the accent colour.
-    PanelStyle::makeProminent(m_newFile);
-    PanelStyle::makeProminent(m_openFile);
+    ProminentButton::apply(m_newFile);
+    ProminentButton::apply(m_openFile);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(20);

@@ -3,6 +3,7 @@
 #include "Core/Editor/ThemeManager.h"
 #include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "ThemePreview.h"
@@ -103,6 +104,7 @@ ThemeSettingsView::ThemeSettingsView(ThemeManager& themes, QWidget* parent)
     frameLayout->addStretch(1);
     m_apply = new QPushButton(QStringLiteral("Apply Theme"), right);
     m_apply->setDefault(true);
+    ProminentButton::apply(m_apply);
     m_import = new QPushButton(QStringLiteral("Import Theme..."), right);
     m_import->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/PathUtilities.h"
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
 #include "Style/PaletteFollow.h"
 #include "Style/Symbols.h"
@@ -75,7 +76,7 @@ QWidget* FileTreeView::makeEmptyState() {
     // Faint, but never too faint to make out on the sidebar's background.
     PaletteFollow::follow(symbol, [symbol](const QPalette& palette) {
         const QColor faint =
-            PaletteFollow::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
+            Contrast::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
         symbol->setPixmap(tintedSymbol(QStringLiteral("folder.badge.questionmark"), faint, 28,
                                        symbol->devicePixelRatioF()));
     });
@@ -95,8 +96,7 @@ QWidget* FileTreeView::makeEmptyState() {
     hint->setFont(Fonts::font(TextStyle::caption));
     hint->setObjectName(QStringLiteral("fileTreeDropHint"));
     PaletteFollow::keepRole(hint, QPalette::WindowText, [](const QPalette& palette) {
-        return PaletteFollow::faded(SystemColors::secondary(palette), 0.7f, palette.color(QPalette::Base),
-                                    4.5);
+        return Contrast::faded(SystemColors::secondary(palette), 0.7f, palette.color(QPalette::Base), 4.5);
     });
     // The hint takes the row's width and wraps in it, with the height of its lines.
     hint->setWordWrap(true);

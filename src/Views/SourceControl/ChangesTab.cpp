@@ -8,7 +8,10 @@
 
 #include "Features/SourceControl/GitService.h"
 #include "Features/SourceControl/SourceControlRules.h"
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -57,11 +60,11 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeComposer());
-    layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(Divider::line(this));
     layout->addWidget(m_clean, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_list, 1);
     layout->addStretch(0); // takes the room while the list is hidden
-    m_conflictDivider = PanelStyle::divider(this);
+    m_conflictDivider = Divider::line(this);
     layout->addWidget(m_conflictDivider);
     layout->addWidget(makeConflictBar());
 
@@ -84,7 +87,7 @@ QWidget* ChangesTab::makeComposer() {
     m_commit = new SmallButton(QStringLiteral("Commit"), composer);
     m_commit->setObjectName(QStringLiteral("commitButton"));
     Symbols::apply(m_commit, QStringLiteral("checkmark.circle.fill"));
-    PanelStyle::makeProminent(m_commit);
+    ProminentButton::apply(m_commit);
     connect(m_commit, &QPushButton::clicked, this, &ChangesTab::commit);
 
     m_amend = new QCheckBox(QStringLiteral("Amend last"), composer);
@@ -116,11 +119,11 @@ QWidget* ChangesTab::makeConflictBar() {
     m_conflictBar = new QWidget(this);
     m_conflictBar->setObjectName(QStringLiteral("conflictBar"));
     m_conflictBar->setAutoFillBackground(true);
-    QPalette p = m_conflictBar->palette();
-    QColor wash = SystemColors::color(SystemColor::orange);
-    wash.setAlphaF(0.08);
-    p.setColor(QPalette::Window, wash);
-    m_conflictBar->setPalette(p);
+    PaletteFollow::keepRole(m_conflictBar, QPalette::Window, [](const QPalette& palette) {
+        QColor wash = SystemColors::color(SystemColor::orange, SystemColors::isDarkAppearance(palette));
+        wash.setAlphaF(0.08f);
+        return wash;
+    });
 
     auto* mark = PanelStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14,
                                          PanelStyle::markTint(SystemColor::orange), m_conflictBar);

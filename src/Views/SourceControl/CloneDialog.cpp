@@ -6,7 +6,10 @@
 #include "Features/SourceControl/GitService.h"
 #include "PanelStyle.h"
 #include "ScmTabParts.h"
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
+#include "Style/PaletteFollow.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 
@@ -50,6 +53,36 @@ std::optional<QString> pickWithDialog(QWidget* parent) {
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
+
+QColor errorRed(const QPalette& palette) {
+    return SystemColors::color(SystemColor::red, SystemColors::isDarkAppearance(palette));
+}
+
+QColor errorWash(const QPalette& palette) {
+    QColor wash = errorRed(palette);
+    wash.setAlpha(20);
+    return wash;
+}
+
+// The refusal or failure of a clone: on a faint wash of red with rounded corners, painted
+// from the palette the label has when it paints (a style sheet would fix the colours of the
+// appearance it was set in).
+class WashedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(errorWash(palette()));
+            painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        }
+        QLabel::paintEvent(event);
+    }
+};
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -118,29 +151,34 @@ CloneDialog::CloneDialog(BoolBinding isPresented, GitService& git, QWidget* pare
 
     m_credentials = new CredentialStatusRow(this);
 
-    m_error = plainLabel(QString(), Fonts::system(11), this);
+    m_error = new WashedLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setFont(Fonts::system(11));
     m_error->setObjectName(QStringLiteral("cloneError"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const QColor red = SystemColors::color(SystemColor::red);
-    m_error->setStyleSheet(QStringLiteral("QLabel#cloneError { color: %1; background: rgba(%2, %3, %4, 20);"
-                                          " border-radius: 4px; padding: 6px; }")
-                               .arg(red.name())
-                               .arg(red.red())
-                               .arg(red.green())
-                               .arg(red.blue()));
+    m_error->setContentsMargins(6, 6, 6, 6);
+    // In the red of the appearance shown, taken as much darker (or lighter) as it needs to
+    // read on its wash.
+    PaletteFollow::keepRole(m_error, QPalette::WindowText, [](const QPalette& palette) {
+        return Contrast::readable(errorRed(palette),
+                                  Contrast::over(errorWash(palette), palette.color(QPalette::Window)), 5.0);
+    });
     m_error->hide();
     m_success = plainLabel(QStringLiteral("✓ Cloned. Repository opened."), Fonts::system(11), this);
-    QPalette green = m_success->palette();
-    green.setColor(QPalette::WindowText, SystemColors::color(SystemColor::green));
-    m_success->setPalette(green);
+    m_success->setObjectName(QStringLiteral("cloneSuccess"));
+    PaletteFollow::keepRole(m_success, QPalette::WindowText, [](const QPalette& palette) {
+        return Contrast::readable(
+            SystemColors::color(SystemColor::green, SystemColors::isDarkAppearance(palette)),
+            palette.color(QPalette::Window), 5.0);
+    });
     m_success->hide();
 
     m_cancel = ScmTabParts::smallButton(QStringLiteral("Cancel"), this);
     m_clone = ScmTabParts::smallButton(QStringLiteral("Clone"), this);
     m_cancel->setObjectName(QStringLiteral("cloneCancel"));
     m_clone->setObjectName(QStringLiteral("cloneStart"));
-    PanelStyle::makeProminent(m_clone);
+    ProminentButton::apply(m_clone);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);

@@ -5,6 +5,7 @@
 #include "PanelStyle.h"
 #include "SourceControlDialogs.h"
 
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
 #include "Views/Labels.h"
 
@@ -42,7 +43,7 @@ CommitDetailView::CommitDetailView(const QString& sha, GitService& git, std::fun
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(Divider::line(this));
     layout->addWidget(m_viewer, 1);
 
     connect(m_copy, &QPushButton::clicked, this, [this, &dialogs] { dialogs.copyToClipboard(m_sha); });

@@ -4,6 +4,7 @@
 #include "PanelStyle.h"
 
 #include "Features/SourceControl/GitService.h"
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
 #include "Views/Labels.h"
 
@@ -62,7 +63,7 @@ HistoryTab::HistoryTab(GitService& git, std::function<void(const QString&)> onSe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(Divider::line(this));
     layout->addWidget(m_empty, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_list, 1);
     layout->addStretch(0); // takes the room while the list is hidden

@@ -5,8 +5,6 @@
 #include "Style/Symbols.h"
 #include "Views/Labels.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
@@ -24,57 +22,11 @@ QSize SmallButton::sizeHint() const {
     return {width, QPushButton::sizeHint().height()};
 }
 
-namespace {
-
-void applyProminentColours(QAbstractButton* button) {
-    // Built from the application's palette: the button's own one holds the colours set here.
-    const QPalette app = QApplication::palette(button);
-    QPalette p = button->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Button, app.color(group, QPalette::Highlight));
-        p.setColor(group, QPalette::ButtonText, app.color(group, QPalette::HighlightedText));
-    }
-    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, app.color(QPalette::Disabled, role));
-    button->setPalette(p);
-}
-
-class ProminentColours : public QObject {
-public:
-    explicit ProminentColours(QAbstractButton* button) : QObject(button), m_button(button) {
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_button && event->type() == QEvent::ApplicationPaletteChange)
-            applyProminentColours(m_button);
-        return false;
-    }
-
-private:
-    QAbstractButton* m_button;
-};
-
-} // namespace
-
 namespace PanelStyle {
-
-QFrame* divider(QWidget* parent) {
-    QFrame* line = PaletteFollow::faintLine(parent);
-    line->setFixedHeight(1);
-    return line;
-}
 
 void makeSmall(QAbstractButton* button) {
     button->setFont(Fonts::system(11));
     button->setIconSize(QSize(14, 14));
-}
-
-void makeProminent(QAbstractButton* button) {
-    button->setProperty("prominent", true);
-    applyProminentColours(button);
-    new ProminentColours(button);
 }
 
 QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,

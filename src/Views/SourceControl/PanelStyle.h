@@ -11,7 +11,6 @@
 #include <QString>
 
 class QAbstractButton;
-class QFrame;
 class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QLabel;
@@ -30,12 +29,8 @@ public:
 // Small pieces the source-control panel's views share.
 namespace PanelStyle {
 
-QFrame* divider(QWidget* parent);
 // A button in the small control size.
 void makeSmall(QAbstractButton* button);
-// The prominent kind of button: filled with the accent colour, its text in the accent's
-// text colour; disabled it looks like any disabled button. Follows appearance changes.
-void makeProminent(QAbstractButton* button);
 // A borderless icon button with a tooltip; its symbol is in `tint` of the appearance it is
 // shown in, else in the text colour.
 QAbstractButton* iconButton(const QString& symbol, const QString& help, QWidget* parent,

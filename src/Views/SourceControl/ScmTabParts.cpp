@@ -1,8 +1,8 @@
 #include "ScmTabParts.h"
 
 #include "HoverRowList.h"
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
-#include "Style/PaletteFollow.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
 
@@ -58,10 +58,6 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-QFrame* divider(QWidget* parent) {
-    return PaletteFollow::faintLine(parent);
-}
-
 QLabel* emptyListLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -77,7 +73,7 @@ QVBoxLayout* formOverList(QWidget* tab, QBoxLayout* form, HoverRowList* list, QL
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(form);
-    layout->addWidget(divider(tab));
+    layout->addWidget(Divider::line(tab));
     if (empty)
         layout->addWidget(empty);
     layout->addWidget(list, 1);

@@ -5,7 +5,6 @@
 class HoverRowList;
 class QBoxLayout;
 class QFont;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -33,7 +32,6 @@ QBoxLayout* formRow(int spacing = -1);
 QBoxLayout* stackedForm(const QList<QWidget*>& fields, const QList<QWidget*>& controls);
 QLineEdit* field(const QString& placeholder, QWidget* parent);
 QPushButton* smallButton(const QString& text, QWidget* parent);
-QFrame* divider(QWidget* parent);
 // "No stashes" and the like: caption font, secondary colour, 12 points on every side.
 QLabel* emptyListLabel(const QString& text, QWidget* parent);
 

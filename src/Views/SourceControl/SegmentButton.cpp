@@ -1,5 +1,7 @@
 #include "SegmentButton.h"
 
+#include "Style/ProminentButton.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -23,7 +25,12 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const bool on = isChecked();
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    QColor fill = on ? pal.color(group, QPalette::Highlight) : pal.color(group, QPalette::Button);
+    // The chosen segment is filled like a prominent button, so its label reads on the accent.
+    const bool prominent = on && isEnabled();
+    const ProminentButton::Colours accent = ProminentButton::colours(pal);
+    QColor fill = prominent ? accent.fill
+                  : on      ? pal.color(group, QPalette::Highlight)
+                            : pal.color(group, QPalette::Button);
     if (!on && underMouse() && isEnabled())
         fill = fill.lightness() > 128 ? fill.darker(106) : fill.lighter(120);
     QColor border = pal.color(group, QPalette::WindowText);
@@ -32,7 +39,9 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, 4, 4);
-    p.setPen(on ? pal.color(group, QPalette::HighlightedText) : pal.color(group, QPalette::ButtonText));
+    p.setPen(prominent ? accent.label
+             : on      ? pal.color(group, QPalette::HighlightedText)
+                       : pal.color(group, QPalette::ButtonText));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {

@@ -16,8 +16,11 @@
 #include "App/AppState.h"
 #include "Features/SourceControl/GitService.h"
 #include "Features/SourceControl/SourceControlRules.h"
+#include "Style/Contrast.h"
+#include "Style/Divider.h"
 #include "Style/Fonts.h"
 #include "Style/PaletteFollow.h"
+#include "Style/ProminentButton.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/Labels.h"
@@ -52,7 +55,7 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    layout->addWidget(PanelStyle::divider(this));
+    layout->addWidget(Divider::line(this));
     layout->addWidget(makeTrustCard());
     layout->addWidget(m_body, 1);
 
@@ -146,7 +149,7 @@ QWidget* SourceControlView::makeEmptyState() {
     // Faint, but never too faint to make out on the sidebar's background.
     PaletteFollow::follow(symbol, [symbol](const QPalette& palette) {
         const QColor faint =
-            PaletteFollow::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
+            Contrast::faded(SystemColors::secondary(palette), 0.6f, palette.color(QPalette::Base), 3.0);
         symbol->setPixmap(Symbols::pixmap(QStringLiteral("externaldrive.badge.questionmark"), 28, faint,
                                           symbol->devicePixelRatioF()));
     });
@@ -173,7 +176,7 @@ QWidget* SourceControlView::makeEmptyState() {
     m_clone->setObjectName(QStringLiteral("cloneRepository"));
     m_clone->setDefault(true);
     Symbols::apply(m_clone, QStringLiteral("square.and.arrow.down.on.square"));
-    PanelStyle::makeProminent(m_clone);
+    ProminentButton::apply(m_clone);
     connect(m_clone, &QPushButton::clicked, this, [this] { setShowCloneDialog(true); });
 
     const QString keys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText);
@@ -213,9 +216,9 @@ QWidget* SourceControlView::makeRepositoryView() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeTabStrip());
-    layout->addWidget(PanelStyle::divider(m_repositoryView));
+    layout->addWidget(Divider::line(m_repositoryView));
     layout->addWidget(content, 1);
-    layout->addWidget(PanelStyle::divider(m_repositoryView));
+    layout->addWidget(Divider::line(m_repositoryView));
     layout->addWidget(makeBottomBar());
     return m_repositoryView;
 }
