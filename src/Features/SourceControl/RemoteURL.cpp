@@ -191,10 +191,13 @@ qsizetype userInfoEnd(const QString& text, qsizetype start, const AddressBounds&
     const qsizetype at = *authorityEnd > start ? text.lastIndexOf(u'@', *authorityEnd - 1) : -1;
     if (at >= start)
         return at;
+    // "[::1]:8080" is a host and its port.
+    if (start < text.size() && text.at(start) == u'[')
+        return -1;
     qsizetype colon = start;
-    while (colon < *authorityEnd && text.at(colon) != u':' && text.at(colon) != u'[')
+    while (colon < *authorityEnd && text.at(colon) != u':')
         ++colon;
-    if (colon >= *authorityEnd || text.at(colon) != u':' || colon == start)
+    if (colon >= *authorityEnd || text.at(colon) != u':')
         return -1;
     bool port = colon + 1 < *authorityEnd;
     for (qsizetype i = colon + 1; i < *authorityEnd; ++i)
