@@ -43,8 +43,9 @@ TEST(ThreadPriority, bulkWorkRunsAtNicenessTenAndNeverHigher) {
     }
 }
 
-// Bulk work steps aside for the user interface on its own thread only// Bulk work steps aside for the user interface on its own thread only: the thread that asked
-// runs lower, the main thread and the threads started later keep their priority.
+// Bulk work steps aside for the user interface on its own thread only// Bulk work steps aside for the user
+// interface on its own thread only: the thread that asked runs lower, the main thread and the threads started
+// later keep their priority.
 TEST(ThreadPriority, bulkWorkLowersOnlyTheCallingThread) {
     const int before = nicenessOfThisThread();
     int worker = -100;
