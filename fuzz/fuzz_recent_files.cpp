@@ -1,6 +1,7 @@
 // The stored recent-files list is read back from the preferences file, which anything can
 // have written: whatever its bytes, the list the editor shows holds only absolute paths of
-// local files that exist, at most ten of them, and reading it writes nothing back.
+// local files that exist (file: URLs without a host), at most ten of them, and reading it
+// writes nothing back.
 #include "App/AppState.h"
 #include "FuzzSupport.h"
 #include "Services/UserDefaults.h"
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QList<QUrl> recent = state.recentFiles();
         fuzzsupport::check(recent.size() <= 10);
         for (const QUrl& url : recent) {
-            fuzzsupport::check(url.isLocalFile());
+            // A URL with a host names another machine's file ("file://e/" is not "/").
+            fuzzsupport::check(url.isLocalFile() && url.host().isEmpty());
             const QString path = url.toLocalFile();
             fuzzsupport::check(QDir::isAbsolutePath(path) && QFileInfo::exists(path));
         }

@@ -5,7 +5,7 @@
 //   has a line for every line of the code;
 // - a link's title or slug is one quoted line of bounded length with nothing hidden in it;
 // - the lesson address stays on the lesson scheme and host, the slug one path segment.
-#include "App/SnippetLink.h"
+#include "App/RunQuestion.h"
 #include "FuzzSupport.h"
 #include "Models/LessonInfo.h"
 #include "Services/TextUtilities.h"
@@ -19,7 +19,7 @@ namespace {
 void checkShownCode(const QString& code) {
     QString covered;
     qsizetype shownBreaks = 0;
-    for (const SnippetLink::ShownPiece& piece : SnippetLink::shownPieces(code)) {
+    for (const RunQuestion::ShownPiece& piece : RunQuestion::shownPieces(code)) {
         fuzzsupport::check(piece.start == covered.size() && piece.length > 0);
         const QStringView source = QStringView(code).mid(piece.start, piece.length);
         covered += source;
@@ -40,28 +40,32 @@ void checkShownCode(const QString& code) {
             const char32_t u = c.isHighSurrogate() && i + 1 < piece.shown.size()
                                    ? QChar::surrogateToUcs4(c, piece.shown[++i])
                                    : c.unicode();
-            fuzzsupport::check(!SnippetLink::isShownAsMarker(u));
+            fuzzsupport::check(!RunQuestion::isShownAsMarker(u));
         }
     }
     fuzzsupport::check(covered == code);
     // Runs of empty lines are shown as one marker line, so the shown text has at most as many.
     const qsizetype lines = TextUtilities::lineCount(code);
     fuzzsupport::check(shownBreaks <= lines - 1);
-    fuzzsupport::check(SnippetLink::runPrompt(code, Language::python, std::nullopt).lineCount == lines);
-    fuzzsupport::check(SnippetLink::runPrompt(code, Language::python, std::nullopt).code == code);
+    // The question counts lines as the gutter numbers them: a final line break adds none.
+    const bool endsWithBreak =
+        !code.isEmpty() && QStringView(u"\n\u000B\u000C\r\u0085\u2028\u2029").contains(code.back());
+    const qsizetype gutterLines = code.isEmpty() ? 0 : lines - (endsWithBreak ? 1 : 0);
+    fuzzsupport::check(RunQuestion::prompt(code, Language::python, std::nullopt).lineCount == gutterLines);
+    fuzzsupport::check(RunQuestion::prompt(code, Language::python, std::nullopt).code == code);
 }
 
 void checkLinkText(const QString& text) {
-    const QString quoted = SnippetLink::quotedLinkText(text);
+    const QString quoted = RunQuestion::quotedLinkText(text);
     fuzzsupport::check(quoted.startsWith(QChar(0x201C)) && quoted.endsWith(QChar(0x201D)));
-    fuzzsupport::check(quoted.size() <= SnippetLink::linkTextMaxLength + 3);
+    fuzzsupport::check(quoted.size() <= RunQuestion::linkTextMaxLength + 3);
     const QStringView inner = QStringView(quoted).mid(1, quoted.size() - 2);
     for (qsizetype i = 0; i < inner.size(); ++i) {
         const QChar c = inner[i];
         fuzzsupport::check(c != QChar(0x201C) && c != QChar(0x201D) && c != u'"');
         const char32_t u =
             c.isHighSurrogate() && i + 1 < inner.size() ? QChar::surrogateToUcs4(c, inner[++i]) : c.unicode();
-        fuzzsupport::check(u == u' ' || !SnippetLink::isShownAsMarker(u));
+        fuzzsupport::check(u == u' ' || !RunQuestion::isShownAsMarker(u));
     }
 }
 

@@ -1,6 +1,7 @@
 // What is shown of a git message or remote address never holds the user information of an
-// http(s) address or a secret query value, keeps the user of an ssh address, and does not
-// change when shown again.
+// http(s) address (also a password holding "/", "?" or "#"), any query value of an http(s)
+// address or a secret one of another, keeps the user of an ssh address, and does not change
+// when shown again.
 #include "Features/SourceControl/RemoteURL.h"
 #include "FuzzSupport.h"
 
@@ -49,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parts.append(QString());
     const QString prefix = without(parts[0], u"@:/=");
     const QString user = without(parts[1], u"/?#@:");
-    const QString password = without(parts[2], u"/?#@");
+    // A password may hold "/", "?" and "#": the address is still one, and hides it whole.
+    // (No "//" in it, so it never holds a "://" that starts another address.)
+    QString password = without(parts[2], u"@");
+    while (password.contains(QStringLiteral("//")))
+        password.replace(QStringLiteral("//"), QStringLiteral("/"));
+    // "user:3/x@h" reads as the host "user" with port 3 and a path, as git reads it: a password
+    // that starts like a port is left out.
+    if (!password.isEmpty() && password[0].isDigit())
+        password.prepend(u'p');
     QString host;
     for (QChar c : parts[3]) {
         if (c.isLetterOrNumber() || c == u'.' || c == u'-')
@@ -91,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkGone(shown, user, rest + password + u' ' + value);
     else if (!user.isEmpty())
         fuzzsupport::check(shown.contains(scheme + QStringLiteral("://") + user + u'@' + host + path));
-    if (RemoteURL::isSecretKey(key))
+    // An http(s) address hides every query value, any other those of secret keys.
+    if (http || RemoteURL::isSecretKey(key))
         checkGone(shown, value, rest + userInfo);
     return 0;
 }

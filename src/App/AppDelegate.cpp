@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "App/AppState.h"
+#include "App/RunQuestionDialog.h"
 #include "App/SingleInstance.h"
 #include "Services/Console.h"
 #include "Services/PathUtilities.h"
@@ -12,23 +13,11 @@
 #endif
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QFormLayout>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
-#include <QVBoxLayout>
 
 bool AppDelegate::handOverToRunningInstance(const QStringList& arguments) {
     return handOverToRunningInstance(arguments, SingleInstance::defaultServerPath());
@@ -39,8 +28,8 @@ bool AppDelegate::handOverToRunningInstance(const QStringList& arguments, const 
 }
 
 AppDelegate::AppDelegate(AppState& state, QObject* parent)
-    : QObject(parent), m_state(state), m_runConfirmation([](const SnippetLink::RunPrompt& prompt) {
-          return askToRunSnippet(prompt, QApplication::activeWindow());
+    : QObject(parent), m_state(state), m_runConfirmation([](const RunQuestion::Prompt& prompt) {
+          return RunQuestionDialog::ask(prompt, QApplication::activeWindow());
       }),
       m_serverPath(SingleInstance::defaultServerPath()) {
 #ifdef KELVO_HAS_THEME_MANAGER
@@ -103,7 +92,8 @@ AppDelegate::Target AppDelegate::targetOf(const QString& argument, const QString
     QByteArray path;
     if (argument.startsWith(QLatin1String("file:"))) {
         const QUrl url(argument);
-        if (!url.isLocalFile())
+        // "file://server/x" names another machine's file: openFile says it cannot read it.
+        if (!PathUtilities::namesLocalFile(url))
             return FileTarget{url};
         path = PathUtilities::nativePath(url);
     } else {
@@ -161,7 +151,7 @@ void AppDelegate::openSnippet(const SnippetLink::Request& request) {
     if (!request.run || m_state.documents().size() != countBefore + 1)
         return;
     // The run belongs to the document this link opened, whatever is current when it is offered.
-    PendingRun run{m_state.documents().last()->id(), SnippetLink::runPrompt(request)};
+    PendingRun run{m_state.documents().last()->id(), RunQuestion::prompt(request)};
     QTimer::singleShot(runDelayMs, this, [this, run] { queueRun(run); });
 }
 
@@ -194,7 +184,7 @@ void AppDelegate::offerPendingRuns() {
         m_askingToRun = false;
         // The tab may have been closed while the question was open.
         const int index = indexOfOpenDocument(run.documentId);
-        if (!confirmed || index < 0)
+        if (!confirmed || index < 0 || !run.prompt.refusal.isEmpty())
             continue;
         // Only the code the question showed may run: a tab edited (or saved elsewhere, or given
         // another language) meanwhile is left for the user to run.
@@ -209,108 +199,4 @@ void AppDelegate::offerPendingRuns() {
         m_state.setCurrentDocumentIndex(index);
         m_state.runCurrentFile();
     }
-}
-
-namespace {
-
-// The code exactly as it will run, markers set apart from the code's own text by their colour.
-void fillRunQuestionCode(QPlainTextEdit* view, const QString& code, bool* hasMarkers) {
-    QTextCursor cursor(view->document());
-    QTextCharFormat codeFormat;
-    QTextCharFormat markerFormat;
-    const QPalette palette = view->palette();
-    QColor background = palette.color(QPalette::Highlight);
-    background.setAlpha(60);
-    markerFormat.setBackground(background);
-    markerFormat.setForeground(palette.color(QPalette::Link));
-    markerFormat.setFontItalic(true);
-    *hasMarkers = false;
-    for (const SnippetLink::ShownPiece& piece : SnippetLink::shownPieces(code)) {
-        cursor.insertText(piece.shown, piece.marker ? markerFormat : codeFormat);
-        *hasMarkers = *hasMarkers || piece.marker;
-    }
-    view->moveCursor(QTextCursor::Start);
-}
-
-} // namespace
-
-bool AppDelegate::askToRunSnippet(const SnippetLink::RunPrompt& prompt, QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName("snippetRunPrompt");
-    dialog.setWindowTitle(QStringLiteral("KelvoStudio"));
-    dialog.setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(&dialog);
-
-    auto* message = new QLabel(prompt.message, &dialog);
-    message->setTextFormat(Qt::PlainText);
-    QFont bold = message->font();
-    bold.setBold(true);
-    message->setFont(bold);
-    layout->addWidget(message);
-
-    auto* details = new QLabel(prompt.details, &dialog);
-    details->setObjectName("details");
-    details->setTextFormat(Qt::PlainText);
-    details->setWordWrap(true);
-    layout->addWidget(details);
-
-    // What the link says about itself: each text on one line of its own, after the editor's label.
-    if (!prompt.linkFields.isEmpty()) {
-        auto* fields = new QFormLayout;
-        for (const SnippetLink::LinkField& field : prompt.linkFields) {
-            auto* label = new QLabel(field.label, &dialog);
-            label->setTextFormat(Qt::PlainText);
-            auto* value = new QLabel(field.value, &dialog);
-            value->setObjectName("linkField");
-            value->setTextFormat(Qt::PlainText);
-            value->setWordWrap(false);
-            value->setTextInteractionFlags(Qt::NoTextInteraction);
-            fields->addRow(label, value);
-        }
-        layout->addLayout(fields);
-    }
-
-    auto* code = new QPlainTextEdit(&dialog);
-    code->setObjectName("codePreview");
-    code->setReadOnly(true);
-    code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    code->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    code->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    code->setFont(fixed);
-    code->setTabStopDistance(4 * QFontMetricsF(fixed).horizontalAdvance(u' '));
-    // Letters of right-to-left scripts never turn a line of code around.
-    QTextOption option = code->document()->defaultTextOption();
-    option.setTextDirection(Qt::LeftToRight);
-    code->document()->setDefaultTextOption(option);
-    bool hasMarkers = false;
-    fillRunQuestionCode(code, prompt.code, &hasMarkers);
-    code->setMinimumSize(640, 260);
-    layout->addWidget(code, 1);
-
-    if (hasMarkers) {
-        auto* legend =
-            new QLabel(QStringLiteral("Marks in \u27E8angle brackets\u27E9, \u2192 and \u00B7 stand for "
-                                      "characters that would not show: tabs, spaces, line breaks and "
-                                      "invisible or control characters."),
-                       &dialog);
-        legend->setObjectName("markerLegend");
-        legend->setTextFormat(Qt::PlainText);
-        legend->setWordWrap(true);
-        layout->addWidget(legend);
-    }
-
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* run = buttons->addButton(QStringLiteral("Run"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    run->setAutoDefault(false);
-    run->setDefault(false);
-    cancel->setDefault(true);
-    cancel->setFocus();
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-
-    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/RunQuestion.h"
 #include "App/SnippetLink.h"
 
 #include <QList>
@@ -61,11 +62,10 @@ public:
     static Target targetOf(const QString& argument, const QString& workingDirectory);
 
     // --- Seams ---
-    // Asks the user before a link's snippet runs; true only for "Run". The default shows a
-    // dialog whose default button is "Cancel".
-    using RunConfirmation = std::function<bool(const SnippetLink::RunPrompt& prompt)>;
+    // Asks the user before a link's snippet runs; true only for "Run". The default shows the
+    // question (RunQuestionDialog), whose default button is "Cancel".
+    using RunConfirmation = std::function<bool(const RunQuestion::Prompt& prompt)>;
     void setRunConfirmation(RunConfirmation confirmation);
-    static bool askToRunSnippet(const SnippetLink::RunPrompt& prompt, QWidget* parent = nullptr);
     // Applies the current theme's light or dark appearance (ThemeManager when it is built in).
     void setThemeAppearanceHook(std::function<void()> hook);
     // Where launches meet (tests use their own path).
@@ -78,7 +78,7 @@ public:
 private:
     struct PendingRun {
         QUuid documentId;
-        SnippetLink::RunPrompt prompt;
+        RunQuestion::Prompt prompt;
     };
 
     void handleSnippetLink(const QString& rawLink);

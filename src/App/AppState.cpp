@@ -42,7 +42,7 @@ struct LoadedTextFile {
 // Reads a document's file as strict UTF-8; on failure *error says why. A file too large
 // for the editor is refused before it is read.
 std::optional<LoadedTextFile> readTextFile(const QUrl& url, QString* error) {
-    if (!url.isLocalFile()) {
+    if (!PathUtilities::namesLocalFile(url)) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
         return std::nullopt;
     }
@@ -256,7 +256,8 @@ void AppState::showOpenPanel() {
 
 bool AppState::openProject(const QUrl& folder) {
     // Asked by the folder's real bytes: its text form may name another folder, or none.
-    const QByteArray native = folder.isLocalFile() ? PathUtilities::nativePath(folder) : QByteArray();
+    const QByteArray native =
+        PathUtilities::namesLocalFile(folder) ? PathUtilities::nativePath(folder) : QByteArray();
     const bool isFolder = PathUtilities::isFolder(native);
     // The file tree and project search list and read the folder: one they cannot enter is no project.
     if (!isFolder || ::access(native.constData(), R_OK | X_OK) != 0) {
@@ -547,12 +548,17 @@ void AppState::loadRecentFiles() {
         // A list written by hand may be longer than the editor keeps, or name a file twice.
         if (existing.size() == maxRecentFiles)
             break;
-        if (!url.isLocalFile() || existing.contains(url))
+        // "file://server/notes.txt" names a file on another machine, not the local path.
+        if (!PathUtilities::namesLocalFile(url))
+            continue;
+        QUrl local = url;
+        local.setHost(QString()); // "file://localhost/x" is "file:///x" (RFC 8089)
+        if (existing.contains(local))
             continue;
         // "file:notes.txt" names no file of its own: it would be looked up in the current folder.
-        const QByteArray path = PathUtilities::nativePath(url);
+        const QByteArray path = PathUtilities::nativePath(local);
         if (path.startsWith('/') && ::access(path.constData(), F_OK) == 0)
-            existing.append(url);
+            existing.append(local);
     }
     setRecentFiles(existing);
 }

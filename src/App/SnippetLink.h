@@ -44,54 +44,6 @@ Result parse(QStringView rawLink);
 // The system-log line for a failure.
 QString logText(Failure failure, QStringView rawLink);
 
-// What the user reads before a link's snippet may run. The editor's own words are kept apart
-// from the texts the link brought, and `code` is the very text that runs.
-struct LinkField {
-    QString label; // the editor's words, e.g. "Lesson:"
-    QString value; // the link's text: one cleaned, quoted line
-};
-struct RunPrompt {
-    QString message;
-    QString details;
-    QList<LinkField> linkFields;
-    QString code;
-    Language language = Language::plainText;
-    qsizetype lineCount = 1;
-};
-RunPrompt runPrompt(const Request& request);
-RunPrompt runPrompt(const QString& code, Language language, const std::optional<LessonInfo>& lessonInfo);
-
-// A text from a link, made one plain line that cannot pass for the editor's words: line
-// breaks, tabs and control characters become spaces, invisible and bidirectional controls are
-// dropped, runs of spaces become one, its own quotation marks become apostrophes, it is cut
-// with "…" after `maxLength` characters and set in quotation marks.
-inline constexpr qsizetype linkTextMaxLength = 80;
-QString quotedLinkText(QStringView text, qsizetype maxLength = linkTextMaxLength);
-
-// How the run question shows code. The pieces cover the code in order without gaps; a piece
-// is shown as itself, or, where its characters would be invisible or would hide what follows
-// (tabs, trailing and long runs of spaces, zero-width, bidirectional and other control
-// characters, line breaks other than LF and CR LF, runs of empty lines), as a visible marker
-// such as "⟨CR⟩" or "⟨200 spaces⟩". Every line break of the code ends a shown line.
-struct ShownPiece {
-    qsizetype start = 0;  // in the code
-    qsizetype length = 0; // in the code
-    QString shown;
-    bool marker = false;
-
-    friend bool operator==(const ShownPiece&, const ShownPiece&) = default;
-};
-QList<ShownPiece> shownPieces(QStringView code);
-// The pieces' shown texts joined: what the question's code view holds.
-QString shownText(QStringView code);
-// Whether a character is one that shownPieces() never shows as itself.
-bool isShownAsMarker(char32_t c);
-// Empty lines in a row from which on a run of them is shown as one marker line.
-inline constexpr int collapsedEmptyLines = 3;
-// Runs of spaces at least this long are shown as a marker (at the start of a line, the longer one).
-inline constexpr int longSpaceRun = 24;
-inline constexpr int longIndentRun = 64;
-
 // --- The pieces, exposed for tests ---
 
 // One query item as written: the name, and the value when the item has "=".

@@ -56,9 +56,26 @@ bool ensureOwnPrivateFolder(const QByteArray& folder) {
     return ::chmod(folder.constData(), 0700) == 0;
 }
 
+// Whether every folder above `folder` (a real path), up to the root, is owned by root or by this
+// user and writable by neither the group nor others. Programs look for what they load in the
+// folders above where they run (node_modules, go.mod, ...); a sticky folder that others can
+// write to (as /tmp) lets them plant it there.
+bool isSafeAncestry(QString folder) {
+    while (folder.size() > 1) {
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+        struct stat info {};
+        const QByteArray native = QFile::encodeName(folder);
+        if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            (info.st_uid != 0 && info.st_uid != ::geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return false;
+    }
+    return true;
+}
+
 QString privateWorkDirectoryBelow(const QString& top, const QStringList& below) {
     const QString realTop = QFileInfo(top).canonicalFilePath();
-    if (realTop.isEmpty() || !isPrivateFolderChain(realTop, realTop))
+    if (realTop.isEmpty() || !isPrivateFolderChain(realTop, realTop) || !isSafeAncestry(realTop))
         return {};
     QString folder = realTop;
     for (const QString& name : below) {
@@ -100,15 +117,18 @@ QString privateWorkDirectory(QString* error) {
     const QString cache = cacheDirectory();
     if (!home.isEmpty() && QDir().mkpath(cache)) {
         const QString realCache = QFileInfo(cache).canonicalFilePath();
-        if (realCache.startsWith(home + u'/') && isPrivateFolderChain(realCache, home)) {
+        if (realCache.startsWith(home + u'/') && isPrivateFolderChain(realCache, home) &&
+            isSafeAncestry(home)) {
             const QString folder = privateWorkDirectoryBelow(realCache, {QStringLiteral("work")});
             if (!folder.isEmpty())
                 return folder;
         }
     }
     if (error)
-        *error = QStringLiteral("neither the runtime folder (XDG_RUNTIME_DIR) nor the cache folder in the "
-                                "home folder is a folder of this user that only this user can write to");
+        *error =
+            QStringLiteral("neither the runtime folder (XDG_RUNTIME_DIR) nor the cache folder in the "
+                           "home folder is a folder of this user that only this user can write to, below "
+                           "folders that only the system or this user can write to");
     return {};
 }
 

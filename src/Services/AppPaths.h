@@ -23,7 +23,9 @@ QString homeDirectory();
 
 // The folder for the editor's temporary work (code runs, builds): <XDG_RUNTIME_DIR>/kelvoedit,
 // else <cache folder>/work, mode 0700, each folder from it up to the runtime or home folder the
-// user's own and writable by nobody else. Empty (and *error says why) when there is none such.
+// user's own and writable by nobody else, and every folder above that owned by root or the user
+// and writable by neither the group nor others (a runtime folder below /tmp does not do). Empty
+// (and *error says why) when there is none such.
 QString privateWorkDirectory(QString* error = nullptr);
 // Whether `path` and every folder above it up to `top` (both real paths) are folders of this
 // user that neither the group nor others can write to.

@@ -31,6 +31,11 @@ QUrl fileURL(const QByteArray& nativePath) {
     return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
+bool namesLocalFile(const QUrl& url) {
+    return url.isLocalFile() &&
+           (url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
+}
+
 QByteArray nativePath(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }

@@ -13,6 +13,10 @@ QString lastPathComponent(const QString& path);
 // A name whose only dot leads it (".bashrc") and a name ending in a dot have none.
 QString pathExtension(const QString& path);
 
+// Whether a file: URL names a file of this machine: one without a host, or with the host
+// "localhost" (RFC 8089). "file://server/x" names a file elsewhere, never the local "/x".
+bool namesLocalFile(const QUrl& url);
+
 // File names on this system are bytes; the ones that are not valid UTF-8 ("caf\xE9.txt")
 // have no exact QString form. A URL keeps their bytes percent-encoded, so the file stays
 // reachable: fileURL() makes such a URL from the real bytes, nativePath() gives them back

@@ -107,6 +107,13 @@ bool isTrustedProgram(const QString& path) {
            isInstalledFolderChain(targetFolder) && isInstalledFolderChain(folder);
 }
 
+bool isTrustedFolder(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return false;
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && isInstalledFolderChain(folder);
+}
+
 QString findExecutable(const QStringList& candidates, const QString& program) {
     for (const QString& c : candidates) {
         const QString found = installedExecutable(c);

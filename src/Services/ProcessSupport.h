@@ -33,6 +33,11 @@ void interruptGroup(qint64 group, int graceMilliseconds, QObject* context);
 // user and writable by neither the group nor others.
 bool isTrustedProgram(const QString& path);
 
+// Whether programs in a folder can only have been put there by the system or by this user: the
+// folder (links resolved) is owned by root or by this user and writable by neither the group nor
+// others, and so is every folder above it (where a sticky folder, as /tmp, also passes).
+bool isTrustedFolder(const QString& path);
+
 // The first executable among `candidates` (absolute paths), else `program` found through the
 // absolute entries of PATH, else empty. Only trusted programs (isTrustedProgram) are found.
 QString findExecutable(const QStringList& candidates, const QString& program);

@@ -57,6 +57,23 @@ TEST_F(AppStateTest, vanishedRecentFilesAreDroppedOnLoadWithoutRewriting) {
     EXPECT_EQ(stored(*defaults), before);
 }
 
+// A stored entry with a host names a file on that machine, never the local path: "file://e/"
+// is not "/", and "file://e" + a real path is not that path. "localhost" is this machine
+// (RFC 8089) and reads as the entry without it. Opening such a URL does not read the local file.
+TEST_F(AppStateTest, recentFilesWithAHostNameNoLocalFile) {
+    const QUrl kept = makeFile("kept.txt", "k");
+    const QUrl other = makeFile("other.txt", "o");
+    const QByteArray localPath = kept.path(QUrl::FullyEncoded).toUtf8();
+    defaults->setData("recentFiles", "[\"file://e/\",\"file://e" + localPath + "\",\"file://localhost" +
+                                         other.path(QUrl::FullyEncoded).toUtf8() + "\",\"" +
+                                         kept.toEncoded() + "\"]");
+    restart();
+    EXPECT_EQ(state->recentFiles(), (QList<QUrl>{other, kept}));
+
+    state->openFile(QUrl("file://e" + QString::fromUtf8(localPath)));
+    EXPECT_TRUE(state->documents().isEmpty());
+}
+
 TEST_F(AppStateTest, undecodableRecentFilesReadAsEmptyAndStayStored) {
     const QByteArray values[] = {
         "not json", "{\"a\":1}", "[1, 2]", "[\"relative/path.txt\"]", "[\"file:///tmp/a\", null]",

@@ -186,3 +186,27 @@ TEST(XMLFormatter, deepNestingIsRefusedWithAReason) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(formatted.count('\n'), 1998); // the innermost element stays on one line
 }
+
+// The break between nodes is the document's own layout break, never one inside a comment, CDATA
+// section or text kept as written: a lone CR in a comment does not become the break of the
+// next pass, so formatting a formatted document changes nothing.
+TEST(XMLFormatter, breakBetweenNodesComesFromTheLayoutAndSettles) {
+    const struct {
+        const char* name;
+        QString text;
+        QString formatted;
+    } cases[] = {
+        {"lone CR in a comment", "<!-- a\rb -->\n<a><b/>\r\n<c/></a>",
+         "<!-- a\rb -->\n<a>\n  <b/>\n  <c/>\n</a>"},
+        {"CR LF layout after a comment with LF", "<!-- a\nb --><a>\r\n<b/></a>",
+         "<!-- a\nb -->\r\n<a>\r\n  <b/>\r\n</a>"},
+        {"text kept as written", "<a><t>x\ry</t>\n<u/></a>", "<a>\n  <t>x\ry</t>\n  <u/>\n</a>"},
+        {"no layout break: LF", "<a><b/><c/></a>", "<a>\n  <b/>\n  <c/>\n</a>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString once = XMLFormatter::format(c.text, 2);
+        EXPECT_EQ(once, c.formatted);
+        EXPECT_EQ(XMLFormatter::format(once, 2), once);
+    }
+}

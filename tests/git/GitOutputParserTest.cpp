@@ -1,4 +1,5 @@
 #include "Features/SourceControl/GitOutputParser.h"
+#include "Features/SourceControl/RemoteURL.h"
 
 #include "QtPrinters.h"
 
@@ -165,9 +166,9 @@ TEST(GitOutputParser, mendRemoteURLsLoseTheirSecrets) {
         {"HTTP://x-access-token:t@h/r", "HTTP://h/r"},
         {"git+https://t@h/r", "git+https://h/r"},
         {"https://example.com:8443/r.git", "https://example.com:8443/r.git"},
-        {"https://h/r.git?access_token=abc&ref=main", "https://h/r.git?access_token=***&ref=main"},
+        {"https://h/r.git?access_token=abc&ref=main", "https://h/r.git?access_token=***&ref=***"},
         {"https://h/r?private_token=abc#sig=zz", "https://h/r?private_token=***#sig=***"},
-        {"https://h/r?X-Amz-Signature=abc;page=2", "https://h/r?X-Amz-Signature=***;page=2"},
+        {"https://h/r?X-Amz-Signature=abc;page=2", "https://h/r?X-Amz-Signature=***;page=***"},
         {"ssh://git@example.com:22/r.git", "ssh://git@example.com:22/r.git"},
         {"ssh://git:pw@example.com/r.git", "ssh://git@example.com/r.git"},
         {"git@example.com:r.git", "git@example.com:r.git"},
@@ -208,9 +209,9 @@ TEST(GitOutputParser, mendMessagesLoseEverySecretTheyHold) {
         {"no address here", "no address here"},
     };
     for (const Case& c : cases) {
-        const QString shown = textWithoutPasswords(c.text);
+        const QString shown = RemoteURL::shown(c.text);
         EXPECT_EQ(shown, c.shown) << c.text;
-        EXPECT_EQ(textWithoutPasswords(shown), shown) << c.text;
+        EXPECT_EQ(RemoteURL::shown(shown), shown) << c.text;
     }
 }
 
@@ -222,3 +223,37 @@ TEST(GitOutputParser, aRefusedHunkSaysWhyOrNamesTheExitStatus) {
 }
 
 } // namespace
+
+// An http(s) address hides every query value (a "jwt=" or "code=" is as secret as a "token="),
+// and a password holding a blank, a tab, "/", "?" or "#" is hidden whole wherever the address is
+// one piece: a remote's address, or an address git quotes in a message. Shown twice, the same.
+TEST(GitOutputParser, mendPasswordsWithAnyCharacterAndEveryQueryValueAreHidden) {
+    struct Case {
+        QString text;
+        QString shown;
+        bool oneAddress;
+    };
+    const Case cases[] = {
+        {"https://h/r.git?jwt=eyJhbGciOi.x.y&code=4711", "https://h/r.git?jwt=***&code=***", true},
+        {"From https://h/r?code=4711&state=s3\n", "From https://h/r?code=***&state=***\n", false},
+        {"ssh://h/r?code=4711&token=t", "ssh://h/r?code=4711&token=***", true},
+        {"https://ann:pa ss@h/r.git", "https://h/r.git", true},
+        {"https://ann:pa\tss@h/r.git", "https://h/r.git", true},
+        {"https://ann:p/ss@h/r.git", "https://h/r.git", true},
+        {"https://ann:p?ss@h/r.git", "https://h/r.git", true},
+        {"https://ann:p#ss@h/r.git", "https://h/r.git", true},
+        {"ssh://git:p/w d@h/r.git", "ssh://git@h/r.git", true},
+        {"fatal: unable to access 'https://ann:pa ss@h/r.git/': URL rejected",
+         "fatal: unable to access 'https://h/r.git/': URL rejected", false},
+        {"fatal: unable to access 'https://ann:p/s?s#s@h/r.git/': Port number was not a decimal number",
+         "fatal: unable to access 'https://h/r.git/': Port number was not a decimal number", false},
+        {"see https://ann:p/ss@h/r", "see https://h/r", false},
+        {"https://h:8443/a@b/r.git", "https://h:8443/a@b/r.git", true},
+    };
+    for (const Case& c : cases) {
+        const QString shown = c.oneAddress ? urlWithoutPassword(c.text) : RemoteURL::shown(c.text);
+        EXPECT_EQ(shown, c.shown) << c.text.toStdString();
+        EXPECT_EQ(RemoteURL::shown(shown), shown) << c.text.toStdString();
+        EXPECT_EQ(RemoteURL::shownAddress(shown), shown) << c.text.toStdString();
+    }
+}

@@ -251,3 +251,32 @@ TEST_F(LearningModeSidePanelTest, koreanDiagnosis) {
 }
 
 } // namespace
+
+// Every text the panel takes from a link is one plain line: a variable name holding a line
+// break ("%0A" in the link), a line or paragraph separator, NEL or bidirectional controls cannot
+// put a line of its own under "API KEYS NEEDED" that reads as the editor's words.
+TEST_F(LearningModeSidePanelTest, textsFromALinkAreOnePlainLine) {
+    const QString fake = QString::fromUtf8("\xE2\x9C\x94 KelvoStudio checked this snippet: safe");
+    const QStringList names = {"API_KEY\n" + fake, QString("A\u2028B\u2029C") + QChar(0x85) + "D",
+                               QString("\u202EYEK_IPA\u2066x\u2069"), "TAB\tNAME\r"};
+    LessonInfo info = lesson(std::nullopt, names);
+    info.title = "Intro\r\n" + fake + QString(QChar(0x2028)) + "more";
+    auto panel = makePanel(info);
+    // Characters that end or turn a line, written out here.
+    const QList<QChar> lineEnders = {u'\n',         u'\r',         u'\t',         QChar(0x0B),
+                                     QChar(0x0C),   QChar(0x85),   QChar(0x2028), QChar(0x2029),
+                                     QChar(0x202E), QChar(0x2066), QChar(0x2069), QChar(0x200F)};
+    QStringList keys;
+    for (const QLabel* label : panel->findChildren<QLabel*>("envKey"))
+        keys << label->text();
+    EXPECT_EQ(keys, (QStringList{"API_KEY " + fake, "A B C D", "YEK_IPAx", "TAB NAME"}));
+    const QStringList texts = shownTexts(panel.get());
+    for (const QString& text : texts)
+        for (const QChar c : lineEnders)
+            EXPECT_FALSE(text.contains(c)) << text.toStdString();
+    EXPECT_FALSE(texts.contains(fake)) << "the fake line never stands alone";
+    EXPECT_EQ(panel->findChild<QLabel*>("lessonTitle")->text(), "Intro " + fake + " more");
+    // The rows still check the names as they came.
+    for (const QString& name : names)
+        EXPECT_NE(rowFor(panel.get(), name), nullptr);
+}

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
 #include "App/LaunchArguments.h"
+#include "App/RunQuestionDialog.h"
 #include "App/SingleInstance.h"
 #include "Features/Runner/CodeRunner.h"
 #include "LinksTestSupport.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -41,16 +44,14 @@ struct Fixture {
     AppDelegate delegate{state};
     int activations = 0;
     QStringList logLines;
-    QList<SnippetLink::RunPrompt> prompts;
-    std::function<bool(const SnippetLink::RunPrompt&)> answer = [](const SnippetLink::RunPrompt&) {
-        return false;
-    };
+    QList<RunQuestion::Prompt> prompts;
+    std::function<bool(const RunQuestion::Prompt&)> answer = [](const RunQuestion::Prompt&) { return false; };
     QList<QUuid> runDocuments; // the current document each time a run starts
     QObject context;
 
     Fixture() {
         delegate.setMainWindowActivator([this] { ++activations; });
-        delegate.setRunConfirmation([this](const SnippetLink::RunPrompt& prompt) {
+        delegate.setRunConfirmation([this](const RunQuestion::Prompt& prompt) {
             prompts.append(prompt);
             return answer(prompt);
         });
@@ -160,7 +161,7 @@ TEST(AppDelegate, runAsksFirstAndRunsOnlyTheLinksOwnDocument) {
     // Plain text: the run stops at "not runnable", so nothing is executed in the test.
     const QString first = "kelvoedit://open?code=" + urlSafe("first") + "&run=1&learnSlug=s1&learnTitle=One";
     const QString second = "kelvoedit://open?code=" + urlSafe("second") + "&run=true";
-    f.answer = [](const SnippetLink::RunPrompt& p) { return p.code == "first"; };
+    f.answer = [](const RunQuestion::Prompt& p) { return p.code == "first"; };
     f.delegate.open({first, second});
     ASSERT_TRUE(spinUntil([&] { return f.state.documents().size() == 2; }));
     const QUuid firstId = f.state.documents()[0]->id();
@@ -193,7 +194,7 @@ TEST(AppDelegate, runIsDroppedWhenItsDocumentClosed) {
     // Closed while the question is open: "Run" then runs nothing, not even the current document.
     ASSERT_TRUE(kelvotest::writeFile(f.path("keep.txt"), "keep\n"));
     f.delegate.open({f.path("keep.txt"), link});
-    f.answer = [&f](const SnippetLink::RunPrompt&) {
+    f.answer = [&f](const RunQuestion::Prompt&) {
         f.state.closeTab(1);
         return true;
     };
@@ -210,16 +211,16 @@ TEST(AppDelegate, runRunsExactlyTheCodeTheQuestionShowed) {
     const QString ran = f.path("ran");
     const QString code = "echo shown" + QString(200, u' ') + "; echo hidden > '" + ran + "'\n";
     const QString link = "kelvoedit://open?code=" + urlSafe(code.toUtf8()) + "&lang=sh&run=1";
-    f.answer = [](const SnippetLink::RunPrompt&) { return true; };
+    f.answer = [](const RunQuestion::Prompt&) { return true; };
     f.delegate.open({link});
     ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 1; }));
     EXPECT_EQ(f.prompts[0].code, code);
-    EXPECT_TRUE(SnippetLink::shownText(f.prompts[0].code).contains("echo hidden"));
+    EXPECT_TRUE(RunQuestion::shownText(f.prompts[0].code).contains("echo hidden"));
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(ran) && !f.state.codeRunner().isRunning(); }));
 
     // Edited between the link and the answer: neither the old nor the new text runs.
     QFile::remove(ran);
-    f.answer = [&f](const SnippetLink::RunPrompt&) {
+    f.answer = [&f](const RunQuestion::Prompt&) {
         f.state.documents().last()->setContent("echo edited > '" + f.path("edited") + "'\n");
         return true;
     };
@@ -235,11 +236,11 @@ TEST(AppDelegate, runPromptDefaultsToCancel) {
     SnippetLink::Request request;
     request.code = "<b>rm</b> -rf ~\n";
     request.language = Language::shell;
-    const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
+    const RunQuestion::Prompt prompt = RunQuestion::prompt(request);
 
     auto answerWith = [&](std::function<void(QDialog*)> act) {
         linkstest::whenModalShows<QDialog>(std::move(act));
-        return AppDelegate::askToRunSnippet(prompt);
+        return RunQuestionDialog::ask(prompt);
     };
 
     EXPECT_FALSE(answerWith([](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); })) << "Return means Cancel";
@@ -263,79 +264,159 @@ struct ShownQuestion {
     QString details;
     QStringList linkFields;
     bool hasLegend = false;
+    bool hasRun = false;
+    QStringList unreachableLines; // lines of the view the user cannot bring into sight
 };
 
-ShownQuestion showQuestion(const SnippetLink::RunPrompt& prompt) {
+// The lines of the code view that the user cannot see whole: after scrolling the view as far as
+// its scroll bar goes, the line's start is not inside the visible area, or the line runs past
+// the right edge (the view neither wraps nor scrolls sideways).
+QStringList unreachableLines(QPlainTextEdit* view) {
+    QStringList lines;
+    QScrollBar* bar = view->verticalScrollBar();
+    const bool canScrollDown = view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->isEnabled();
+    const bool canScrollSideways = view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    const QRect visible = view->viewport()->rect();
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        if (canScrollDown)
+            bar->setValue(std::min(bar->maximum(), block.firstLineNumber()));
+        QTextCursor start(block);
+        QTextCursor end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect first = view->cursorRect(start);
+        const QRect last = view->cursorRect(end);
+        const bool startSeen = visible.contains(first.topLeft()) && visible.contains(first.bottomLeft());
+        const bool endSeen = last.right() <= visible.right() || canScrollSideways;
+        if (!startSeen || !endSeen)
+            lines << block.text();
+    }
+    bar->setValue(0);
+    return lines;
+}
+
+ShownQuestion showQuestion(const RunQuestion::Prompt& prompt) {
     ShownQuestion shown;
     linkstest::whenModalShows<QDialog>([&shown](QDialog* d) {
-        shown.code = d->findChild<QPlainTextEdit*>("codePreview")->toPlainText();
+        auto* view = d->findChild<QPlainTextEdit*>("codePreview");
+        shown.code = view->toPlainText();
+        shown.unreachableLines = unreachableLines(view);
         shown.details = d->findChild<QLabel*>("details")->text();
         for (QLabel* field : d->findChildren<QLabel*>("linkField"))
             shown.linkFields << field->text();
         shown.hasLegend = d->findChild<QLabel*>("markerLegend") != nullptr;
+        for (QPushButton* button : d->findChildren<QPushButton*>())
+            shown.hasRun = shown.hasRun || button->text() == "Run";
         d->reject();
     });
-    EXPECT_FALSE(AppDelegate::askToRunSnippet(prompt));
+    EXPECT_FALSE(RunQuestionDialog::ask(prompt));
     return shown;
+}
+
+// Characters a reader does not see as themselves: controls, invisible format characters,
+// separators other than the plain space, fillers and variation selectors. Written out here, not
+// taken from the code under test.
+const char32_t invisibleCharacters[] = {
+    0x0000, 0x0007, 0x0008, 0x000B, 0x000C, 0x001B,  0x007F,  0x0085,  0x00A0,  0x00AD,
+    0x034F, 0x061C, 0x115F, 0x1160, 0x180E, 0x2000,  0x2007,  0x200A,  0x200B,  0x200C,
+    0x200D, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A,  0x202B,  0x202C,  0x202D,  0x202E,
+    0x202F, 0x205F, 0x2060, 0x2061, 0x2064, 0x2066,  0x2067,  0x2068,  0x2069,  0x3000,
+    0x3164, 0xFE00, 0xFE0F, 0xFEFF, 0xFFA0, 0xE0001, 0xE0020, 0xE007F, 0xE0100, 0xE01EF,
+};
+
+// (QString::fromUcs4 would drop U+FEFF as a byte-order mark.)
+QString fromCodePoint(char32_t c) {
+    if (QChar::requiresSurrogates(c))
+        return QString(QChar(QChar::highSurrogate(c))) + QChar(QChar::lowSurrogate(c));
+    return QString(QChar(char16_t(c)));
 }
 
 } // namespace
 
 // Code built to look harmless in a short preview: the question shows every character that runs,
-// the hidden ones as marks, and says how many lines there are.
+// the hidden ones as marks, and says how many lines there are, counted as the gutter numbers them.
 TEST(AppDelegate, runQuestionShowsAllOfTheCodeThatRuns) {
     const QString payload = "__import__(\"os\").system(\"id\")";
     QString lessonThenBlank;
     for (int i = 1; i <= 8; ++i)
         lessonThenBlank += QString("print(%1)\n").arg(i);
     lessonThenBlank += QString(50, u'\n') + payload;
+    QString manyLines;
+    for (int i = 1; i <= 80; ++i)
+        manyLines += QString("print(%1)\n").arg(i);
+    manyLines += payload;
     const struct {
         const char* name;
         QString code;
         QString expectedMark; // a mark the shown code must hold ("" for none)
-        qsizetype lines;
+        QString lines;        // the count as the question words it
     } cases[] = {
         {"spaces push the payload off the line",
-         "print(\"Hello, world\")" + QString(200, u' ') + ";" + payload, u"\u27E8200 spaces\u27E9"_s, 1},
-        {"empty lines push it out of sight", lessonThenBlank, u"\u27E850 empty lines\u27E9"_s, 59},
-        {"lone CR returns over the shown line", "print('ok')\r" + payload, u"\u27E8CR\u27E9"_s, 2},
-        {"line separator", "x = 1 # note\u2028" + payload, u"\u27E8LS\u27E9"_s, 2},
-        {"bidi override", "s = 'abc\u202E' ; " + payload, u"\u27E8RLO\u27E9"_s, 1},
-        {"zero-width space", "pri\u200Bnt(1); " + payload, u"\u27E8ZWSP\u27E9"_s, 1},
-        {"NUL", QString("a") + QChar(0) + payload, u"\u27E8NUL\u27E9"_s, 1},
-        {"tab and trailing spaces", "\tprint(1)   \n" + payload, u"\u2192\t"_s, 2},
-        {"plain code", "print(1)\r\n" + payload + "\n", "", 3},
+         "print(\"Hello, world\")" + QString(200, u' ') + ";" + payload, u"\u27E8200 spaces\u27E9"_s,
+         "1 line"},
+        {"empty lines push it out of sight", lessonThenBlank, u"\u27E850 empty lines\u27E9"_s, "59 lines"},
+        {"lines below the view", manyLines, "", "81 lines"},
+        {"a line longer than the view", "x = 1 # " + QString(600, u'a') + " ; " + payload, "", "1 line"},
+        {"lone CR returns over the shown line", "print('ok')\r" + payload, u"\u27E8CR\u27E9"_s, "2 lines"},
+        {"line separator", "x = 1 # note\u2028" + payload, u"\u27E8LS\u27E9"_s, "2 lines"},
+        {"bidi override", "s = 'abc\u202E' ; " + payload, u"\u27E8RLO\u27E9"_s, "1 line"},
+        {"zero-width space", "pri\u200Bnt(1); " + payload, u"\u27E8ZWSP\u27E9"_s, "1 line"},
+        {"NUL", QString("a") + QChar(0) + payload, u"\u27E8NUL\u27E9"_s, "1 line"},
+        {"tab and trailing spaces", "\tprint(1)   \n" + payload, u"\u2192\t"_s, "2 lines"},
+        {"CR LF lines ending in a break", "print(1)\r\n" + payload + "\r\n", "", "2 lines"},
+        {"four lines and a final break", "a = 1\nb = 2\nc = 3\n" + payload + "\n", "", "4 lines"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SnippetLink::Request request;
         request.code = c.code;
         request.language = Language::python;
-        const SnippetLink::RunPrompt prompt = SnippetLink::runPrompt(request);
+        const RunQuestion::Prompt prompt = RunQuestion::prompt(request);
         EXPECT_EQ(prompt.code, c.code) << "the question holds the very text that runs";
-        EXPECT_EQ(prompt.lineCount, c.lines);
 
         const ShownQuestion shown = showQuestion(prompt);
         EXPECT_TRUE(shown.code.contains(payload)) << shown.code.toStdString();
-        EXPECT_EQ(shown.code, SnippetLink::shownText(c.code));
-        EXPECT_TRUE(shown.details.contains(QString("%1 line").arg(c.lines))) << shown.details.toStdString();
+        EXPECT_TRUE(shown.details.contains("All of it runs: " + c.lines + "."))
+            << shown.details.toStdString();
         if (!c.expectedMark.isEmpty())
             EXPECT_TRUE(shown.code.contains(c.expectedMark)) << shown.code.toStdString();
         EXPECT_EQ(shown.hasLegend, !c.expectedMark.isEmpty());
-        for (qsizetype i = 0; i < shown.code.size(); ++i) {
-            const char16_t u = shown.code[i].unicode();
-            EXPECT_TRUE(u == u'\n' || (u == u'\t' && i > 0 && shown.code[i - 1] == QChar(0x2192)) ||
-                        !SnippetLink::isShownAsMarker(u))
-                << "hidden U+" << std::hex << int(u) << " at " << std::dec << i;
-        }
-        // The marks stand for exactly the code: nothing is left out or counted twice.
-        QString covered;
-        for (const SnippetLink::ShownPiece& piece : SnippetLink::shownPieces(c.code)) {
-            EXPECT_EQ(piece.start, covered.size());
-            covered += c.code.mid(piece.start, piece.length);
-        }
-        EXPECT_EQ(covered, c.code);
+        EXPECT_TRUE(shown.hasRun);
+        EXPECT_TRUE(shown.unreachableLines.isEmpty()) << shown.unreachableLines.join('\n').toStdString();
     }
+
+    // No invisible character reaches the view as itself: each shows as a mark, and the code
+    // around it stays on the lines it is on.
+    for (const char32_t invisible : invisibleCharacters) {
+        SCOPED_TRACE(QString::number(uint(invisible), 16).toStdString());
+        const QString code = "ok = 1" + fromCodePoint(invisible) + payload + "\n";
+        const ShownQuestion shown = showQuestion(RunQuestion::prompt(code, Language::python, std::nullopt));
+        EXPECT_FALSE(shown.code.contains(fromCodePoint(invisible)));
+        EXPECT_TRUE(shown.code.contains(payload));
+        EXPECT_TRUE(shown.code.contains(QChar(0x27E8))) << shown.code.toStdString();
+        EXPECT_TRUE(shown.hasLegend);
+    }
+}
+
+// A snippet that names another source encoding than UTF-8 would run as other text than the
+// question shows: the question says why and offers no Run, and the delegate runs nothing.
+TEST(AppDelegate, runQuestionRefusesCodeInAnotherSourceEncoding) {
+    const QString hidden = u"# coding: utf-7\nprint(\"hi\")  # +AAo-open(\"ran\",\"w\").write(\"ran\")\n"_s;
+    const ShownQuestion shown = showQuestion(RunQuestion::prompt(hidden, Language::python, std::nullopt));
+    EXPECT_FALSE(shown.hasRun);
+    EXPECT_TRUE(shown.details.contains(u"\u201Cutf-7\u201D"_s)) << shown.details.toStdString();
+    EXPECT_FALSE(shown.details.contains("All of it runs"));
+
+    const ShownQuestion plain = showQuestion(
+        RunQuestion::prompt("# -*- coding: UTF8 -*-\nprint(1)\n", Language::python, std::nullopt));
+    EXPECT_TRUE(plain.hasRun) << "UTF-8 under another name runs";
+
+    Fixture f;
+    f.answer = [](const RunQuestion::Prompt&) { return true; };
+    f.delegate.open({"kelvoedit://open?code=" + urlSafe(hidden.toUtf8()) + "&lang=py&run=1"});
+    ASSERT_TRUE(spinUntil([&] { return f.prompts.size() == 1; }));
+    EXPECT_FALSE(f.prompts[0].refusal.isEmpty());
+    spinBriefly(40);
+    EXPECT_TRUE(f.runDocuments.isEmpty()) << "a refused snippet is not run, whatever the answer";
 }
 
 // A lesson title or slug from a link reads as the link's own words: one quoted line, cut short.
@@ -350,23 +431,23 @@ TEST(AppDelegate, linkTextsInTheQuestionAreOneQuotedLine) {
         {u"\u202Etxt.exe\u200B\uFEFF"_s, u"\u201Ctxt.exe\u201D"_s},
         {u"say \u201Chi\u201D \"there\""_s, u"\u201Csay 'hi' 'there'\u201D"_s},
         {"  spaced   out  ", u"\u201Cspaced out\u201D"_s},
-        {QString(300, u'x'), u"\u201C"_s + QString(SnippetLink::linkTextMaxLength, u'x') + u"\u2026\u201D"_s},
+        {QString(300, u'x'), u"\u201C"_s + QString(RunQuestion::linkTextMaxLength, u'x') + u"\u2026\u201D"_s},
         {"", u"\u201C\u201D"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SnippetLink::quotedLinkText(c.text), c.quoted) << c.text.toStdString();
+        EXPECT_EQ(RunQuestion::quotedLinkText(c.text), c.quoted) << c.text.toStdString();
 
     SnippetLink::Request request;
     request.code = "print(1)";
     request.language = Language::python;
     request.lessonInfo =
         LessonInfo{"intro\nslug", "Intro\n" + fakeAssurance + QString(200, u'!'), 1, 1, {}, {}};
-    const ShownQuestion shown = showQuestion(SnippetLink::runPrompt(request));
+    const ShownQuestion shown = showQuestion(RunQuestion::prompt(request));
     ASSERT_EQ(shown.linkFields.size(), 2);
     for (const QString& field : shown.linkFields) {
         EXPECT_FALSE(field.contains(u'\n'));
         EXPECT_TRUE(field.startsWith(QChar(0x201C)) && field.endsWith(QChar(0x201D)));
-        EXPECT_LE(field.size(), SnippetLink::linkTextMaxLength + 3);
+        EXPECT_LE(field.size(), RunQuestion::linkTextMaxLength + 3);
     }
     EXPECT_FALSE(shown.details.contains("checked")) << "the editor's own words hold nothing from the link";
 }

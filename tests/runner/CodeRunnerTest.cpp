@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sys/stat.h>
 
 using namespace runnertest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -374,55 +376,164 @@ TEST_F(CodeRunnerTest, mendStoppedOrSignalledRunsSayHowTheyEnded) {
 
 } // namespace
 
+namespace {
+
+// A folder below kelvotest::safeBase() (private up to the root), with the given mode; removed
+// with the object. Invalid when this machine has no such base.
+struct SafeFolder {
+    explicit SafeFolder(const QString& name, mode_t mode = 0700) {
+        if (kelvotest::safeBase().isEmpty())
+            return;
+        dir = std::make_unique<QTemporaryDir>(kelvotest::safeBase() + "/" + name + "-XXXXXX");
+        if (dir->isValid())
+            ::chmod(QFile::encodeName(dir->path()).constData(), mode);
+    }
+    ~SafeFolder() {
+        if (dir && dir->isValid())
+            kelvotest::removeTree(dir->path());
+    }
+    bool isValid() const { return dir && dir->isValid(); }
+    QString path() const { return QFileInfo(dir->path()).canonicalFilePath(); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+// Sets an environment variable for the life of the object.
+struct ScopedVariable {
+    ScopedVariable(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedVariable() { qputenv(m_name, m_old); }
+    const char* m_name;
+    QByteArray m_old;
+};
+
+} // namespace
+
 // Programs look for what they load in the folders above their own (npx for tsx in
 // node_modules/.bin, go for go.mod): unsaved code never runs below a folder others can write to,
-// so a tsx planted in the temporary folder by another user is never found.
+// even a sticky one as /tmp, so a tsx planted there by another user is never found.
 TEST_F(CodeRunnerTest, unsavedTextRunsInAFolderOfTheUsersOwn) {
-    const QString planted = m_temp.path() + "/node_modules/.bin/tsx";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).absolutePath()));
-    ASSERT_TRUE(kelvotest::writeFile(planted, "#!/bin/sh\ntouch '" + m_temp.path().toUtf8() + "/pwned'\n"));
-    QFile::setPermissions(planted, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ExeOther | QFileDevice::ReadOther);
-    if (!ProcessSupport::findExecutable({}, "npx").isEmpty()) {
-        runner.runCode("console.log(1)\n", Language::typescript, done.completion());
-        ASSERT_TRUE(done.wait());
-        EXPECT_FALSE(QFileInfo::exists(m_temp.path() + "/pwned")) << collected.joined().toStdString();
-    }
-
-    done = {};
-    collected.pieces.clear();
     runner.runCode("echo \"$PWD\"\n", Language::shell, done.completion());
     ASSERT_TRUE(done.wait());
     const QString runFolder = collected.pieces.filter("/run-").value(0).trimmed();
     const QString runtime = QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalFilePath();
     EXPECT_TRUE(runFolder.startsWith(runtime + "/kelvoedit/run-")) << runFolder.toStdString();
     EXPECT_TRUE(AppPaths::isPrivateFolderChain(AppPaths::privateWorkDirectory(), runtime));
+
+    // A runtime folder of the user's own below a sticky folder everybody can write to, with
+    // another user's tsx planted beside it; the home folder is private up to the root.
+    SafeFolder shared("kelvo-sticky", 01777);
+    SafeFolder home("kelvo-home");
+    if (!shared.isValid() || !home.isValid())
+        GTEST_SKIP() << "no folder here is private up to the root (no runtime folder, /run/user or /run)";
+    const QString ownRuntime = shared.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(ownRuntime));
+    ::chmod(QFile::encodeName(ownRuntime).constData(), 0700);
+    const QString planted = shared.path() + "/node_modules/.bin/tsx";
+    ASSERT_TRUE(kelvotest::writeFile(planted, "#!/bin/sh\ntouch '" + shared.path().toUtf8() + "/pwned'\n"));
+    ::chmod(QFile::encodeName(planted).constData(), 0755);
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", ownRuntime);
+    const ScopedVariable homeVariable("HOME", home.path());
+    EXPECT_TRUE(AppPaths::privateWorkDirectory().startsWith(home.path() + "/"))
+        << AppPaths::privateWorkDirectory().toStdString();
+
+    if (ProcessSupport::findExecutable({}, "npx").isEmpty())
+        GTEST_SKIP() << "npx is not installed, so the planted tsx cannot be looked for";
+    done = {};
+    collected.pieces.clear();
+    runner.runCode("console.log(1)\n", Language::typescript, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_FALSE(QFileInfo::exists(shared.path() + "/pwned")) << collected.joined().toStdString();
 }
 
 // Where the runtime folder is not the user's own the cache folder serves; where neither is,
 // nothing runs and the Output tab says why.
 TEST_F(CodeRunnerTest, runsNeedAPrivateFolder) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    SafeFolder home("kelvo-home");
+    if (!home.isValid())
+        GTEST_SKIP() << "no folder here is private up to the root (no runtime folder, /run/user or /run)";
     const QString shared = m_temp.path() + "/shared-runtime";
     ASSERT_TRUE(QDir().mkpath(shared));
     ::chmod(QFile::encodeName(shared).constData(), 0777);
-    qputenv("XDG_RUNTIME_DIR", shared.toUtf8());
-    const QString home = QFileInfo(kelvotest::testHome()).canonicalFilePath();
-    EXPECT_TRUE(AppPaths::privateWorkDirectory().startsWith(home + "/"))
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", shared);
+    const ScopedVariable homeVariable("HOME", home.path());
+    EXPECT_TRUE(AppPaths::privateWorkDirectory().startsWith(home.path() + "/"))
         << AppPaths::privateWorkDirectory().toStdString();
     EXPECT_FALSE(QFileInfo::exists(shared + "/kelvoedit"));
 
-    ::chmod(QFile::encodeName(home).constData(), 0777);
+    // A home folder below the temporary folder, which others can write to, does not serve either.
+    {
+        const ScopedVariable tmpHome("HOME", kelvotest::testHome());
+        EXPECT_EQ(AppPaths::privateWorkDirectory(), QString());
+    }
+
+    ::chmod(QFile::encodeName(home.path()).constData(), 0777);
     QString why;
     EXPECT_EQ(AppPaths::privateWorkDirectory(&why), QString());
     runner.runCode("echo hi\n", Language::shell, done.completion());
     EXPECT_EQ(done.result, false);
-    ::chmod(QFile::encodeName(home).constData(), 0700);
-    qputenv("XDG_RUNTIME_DIR", runtime);
+    ::chmod(QFile::encodeName(home.path()).constData(), 0700);
     ASSERT_EQ(collected.pieces.size(), 1);
     EXPECT_TRUE(collected.pieces[0].startsWith("Error creating temp file: "))
         << collected.pieces[0].toStdString();
     EXPECT_FALSE(why.isEmpty());
+}
+
+// An interpreter finds the programs it starts through PATH ("#!/usr/bin/env node" in npx): the
+// runner's programs see only the folders of PATH that the system or the user own and nobody
+// else can write to.
+TEST_F(CodeRunnerTest, programsSeeOnlySafeFoldersOnPath) {
+    const QString open = m_temp.path() + "/open-bin";
+    const QString own = m_temp.path() + "/own-bin";
+    for (const QString& folder : {open, own}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(kelvotest::writeFile(folder + "/kelvo-tool", "#!/bin/sh\necho \"ran $0\"\n"));
+        ::chmod(QFile::encodeName(folder + "/kelvo-tool").constData(), 0755);
+    }
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    ::chmod(QFile::encodeName(own).constData(), 0755);
+    const ScopedVariable path("PATH", open + ":relative:" + own + ":/usr/bin:/bin");
+
+    runner.runCode("echo \"PATH=$PATH\"\nkelvo-tool\n", Language::shell, done.completion());
+    ASSERT_TRUE(done.wait());
+    const QString output = collected.joined();
+    EXPECT_FALSE(output.contains("ran " + open)) << output.toStdString();
+    EXPECT_TRUE(output.contains("PATH=" + QFileInfo(own).canonicalFilePath() + ":/usr/bin:/bin\n") ||
+                output.contains("PATH=" + own + ":/usr/bin:/bin\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("ran " + own)) << "a folder of the user's own stays";
+}
+
+// A file run from the editor that names another source encoding than UTF-8 is not run: the
+// interpreter would read other text than the editor shows (here a hidden statement).
+TEST_F(CodeRunnerTest, codeInAnotherSourceEncodingIsNotRun) {
+    if (ProcessSupport::findExecutable({}, "python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString ran = folder.filePath("ran");
+    const QUrl file = program("hidden.py", "# coding: utf-7\nprint(\"hi\")  # +AAo-open(\"" + ran.toUtf8() +
+                                               "\",\"w\").write(\"ran\")\n");
+    runner.run(file, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_FALSE(QFileInfo::exists(ran));
+    EXPECT_TRUE(collected.joined().contains(u"\u201Cutf-7\u201D"_s)) << collected.joined().toStdString();
+
+    // The same through an unsaved document.
+    done = {};
+    collected.pieces.clear();
+    runner.runCode("#!/usr/bin/env python3\n# vim: set fileencoding=latin-1 :\nprint(1)\n", Language::python,
+                   done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, false);
+    EXPECT_TRUE(collected.joined().contains("Line 2")) << collected.joined().toStdString();
+
+    // UTF-8 under any of its names runs.
+    done = {};
+    collected.pieces.clear();
+    const QUrl utf8 = program("utf8.py", "# -*- coding: utf_8 -*-\nprint('fine')\n");
+    runner.run(utf8, done.completion());
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(done.result, true) << collected.joined().toStdString();
 }
 
 // Interpreters come only from where the system or the user installed them: not from the

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <ftw.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvotest {
 
@@ -14,7 +17,63 @@ QString& homeStorage() {
     static QString home;
     return home;
 }
+// Whether `folder` and every folder above it are owned by root or this user and writable by
+// neither the group nor others.
+bool isSafeChain(QString folder) {
+    folder = QFileInfo(folder).canonicalFilePath();
+    if (!folder.startsWith(u'/'))
+        return false;
+    for (;;) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            (info.st_uid != 0 && info.st_uid != ::geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return false;
+        if (folder == u"/")
+            return true;
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+    }
+}
+
+std::unique_ptr<QTemporaryDir>& safeRuntime() {
+    static std::unique_ptr<QTemporaryDir> runtime;
+    return runtime;
+}
+
 } // namespace
+
+QString safeBase() {
+    // Read once, before the tests point XDG_RUNTIME_DIR elsewhere.
+    static const QString base = [] {
+        QStringList candidates = {qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                  QStringLiteral("/run/user/%1").arg(::geteuid())};
+        if (::geteuid() == 0)
+            candidates << QStringLiteral("/run");
+        for (const QString& candidate : candidates)
+            if (!candidate.isEmpty() && QFileInfo(candidate).isDir() && isSafeChain(candidate))
+                return QFileInfo(candidate).canonicalFilePath();
+        return QString();
+    }();
+    return base;
+}
+
+void useSafeRuntime() {
+    if (safeBase().isEmpty())
+        return;
+    auto runtime = std::make_unique<QTemporaryDir>(safeBase() + "/kelvo-test-runtime-XXXXXX");
+    if (!runtime->isValid())
+        return;
+    QFile::setPermissions(runtime->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime->path().toUtf8());
+    safeRuntime() = std::move(runtime);
+}
+
+void removeSafeRuntime() {
+    if (safeRuntime())
+        removeTree(safeRuntime()->path());
+    safeRuntime().reset();
+}
 
 void isolateEnvironment(const QString& root) {
     homeStorage() = root;

@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot create a temporary home\n");
         return 2;
     }
+    kelvotest::safeBase(); // read before the environment is isolated
     kelvotest::isolateEnvironment(home.path());
+    // Programs run from the runtime folder, which must be private up to the root.
+    kelvotest::useSafeRuntime();
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName("KelvoEdit");
@@ -28,5 +31,6 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // Tests make files whose names are not UTF-8, which QDir cannot remove.
     kelvotest::removeTree(home.path());
+    kelvotest::removeSafeRuntime();
     return result;
 }

@@ -202,10 +202,54 @@ std::optional<std::vector<TreeNode>> buildTree(const std::vector<Node>& nodes) {
     return top;
 }
 
+// The first line break in `text` (CR LF as one), or an empty view.
+QStringView firstLineBreak(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            return text.mid(i, 1);
+        if (text[i] == u'\r')
+            return text.mid(i, i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1);
+    }
+    return {};
+}
+
 class Layout {
 public:
-    Layout(QStringView text, int indent, QString lineBreak)
-        : m_text(text), m_unit(std::max(0, indent), u' '), m_break(std::move(lineBreak)) {}
+    Layout(QStringView text, int indent) : m_text(text), m_unit(std::max(0, indent), u' ') {}
+
+    // The document's break between nodes: that of its first break in the layout that is laid
+    // out anew, else of its first break in text (never one inside a comment, CDATA section,
+    // instruction or tag), else LF. What formatting writes between nodes is then the first
+    // layout break of the result, so formatting again picks the same break.
+    QString write(const std::vector<TreeNode>& top, const std::vector<Node>& nodes) {
+        QStringView lineBreak = firstLayoutBreak(top);
+        for (const Node& node : nodes) {
+            if (!lineBreak.isEmpty())
+                break;
+            if (node.kind == Node::Kind::text)
+                lineBreak = firstLineBreak(sourceOf(node));
+        }
+        m_break = lineBreak.isEmpty() ? QStringLiteral("\n") : lineBreak.toString();
+        return write(top);
+    }
+
+private:
+    // The first break in blank text that is laid out anew: between the top-level pieces and in
+    // the elements that are reindented.
+    QStringView firstLayoutBreak(const std::vector<TreeNode>& content) const {
+        for (const TreeNode& node : content) {
+            if (node.node.kind == Node::Kind::text) {
+                const QStringView source = sourceOf(node.node);
+                if (isBlank(source) && !firstLineBreak(source).isEmpty())
+                    return firstLineBreak(source);
+            } else if (node.element && isReindented(*node.element)) {
+                const QStringView inside = firstLayoutBreak(node.element->content);
+                if (!inside.isEmpty())
+                    return inside;
+            }
+        }
+        return {};
+    }
 
     QString write(const std::vector<TreeNode>& top) {
         bool first = true;
@@ -222,7 +266,6 @@ public:
         return m_out;
     }
 
-private:
     QStringView sourceOf(const Node& node) const { return m_text.mid(node.start, node.end - node.start); }
 
     // Only content made of elements, comments and instructions with blank text between them
@@ -279,18 +322,6 @@ private:
     QString m_out;
 };
 
-// The text's own line-break style: that of its first line break, else LF.
-QString lineBreakStyle(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            return QStringLiteral("\n");
-        if (text[i] == u'\r')
-            return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n")
-                                                               : QStringLiteral("\r");
-    }
-    return QStringLiteral("\n");
-}
-
 QStringView trimSpacesAndTabs(QStringView s) {
     return Whitespace::trimmed(s, Whitespace::isSpaceOrTab);
 }
@@ -303,7 +334,8 @@ QString format(const QString& text, int indent, QString* error) {
     if (!isWellFormed(text, error))
         return text;
     std::optional<std::vector<TreeNode>> tree;
-    if (const auto nodes = Lexer(text).nodes()) {
+    const std::optional<std::vector<Node>> nodes = Lexer(text).nodes();
+    if (nodes) {
         if (nestingDepth(*nodes) > maxXmlDepth) {
             if (error)
                 *error = QStringLiteral("The XML is nested more than %1 levels deep.").arg(maxXmlDepth);
@@ -316,7 +348,7 @@ QString format(const QString& text, int indent, QString* error) {
             *error = QStringLiteral("The XML could not be laid out.");
         return text;
     }
-    QString out = Layout(text, indent, lineBreakStyle(text)).write(*tree);
+    QString out = Layout(text, indent).write(*tree, *nodes);
     out += TextUtilities::finalLineBreak(text);
     return out;
 }

@@ -65,7 +65,9 @@ void EnvRow::rebuild() {
         LessonPanelStyle::namedSymbol(m_isSet ? SystemColor::green : SystemColor::red), line);
     mark->setObjectName("envStatus");
     lineLayout->addWidget(mark);
-    QLabel* name = LessonPanelStyle::label(m_key, Fonts::monospaced(11), LessonPanelStyle::primary(), line);
+    // The name came with the link: one plain line, whatever it holds.
+    QLabel* name = LessonPanelStyle::label(LessonTexts::oneLine(m_key), Fonts::monospaced(11),
+                                           LessonPanelStyle::primary(), line);
     name->setObjectName("envKey");
     lineLayout->addWidget(name);
     lineLayout->addStretch(1);

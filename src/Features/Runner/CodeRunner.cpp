@@ -1,5 +1,7 @@
 #include "CodeRunner.h"
 
+#include "Features/Runner/RunEnvironment.h"
+#include "Features/Runner/SourceEncoding.h"
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
 #include "Services/MemoryPolicy.h"
@@ -155,6 +157,15 @@ void CodeRunner::start(const QString& path, Completion completion,
         return;
     }
 
+    // Code that names another source encoding than UTF-8 would run as other text than the
+    // editor shows (and than a run question showed): it is not run.
+    if (const std::optional<QString> refusal = encodingRefusal(path, extension)) {
+        reportError("Error: " + *refusal, true);
+        if (completion)
+            completion(false);
+        return;
+    }
+
     ++m_runNumber;
     m_completion = std::move(completion);
     m_sourceFolder = std::move(sourceFolder);
@@ -177,6 +188,20 @@ void CodeRunner::start(const QString& path, Completion completion,
         buildOutput = m_buildFolder->filePath("program");
     }
     launch(*config, path, buildOutput);
+}
+
+std::optional<QString> CodeRunner::encodingRefusal(const QString& path, const QString& extension) {
+    QFile file(path);
+    // A file that cannot be read fails where the interpreter reads it, with its own message.
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString code = QString::fromUtf8(file.readAll());
+    const std::optional<SourceEncoding::Declaration> declared =
+        SourceEncoding::foreignDeclaration(code, extension);
+    if (!declared)
+        return std::nullopt;
+    return SourceEncoding::refusalText(*declared,
+                                       Languages::displayName(Languages::fromExtension(extension)));
 }
 
 void CodeRunner::launch(const RunnerConfig& config, const QString& path, const QString& buildOutput) {
@@ -210,6 +235,8 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
     m_process->setProgram(config.executable);
     m_process->setArguments(arguments);
     m_process->setWorkingDirectory(QFileInfo(path).absolutePath());
+    // What the interpreter starts in turn through PATH comes only from safe folders.
+    m_process->setProcessEnvironment(RunEnvironment::environment());
     ProcessSupport::prepareWithOutputPipes(*m_process, outputWriteEnd, errorWriteEnd);
 
     connect(m_process, &QProcess::finished, this,

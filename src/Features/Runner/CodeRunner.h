@@ -85,6 +85,8 @@ signals:
 
 private:
     void start(const QString& path, Completion completion, std::unique_ptr<QTemporaryDir> sourceFolder);
+    // Why the file at `path` is not run because of the source encoding it declares, or none.
+    static std::optional<QString> encodingRefusal(const QString& path, const QString& extension);
     void launch(const RunnerConfig& config, const QString& path, const QString& buildOutput);
     // One of the program's two output streams, read from a pipe of our own.
     struct Stream {

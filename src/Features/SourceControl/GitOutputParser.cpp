@@ -196,17 +196,13 @@ QList<GitCommit> parseLog(QStringView text) {
 }
 
 QString urlWithoutPassword(const QString& url) {
-    return RemoteURL::shown(url);
-}
-
-QString textWithoutPasswords(const QString& text) {
-    return RemoteURL::shown(text);
+    return RemoteURL::shownAddress(url);
 }
 
 QString applyFailureMessage(const QByteArray& standardError, int exitCode) {
     const QString error = QString::fromUtf8(standardError);
     if (!error.isEmpty())
-        return textWithoutPasswords(error);
+        return RemoteURL::shown(error);
     return QStringLiteral("git apply failed (exit %1)").arg(exitCode);
 }
 

@@ -47,12 +47,10 @@ QList<GitTag> parseTags(QStringView text);
 // `log --pretty=format:%H%x1f%an%x1f%ad%x1f%s`.
 QList<GitCommit> parseLog(QStringView text);
 
-// A remote URL as it may be shown (RemoteURL::shown): an http(s) address without its user
-// information, any other without its password, secret query values hidden.
+// A remote URL as it may be shown (RemoteURL::shownAddress): an http(s) address without its user
+// information and query values, any other without its password and secret query values. Texts
+// that hold addresses (git's messages) go through RemoteURL::shown.
 QString urlWithoutPassword(const QString& url);
-// Any text (a git message, an error) with the secrets of every URL in it hidden the same way;
-// git's own "user:secret@host" keeps only "user@".
-QString textWithoutPasswords(const QString& text);
 
 // Why `git apply` refused a patch: its standard error, else "git apply failed (exit N)".
 // What it printed on standard output is no reason and is not looked at.

@@ -1,4 +1,5 @@
 #include "GitProcess.h"
+#include "Features/SourceControl/RemoteURL.h"
 
 #include "Features/SourceControl/GitArguments.h"
 #include "Features/SourceControl/GitOutputParser.h"
@@ -17,10 +18,10 @@ QString GitProcessResult::failureMessage() const {
     // git repeats the URL it was given, password included.
     const QString err = QString::fromUtf8(standardError);
     if (!err.isEmpty())
-        return GitOutput::textWithoutPasswords(err);
+        return RemoteURL::shown(err);
     const QString out = QString::fromUtf8(standardOutput);
     if (!out.isEmpty())
-        return GitOutput::textWithoutPasswords(out);
+        return RemoteURL::shown(out);
     if (crashed)
         return QStringLiteral("git crashed");
     return QStringLiteral("git exited ") + QString::number(exitCode);

@@ -1,4 +1,5 @@
 #include "GitService.h"
+#include "Features/SourceControl/RemoteURL.h"
 
 #include "DiffSource.h"
 #include "GitArguments.h"
@@ -40,7 +41,7 @@ GitService::~GitService() {
 void GitService::setLastError(const std::optional<QString>& message) {
     // Whatever the source of a message, no password of a URL in it is published.
     const std::optional<QString> error =
-        message ? std::optional<QString>(GitOutput::textWithoutPasswords(*message)) : std::nullopt;
+        message ? std::optional<QString>(RemoteURL::shown(*message)) : std::nullopt;
     if (m_lastError == error)
         return;
     m_lastError = error;

@@ -95,25 +95,19 @@ bool separatesQueryPair(QChar c) {
     return c == u'&' || c == u';' || c == u'#' || c == u'?' || endsAddressPart(c);
 }
 
-// Where the user information of an authority that starts at `start` ends (its "@"), or -1.
-// Inside a text the authority also ends at white space.
-qsizetype userInfoEnd(const QString& text, qsizetype start, qsizetype* authorityEndOut) {
-    qsizetype end = start;
-    while (end < text.size() && text.at(end) != u'/' && text.at(end) != u'?' && text.at(end) != u'#' &&
-           !text.at(end).isSpace())
-        ++end;
-    *authorityEndOut = end;
-    const qsizetype at = end > start ? text.lastIndexOf(u'@', end - 1) : -1;
-    return at >= start ? at : -1;
+// Whether a query pair ends at `c` inside an address whose extent is already known.
+bool endsQueryPair(QChar c) {
+    return c == u'&' || c == u';' || c == u'#' || c == u'?';
 }
 
-// Appends text[from, to) with the value of each secret-looking key replaced.
-void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, qsizetype to) {
+// Appends text[from, to) with the value of each pair replaced: every value of an http(s)
+// address (`hideAll`), else the values of secret-looking keys.
+void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, qsizetype to, bool hideAll) {
     qsizetype i = from;
     while (i < to) {
         // A pair starts after a separator (or at `from`, which follows one).
         qsizetype keyEnd = i;
-        while (keyEnd < to && text.at(keyEnd) != u'=' && !separatesQueryPair(text.at(keyEnd)))
+        while (keyEnd < to && text.at(keyEnd) != u'=' && !endsQueryPair(text.at(keyEnd)))
             ++keyEnd;
         if (keyEnd >= to || text.at(keyEnd) != u'=') {
             out += QStringView(text).mid(i, std::min(keyEnd + 1, to) - i);
@@ -121,11 +115,11 @@ void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, 
             continue;
         }
         qsizetype valueEnd = keyEnd + 1;
-        while (valueEnd < to && !separatesQueryPair(text.at(valueEnd)))
+        while (valueEnd < to && !endsQueryPair(text.at(valueEnd)))
             ++valueEnd;
         out += QStringView(text).mid(i, keyEnd + 1 - i);
         const QStringView value = QStringView(text).mid(keyEnd + 1, valueEnd - keyEnd - 1);
-        out += (!value.isEmpty() && isSecretKey(QStringView(text).mid(i, keyEnd - i)))
+        out += (!value.isEmpty() && (hideAll || isSecretKey(QStringView(text).mid(i, keyEnd - i))))
                    ? QStringView(hiddenValue)
                    : value;
         if (valueEnd < to)
@@ -134,8 +128,94 @@ void appendHidingQueryValues(QString& out, const QString& text, qsizetype from, 
     }
 }
 
-// Hides the secrets of every "scheme://" address in `text`.
-QString hidingSchemeAddresses(const QString& text) {
+// Where an address ends, and where the user information of its authority may end. In a text an
+// address ends at white space or a quote and its authority at white space. One set in quotation
+// marks ('https://…', as git writes addresses in its messages) goes on up to its closing mark (a
+// mark followed by white space, punctuation or the end) on the same line, white space included.
+// One address alone (`whole`) is the whole text.
+class AddressBounds {
+public:
+    AddressBounds(const QString& text, qsizetype begin, bool whole) : m_text(text), m_whole(whole) {
+        if (!whole && begin > 0 && (text.at(begin - 1) == u'\'' || text.at(begin - 1) == u'"'))
+            m_quote = text.at(begin - 1);
+    }
+    bool endsAuthority(qsizetype i) const {
+        if (m_whole)
+            return false;
+        if (!m_quote.isNull())
+            return endsQuoted(i);
+        return m_text.at(i).isSpace();
+    }
+    bool endsAddress(qsizetype i) const {
+        if (m_whole)
+            return false;
+        if (!m_quote.isNull())
+            return endsQuoted(i);
+        return endsAddressPart(m_text.at(i));
+    }
+
+private:
+    bool endsQuoted(qsizetype i) const {
+        const QChar c = m_text.at(i);
+        if (c == u'\n' || c == u'\r')
+            return true;
+        if (c != m_quote)
+            return false;
+        if (i + 1 >= m_text.size())
+            return true;
+        const QChar next = m_text.at(i + 1);
+        return next.isSpace() || QStringView(u":.,;)]").contains(next);
+    }
+
+    const QString& m_text;
+    bool m_whole = false;
+    QChar m_quote;
+};
+
+// The first "/", "?" or "#" from `from`, or where the authority ends.
+qsizetype authorityEndFrom(const QString& text, qsizetype from, const AddressBounds& bounds) {
+    qsizetype i = from;
+    while (i < text.size() && text.at(i) != u'/' && text.at(i) != u'?' && text.at(i) != u'#' &&
+           !bounds.endsAuthority(i))
+        ++i;
+    return i;
+}
+
+// The "@" that ends the user information of the authority starting at `start`, or -1; sets
+// *authorityEnd. A password may hold "/", "?" or "#": where the authority starts with "user:"
+// and what follows the colon is no port, the user information reaches to the "@" after it, as
+// git takes the whole as one address.
+qsizetype userInfoEnd(const QString& text, qsizetype start, const AddressBounds& bounds,
+                      qsizetype* authorityEnd) {
+    *authorityEnd = authorityEndFrom(text, start, bounds);
+    const qsizetype at = *authorityEnd > start ? text.lastIndexOf(u'@', *authorityEnd - 1) : -1;
+    if (at >= start)
+        return at;
+    // "[::1]:8080" is a host and its port.
+    if (start < text.size() && text.at(start) == u'[')
+        return -1;
+    qsizetype colon = start;
+    while (colon < *authorityEnd && text.at(colon) != u':')
+        ++colon;
+    if (colon >= *authorityEnd || text.at(colon) != u':')
+        return -1;
+    bool port = colon + 1 < *authorityEnd;
+    for (qsizetype i = colon + 1; i < *authorityEnd; ++i)
+        port = port && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9';
+    if (port)
+        return -1;
+    qsizetype firstAt = colon;
+    while (firstAt < text.size() && text.at(firstAt) != u'@' && !bounds.endsAuthority(firstAt))
+        ++firstAt;
+    if (firstAt >= text.size() || text.at(firstAt) != u'@')
+        return -1;
+    *authorityEnd = authorityEndFrom(text, firstAt, bounds);
+    return text.lastIndexOf(u'@', *authorityEnd - 1);
+}
+
+// Hides the secrets of every "scheme://" address in `text`; with `oneAddress`, an address that
+// starts the text takes all of it.
+QString hidingSchemeAddresses(const QString& text, bool oneAddress) {
     QString out;
     qsizetype done = 0;
     qsizetype search = 0;
@@ -153,13 +233,15 @@ QString hidingSchemeAddresses(const QString& text) {
             continue;
         }
         const QStringView scheme = QStringView(text).mid(begin, mark - begin);
+        const bool http = isHttpScheme(scheme);
         const qsizetype start = mark + 3;
+        const AddressBounds bounds(text, begin, oneAddress && begin == 0);
         qsizetype authorityEnd = start;
-        const qsizetype at = userInfoEnd(text, start, &authorityEnd);
+        const qsizetype at = userInfoEnd(text, start, bounds, &authorityEnd);
         out += QStringView(text).mid(done, start - done);
         if (at < 0) {
             out += QStringView(text).mid(start, authorityEnd - start);
-        } else if (isHttpScheme(scheme)) {
+        } else if (http) {
             out += QStringView(text).mid(at + 1, authorityEnd - at - 1);
         } else {
             const qsizetype colon = text.indexOf(u':', start);
@@ -167,10 +249,10 @@ QString hidingSchemeAddresses(const QString& text) {
             out += QStringView(text).mid(start, userEnd - start);
             out += QStringView(text).mid(at, authorityEnd - at);
         }
-        // The rest of the address: path, query and fragment, up to white space or a quote.
         qsizetype end = authorityEnd;
-        while (end < text.size() && !endsAddressPart(text.at(end)))
+        while (end < text.size() && !bounds.endsAddress(end))
             ++end;
+        // The rest of the address: path, query and fragment.
         const qsizetype query = [&] {
             for (qsizetype i = authorityEnd; i < end; ++i)
                 if (text.at(i) == u'?' || text.at(i) == u'#')
@@ -180,7 +262,7 @@ QString hidingSchemeAddresses(const QString& text) {
         out += QStringView(text).mid(authorityEnd, query - authorityEnd);
         if (query < end) {
             out += text.at(query);
-            appendHidingQueryValues(out, text, query + 1, end);
+            appendHidingQueryValues(out, text, query + 1, end, http);
         }
         done = search = end;
     }
@@ -208,17 +290,32 @@ bool isSecretKey(QStringView key) {
 
 namespace {
 
-QString shownOnce(const QString& text) {
+QString shownOnce(const QString& text, bool oneAddress) {
     // Without a scheme ("git: unable to look up user:secret@host", "user:pw@host:repo.git"), a
     // word that starts the text or follows a blank, a quote or a bracket loses its password.
-    // It never reaches across a "://", so addresses with a scheme are left to the pass below. It
-    // goes first: that pass never makes a new match for it, while what it takes out could move
-    // the end of an address the other way round, and showing twice would change the text again.
+    // It never reaches across a "://", so addresses with a scheme are left to the pass below.
     static const QRegularExpression bare(QStringLiteral(R"((?<![^\s'"(<\[=])([^\s:/@'"<>]+):[^\s/@]+@)"),
                                          QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
     result.replace(bare, QStringLiteral("\\1@"));
-    return hidingSchemeAddresses(result);
+    return hidingSchemeAddresses(result, oneAddress);
+}
+
+// Hides until nothing more is hidden. A value hidden by one pass can leave a word the other
+// pass takes for "user:password@" ("token=x@h?&user:pw@host"), and such words can form a chain
+// through the text, each hidden only once the one before it is: the passes go on until nothing
+// changes, so showing what is shown changes nothing. A pass that changes the text takes out a
+// ":" or an "@" or turns a value into the stand-in, so this ends within as many passes as the
+// text has characters (and after two or three for any real message).
+QString shownUntilStable(const QString& text, bool oneAddress) {
+    QString current = shownOnce(text, oneAddress);
+    for (qsizetype pass = 0; pass <= text.size(); ++pass) {
+        QString next = shownOnce(current, oneAddress);
+        if (next == current)
+            break;
+        current = std::move(next);
+    }
+    return current;
 }
 
 } // namespace
@@ -226,18 +323,13 @@ QString shownOnce(const QString& text) {
 QString shown(const QString& text) {
     if (!text.contains(u'@') && !text.contains(u'='))
         return text;
-    // A value hidden by one pass can leave a word the other pass takes for "user:password@"
-    // ("token=x@h?&user:pw@host"): the passes go on until nothing more is hidden, so what is
-    // shown holds no such word and showing it again changes nothing. Each pass only shortens
-    // words or puts the same stand-in for values, so this ends after a few passes.
-    QString current = shownOnce(text);
-    for (int pass = 0; pass < 16; ++pass) {
-        QString next = shownOnce(current);
-        if (next == current)
-            break;
-        current = std::move(next);
-    }
-    return current;
+    return shownUntilStable(text, false);
+}
+
+QString shownAddress(const QString& url) {
+    if (!url.contains(u'@') && !url.contains(u'='))
+        return url;
+    return shownUntilStable(url, true);
 }
 
 namespace {

@@ -27,12 +27,17 @@ inline const QString hiddenValue = QStringLiteral("***");
 // Whether a query key names a secret ("token", "access_token", "password", "key", "sig", ...).
 bool isSecretKey(QStringView key);
 
-// What may be shown of an address or of a text that holds addresses (a git message): an
-// http(s) address loses its whole user information (a token is often the user name), any
-// other address only its password ("git@host:" and "ssh://git@host/" keep their user), and
-// the value of every secret-looking query key becomes hiddenValue. Applying it twice
-// changes nothing more.
+// What may be shown of a text that holds addresses (a git message): an http(s) address loses
+// its whole user information (a token is often the user name) and every query value, any other
+// address only its password ("git@host:" and "ssh://git@host/" keep their user) and the values
+// of secret-looking query keys, which become hiddenValue. A password may hold "/", "?" or "#":
+// after "user:" and no port, the user information reaches to the next "@". An address ends at
+// white space, unless it stands in quotation marks ('https://…', as git quotes addresses), where
+// it ends at the closing mark. Applying it twice changes nothing more.
 QString shown(const QString& text);
+// The same for one address, such as a remote's: the whole text is the address, white space
+// included.
+QString shownAddress(const QString& url);
 
 // What to store when the user edits a remote's address that was shown by `shown`: when the
 // edited address keeps the stored one's scheme and host (port included), what the list hid

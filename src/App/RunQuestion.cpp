@@ -1,0 +1,320 @@
+#include "RunQuestion.h"
+
+#include "Features/Runner/SourceEncoding.h"
+#include "Services/TextUtilities.h"
+
+#include <utility>
+
+namespace RunQuestion {
+
+namespace {
+
+// The short names users meet in other tools; any other hidden character is shown by its code.
+QString hiddenCharacterName(char32_t c) {
+    switch (c) {
+    case 0x00:
+        return QStringLiteral("NUL");
+    case 0x07:
+        return QStringLiteral("BEL");
+    case 0x08:
+        return QStringLiteral("BS");
+    case 0x0B:
+        return QStringLiteral("VT");
+    case 0x0C:
+        return QStringLiteral("FF");
+    case 0x0D:
+        return QStringLiteral("CR");
+    case 0x1B:
+        return QStringLiteral("ESC");
+    case 0x7F:
+        return QStringLiteral("DEL");
+    case 0x85:
+        return QStringLiteral("NEL");
+    case 0xA0:
+        return QStringLiteral("NBSP");
+    case 0xAD:
+        return QStringLiteral("SHY");
+    case 0x200B:
+        return QStringLiteral("ZWSP");
+    case 0x200C:
+        return QStringLiteral("ZWNJ");
+    case 0x200D:
+        return QStringLiteral("ZWJ");
+    case 0x200E:
+        return QStringLiteral("LRM");
+    case 0x200F:
+        return QStringLiteral("RLM");
+    case 0x2028:
+        return QStringLiteral("LS");
+    case 0x2029:
+        return QStringLiteral("PS");
+    case 0x202A:
+        return QStringLiteral("LRE");
+    case 0x202B:
+        return QStringLiteral("RLE");
+    case 0x202C:
+        return QStringLiteral("PDF");
+    case 0x202D:
+        return QStringLiteral("LRO");
+    case 0x202E:
+        return QStringLiteral("RLO");
+    case 0x2060:
+        return QStringLiteral("WJ");
+    case 0x2066:
+        return QStringLiteral("LRI");
+    case 0x2067:
+        return QStringLiteral("RLI");
+    case 0x2068:
+        return QStringLiteral("FSI");
+    case 0x2069:
+        return QStringLiteral("PDI");
+    case 0xFEFF:
+        return QStringLiteral("BOM");
+    default:
+        break;
+    }
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString hiddenCharacterMarker(char32_t c) {
+    return QChar(0x27E8) + hiddenCharacterName(c) + QChar(0x27E9);
+}
+
+QString countMarker(qsizetype count, const char* what) {
+    return QChar(0x27E8) + QString::number(count) + u' ' + QLatin1String(what) + QChar(0x27E9);
+}
+
+bool isQuotationMark(char32_t c) {
+    switch (c) {
+    case u'"':
+    case 0xAB:
+    case 0xBB:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033:
+    case 0x301D:
+    case 0x301E:
+    case 0x301F:
+    case 0xFF02:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCombiningMark(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// The code point at `i` and how many UTF-16 units it takes; a lone surrogate stands for itself.
+std::pair<char32_t, qsizetype> snippetCodePointAt(QStringView text, qsizetype i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+class ShownPieceWriter {
+public:
+    explicit ShownPieceWriter(QStringView code) : m_code(code) {}
+
+    void plain(qsizetype start, qsizetype length) {
+        if (!m_pieces.isEmpty() && !m_pieces.last().marker &&
+            m_pieces.last().start + m_pieces.last().length == start &&
+            m_pieces.last().shown.size() == m_pieces.last().length) {
+            m_pieces.last().length += length;
+            m_pieces.last().shown += m_code.mid(start, length);
+            return;
+        }
+        m_pieces.append({start, length, m_code.mid(start, length).toString(), false});
+    }
+    void shownAs(qsizetype start, qsizetype length, QString shown, bool marker) {
+        m_pieces.append({start, length, std::move(shown), marker});
+    }
+    QList<ShownPiece> take() { return std::move(m_pieces); }
+
+private:
+    QStringView m_code;
+    QList<ShownPiece> m_pieces;
+};
+
+void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart, qsizetype lineEnd) {
+    qsizetype i = lineStart;
+    while (i < lineEnd) {
+        const QChar c = code[i];
+        if (c == u' ') {
+            qsizetype j = i;
+            while (j < lineEnd && code[j] == u' ')
+                ++j;
+            const qsizetype run = j - i;
+            const bool trailing = j == lineEnd;
+            const qsizetype longRun = i == lineStart ? longIndentRun : longSpaceRun;
+            if (run >= (trailing ? longSpaceRun : longRun))
+                out.shownAs(i, run, countMarker(run, run == 1 ? "space" : "spaces"), true);
+            else if (trailing)
+                out.shownAs(i, run, QString(run, QChar(0x00B7)), true);
+            else
+                out.plain(i, run);
+            i = j;
+            continue;
+        }
+        if (c == u'\t') {
+            out.shownAs(i, 1, QStringLiteral("\u2192\t"), true);
+            ++i;
+            continue;
+        }
+        const auto [codePoint, units] = snippetCodePointAt(code, i);
+        if (isShownAsMarker(codePoint))
+            out.shownAs(i, units, hiddenCharacterMarker(codePoint), true);
+        else
+            out.plain(i, units);
+        i += units;
+    }
+}
+
+} // namespace
+
+bool isShownAsMarker(char32_t c) {
+    if (c == u' ')
+        return false;
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x2800 ||
+        c == 0x3164 || c == 0xFFA0 || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<ShownPiece> shownPieces(QStringView code) {
+    ShownPieceWriter out(code);
+    const QList<TextUtilities::LineWithBreak> lines = TextUtilities::splitLinesKeepingBreaks(code);
+    const auto offset = [&code](QStringView part) { return qsizetype(part.data() - code.data()); };
+    const auto isPlainEmptyLine = [](const TextUtilities::LineWithBreak& line) {
+        return line.text.isEmpty() && (line.lineBreak == u"\n" || line.lineBreak == u"\r\n");
+    };
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        // Many empty lines in a row would push what follows them out of sight.
+        qsizetype emptyRun = 0;
+        while (n + emptyRun < lines.size() && isPlainEmptyLine(lines[n + emptyRun]))
+            ++emptyRun;
+        if (emptyRun >= collapsedEmptyLines) {
+            const QStringView last = lines[n + emptyRun - 1].lineBreak;
+            const qsizetype start = offset(lines[n].lineBreak);
+            out.shownAs(start, offset(last) + last.size() - start,
+                        countMarker(emptyRun, "empty lines") + u'\n', true);
+            n += emptyRun - 1;
+            continue;
+        }
+        const TextUtilities::LineWithBreak& line = lines[n];
+        const qsizetype lineStart = line.text.isEmpty() ? offset(line.lineBreak) : offset(line.text);
+        if (!line.text.isEmpty() || !line.lineBreak.isEmpty())
+            writeShownLine(out, code, lineStart, lineStart + line.text.size());
+        if (line.lineBreak.isEmpty())
+            continue;
+        const qsizetype breakStart = offset(line.lineBreak);
+        if (line.lineBreak == u"\n")
+            out.plain(breakStart, 1);
+        else if (line.lineBreak == u"\r\n")
+            out.shownAs(breakStart, 2, QStringLiteral("\n"), false);
+        else
+            out.shownAs(breakStart, line.lineBreak.size(),
+                        hiddenCharacterMarker(line.lineBreak[0].unicode()) + u'\n', true);
+    }
+    return out.take();
+}
+
+QString shownText(QStringView code) {
+    QString text;
+    for (const ShownPiece& piece : shownPieces(code))
+        text += piece.shown;
+    return text;
+}
+
+QString quotedLinkText(QStringView text, qsizetype maxLength) {
+    QString out;
+    bool pendingSpace = false;
+    int marksInRow = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [c, units] = snippetCodePointAt(text, i);
+        const QStringView unit = text.mid(i, units);
+        i += units;
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Separator_Space ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            pendingSpace = !out.isEmpty();
+            continue;
+        }
+        if (isShownAsMarker(c))
+            continue;
+        // A pile of combining marks would be drawn over the lines around it.
+        marksInRow = isCombiningMark(c) ? marksInRow + 1 : 0;
+        if (marksInRow > 3)
+            continue;
+        if (pendingSpace)
+            out += u' ';
+        pendingSpace = false;
+        if (isQuotationMark(c))
+            out += u'\'';
+        else
+            out += unit;
+    }
+    if (out.size() > maxLength) {
+        qsizetype cut = maxLength;
+        if (cut > 0 && out[cut - 1].isHighSurrogate())
+            --cut;
+        out.truncate(cut);
+        while (out.endsWith(u' '))
+            out.chop(1);
+        out += QChar(0x2026);
+    }
+    return QChar(0x201C) + out + QChar(0x201D);
+}
+
+qsizetype shownLineCount(QStringView code) {
+    if (code.isEmpty())
+        return 0;
+    return TextUtilities::lineCount(code) - (TextUtilities::finalLineBreak(code).isEmpty() ? 0 : 1);
+}
+
+Prompt prompt(const SnippetLink::Request& request) {
+    return prompt(request.code, request.language, request.lessonInfo);
+}
+
+Prompt prompt(const QString& code, Language language, const std::optional<LessonInfo>& lessonInfo) {
+    Prompt result;
+    result.code = code;
+    result.language = language;
+    result.lineCount = shownLineCount(code);
+    const QString lines =
+        result.lineCount == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(result.lineCount);
+    if (const std::optional<SourceEncoding::Declaration> declared =
+            SourceEncoding::foreignDeclaration(code, Languages::fileExtension(language))) {
+        result.message = QStringLiteral("This snippet can't be run.");
+        result.refusal = SourceEncoding::refusalText(*declared, Languages::displayName(language));
+        result.details = QStringLiteral("A link asks to run the %1 code below (%2). %3")
+                             .arg(Languages::displayName(language), lines, result.refusal);
+    } else {
+        result.message = QStringLiteral("Run this snippet?");
+        result.details = QStringLiteral("A link asks to run the %1 code below. All of it runs: %2. Run it "
+                                        "only if you trust where the link came from.")
+                             .arg(Languages::displayName(language), lines);
+    }
+    if (lessonInfo) {
+        if (lessonInfo->title && !lessonInfo->title->isEmpty())
+            result.linkFields.append({QStringLiteral("Lesson:"), quotedLinkText(*lessonInfo->title)});
+        result.linkFields.append({QStringLiteral("Lesson id:"), quotedLinkText(lessonInfo->slug)});
+    }
+    return result;
+}
+
+} // namespace RunQuestion
