@@ -164,11 +164,19 @@ TEST_F(AppStateTest, aFileTooLargeIsRefusedBeforeItIsReadAndNothingElseChanges) 
                      [&](const UserNotice& n) { notices << n; });
     state->openFile(makeFile("small.txt", "keep me"));
     state->currentDocument()->setContent("unsaved edit");
-    // A sparse file: 2 GiB long without taking the disk space.
-    for (const qint64 size : {qint64(2) * 1024 * 1024 * 1024, TextFiles::maximumSize + 1}) {
+    // Sparse files: as long as asked without taking the disk space. Both sizes are named
+    // so that they differ as figures too (in bytes where rounding would make them one).
+    const struct {
+        qint64 size;
+        const char* shown;
+        const char* limitShown;
+    } cases[] = {{qint64(2) * 1024 * 1024 * 1024, "is 2.0 GB,", "the 64.0 MB the editor"},
+                 {TextFiles::maximumSize + 1, "is 67,108,865 bytes,", "the 67,108,864 bytes the editor"},
+                 {TextFiles::maximumSize + 100 * 1024, "is 64.1 MB,", "the 64.0 MB the editor"}};
+    for (const auto& c : cases) {
         QFile big(path("big.txt"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(size));
+        ASSERT_TRUE(big.resize(c.size));
         big.close();
         notices.clear();
         state->openFile(url("big.txt"));
@@ -177,12 +185,11 @@ TEST_F(AppStateTest, aFileTooLargeIsRefusedBeforeItIsReadAndNothingElseChanges) 
         EXPECT_EQ(state->recentFiles(), QList<QUrl>{url("small.txt")});
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices[0].title, QString::fromUtf8("The file couldn’t be opened."));
-        EXPECT_TRUE(notices[0].message.contains(TextFiles::sizeText(size)))
+        EXPECT_TRUE(notices[0].message.contains(QString::fromUtf8(c.shown))) << notices[0].message.toStdString();
+        EXPECT_TRUE(notices[0].message.contains(QString::fromUtf8(c.limitShown)))
             << notices[0].message.toStdString();
-        EXPECT_TRUE(notices[0].message.contains(TextFiles::sizeText(TextFiles::maximumSize)));
         EXPECT_TRUE(notices[0].message.contains("big.txt"));
     }
-    EXPECT_EQ(TextFiles::sizeText(qint64(2) * 1024 * 1024 * 1024), "2.0 GB");
 }
 
 TEST_F(AppStateTest, anOpenFileThatGrowsTooLargeKeepsTheTextAndSaveAsks) {
