@@ -1,6 +1,7 @@
 // What saving, closing and the whole-text commands must never do to a file: lose the only
 // copy of a text, replace a read-only file, write through a link that appeared unseen, or
 // rewrite breaks for a command that did nothing.
+#include "Eventually.h"
 #include "App/UnsavedChangesPrompt.h"
 #include "AppStateFixture.h"
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
@@ -145,7 +146,7 @@ TEST_F(AppStateTest, aPathThatBecameALinkIsWrittenOnlyAfterAQuestionNamingItsTar
         ASSERT_TRUE(QFile::remove(path("notes.sh")));
         ASSERT_TRUE(QFile::link("victim/.bash_aliases", path("notes.sh")));
         // Seen by the watch: the strip names the link, and the tab's text is not replaced.
-        QTRY_COMPARE(doc->linkedOnDisk(), "victim/.bash_aliases");
+        ASSERT_EVENTUALLY(doc->linkedOnDisk() == "victim/.bash_aliases");
         EXPECT_EQ(doc->content(), "echo mine\n");
         EXPECT_FALSE(doc->deletedOnDisk());
         EXPECT_FALSE(doc->changedOnDisk());
@@ -268,7 +269,7 @@ TEST_F(AppStateTest, anEditRightAfterOurOwnSaveIsNeverTakenForAnOutsideChange) {
         doc->setContent(QString::fromUtf8(text) + "typing");
         // The probe's change comes after ours: once it is seen, ours has been handled.
         ASSERT_TRUE(kelvotest::writeFile(path("probe.txt"), text));
-        QTRY_COMPARE(probe->content(), QString::fromUtf8(text));
+        ASSERT_EVENTUALLY(probe->content() == QString::fromUtf8(text));
         EXPECT_FALSE(doc->changedOnDisk()) << text;
         EXPECT_TRUE(doc->isModified());
     }
@@ -296,7 +297,7 @@ TEST_F(AppStateTest, aModifiedTabNamesTheSourceControlOperationThatChangedItsFil
     EXPECT_EQ(doc->diskChangedBy(), QString::fromUtf8("Source Control’s discard"));
     // Still so once the watch's own news of it has come.
     repo.write("t.txt", "t changed\n");
-    QTRY_COMPARE(probe->content(), "t changed\n");
+    ASSERT_EVENTUALLY(probe->content() == "t changed\n");
     EXPECT_EQ(OpenFilesOnDisk::diskNote(*doc),
               QString::fromUtf8("“s.txt” has been changed on disk by Source Control’s discard."));
     state->setCurrentDocumentIndex(0);
@@ -306,7 +307,7 @@ TEST_F(AppStateTest, aModifiedTabNamesTheSourceControlOperationThatChangedItsFil
 
     // A later change by someone else is named as such.
     repo.write("s.txt", "theirs\n");
-    QTRY_VERIFY(doc->diskChangedBy().isEmpty());
+    ASSERT_EVENTUALLY(doc->diskChangedBy().isEmpty());
     EXPECT_EQ(OpenFilesOnDisk::diskNote(*doc),
               QString::fromUtf8("“s.txt” has been changed on disk by another program."));
 

@@ -1,5 +1,6 @@
 // The file watch on its own: what it reports, re-arming after another program replaces a
 // file, removed files, busy folders and a system out of watches.
+#include "Eventually.h"
 #include "Services/FileWatch.h"
 #include "TestEnvironment.h"
 
@@ -44,7 +45,7 @@ protected:
     // change before it has been handled (events come in order), whatever it reported.
     void settleWithProbe() {
         write("probe.txt", QByteArray::number(++probes));
-        QTRY_VERIFY(reported.contains(path("probe.txt")));
+        ASSERT_EVENTUALLY(reported.contains(path("probe.txt")));
     }
 
     QTemporaryDir dir{kelvotest::testHome() + "/filewatch-XXXXXX"};
@@ -64,7 +65,7 @@ TEST_F(FileWatchTest, aFileReplacedByAnotherProgramIsWatchedAgainOnItsNewFile) {
 
     for (int round = 0; round < 2; ++round) {
         renameOver("a.txt", "replaced " + QByteArray::number(round));
-        QTRY_VERIFY(reported.contains(path("a.txt")));
+        ASSERT_EVENTUALLY(reported.contains(path("a.txt")));
         reported.clear();
         // The new file, written through another name of it.
         hardLink("a.txt", "other/second-name");
@@ -72,7 +73,7 @@ TEST_F(FileWatchTest, aFileReplacedByAnotherProgramIsWatchedAgainOnItsNewFile) {
         ASSERT_TRUE(second.open(QIODevice::Append));
         second.write("more");
         second.close();
-        QTRY_VERIFY(reported.contains(path("a.txt")));
+        ASSERT_EVENTUALLY(reported.contains(path("a.txt")));
         reported.clear();
     }
     EXPECT_TRUE(failed.isEmpty());
@@ -82,14 +83,14 @@ TEST_F(FileWatchTest, aDeletedFileIsReportedAndSoIsItsReturn) {
     write("a.txt", "one");
     watch.setFiles({path("a.txt")});
     ASSERT_TRUE(QFile::remove(path("a.txt")));
-    QTRY_COMPARE(reported, QStringList{path("a.txt")});
+    ASSERT_EVENTUALLY(reported == QStringList{path("a.txt")});
     reported.clear();
     write("a.txt", "back");
-    QTRY_COMPARE(reported, QStringList{path("a.txt")});
+    ASSERT_EVENTUALLY(reported == QStringList{path("a.txt")});
     reported.clear();
     // Watched again on the new file: written in place, it is reported.
     append("a.txt", " again");
-    QTRY_COMPARE(reported, QStringList{path("a.txt")});
+    ASSERT_EVENTUALLY(reported == QStringList{path("a.txt")});
 }
 
 TEST_F(FileWatchTest, aBusyFolderReportsOnlyTheFilesThatChanged) {
@@ -144,17 +145,17 @@ TEST_F(FileWatchTest, aWatchTheSystemCannotAddIsSaidOnceAndArmedWhenItCan) {
 
     // Armed again (a change of a.txt re-arms all), still failing: not said twice.
     write("a.txt", "a2");
-    QTRY_VERIFY(reported.contains(path("a.txt")));
+    ASSERT_EVENTUALLY(reported.contains(path("a.txt")));
     EXPECT_EQ(failed.size(), 1);
 
     // With room again, b.txt is armed at the next arming and reported from then on.
     full = false;
     write("a.txt", "a3");
     reported.clear();
-    QTRY_VERIFY(reported.contains(path("a.txt")));
+    ASSERT_EVENTUALLY(reported.contains(path("a.txt")));
     reported.clear();
     write("b.txt", "b2");
-    QTRY_VERIFY(reported.contains(path("b.txt")));
+    ASSERT_EVENTUALLY(reported.contains(path("b.txt")));
     EXPECT_EQ(failed.size(), 1);
 }
 
