@@ -337,8 +337,8 @@ void AppState::replaceCurrentContent(const std::function<std::optional<QString>(
         return;
     // A formatter's or a sort's new lines take the breaks the status bar shows, so a CR LF
     // file does not become a mix; a case change keeps each break as it was.
-    document->setContent(breaks == Breaks::document ? LineEndings::convertBreaks(*after, document->lineEnding())
-                                                    : *after);
+    document->setContent(
+        breaks == Breaks::document ? LineEndings::convertBreaks(*after, document->lineEnding()) : *after);
 }
 
 void AppState::formatCurrentDocument(FormatType type) {
@@ -367,8 +367,8 @@ void AppState::sortLines(bool ascending) {
 }
 
 void AppState::transformText(TextTransform transform) {
-    replaceCurrentContent([transform](const QString& text) { return TextTransformer::apply(transform, text); },
-                          Breaks::kept);
+    replaceCurrentContent(
+        [transform](const QString& text) { return TextTransformer::apply(transform, text); }, Breaks::kept);
 }
 
 // MARK: - Running

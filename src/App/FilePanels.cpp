@@ -154,7 +154,8 @@ bool DialogFilePanels::askToWriteThroughLink(const QString& documentName, const 
             .arg(linkTarget));
 }
 
-UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& documentName, const QString& situation) {
+UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& documentName,
+                                                         const QString& situation) {
     return askSaveDontSaveCancel(
         QStringLiteral("%1 Do you want to save “%2”?").arg(situation, documentName),
         QStringLiteral("Its text is kept only here: it will be lost if you don’t save it."));

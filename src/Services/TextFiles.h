@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <sys/types.h>
+#include <utility>
 
 // Reading and writing the files documents live in: strict UTF-8, a size the editor can
 // hold, and writes that keep what the file was (owner, group, mode, hard links, the link a

@@ -1,9 +1,9 @@
 // What saving, closing and the whole-text commands must never do to a file: lose the only
 // copy of a text, replace a read-only file, write through a link that appeared unseen, or
 // rewrite breaks for a command that did nothing.
-#include "Eventually.h"
 #include "App/UnsavedChangesPrompt.h"
 #include "AppStateFixture.h"
+#include "Eventually.h"
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/UserNotices.h"
@@ -62,7 +62,8 @@ TEST_F(AppStateTest, closingATabWhoseFileWasDeletedAsksFirst) {
         EXPECT_EQ(state->documents().size(), 2) << p.name;
         EXPECT_EQ(panels.askedAboutGone, QStringList{"precious.txt"}) << p.name;
         ASSERT_EQ(panels.goneSituations.size(), 1);
-        EXPECT_EQ(panels.goneSituations[0], QString::fromUtf8("“precious.txt” was deleted on disk.")) << p.name;
+        EXPECT_EQ(panels.goneSituations[0], QString::fromUtf8("“precious.txt” was deleted on disk."))
+            << p.name;
         EXPECT_FALSE(QFileInfo::exists(path("precious.txt"))) << p.name;
 
         // Save writes it again, then the close goes on.
@@ -208,17 +209,18 @@ TEST_F(AppStateTest, aWholeTextCommandThatFailsOrChangesNothingLeavesBytesAndMar
          [](AppState& s) { s.formatCurrentDocument(FormatType::json); }, true},
         {"jsonNestedTooDeep", QByteArray(1200, '[') + "\r\n" + QByteArray(1200, ']') + "\n",
          [](AppState& s) { s.formatCurrentDocument(FormatType::json); }, true},
-        {"xmlFragment", "<a/>\r\n<b/>\n", [](AppState& s) { s.formatCurrentDocument(FormatType::xml); }, true},
+        {"xmlFragment", "<a/>\r\n<b/>\n", [](AppState& s) { s.formatCurrentDocument(FormatType::xml); },
+         true},
         {"xmlNestedTooDeep",
          QByteArray("<r>\r\n") + QByteArray("<a>").repeated(1200) + "\n" + QByteArray("</a>").repeated(1200) +
              "</r>\r",
          [](AppState& s) { s.formatCurrentDocument(FormatType::xml); }, true},
-        {"jsonAlreadyFormatted", "{\r\n  \"a\": 1\n}", [](AppState& s) { s.formatCurrentDocument(FormatType::json); },
-         false},
+        {"jsonAlreadyFormatted", "{\r\n  \"a\": 1\n}",
+         [](AppState& s) { s.formatCurrentDocument(FormatType::json); }, false},
         {"sortAlreadySorted", "a\r\nb\nc\rd\n", [](AppState& s) { s.sortLines(true); }, false},
         {"sortDescendingAlreadySorted", "d\nc\r\nb\ra\n", [](AppState& s) { s.sortLines(false); }, false},
-        {"upperCaseOfUpperCase", "ONE\r\nTWO\nTHREE\r", [](AppState& s) { s.transformText(TextTransform::upperCase); },
-         false},
+        {"upperCaseOfUpperCase", "ONE\r\nTWO\nTHREE\r",
+         [](AppState& s) { s.transformText(TextTransform::upperCase); }, false},
     };
     for (const auto& c : cases) {
         state->closeAllTabs();
@@ -239,7 +241,8 @@ TEST_F(AppStateTest, aCaseChangeKeepsEachBreakAndAFormatterWritesTheDocumentsBre
     const QByteArray mixed = "first line\n second\r\n third\r fourth\n";
     state->openFile(makeFile("mixed.txt", mixed));
     const DocumentPtr doc = state->currentDocument();
-    for (const TextTransform t : {TextTransform::upperCase, TextTransform::lowerCase, TextTransform::titleCase}) {
+    for (const TextTransform t :
+         {TextTransform::upperCase, TextTransform::lowerCase, TextTransform::titleCase}) {
         state->transformText(t);
         const QByteArray bytes = doc->content().toUtf8();
         EXPECT_EQ(bytes.count("\r\n"), 1);

@@ -1,6 +1,6 @@
 // Files open in tabs that change, vanish or grow on disk, and files too large to open.
-#include "Eventually.h"
 #include "AppStateFixture.h"
+#include "Eventually.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
@@ -186,7 +186,8 @@ TEST_F(AppStateTest, aFileTooLargeIsRefusedBeforeItIsReadAndNothingElseChanges) 
         EXPECT_EQ(state->recentFiles(), QList<QUrl>{url("small.txt")});
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices[0].title, QString::fromUtf8("The file couldn’t be opened."));
-        EXPECT_TRUE(notices[0].message.contains(QString::fromUtf8(c.shown))) << notices[0].message.toStdString();
+        EXPECT_TRUE(notices[0].message.contains(QString::fromUtf8(c.shown)))
+            << notices[0].message.toStdString();
         EXPECT_TRUE(notices[0].message.contains(QString::fromUtf8(c.limitShown)))
             << notices[0].message.toStdString();
         EXPECT_TRUE(notices[0].message.contains("big.txt"));

@@ -1,7 +1,7 @@
 // The file watch on its own: what it reports, re-arming after another program replaces a
 // file, removed files, busy folders and a system out of watches.
-#include "Eventually.h"
 #include "Services/FileWatch.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -19,14 +19,17 @@ class FileWatchTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QObject::connect(&watch, &FileWatch::fileChanged, &watch, [this](const QString& p) { reported << p; });
+        QObject::connect(&watch, &FileWatch::fileChanged, &watch,
+                         [this](const QString& p) { reported << p; });
         QObject::connect(&watch, &FileWatch::watchFailed, &watch,
                          [this](const QString& p, const QString& why) { failed << p + ": " + why; });
     }
     void TearDown() override { FileWatch::setAddWatchFunctionForTesting({}); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(kelvotest::writeFile(path(name), bytes)); }
+    void write(const QString& name, const QByteArray& bytes) {
+        ASSERT_TRUE(kelvotest::writeFile(path(name), bytes));
+    }
     void append(const QString& name, const QByteArray& bytes) {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::Append));
@@ -34,12 +37,14 @@ protected:
     }
     void renameOver(const QString& name, const QByteArray& bytes) {
         write(name + ".new", bytes);
-        ASSERT_EQ(::rename(QFile::encodeName(path(name + ".new")).constData(), QFile::encodeName(path(name)).constData()),
+        ASSERT_EQ(::rename(QFile::encodeName(path(name + ".new")).constData(),
+                           QFile::encodeName(path(name)).constData()),
                   0);
     }
     void hardLink(const QString& from, const QString& to) {
         QFile::remove(path(to));
-        ASSERT_EQ(::link(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()),
+                  0);
     }
     // A watched probe file written after the change under test: once its report came, the
     // change before it has been handled (events come in order), whatever it reported.

@@ -1,8 +1,8 @@
 // The disk watching of open documents without the application state around it.
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
+#include "Services/FileWatch.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
-#include "Services/FileWatch.h"
 #include "TestEnvironment.h"
 
 #include <QFile>

@@ -95,7 +95,8 @@ void OpenFilesOnDisk::fileChanged(const QString& path) {
 
 void OpenFilesOnDisk::watchFailed(const QString& path, const QString& reason) {
     UserNotices::shared().post(
-        QStringLiteral("Changes on disk to “%1” can’t be followed.").arg(PathUtilities::lastPathComponent(path)),
+        QStringLiteral("Changes on disk to “%1” can’t be followed.")
+            .arg(PathUtilities::lastPathComponent(path)),
         QStringLiteral("%1 can’t be watched: %2. Changes other programs make to it won’t show in its "
                        "tab; saving still asks before it replaces a file that changed.")
             .arg(path, reason));
@@ -211,7 +212,8 @@ OpenFilesOnDisk::SaveCheck OpenFilesOnDisk::beforeSaving(const DocumentPtr& docu
     }
     if (!changed)
         return {};
-    const QString cause = document->changedOnDisk() ? document->diskChangedBy() : attribute(document, now, {});
+    const QString cause =
+        document->changedOnDisk() ? document->diskChangedBy() : attribute(document, now, {});
     return {SaveCheck::Kind::changed, cause, {}};
 }
 

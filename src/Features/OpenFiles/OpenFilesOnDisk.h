@@ -53,7 +53,7 @@ public:
     // whose notification has not come yet counts too).
     struct SaveCheck {
         enum class Kind { clear, changed, linked } kind = Kind::clear;
-        QString changedBy; // changed: what changed it; empty for another program
+        QString changedBy;  // changed: what changed it; empty for another program
         QString linkTarget; // linked: where the link points
     };
     SaveCheck beforeSaving(const DocumentPtr& document);
