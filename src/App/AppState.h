@@ -100,11 +100,6 @@ public:
 
     // Short names the views use.
     void newTab() { createNewTab(); }
-    void closeOthers(int index) { closeOtherTabs(index); }
-    void closeAll() { closeAllTabs(); }
-    void save() { saveCurrentDocument(); }
-    void saveAs() { saveCurrentDocumentAs(); }
-    void saveAll() { saveAllDocuments(); }
 
 signals:
     void documentsChanged();

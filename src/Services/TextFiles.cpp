@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QStringDecoder>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,6 +64,28 @@ DiskStamp textFilesStamp(const struct stat& st) {
             quint64(st.st_ino),
             quint64(st.st_dev),
             {}};
+}
+
+// "1.5 GB": a size as the messages name it.
+QString sizeText(qint64 bytes) {
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Two sizes as one message names them side by side: as sizeText() gives them, or in bytes
+// where those would show two different sizes as the same figure.
+std::pair<QString, QString> distinctSizeTexts(qint64 size, qint64 other) {
+    const QString a = sizeText(size);
+    const QString b = sizeText(other);
+    if (a != b || size == other)
+        return {a, b};
+    // Rounded alike, the figures would claim two different sizes are one.
+    const auto bytesText = [](qint64 n) {
+        QString digits = QString::number(n);
+        for (qsizetype i = digits.size() - 3; i > (n < 0 ? 1 : 0); i -= 3)
+            digits.insert(i, u',');
+        return digits + QStringLiteral(" bytes");
+    };
+    return {bytesText(size), bytesText(other)};
 }
 
 // What the symbolic link at `path` says, or empty when `path` is no link.
@@ -240,28 +263,11 @@ DiskStamp stampOf(const QByteArray& nativePath) {
     return stamp;
 }
 
-std::pair<QString, QString> distinctSizeTexts(qint64 size, qint64 other) {
-    const QString a = sizeText(size);
-    const QString b = sizeText(other);
-    if (a != b || size == other)
-        return {a, b};
-    // Rounded alike, the figures would claim two different sizes are one.
-    const auto bytesText = [](qint64 n) {
-        QString digits = QString::number(n);
-        for (qsizetype i = digits.size() - 3; i > (n < 0 ? 1 : 0); i -= 3)
-            digits.insert(i, u',');
-        return digits + QStringLiteral(" bytes");
-    };
-    return {bytesText(size), bytesText(other)};
-}
 
 QByteArray digest(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-QString sizeText(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
 
 qsizetype firstInvalidUtf8Byte(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -26,11 +26,6 @@ DiskStamp stampOf(const QByteArray& nativePath);
 // A digest of a file's bytes, to tell a file that was only touched from one that changed.
 QByteArray digest(const QByteArray& bytes);
 
-// "1.5 GB": a size as the messages name it.
-QString sizeText(qint64 bytes);
-// Two sizes as one message names them side by side: as sizeText() gives them, or in bytes
-// where those would show two different sizes as the same figure.
-std::pair<QString, QString> distinctSizeTexts(qint64 size, qint64 other);
 
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF). A leading byte-order
 // mark is kept as U+FEFF, so the text written back is the same bytes. On failure *error
