@@ -5,12 +5,12 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QStringDecoder>
-#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace TextFiles {
 
@@ -263,11 +263,9 @@ DiskStamp stampOf(const QByteArray& nativePath) {
     return stamp;
 }
 
-
 QByteArray digest(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
-
 
 qsizetype firstInvalidUtf8Byte(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -26,7 +26,6 @@ DiskStamp stampOf(const QByteArray& nativePath);
 // A digest of a file's bytes, to tell a file that was only touched from one that changed.
 QByteArray digest(const QByteArray& bytes);
 
-
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF). A leading byte-order
 // mark is kept as U+FEFF, so the text written back is the same bytes. On failure *error
 // says where.
