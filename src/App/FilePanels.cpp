@@ -157,7 +157,7 @@ bool DialogFilePanels::askToWriteThroughLink(const QString& documentName, const 
 UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& documentName,
                                                          const QString& situation) {
     return askSaveDontSaveCancel(
-        QStringLiteral("%1 Do you want to save “%2”?").arg(situation, documentName),
+        QStringLiteral("%1 Do you want to save it?").arg(situation),
         QStringLiteral("Its text is kept only here: it will be lost if you don’t save it."));
 }
 

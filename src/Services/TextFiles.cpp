@@ -403,12 +403,12 @@ std::optional<DiskStamp> writeFile(const QByteArray& nativePath, const QByteArra
     // A file the user may not write is left as it is, also where its folder would let a new
     // file take its place, and also for the superuser, whom only the mode tells.
     if (exists && (st.st_mode & S_IWUSR) == 0) {
-        *error = QStringLiteral("the file is read-only; use Save As to save your text in another file");
+        *error = QStringLiteral("The file is read-only. Use Save As to save your text in another file.");
         return std::nullopt;
     }
     if (exists && ::access(target.constData(), W_OK) != 0) {
-        *error = QStringLiteral("you don’t have permission to write the file (%1); use Save As to save "
-                                "your text in another file")
+        *error = QStringLiteral("You don’t have permission to write the file (%1). Use Save As to save "
+                                "your text in another file.")
                      .arg(textFilesReason(errno));
         return std::nullopt;
     }
