@@ -2,11 +2,11 @@
 
 #include "Features/Formatter/JSONFormatter.h"
 #include "Features/Formatter/XMLFormatter.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/SourceControl/GitService.h"
 #include "Models/TextStatistics.h"
 #include "Services/Console.h"
-#include "Services/FileWatch.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
 #include "Services/TextFiles.h"
@@ -30,52 +30,6 @@ constexpr int focusEditorDelayMs = 50;
 // The stored form of a URL: its absolute, fully percent-encoded text.
 QString absoluteString(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
-}
-
-// A document's file as read: its text and what the file was.
-struct LoadedTextFile {
-    QString text;
-    DiskStamp stamp;
-    QByteArray digest;
-};
-
-// Reads a document's file as strict UTF-8; on failure *error says why. A file too large
-// for the editor is refused before it is read.
-std::optional<LoadedTextFile> readTextFile(const QUrl& url, QString* error) {
-    if (!PathUtilities::namesLocalFile(url)) {
-        *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
-        return std::nullopt;
-    }
-    const QString path = url.toLocalFile(); // for messages; the file is reached by its real bytes
-    std::optional<TextFiles::Contents> contents =
-        TextFiles::readFile(PathUtilities::nativePath(url), path, error);
-    if (!contents)
-        return std::nullopt;
-    QString decodeError;
-    std::optional<QString> text = TextFiles::decodeStrict(contents->bytes, &decodeError);
-    if (!text) {
-        *error = QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(path, decodeError);
-        return std::nullopt;
-    }
-    return LoadedTextFile{std::move(*text), contents->stamp, TextFiles::digest(contents->bytes)};
-}
-
-// Writes `text` as UTF-8 so that the file on disk is the old or the new text, never a part,
-// and stays what it was (owner, mode, links); returns what the file is after.
-std::optional<DiskStamp> writeTextFile(const QUrl& url, const QByteArray& bytes, QString* error) {
-    if (!url.isLocalFile()) {
-        *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
-        return std::nullopt;
-    }
-    const QString path = url.toLocalFile();
-    if (QFile::encodeName(path) != PathUtilities::nativePath(url)) {
-        // Its name has no exact text form (not UTF-8): writing by that text would make
-        // another file beside it.
-        *error = QStringLiteral("the file’s name is not valid UTF-8, so it can’t be saved under that name; "
-                                "use Save As to save it under another");
-        return std::nullopt;
-    }
-    return TextFiles::writeFile(PathUtilities::nativePath(url), bytes, error);
 }
 
 // The platform encoder's compact form: a JSON array of strings with "/" written as "\/".
@@ -134,8 +88,13 @@ AppState::AppState(UserDefaults& defaults, FilePanels* panels, QObject* parent)
     m_git = new GitService(this);
     m_git->setTrustSettings(&m_defaults);
     // Files open in tabs that change on disk (another program, the git panel) are looked at.
-    m_fileWatch = new FileWatch(this);
-    connect(m_fileWatch, &FileWatch::fileChanged, this, &AppState::fileChangedOnDisk);
+    m_filesOnDisk = new OpenFilesOnDisk(this);
+    // The panel's own discard, switch or stash is named as what changed a file.
+    connect(m_git, &GitService::workTreeWritten, this, [this](const QStringList& arguments) {
+        const QString cause = OpenFilesOnDisk::causeOfGitCommand(arguments);
+        if (!cause.isEmpty() && m_git->repoURL())
+            m_filesOnDisk->changedBy(*m_git->repoURL(), cause);
+    });
     // A clone becomes the project, as Open Folder makes one: the file tree, the panel and
     // the status bar then all show it.
     connect(m_git, &GitService::cloned, this,
@@ -166,7 +125,7 @@ void AppState::setDocuments(QList<DocumentPtr> documents, int currentIndex) {
     const bool indexChanged = currentIndex != m_currentDocumentIndex;
     m_documents = std::move(documents);
     m_currentDocumentIndex = currentIndex;
-    watchOpenFiles();
+    m_filesOnDisk->setDocuments(m_documents);
     emit documentsChanged();
     if (indexChanged)
         emit currentDocumentIndexChanged();
@@ -204,7 +163,7 @@ void AppState::openFile(const QUrl& url) {
     }
 
     QString error;
-    std::optional<LoadedTextFile> file = readTextFile(url, &error);
+    std::optional<DocumentFiles::Loaded> file = DocumentFiles::read(url, &error);
     if (!file) {
         SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + error);
         UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), error);
@@ -290,7 +249,7 @@ bool AppState::saveDocument(const DocumentPtr& document) {
 bool AppState::writeDocument(const DocumentPtr& document, const QUrl& url) {
     QString error;
     const QByteArray bytes = document->content().toUtf8();
-    const std::optional<DiskStamp> stamp = writeTextFile(url, bytes, &error);
+    const std::optional<DiskStamp> stamp = DocumentFiles::write(url, bytes, &error);
     if (!stamp) {
         // Named as the user chose it: for Save As that is the new name, not the document's.
         reportSaveFailure(url.isLocalFile() ? PathUtilities::lastPathComponent(url.toLocalFile())
@@ -302,34 +261,26 @@ bool AppState::writeDocument(const DocumentPtr& document, const QUrl& url) {
     document->setDiskState(*stamp, TextFiles::digest(bytes));
     document->setChangedOnDisk(false);
     document->setDeletedOnDisk(false);
+    document->setLinkedOnDisk({});
+    document->setDiskChangedBy({});
     return true;
 }
 
 bool AppState::mayOverwrite(const DocumentPtr& document) {
-    // A last look at the file, so a change whose notification was missed (or has not come
-    // yet) is not overwritten unseen either.
-    const QByteArray native = PathUtilities::nativePath(document->fileURL());
-    const DiskStamp now = TextFiles::stampOf(native);
-    if (!now.exists)
-        return true; // nothing to overwrite: saving writes the file again
-    bool changed = document->changedOnDisk();
-    // (A document whose file was never read here has nothing to compare with.)
-    if (!changed && document->diskStamp().exists && now != document->diskStamp()) {
-        // Touched, or changed: the bytes tell.
-        QString ignored;
-        const std::optional<TextFiles::Contents> contents =
-            TextFiles::readFile(native, document->fileURL().toLocalFile(), &ignored);
-        // A folder in the file's place is no text to lose; the write says why it fails.
-        if (!contents && PathUtilities::isFolder(native))
-            return true;
-        const QByteArray digest = contents ? TextFiles::digest(contents->bytes) : QByteArray();
-        changed = digest != document->diskDigest();
-        if (!changed)
-            document->setDiskState(contents->stamp, digest);
-    }
-    if (!changed)
+    const OpenFilesOnDisk::SaveCheck check = m_filesOnDisk->beforeSaving(document);
+    switch (check.kind) {
+    case OpenFilesOnDisk::SaveCheck::Kind::clear:
         return true;
-    return m_panels->askToOverwriteChangedFile(document->displayName());
+    case OpenFilesOnDisk::SaveCheck::Kind::changed:
+        return m_panels->askToOverwriteChangedFile(document->displayName(), check.changedBy);
+    case OpenFilesOnDisk::SaveCheck::Kind::linked:
+        return m_panels->askToWriteThroughLink(document->displayName(), check.linkTarget);
+    }
+    return false;
+}
+
+bool AppState::hasUnsavedWork(const DocumentPtr& document) {
+    return document && (document->isModified() || m_filesOnDisk->fileIsGone(document));
 }
 
 void AppState::reportSaveFailure(const QString& fileName, const QString& error) {
@@ -347,74 +298,9 @@ bool AppState::saveDocumentAs(const DocumentPtr& document) {
         return false;
     document->setFileURL(*url);
     document->setIsModified(false);
-    watchOpenFiles();
+    m_filesOnDisk->setDocuments(m_documents);
     addToRecentFiles(*url);
     return true;
-}
-
-// MARK: - Files changed on disk
-
-void AppState::watchOpenFiles() {
-    QStringList paths;
-    for (const DocumentPtr& document : std::as_const(m_documents)) {
-        const QUrl url = document->fileURL();
-        // A name without an exact text form cannot be watched by its text.
-        if (url.isLocalFile() && QFile::encodeName(url.toLocalFile()) == PathUtilities::nativePath(url))
-            paths << url.toLocalFile();
-    }
-    m_fileWatch->setFiles(paths);
-}
-
-void AppState::fileChangedOnDisk(const QString& path) {
-    const QList<DocumentPtr> documents = m_documents;
-    for (const DocumentPtr& document : documents) {
-        if (document->fileURL().isLocalFile() && document->fileURL().toLocalFile() == path)
-            checkFileOnDisk(document);
-    }
-}
-
-void AppState::checkFileOnDisk(const DocumentPtr& document) {
-    const QByteArray native = PathUtilities::nativePath(document->fileURL());
-    const DiskStamp now = TextFiles::stampOf(native);
-    if (!now.exists) {
-        // Its tab and text stay; saving writes the file again.
-        document->setDeletedOnDisk(true);
-        return;
-    }
-    document->setDeletedOnDisk(false);
-    if (now == document->diskStamp())
-        return; // our own save, or nothing that changed the file
-    QString error;
-    std::optional<TextFiles::Contents> contents =
-        TextFiles::readFile(native, document->fileURL().toLocalFile(), &error);
-    if (!contents) {
-        // Unreadable now (too large, no permission): the text here stays, and Save asks.
-        document->setChangedOnDisk(true);
-        return;
-    }
-    const QByteArray digest = TextFiles::digest(contents->bytes);
-    if (digest == document->diskDigest()) {
-        // Only touched, or back to the text that was read.
-        document->setDiskState(contents->stamp, digest);
-        document->setChangedOnDisk(false);
-        return;
-    }
-    if (document->isModified()) {
-        // The user's text stays; the tab says the file changed, and Save asks first.
-        document->setChangedOnDisk(true);
-        return;
-    }
-    std::optional<QString> text = TextFiles::decodeStrict(contents->bytes, &error);
-    if (!text) {
-        document->setChangedOnDisk(true);
-        return;
-    }
-    contents->bytes = QByteArray();
-    document->reload(*text);
-    if (const auto ending = TextStatistics::firstLineEnding(*text))
-        document->setLineEnding(*ending);
-    document->setDiskState(contents->stamp, digest);
-    document->setChangedOnDisk(false);
 }
 
 void AppState::saveCurrentDocument() {
@@ -436,21 +322,35 @@ void AppState::saveAllDocuments() {
 
 // MARK: - Whole-text commands
 
-void AppState::replaceCurrentContent(const std::function<QString(const QString&)>& transform) {
+void AppState::replaceCurrentContent(const std::function<std::optional<QString>(const QString&)>& transform,
+                                     Breaks breaks) {
     const DocumentPtr document = currentDocument();
     if (!document)
         return;
-    // The new text is written with the breaks the status bar shows, whatever the command
-    // made: a formatter's or a sort's own line feeds must not turn a CR LF file into a mix.
-    document->setContent(LineEndings::convertBreaks(transform(document->content()), document->lineEnding()));
+    const QString& before = document->content();
+    const std::optional<QString> after = transform(before);
+    // A command that failed, or left the text as it was (its breaks read alike), changes
+    // neither the bytes nor the modified mark.
+    if (!after || LineEndings::convertBreaks(*after, LineEnding::lf) ==
+                      LineEndings::convertBreaks(before, LineEnding::lf))
+        return;
+    // A formatter's or a sort's new lines take the breaks the status bar shows, so a CR LF
+    // file does not become a mix; a case change keeps each break as it was.
+    document->setContent(
+        breaks == Breaks::document ? LineEndings::convertBreaks(*after, document->lineEnding()) : *after);
 }
 
 void AppState::formatCurrentDocument(FormatType type) {
     QString error;
-    replaceCurrentContent([type, &error](const QString& text) {
-        return type == FormatType::json ? JSONFormatter::format(text, 2, &error)
-                                        : XMLFormatter::format(text, 2, &error);
-    });
+    replaceCurrentContent(
+        [type, &error](const QString& text) -> std::optional<QString> {
+            QString formatted = type == FormatType::json ? JSONFormatter::format(text, 2, &error)
+                                                         : XMLFormatter::format(text, 2, &error);
+            if (!error.isEmpty())
+                return std::nullopt;
+            return formatted;
+        },
+        Breaks::document);
     // The text stays as it was; the user learns why.
     if (!error.isEmpty())
         UserNotices::shared().post(type == FormatType::json
@@ -461,12 +361,13 @@ void AppState::formatCurrentDocument(FormatType type) {
 
 void AppState::sortLines(bool ascending) {
     replaceCurrentContent(
-        [ascending](const QString& text) { return TextTransformer::sortLines(text, ascending); });
+        [ascending](const QString& text) { return TextTransformer::sortLines(text, ascending); },
+        Breaks::document);
 }
 
 void AppState::transformText(TextTransform transform) {
     replaceCurrentContent(
-        [transform](const QString& text) { return TextTransformer::apply(transform, text); });
+        [transform](const QString& text) { return TextTransformer::apply(transform, text); }, Breaks::kept);
 }
 
 // MARK: - Running

@@ -9,11 +9,12 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class CodeRunner;
-class FileWatch;
+class OpenFilesOnDisk;
 class GitService;
 class UserDefaults;
 
@@ -88,6 +89,9 @@ public:
     // Save and Save As of any open document; true when the file was written.
     bool saveDocument(const DocumentPtr& document);
     bool saveDocumentAs(const DocumentPtr& document);
+    // Whether closing the document would lose text: it is modified, or the file its text
+    // came from is gone from disk (looked at now), so the tab holds the only copy.
+    bool hasUnsavedWork(const DocumentPtr& document);
     void formatCurrentDocument(FormatType type);
     void sortLines(bool ascending = true);
     void transformText(TextTransform transform);
@@ -96,11 +100,6 @@ public:
 
     // Short names the views use.
     void newTab() { createNewTab(); }
-    void closeOthers(int index) { closeOtherTabs(index); }
-    void closeAll() { closeAllTabs(); }
-    void save() { saveCurrentDocument(); }
-    void saveAs() { saveCurrentDocumentAs(); }
-    void saveAll() { saveAllDocuments(); }
 
 signals:
     void documentsChanged();
@@ -128,13 +127,15 @@ private:
     void reportSaveFailure(const QString& fileName, const QString& error);
     bool writeDocument(const DocumentPtr& document, const QUrl& url);
     // Whether saving may write over the file: yes, unless it changed on disk since its text
-    // was read and the user, asked, keeps it.
+    // was read or its path became a link, and the user, asked, keeps it.
     bool mayOverwrite(const DocumentPtr& document);
-    void watchOpenFiles();
-    void fileChangedOnDisk(const QString& path);
-    // An unmodified document takes the file's new text; a modified one is marked.
-    void checkFileOnDisk(const DocumentPtr& document);
-    void replaceCurrentContent(const std::function<QString(const QString&)>& transform);
+    // How a whole-text command's new text is written: with the document's one break, or
+    // with each break kept as the command left it.
+    enum class Breaks { document, kept };
+    // Replaces the current document's text by what `transform` makes of it; nothing when it
+    // fails (nullopt) or changes nothing.
+    void replaceCurrentContent(const std::function<std::optional<QString>(const QString&)>& transform,
+                               Breaks breaks);
 
     UserDefaults& m_defaults;
     std::unique_ptr<FilePanels> m_ownPanels;
@@ -155,5 +156,5 @@ private:
     BottomPanelTab m_bottomPanelTab = BottomPanelTab::terminal;
     GitService* m_git = nullptr;
     bool m_showCloneDialog = false;
-    FileWatch* m_fileWatch = nullptr;
+    OpenFilesOnDisk* m_filesOnDisk = nullptr;
 };

@@ -79,13 +79,15 @@ std::optional<QUrl> DialogFilePanels::chooseFolder() {
     return QUrl::fromLocalFile(dialog.selectedFiles().constFirst());
 }
 
-bool DialogFilePanels::askToOverwriteChangedFile(const QString& documentName) {
+namespace {
+
+// "Save" or "Cancel", Cancel the default: a question about writing where it may do harm.
+bool askSaveOrCancel(const QString& text, const QString& informative) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("“%1” has been changed on disk by another program.").arg(documentName));
-    box.setInformativeText(
-        QStringLiteral("Saving replaces the changes made on disk with the text you see here."));
+    box.setText(text);
+    box.setInformativeText(informative);
     QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
@@ -94,12 +96,12 @@ bool DialogFilePanels::askToOverwriteChangedFile(const QString& documentName) {
     return box.clickedButton() == save;
 }
 
-UnsavedChangesAnswer DialogFilePanels::askToSaveChanges(const QString& documentName) {
+UnsavedChangesAnswer askSaveDontSaveCancel(const QString& text, const QString& informative) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("Do you want to save the changes you made to “%1”?").arg(documentName));
-    box.setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
+    box.setText(text);
+    box.setInformativeText(informative);
     QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
     QPushButton* dontSave = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -111,4 +113,34 @@ UnsavedChangesAnswer DialogFilePanels::askToSaveChanges(const QString& documentN
     if (box.clickedButton() == dontSave)
         return UnsavedChangesAnswer::dontSave;
     return UnsavedChangesAnswer::cancel;
+}
+
+} // namespace
+
+bool DialogFilePanels::askToOverwriteChangedFile(const QString& documentName, const QString& changedBy) {
+    return askSaveOrCancel(
+        QStringLiteral("“%1” has been changed on disk by %2.")
+            .arg(documentName, changedBy.isEmpty() ? QStringLiteral("another program") : changedBy),
+        QStringLiteral("Saving replaces the changes made on disk with the text you see here."));
+}
+
+bool DialogFilePanels::askToWriteThroughLink(const QString& documentName, const QString& linkTarget) {
+    return askSaveOrCancel(
+        QStringLiteral("“%1” is now a symbolic link to “%2”; it was not one when its text was read.")
+            .arg(documentName, linkTarget),
+        QStringLiteral("Saving writes the text you see here to “%1”, the file the link points to.")
+            .arg(linkTarget));
+}
+
+UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& documentName,
+                                                         const QString& situation) {
+    return askSaveDontSaveCancel(
+        QStringLiteral("%1 Do you want to save it?").arg(situation),
+        QStringLiteral("Its text is kept only here: it will be lost if you don’t save it."));
+}
+
+UnsavedChangesAnswer DialogFilePanels::askToSaveChanges(const QString& documentName) {
+    return askSaveDontSaveCancel(
+        QStringLiteral("Do you want to save the changes you made to “%1”?").arg(documentName),
+        QStringLiteral("Your changes will be lost if you don’t save them."));
 }

@@ -1,13 +1,21 @@
 #include "UnsavedChangesPrompt.h"
 
 #include "App/AppState.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 
 namespace UnsavedChangesPrompt {
 
 bool confirm(AppState& state, const DocumentPtr& document) {
-    if (!document || !document->isModified())
+    if (!state.hasUnsavedWork(document))
         return true;
-    switch (state.filePanels().askToSaveChanges(document->displayName())) {
+    // A file gone from disk leaves its text only here, edited or not.
+    const QString gone = document->deletedOnDisk() || !document->linkedOnDisk().isEmpty()
+                             ? OpenFilesOnDisk::diskNote(*document)
+                             : QString();
+    const UnsavedChangesAnswer answer =
+        gone.isEmpty() ? state.filePanels().askToSaveChanges(document->displayName())
+                       : state.filePanels().askToSaveGoneFile(document->displayName(), gone);
+    switch (answer) {
     case UnsavedChangesAnswer::save:
         return state.saveDocument(document);
     case UnsavedChangesAnswer::dontSave:

@@ -10,9 +10,9 @@ class AppState;
 // modified documents or quit. AppState's own close operations never ask.
 namespace UnsavedChangesPrompt {
 
-// Asks about `document` when it is modified. Save saves it (Save As for an untitled
-// one). True when the caller may go on: nothing to save, "Don't Save", or saved.
-// False for "Cancel", a cancelled save panel or a failed write.
+// Asks about `document` when it is modified or its file is gone from disk. Save saves it (Save As for an
+// untitled one). True when the caller may go on: nothing to save, "Don't Save", or saved. False for "Cancel",
+// a cancelled save panel or a failed write.
 bool confirm(AppState& state, const DocumentPtr& document);
 // Asks about each modified document in turn and stops at the first that holds.
 bool confirm(AppState& state, const QList<DocumentPtr>& documents);

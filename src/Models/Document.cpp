@@ -185,6 +185,20 @@ void Document::setDeletedOnDisk(bool deleted) {
     emit diskStatusChanged();
 }
 
+void Document::setDiskChangedBy(const QString& cause) {
+    if (cause == m_diskChangedBy)
+        return;
+    m_diskChangedBy = cause;
+    emit diskStatusChanged();
+}
+
+void Document::setLinkedOnDisk(const QString& target) {
+    if (target == m_linkedOnDisk)
+        return;
+    m_linkedOnDisk = target;
+    emit diskStatusChanged();
+}
+
 void Document::reload(const QString& text) {
     setContent(text);
     setIsModified(false);

@@ -83,6 +83,14 @@ public:
     // The file is gone from disk; the text stays, and saving writes the file again.
     bool deletedOnDisk() const { return m_deletedOnDisk; }
     void setDeletedOnDisk(bool deleted);
+    // What changed or removed the file, when the editor knows ("Source Control’s discard");
+    // empty when it was another program.
+    const QString& diskChangedBy() const { return m_diskChangedBy; }
+    void setDiskChangedBy(const QString& cause);
+    // The path has become a symbolic link since the text was read (or a link that points
+    // elsewhere now): where it points. Empty otherwise. Saving asks before writing there.
+    const QString& linkedOnDisk() const { return m_linkedOnDisk; }
+    void setLinkedOnDisk(const QString& target);
     // Takes the text the file has now: not an edit, so the document is not modified after.
     void reload(const QString& text);
 
@@ -106,7 +114,7 @@ signals:
     void encodingChanged();
     void lineEndingChanged();
     void indentStyleChanged();
-    void diskStatusChanged(); // changedOnDisk or deletedOnDisk
+    void diskStatusChanged(); // changedOnDisk, deletedOnDisk, diskChangedBy or linkedOnDisk
     // Derived: emitted whenever title() or language() may have changed.
     void titleChanged();
     void languageChanged();
@@ -132,6 +140,8 @@ private:
     QByteArray m_diskDigest;
     bool m_changedOnDisk = false;
     bool m_deletedOnDisk = false;
+    QString m_diskChangedBy;
+    QString m_linkedOnDisk;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;

@@ -1,5 +1,7 @@
 #include "TextFiles.h"
 
+#include "FileDescriptor.h"
+
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QStringDecoder>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace TextFiles {
 
@@ -59,7 +62,43 @@ DiskStamp textFilesStamp(const struct stat& st) {
             textFilesNanoseconds(st.st_mtim),
             textFilesNanoseconds(st.st_ctim),
             quint64(st.st_ino),
-            quint64(st.st_dev)};
+            quint64(st.st_dev),
+            {}};
+}
+
+// "1.5 GB": a size as the messages name it.
+QString sizeText(qint64 bytes) {
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Two sizes as one message names them side by side: as sizeText() gives them, or in bytes
+// where those would show two different sizes as the same figure.
+std::pair<QString, QString> distinctSizeTexts(qint64 size, qint64 other) {
+    const QString a = sizeText(size);
+    const QString b = sizeText(other);
+    if (a != b || size == other)
+        return {a, b};
+    // Rounded alike, the figures would claim two different sizes are one.
+    const auto bytesText = [](qint64 n) {
+        QString digits = QString::number(n);
+        for (qsizetype i = digits.size() - 3; i > (n < 0 ? 1 : 0); i -= 3)
+            digits.insert(i, u',');
+        return digits + QStringLiteral(" bytes");
+    };
+    return {bytesText(size), bytesText(other)};
+}
+
+// What the symbolic link at `path` says, or empty when `path` is no link.
+QByteArray textFilesLinkOf(const QByteArray& path) {
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return QByteArray("?"); // a link all the same, whatever it says
+    target.truncate(n);
+    return target;
 }
 
 // The file a path finally names: symbolic links followed, also a last one whose target does
@@ -83,27 +122,6 @@ QByteArray textFilesTarget(const QByteArray& nativePath) {
     }
     return path;
 }
-
-class TextFilesDescriptor {
-public:
-    explicit TextFilesDescriptor(int fd) : m_fd(fd) {}
-    ~TextFilesDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TextFilesDescriptor(const TextFilesDescriptor&) = delete;
-    TextFilesDescriptor& operator=(const TextFilesDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, so a failure to close (a late write error) is seen.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Reads the whole of an open file (at most `limit` bytes; one more tells that it grew).
 std::optional<QByteArray> textFilesReadAll(int fd, qint64 expected, qint64 limit) {
@@ -143,7 +161,7 @@ std::optional<DiskStamp> textFilesReplace(const QByteArray& target, const struct
         *error = textFilesReason(reason);
         return std::nullopt;
     }
-    TextFilesDescriptor file(fd);
+    FileDescriptor file(fd);
     auto fail = [&](int reason) -> std::optional<DiskStamp> {
         ::unlink(temporary.constData());
         *error = textFilesReason(reason);
@@ -191,7 +209,7 @@ std::optional<DiskStamp> textFilesWriteInPlace(const QByteArray& target, const Q
         *error = textFilesReason(errno);
         return std::nullopt;
     }
-    TextFilesDescriptor file(fd);
+    FileDescriptor file(fd);
     struct stat before;
     if (::fstat(fd, &before) != 0) {
         *error = textFilesReason(errno);
@@ -237,18 +255,16 @@ std::optional<DiskStamp> textFilesWriteInPlace(const QByteArray& target, const Q
 } // namespace
 
 DiskStamp stampOf(const QByteArray& nativePath) {
+    DiskStamp stamp;
     struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0)
-        return {};
-    return textFilesStamp(st);
+    if (::stat(nativePath.constData(), &st) == 0)
+        stamp = textFilesStamp(st);
+    stamp.link = textFilesLinkOf(nativePath);
+    return stamp;
 }
 
 QByteArray digest(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-QString sizeText(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 qsizetype firstInvalidUtf8Byte(QByteArrayView bytes) {
@@ -330,7 +346,7 @@ std::optional<Contents> readFile(const QByteArray& nativePath, const QString& di
                                         .arg(displayPath, textFilesReason(reason));
         return std::nullopt;
     }
-    TextFilesDescriptor file(fd);
+    FileDescriptor file(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         *error =
@@ -346,8 +362,9 @@ std::optional<Contents> readFile(const QByteArray& nativePath, const QString& di
         return std::nullopt;
     }
     auto tooLarge = [&](qint64 size) {
+        const auto [sizeShown, limitShown] = distinctSizeTexts(size, maximumSize);
         return QStringLiteral("The file “%1” is %2, larger than the %3 the editor can open.")
-            .arg(displayPath, sizeText(size), sizeText(maximumSize));
+            .arg(displayPath, sizeShown, limitShown);
     };
     if (st.st_size > maximumSize) {
         *error = tooLarge(st.st_size);
@@ -366,6 +383,7 @@ std::optional<Contents> readFile(const QByteArray& nativePath, const QString& di
     }
     DiskStamp stamp = textFilesStamp(st);
     stamp.size = bytes->size();
+    stamp.link = textFilesLinkOf(nativePath);
     return Contents{std::move(*bytes), stamp};
 }
 
@@ -382,15 +400,32 @@ std::optional<DiskStamp> writeFile(const QByteArray& nativePath, const QByteArra
         *error = QStringLiteral("it is not a regular file");
         return std::nullopt;
     }
+    // A file the user may not write is left as it is, also where its folder would let a new
+    // file take its place, and also for the superuser, whom only the mode tells.
+    if (exists && (st.st_mode & S_IWUSR) == 0) {
+        *error = QStringLiteral("The file is read-only. Use Save As to save your text in another file.");
+        return std::nullopt;
+    }
+    if (exists && ::access(target.constData(), W_OK) != 0) {
+        *error = QStringLiteral("You don’t have permission to write the file (%1). Use Save As to save "
+                                "your text in another file.")
+                     .arg(textFilesReason(errno));
+        return std::nullopt;
+    }
+    const QByteArray link = textFilesLinkOf(nativePath);
+    std::optional<DiskStamp> stamp;
     // Another name of the same file would keep the old text after a replacement.
-    if (!exists || st.st_nlink <= 1) {
-        bool fallBack = false;
-        if (auto stamp = textFilesReplace(target, exists ? &st : nullptr, bytes, error, &fallBack))
-            return stamp;
-        if (!fallBack)
+    bool fallBack = exists && st.st_nlink > 1;
+    if (!fallBack) {
+        stamp = textFilesReplace(target, exists ? &st : nullptr, bytes, error, &fallBack);
+        if (!stamp && !fallBack)
             return std::nullopt;
     }
-    return textFilesWriteInPlace(target, bytes, error);
+    if (!stamp)
+        stamp = textFilesWriteInPlace(target, bytes, error);
+    if (stamp)
+        stamp->link = link; // what the path the document names is, not its target
+    return stamp;
 }
 
 void setWriteFunctionForTesting(WriteFunction write) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <sys/types.h>
+#include <utility>
 
 // Reading and writing the files documents live in: strict UTF-8, a size the editor can
 // hold, and writes that keep what the file was (owner, group, mode, hard links, the link a
@@ -25,9 +26,6 @@ DiskStamp stampOf(const QByteArray& nativePath);
 // A digest of a file's bytes, to tell a file that was only touched from one that changed.
 QByteArray digest(const QByteArray& bytes);
 
-// "1.5 GB": a size as the messages name it.
-QString sizeText(qint64 bytes);
-
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF). A leading byte-order
 // mark is kept as U+FEFF, so the text written back is the same bytes. On failure *error
 // says where.
@@ -43,7 +41,9 @@ struct Contents {
 // before anything of it is read. *error is a whole sentence naming `displayPath`.
 std::optional<Contents> readFile(const QByteArray& nativePath, const QString& displayPath, QString* error);
 
-// Writes `bytes` to the file at `nativePath` (through symbolic links to their target). An
+// Writes `bytes` to the file at `nativePath` (through symbolic links to their target). A
+// file whose mode lets its owner not write it, or that this account may not write, is
+// refused and left as it is. An
 // existing file is replaced by a finished copy when that keeps its owner, group and links;
 // else (hard links, an owner this account cannot give) it is written in place, after space
 // for the new text is reserved, and restored when the write fails. *error is the reason

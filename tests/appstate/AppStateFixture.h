@@ -25,6 +25,11 @@ public:
     int savePanelsShown = 0;
     QStringList askedAbout;
     QStringList askedToOverwrite;
+    QStringList overwriteCauses; // what each overwrite question named as the changer ("" = another program)
+    QList<bool> linkAnswers;     // "Save" (true) or "Cancel" for a path that became a link
+    QStringList askedAboutLinks; // "name -> target"
+    QStringList askedAboutGone;  // Save / Don't Save / Cancel for a file gone from disk
+    QStringList goneSituations;
 
     QList<QUrl> chooseFilesAndFolders() override {
         ++openPanelsShown;
@@ -38,9 +43,19 @@ public:
         askedAbout << documentName;
         return saveChangesAnswers.isEmpty() ? UnsavedChangesAnswer::cancel : saveChangesAnswers.takeFirst();
     }
-    bool askToOverwriteChangedFile(const QString& documentName) override {
+    bool askToOverwriteChangedFile(const QString& documentName, const QString& changedBy) override {
         askedToOverwrite << documentName;
+        overwriteCauses << changedBy;
         return !overwriteAnswers.isEmpty() && overwriteAnswers.takeFirst();
+    }
+    bool askToWriteThroughLink(const QString& documentName, const QString& linkTarget) override {
+        askedAboutLinks << documentName + " -> " + linkTarget;
+        return !linkAnswers.isEmpty() && linkAnswers.takeFirst();
+    }
+    UnsavedChangesAnswer askToSaveGoneFile(const QString& documentName, const QString& situation) override {
+        askedAboutGone << documentName;
+        goneSituations << situation;
+        return saveChangesAnswers.isEmpty() ? UnsavedChangesAnswer::cancel : saveChangesAnswers.takeFirst();
     }
 };
 

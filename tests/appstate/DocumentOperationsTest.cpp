@@ -317,12 +317,14 @@ TEST_F(AppStateTest, commandsWriteTheChosenLineEndingOverMixedBreaks) {
     state->openFile(makeFile("mixed.txt", "b\r\nc\na\rd\u2028e\r\n"));
     const DocumentPtr doc = state->currentDocument();
     ASSERT_EQ(doc->lineEnding(), LineEnding::crlf);
+    // A case change touches letters only: each break stays the one it was.
     state->transformText(TextTransform::upperCase);
     state->saveCurrentDocument();
-    // A line separator is a character the user chose, not a line ending: it stays.
-    EXPECT_EQ(kelvotest::readFile(path("mixed.txt")), "B\r\nC\r\nA\r\nD\u2028E\r\n");
+    EXPECT_EQ(kelvotest::readFile(path("mixed.txt")), "B\r\nC\nA\rD\u2028E\r\n");
 
     doc->setLineEnding(LineEnding::lf);
+    // A sort writes its new lines with the chosen break. A line separator is a character the
+    // user chose, not a line ending: it stays.
     state->sortLines(true);
     state->saveCurrentDocument();
     EXPECT_EQ(kelvotest::readFile(path("mixed.txt")), "A\nB\nC\nD\u2028E\n");

@@ -61,7 +61,7 @@ TEST_F(AppStateTest, runOfASavedFileAsksTheRunnerWhateverTheLanguage) {
     state->openFile(makeFile("script.sh", "echo ran-$((6*7))\n"));
     state->currentDocument()->setExplicitLanguage(Language::sql);
     state->runCurrentFile();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.join("|").contains("Process exited"), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.join("|").contains("Process exited"); }, 20000));
     EXPECT_EQ(recorder.events.join("|"), "clear|output:ran-42\n|output:\n\nProcess exited with code 0\n");
 }
 

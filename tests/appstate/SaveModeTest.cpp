@@ -26,22 +26,18 @@ TEST_F(AppStateTest, saveKeepsAnExecutableFileExecutable) {
     EXPECT_EQ(modeOf(path("run.sh")), QFileDevice::Permissions(script));
 }
 
-TEST_F(AppStateTest, aReadOnlyFileIsSavedKeepingItsModeOrRefusedClearly) {
+TEST_F(AppStateTest, aReadOnlyFileIsRefusedClearlyAndKeepsItsMode) {
     state->openFile(makeFile("ro.txt", "old"));
     ASSERT_TRUE(QFile::setPermissions(path("ro.txt"), readOnly));
     const DocumentPtr doc = state->currentDocument();
     doc->setContent("new");
     state->saveCurrentDocument();
-    if (doc->isModified()) {
-        // An account that may not write it: the file is untouched and the reason printed.
-        EXPECT_EQ(kelvotest::readFile(path("ro.txt")), "old");
-        ASSERT_EQ(printed.size(), 1);
-        EXPECT_TRUE(printed[0].startsWith("Error saving: "));
-    } else {
-        // An account that may (the superuser): the text is saved and the file stays read-only.
-        EXPECT_EQ(kelvotest::readFile(path("ro.txt")), "new");
-        EXPECT_TRUE(printed.isEmpty());
-    }
+    // Also for the superuser, whom the mode alone tells: the file is untouched and the
+    // reason printed.
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(kelvotest::readFile(path("ro.txt")), "old");
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].startsWith("Error saving: "));
     EXPECT_EQ(modeOf(path("ro.txt")), QFileDevice::Permissions(readOnly));
 }
 

@@ -91,9 +91,8 @@ TEST_F(TextFilesTest, aFileLargerThanTheLimitIsRefusedWithoutReadingIt) {
     sparse.close();
     QString error;
     EXPECT_FALSE(TextFiles::readFile(native(path("big.txt")), "big.txt", &error).has_value());
-    EXPECT_EQ(error,
-              QString::fromUtf8("The file “big.txt” is 3.0 GB, larger than the %1 the editor can open.")
-                  .arg(TextFiles::sizeText(TextFiles::maximumSize)));
+    EXPECT_EQ(error, QString::fromUtf8(
+                         "The file “big.txt” is 3.0 GB, larger than the 64.0 MB the editor can open."));
 
     ASSERT_TRUE(kelvotest::writeFile(path("small.txt"), "text"));
     const auto contents = TextFiles::readFile(native(path("small.txt")), "small.txt", &error);

@@ -169,6 +169,7 @@ GitOpResult GitService::change(const QStringList& args, Refresh refreshes, Start
                                : !mayRunGit()
                                    ? GitOpResult::failure(m_lastError.value_or(QString()))
                                    : runChange(gitOptions(false) + args, *m_repoURL, startFailure, input);
+    emit workTreeWritten(args);
     refresh(refreshes);
     return result;
 }

@@ -166,6 +166,7 @@ signals:
     void repositoryChanged();
     // A clone succeeded and its folder is the open repository now (before its completion runs).
     void cloned(const QString& folder);
+    void workTreeWritten(const QStringList& arguments); // a change command ran (it may have written files)
 
 private:
     enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/WidgetLifetime.h"
 
@@ -72,15 +73,7 @@ void EditorArea::sync() {
 
 void EditorArea::showDiskStatus() {
     const DocumentPtr document = m_state.currentDocument();
-    QString text;
-    if (document && document->deletedOnDisk())
-        text =
-            QStringLiteral("“%1” was deleted on disk. Its text is kept here; saving writes the file again.")
-                .arg(document->displayName());
-    else if (document && document->changedOnDisk())
-        text = QStringLiteral("“%1” has been changed on disk by another program. Your text is kept here; "
-                              "saving asks before it replaces the file.")
-                   .arg(document->displayName());
+    const QString text = document ? OpenFilesOnDisk::diskNotice(*document) : QString();
     m_diskNotice->setText(text);
     m_diskNotice->setVisible(!text.isEmpty());
 }
