@@ -60,10 +60,13 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     // The gutter repaints the rows the text view repaints, and everything when it scrolls.
     connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
-            // Page Down scrolls the view without moving the scroll bar's value first.
+            // Every scroll of the view comes here, however it was made: the keys that move the
+            // caret out of view (Ctrl+End, Page Down) move the scroll bar with its signals
+            // blocked, so its value alone does not tell.
             if (dy != 0 && !m_switching && !m_replacing)
-                colourVisibleBlocks();
-            m_lineNumberView->update();
+                scrolled();
+            else
+                m_lineNumberView->update();
             return;
         }
         const int top =
@@ -307,7 +310,7 @@ void EditorContainerView::scrollToBlock(int blockNumber) {
 void EditorContainerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
-    colourVisibleBlocks();
+    scrolled(); // more or fewer lines in view
 }
 
 int EditorContainerView::gutterWidth() const {
