@@ -73,6 +73,10 @@ EditorContainerView::EditorContainerView(QWidget* parent)
             m_lineNumberView->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
         m_lineNumberView->update(QRect(0, top, m_lineNumberView->width(), rect.height()));
     });
+    connect(m_folding, &CodeFoldingManager::foldsRestored, this, [this] {
+        m_foldsRestored = true;
+        queueCaretCheck();
+    });
     connect(m_folding, &CodeFoldingManager::foldStateChanged, this, [this] {
         m_lineNumberView->update();
         m_textView->viewport()->update();
@@ -359,16 +363,8 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     ++m_passGeneration;
     // Undo and redo place the caret only after the change is reported.
-    if (!m_folding->foldedRegionStartLines().isEmpty() && !m_revealQueued) {
-        m_revealQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_revealQueued = false;
-                revealCaret();
-            },
-            Qt::QueuedConnection);
-    }
+    if (!m_folding->foldedRegionStartLines().isEmpty())
+        queueCaretCheck();
     const int lineCount = text->blockCount();
     const bool linesMoved = lineCount != m_lineCount;
     m_minimapView->linesChanged(firstBlock, lastBlock);
@@ -758,7 +754,26 @@ void EditorContainerView::detectFoldRegions() {
     m_lineNumberView->update();
 }
 
+void EditorContainerView::queueCaretCheck() {
+    if (m_revealQueued)
+        return;
+    m_revealQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_revealQueued = false;
+            if (std::exchange(m_foldsRestored, false))
+                moveCaretOutOfFolds(); // the folds an undo brought back stay
+            else
+                revealCaret();
+        },
+        Qt::QueuedConnection);
+}
+
 void EditorContainerView::revealCaret() {
+    // Until the caret an undo places is looked at, the folds it brought back stay.
+    if (m_foldsRestored)
+        return;
     // The caret's line is never hidden: a caret that lands on a hidden line, or a line that
     // an edit or new fold regions put inside a fold, opens the fold hiding it.
     const QTextCursor cursor = m_textView->textCursor();
