@@ -151,6 +151,8 @@ QWidget* FileTreeView::makeTree() {
     m_list->setIndentation(16);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(
+        Qt::NoFocus); // it shows no focus: Tab passes it by, a click leaves the keys where they were
     m_list->setExpandsOnDoubleClick(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
