@@ -155,6 +155,7 @@ void CodeFoldingManager::fold(const FoldableRegion& region) {
     const auto fold = foldFor(region);
     if (!fold)
         return;
+    forget(region.startLine);
     const QList<Span> before = hiddenSpans();
     m_folds.append(*fold);
     applyVisibility(before + hiddenSpans());
@@ -162,7 +163,18 @@ void CodeFoldingManager::fold(const FoldableRegion& region) {
     announce();
 }
 
+void CodeFoldingManager::forget(int startLine) {
+    // The user folded or opened it since: undo does not bring back what was there before.
+    for (FoldableRegions& folds : m_foldsAtStep)
+        folds.removeIf([startLine](const FoldableRegion& f) { return f.startLine == startLine; });
+}
+
 void CodeFoldingManager::unfold(const FoldableRegion& region) {
+    forget(region.startLine);
+    reveal(region);
+}
+
+void CodeFoldingManager::reveal(const FoldableRegion& region) {
     if (!m_document)
         return;
     for (qsizetype i = 0; i < m_folds.size(); ++i) {
@@ -186,6 +198,7 @@ void CodeFoldingManager::foldAll() {
         if (isFolded(region))
             continue;
         if (const auto fold = foldFor(region)) {
+            forget(region.startLine);
             m_folds.append(*fold);
             changed = true;
         }

@@ -38,6 +38,9 @@ public:
     void toggleFold(int line);
     void fold(const FoldableRegion& region);
     void unfold(const FoldableRegion& region);
+    // Opens the fold at the region's first line for the caret, as an edit's consequence:
+    // undoing the edit folds it again (unfold() is the user's, which undo leaves alone).
+    void reveal(const FoldableRegion& region);
     void foldAll();
     void unfoldAll();
     // Opens every fold without announcing it (the text is being replaced).
@@ -85,6 +88,8 @@ private:
     void announce();
     // Whether characters position..position+length lie on the fold's lines.
     bool touches(const Fold& fold, int position, int length) const;
+    // Drops the fold at `startLine` from the undo history's folds.
+    void forget(int startLine);
     // Notes the folds as they stand, for the undo history.
     void remember();
 

@@ -781,7 +781,7 @@ void EditorContainerView::revealCaret() {
         const auto hiding = m_folding->foldHiding(cursor.blockNumber() + 1);
         if (!hiding)
             break;
-        m_folding->unfold(*hiding);
+        m_folding->reveal(*hiding);
     }
 }
 
