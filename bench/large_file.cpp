@@ -1,5 +1,6 @@
 // Opens a 10 MB Python file (KELVO_LARGE_FILE_MB sets another size) through the whole application state in
-// the real main window offscreen and prints: the time until the editor's first page is painted, the resident
+// the real main window offscreen and prints: the longest main-thread stall while opening (until the text
+// is in and coloured), the time until the editor's first page is painted, the resident
 // memory the open file adds, how that grows with edits, and where ten open/close cycles of
 // the same file leave the resident memory.
 #include "App/AppState.h"
@@ -95,26 +96,45 @@ void waitForPasses(MainWindow& window) {
     settle();
 }
 
+// The longest the main thread went without getting back to its event loop: every step of
+// the open below is one turn (or the synchronous open itself), timed.
+struct StallMeter {
+    double longest = 0; // ms
+    template <typename Step> void run(Step&& step) {
+        QElapsedTimer turn;
+        turn.start();
+        step();
+        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    }
+};
+
 // Opens the file and returns the milliseconds until the editor painted its first page; with
-// `loaded`, also those until every line of it is in the editor.
-double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded = nullptr) {
+// `loaded`, also those until every line of it is in the editor; with `stalls`, the turns of
+// the main thread are timed until the text is in and its colouring passes are done.
+double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded = nullptr,
+            StallMeter* stalls = nullptr) {
+    StallMeter own;
+    StallMeter& meter = stalls ? *stalls : own;
     QElapsedTimer timer;
     timer.start();
-    state.openFile(url);
-    QCoreApplication::processEvents();
+    meter.run([&] { state.openFile(url); });
+    meter.run([] { QCoreApplication::processEvents(); });
     EditorContainerView* container = editorOf(window);
     if (!container)
         return -1;
     PaintWatch watch;
     container->textView()->viewport()->installEventFilter(&watch);
     while (!watch.painted && timer.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
     container->textView()->viewport()->removeEventFilter(&watch);
     const double painted = double(timer.nsecsElapsed()) / 1e6;
     while (loaded && container->buffer()->isLoading())
-        QCoreApplication::processEvents();
+        meter.run([] { QCoreApplication::processEvents(); });
     if (loaded)
         *loaded = double(timer.nsecsElapsed()) / 1e6;
+    // The passes that colour the whole text and find its folds, applied on this thread.
+    while (stalls && container->isDeferredPassPending() && timer.elapsed() < 120000)
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
     return painted;
 }
 
@@ -153,7 +173,9 @@ int main(int argc, char** argv) {
     const QUrl url = QUrl::fromLocalFile(path);
 
     double loaded = 0;
-    const double painted = open(state, window, url, &loaded);
+    StallMeter stalls;
+    const double painted = open(state, window, url, &loaded, &stalls);
+    std::printf("longest main-thread stall while opening %.1f ms (goal: at most 50 ms)\n", stalls.longest);
     if (qEnvironmentVariableIsSet("KELVO_FIRST_PAGE_ONLY")) { // to profile the open alone
         std::printf("first page painted %8.1f ms\n", painted);
         return 0;

@@ -150,11 +150,12 @@ int run(int argc, char** argv) {
     // (the runner's, the terminal's commands) are killed with their process groups; then
     // background work is told to end: git stops (its group is killed a moment later if it
     // lingers), listings and searches stop, and nothing more reaches the main thread. The
-    // wait for the workers is bounded, so a hung fetch cannot hold the exit up.
+    // wait for the workers is bounded, so a hung fetch cannot hold the exit up: a worker
+    // still running at the bound ends the process here.
     state.codeRunner().terminate();
-    if (!BackgroundWork::end(std::chrono::milliseconds(3000)))
+    return BackgroundWork::finish(status, std::chrono::milliseconds(3000), [] {
         SystemLog::log(QStringLiteral("Background work was still running at exit"));
-    return status;
+    });
 }
 
 } // namespace KelvoEditApp

@@ -1,10 +1,14 @@
 #include "BackgroundWork.h"
 
+#include "UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace BackgroundWork {
@@ -56,6 +60,15 @@ void adoptPool(QThreadPool& pool) {
     adoptedPools().push_back(&pool);
 }
 
+QThreadPool& newPool(int maxThreads) {
+    // Never deleted: a worker still stuck at the end keeps its pool, and the process ends
+    // without waiting for it (see finish()).
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(maxThreads);
+    adoptPool(*pool);
+    return *pool;
+}
+
 bool end(std::chrono::milliseconds bound) {
     std::vector<QThreadPool*> pools;
     {
@@ -69,6 +82,16 @@ bool end(std::chrono::milliseconds bound) {
     for (QThreadPool* pool : pools)
         allDone = pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))) && allDone;
     return allDone;
+}
+
+int finish(int status, std::chrono::milliseconds bound, const std::function<void()>& stuck) {
+    if (end(bound))
+        return status;
+    if (stuck)
+        stuck();
+    UserDefaults::standard().sync();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace BackgroundWork

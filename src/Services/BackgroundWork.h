@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -12,7 +13,7 @@ class QThreadPool;
 // through `toMainThread`, which drops them once the application has begun to end, so no
 // worker touches an application object that is gone. Long work (git, listings, searches)
 // polls `ending()` and stops, ending the processes it started. The application calls
-// `end()` once, as its event loop returns and before it takes its windows down.
+// `finish()` once, as its event loop returns and before it takes its windows down.
 namespace BackgroundWork {
 
 namespace detail {
@@ -26,19 +27,39 @@ QObject* carrier();
 bool ending();
 
 // Runs `work` on the main thread on a later turn of its event loop, unless the application
-// has begun to end by then; then `work` is dropped with what it holds. Any thread.
+// has begun to end by then: work posted before the end but not yet run is dropped too, with
+// what it holds. Any thread.
 template <typename Work> void toMainThread(Work&& work) {
     std::lock_guard lock(detail::gate());
     if (QObject* carrier = detail::carrier())
-        QMetaObject::invokeMethod(carrier, std::forward<Work>(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            carrier,
+            [work = std::forward<Work>(work)]() mutable {
+                if (!ending())
+                    work();
+            },
+            Qt::QueuedConnection);
 }
 
-// A pool whose work `end()` waits for. The pool must outlive the application.
+// A pool whose work `end()` waits for. The pool must outlive the application: it has no
+// parent, and nothing deletes it before the process ends (a pool's destructor waits for its
+// workers without a bound). Pools made by newPool() are adopted already.
 void adoptPool(QThreadPool& pool);
+
+// A new pool of at most `maxThreads` workers, adopted, and kept here until the process ends.
+QThreadPool& newPool(int maxThreads);
 
 // Marks the application as ending, then waits for the adopted pools and the shared pool,
 // at most `bound` in all. Main thread; later calls only wait. False when work was still
 // running at the bound.
 bool end(std::chrono::milliseconds bound);
+
+// The application's last step before it is taken down: end(bound). When work is still running
+// at the bound (a worker stuck in a system call), `stuck` runs (to log it) and the process
+// ends here with `status`, its standard streams and user defaults written out: taking the
+// application down would wait for that worker without a bound (the shared pool is waited
+// for as the application object goes, a pool's destructor waits for its workers). Otherwise
+// returns `status`.
+int finish(int status, std::chrono::milliseconds bound, const std::function<void()>& stuck = {});
 
 } // namespace BackgroundWork

@@ -664,3 +664,57 @@ TEST_F(EditorViewTest, aTextThatLoadedUnseenIsColouredWhenShownAgain) {
 }
 
 } // namespace
+
+// The minimap's box follows every scroll, whatever moved the view: the keys that move the
+// caret out of view (Ctrl+End, Ctrl+Home, Page Down, Page Up), the wheel, a smaller window.
+TEST_F(EditorViewTest, minimapBoxFollowsEveryScroll) {
+    QString text;
+    for (int i = 1; i <= 300; ++i)
+        text += QString("line %1\n").arg(i);
+    show(makeDocument(text, Language::plainText));
+    textView().setFocus();
+    auto& minimap = *container().minimapView();
+    // The lines the text view shows, first and last (0-based), read from its own layout.
+    const auto shown = [&] {
+        const int first = textView().firstVisibleBlock().blockNumber();
+        const int last =
+            textView().cursorForPosition(QPoint(0, textView().viewport()->height() - 1)).blockNumber();
+        return std::pair<qsizetype, qsizetype>(first, last);
+    };
+    const auto boxed = [&] {
+        return std::pair<qsizetype, qsizetype>(minimap.visibleLines().first, minimap.visibleLines().last);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"Ctrl+End", [&] { QTest::keyClick(&textView(), Qt::Key_End, Qt::ControlModifier); }},
+        {"Page Up", [&] { QTest::keyClick(&textView(), Qt::Key_PageUp); }},
+        {"Ctrl+Home", [&] { QTest::keyClick(&textView(), Qt::Key_Home, Qt::ControlModifier); }},
+        {"Page Down", [&] { QTest::keyClick(&textView(), Qt::Key_PageDown); }},
+        {"Page Down again", [&] { QTest::keyClick(&textView(), Qt::Key_PageDown); }},
+        {"Down past the bottom",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 QTest::keyClick(&textView(), Qt::Key_Down);
+         }},
+        {"the wheel",
+         [&] {
+             QWheelEvent wheel(QPointF(50, 50), textView().viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                               QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(textView().viewport(), &wheel);
+         }},
+        {"a lower window", [&] { view->resize(800, 200); }},
+    };
+    std::pair<qsizetype, qsizetype> before = shown();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        settle();
+        const auto now = shown();
+        EXPECT_NE(now, before) << "the step moved nothing";
+        EXPECT_EQ(boxed(), now);
+        before = now;
+    }
+}

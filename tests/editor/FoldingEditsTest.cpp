@@ -6,9 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-// Edits at the edges of a folded region, and their undo and redo: a line is hidden exactly
-// when it lies strictly inside a folded region, the caret's line never is, and unfolding
-// everything shows every line again.
+// Edits at the edges of a folded region, and their undo and redo: each edit keeps the folds
+// it must keep, undo brings back the fold as it was, a line is hidden exactly when it lies
+// strictly inside a folded region, the caret's line never is, and unfolding everything shows
+// every line again.
 namespace {
 
 struct FoldFixture {
@@ -53,6 +54,49 @@ struct FoldEditCase {
     FoldFixture fixture;
     Edit edit;
 };
+
+// The folds each edit must leave once the regions are found again, written as "start-end",
+// for the caret at the folded region's first line end, first line start, last line start and
+// last line end. A fold stays while its first line still opens a region (moving with the
+// lines above it, taking the region's new end); it opens when the caret's line would be
+// hidden (a line typed or pasted inside it); typing after its closing line keeps it.
+// Before every edit the fixture's region at foldLine is folded: braces 2-6, indentation and
+// tags 2-5.
+struct KeptFolds {
+    const char* fixture;
+    Edit edit;
+    const char* folds[4]; // by Spot
+};
+
+const KeptFolds keptFolds[] = {
+    {"braces", Edit::returnKey, {"", "3-7", "2-7", "2-6"}},
+    {"braces", Edit::backspace, {"", "1-5", "2-5", ""}},
+    {"braces", Edit::deleteKey, {"2-4", "2-6", "", "2-6"}},
+    {"braces", Edit::pasteLines, {"", "4-8", "2-8", "2-6"}},
+    {"braces", Edit::cutToNextLine, {"", "", "", "2-6"}},
+    {"braces", Edit::typing, {"2-6", "2-6", "2-6", "2-6"}},
+    {"indentation", Edit::returnKey, {"", "3-6", "2-6", "2-5"}},
+    {"indentation", Edit::backspace, {"2-5", "1-4", "2-4", "2-5"}},
+    {"indentation", Edit::deleteKey, {"2-4", "2-5", "2-5", "2-5"}},
+    {"indentation", Edit::pasteLines, {"", "4-7", "2-4", "2-5"}},
+    {"indentation", Edit::cutToNextLine, {"", "", "2-4", "2-5"}},
+    {"indentation", Edit::typing, {"2-5", "2-5", "2-4", "2-5"}},
+    {"tags", Edit::returnKey, {"", "3-6", "2-6", "2-5"}},
+    {"tags", Edit::backspace, {"2-5", "1-4", "2-4", ""}},
+    {"tags", Edit::deleteKey, {"2-4", "", "", "2-5"}},
+    {"tags", Edit::pasteLines, {"", "4-7", "2-7", "2-5"}},
+    {"tags", Edit::cutToNextLine, {"", "", "", "2-5"}},
+    {"tags", Edit::typing, {"2-5", "2-5", "2-5", "2-5"}},
+};
+
+std::string keptFoldsFor(const FoldEditCase& c, Spot spot) {
+    for (const KeptFolds& kept : keptFolds) {
+        if (std::string(kept.fixture) == c.fixture.name && kept.edit == c.edit)
+            return kept.folds[int(spot)];
+    }
+    ADD_FAILURE() << "no kept folds for " << c.fixture.name;
+    return {};
+}
 
 std::string editName(Edit edit) {
     switch (edit) {
@@ -105,6 +149,18 @@ protected:
             EXPECT_EQ(block.isVisible(), !inside) << when << ": line " << line;
         }
         EXPECT_TRUE(textView().textCursor().block().isVisible()) << when << ": the caret's line";
+    }
+
+    // The folds as "start-end", in line order.
+    std::string folds() {
+        FoldableRegions regions = folding().foldedRegions();
+        std::sort(regions.begin(), regions.end(),
+                  [](const FoldableRegion& a, const FoldableRegion& b) { return a.startLine < b.startLine; });
+        std::string out;
+        for (const FoldableRegion& region : regions)
+            out += (out.empty() ? "" : " ") + std::to_string(region.startLine) + "-" +
+                   std::to_string(region.endLine);
+        return out;
     }
 
     // After the fold regions are found again, every fold is one of them, with its lines.
@@ -173,6 +229,7 @@ TEST_P(FoldingEdits, hideOnlyLinesStrictlyInsideAFold) {
         ASSERT_TRUE(region.has_value());
         container().toggleFold(fixture.foldLine);
         ASSERT_TRUE(folding().isFolded(*region));
+        const std::string folded = std::to_string(region->startLine) + "-" + std::to_string(region->endLine);
         expectSoundVisibility("folded");
         placeCaret(*region, spot);
         expectSoundVisibility("caret placed");
@@ -184,11 +241,17 @@ TEST_P(FoldingEdits, hideOnlyLinesStrictlyInsideAFold) {
         waitForDeferredPass();
         expectSoundVisibility("after the regions are found again");
         expectFoldsAreRegions("after the edit");
+        EXPECT_EQ(folds(), keptFoldsFor(GetParam(), spot)) << "after the edit";
 
+        // Undo brings the text back, and with it the fold the edit opened or moved.
         QTest::keyClick(&textView(), Qt::Key_Z, Qt::ControlModifier);
         settle();
         expectSoundVisibility("after undo");
         EXPECT_EQ(textDocument().toPlainText(), QString::fromUtf8(fixture.text));
+        EXPECT_EQ(folds(), folded) << "after undo";
+        container().startDeferredPassNow();
+        waitForDeferredPass();
+        EXPECT_EQ(folds(), folded) << "after undo, the regions found again";
         QTest::keyClick(&textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
         expectSoundVisibility("after redo");
@@ -243,6 +306,19 @@ TEST_F(EditorViewTest, aLineTypedAfterAFoldedFirstLineStaysInViewWithTheCaret) {
     EXPECT_TRUE(typed.isVisible());
     EXPECT_TRUE(folding.foldedRegionStartLines().isEmpty());
     EXPECT_TRUE(document->content().startsWith("struct ContentView: View {\nabc\n"));
+
+    // Undoing the typing and the line break brings the fold back, the caret on its first line.
+    while (textDocument().toPlainText() != contentView && textDocument().isUndoAvailable()) {
+        QTest::keyClick(&textView(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+    }
+    ASSERT_EQ(textDocument().toPlainText(), contentView);
+    container().startDeferredPassNow();
+    waitForDeferredPass();
+    EXPECT_EQ(folding.foldedRegionStartLines(), QSet<int>{1});
+    for (int line = 2; line <= 6; ++line)
+        EXPECT_FALSE(textDocument().findBlockByNumber(line - 1).isVisible()) << "line " << line;
+    EXPECT_EQ(textView().textCursor().blockNumber(), 0);
 }
 
 TEST_F(EditorViewTest, joiningTheVisibleClosingLineOntoAHiddenOneKeepsItInView) {
@@ -259,6 +335,23 @@ TEST_F(EditorViewTest, joiningTheVisibleClosingLineOntoAHiddenOneKeepsItInView) 
     container().startDeferredPassNow();
     waitForDeferredPass();
     EXPECT_TRUE(textView().textCursor().block().isVisible());
+    // The fold stays, ending on the joined line: lines 2 to 5 stay hidden.
+    CodeFoldingManager& folding = *container().codeFoldingManager();
+    ASSERT_EQ(folding.foldedRegions().size(), 1);
+    EXPECT_EQ(folding.foldedRegions().first().startLine, 1);
+    EXPECT_EQ(folding.foldedRegions().first().endLine, 6);
+    for (int line = 2; line <= 5; ++line)
+        EXPECT_FALSE(textDocument().findBlockByNumber(line - 1).isVisible()) << "line " << line;
+
+    // Undo splits the line again; the fold ends on the closing line once more.
+    QTest::keyClick(&textView(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(textDocument().toPlainText(), contentView);
+    ASSERT_EQ(folding.foldedRegions().size(), 1);
+    EXPECT_EQ(folding.foldedRegions().first().endLine, 7);
+    EXPECT_FALSE(textDocument().findBlockByNumber(5).isVisible());
+    QTest::keyClick(&textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
 
     container().unfoldAll();
     QList<int> numbers;

@@ -15,10 +15,15 @@
 #include <QDir>
 #include <QTcpServer>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -143,10 +148,13 @@ TEST(BackgroundJobs, aTerminalCommandAndARunningProgramEndWithTheirOwners) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return allGone(terminal) && allGone(program); }, 20000));
 }
 
-// The application's end, in a process of its own (the end cannot be undone): each kind of
-// worker is busy when it comes. Afterwards git and what it started are gone, no result
-// reaches the main thread, and the process exits cleanly: a worker touching what is gone
-// would be reported by the sanitizers or crash it.
+// The application's end, in a process of its own (the end cannot be undone): git is busy
+// when it comes, and the folder listings and the project search hold their results back
+// until it has begun (the listings wait at a gate that opens with the end; the search hands
+// hits to the main thread only on later turns of its event loop). Afterwards git and what it
+// started are gone, nothing that finished after the end began reaches the main thread, and
+// the process exits cleanly: a worker touching what is gone would be reported by the
+// sanitizers or crash it.
 TEST(BackgroundJobs, theApplicationsEndStopsEveryWorkerAndTheirProcesses) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -178,11 +186,24 @@ TEST(BackgroundJobs, theApplicationsEndStopsEveryWorkerAndTheirProcesses) {
             const QList<int> fetchGit = waitForSession("hungorigin4716");
             if (diffGit.isEmpty() || fetchGit.isEmpty())
                 std::exit(11);
-            // Started just before the end, so they are still being read when it comes.
+            // The listings are read, then wait at the gate until the end has begun: however
+            // fast they are, they finish after it.
             QObject receiver;
+            std::atomic<int> listed = 0;
+            const auto gate = [&listed](FolderListing&) {
+                while (!BackgroundWork::ending())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++listed;
+            };
             for (int i = 0; i < 4; ++i)
-                FolderLister::list(QFile::encodeName(big), &receiver, [&](FolderListing&) { ++delivered; });
+                FolderLister::list(QFile::encodeName(big), &receiver, gate,
+                                   [&](FolderListing&) { ++delivered; });
+            // No turn of the event loop between the start and the end: no hit can be handed
+            // over before it.
             auto search = std::make_unique<ProjectSearch>();
+            int searchDeliveries = 0;
+            QObject::connect(search.get(), &ProjectSearch::resultsFound, [&] { ++searchDeliveries; });
+            QObject::connect(search.get(), &ProjectSearch::finished, [&] { ++searchDeliveries; });
             search->start(big, "needle");
 
             if (!BackgroundWork::end(std::chrono::milliseconds(10000)))
@@ -190,15 +211,45 @@ TEST(BackgroundJobs, theApplicationsEndStopsEveryWorkerAndTheirProcesses) {
             // Git got SIGTERM at once; whatever lingered was killed before the workers ended.
             if (!allGone(diffGit) || !allGone(fetchGit))
                 std::exit(13);
-            // What the workers handed over is dropped, not delivered.
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
+            if (listed != 4)
+                std::exit(15); // the listings did reach the gate and finish
+            // What the workers handed over is dropped, not delivered: turns of the event
+            // loop, its timers included, bring nothing.
+            QTest::qWait(300);
             if (delivered != 0)
                 std::exit(14);
+            if (searchDeliveries != 0)
+                std::exit(16);
             search.reset(); // its threads are its own: they end with it
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A worker stuck beyond the bound (a read that never returns) does not keep the process from
+// ending: the application's last step ends it with its status once the bound has passed,
+// where taking the application down would wait for the worker for ever.
+TEST(BackgroundJobs, aStuckWorkerDoesNotKeepTheProcessFromEnding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Should the process not end at the bound, it fails here rather than hang.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(99);
+            }).detach();
+            std::promise<void> never;
+            std::shared_future<void> stuck = never.get_future().share();
+            BackgroundWork::newPool(1).start([stuck] { stuck.wait(); });
+            QThreadPool::globalInstance()->start([stuck] { stuck.wait(); });
+            bool told = false;
+            const int status =
+                BackgroundWork::finish(7, std::chrono::milliseconds(200), [&] { told = true; });
+            // Not reached when the process ended at the bound; else the application goes on to
+            // be taken down, which waits for the workers.
+            std::exit(status == 7 && told ? 8 : 9);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
 #include "Services/UserDefaults.h"
+#include "Style/Fonts.h"
 #include "TestEnvironment.h"
 #include "Views/Sidebar/SearchResultDelegate.h"
 #include "Views/Sidebar/SearchResultList.h"
@@ -231,9 +232,15 @@ TEST(SearchResultList, followsNewRowsWithItsScrollRangeOnceAFrame) {
     EXPECT_LE(rangeChanges, 2);
 }
 
-// A row shows its match however far into the line it lies: the text before the match is cut
-// to a quarter of a row's line, with "…" where it was cut.
+// A row shows the line as it is, its leading and trailing white space kept, wrapped into
+// two lines; only when the match would not show in those lines is the text before it cut (to a
+// quarter of a row's line, with "…" where it was cut).
 TEST(ProjectSearchView, aRowShowsItsMatchWhereverItIsInTheLine) {
+    const int width = 260;
+    // The row's font is monospaced: this many characters make one of its lines.
+    const int perLine =
+        width / QFontMetrics(Fonts::monospaced(Fonts::pixelSize(TextStyle::body))).horizontalAdvance(u'm');
+    ASSERT_GE(perLine, 12);
     struct Case {
         const char* name;
         QByteArray line;
@@ -244,6 +251,14 @@ TEST(ProjectSearchView, aRowShowsItsMatchWhereverItIsInTheLine) {
         {"shortLineMatchAtTheEnd", QByteArray(200, 'c') + "NEEDLE", true},
         {"matchAtTheStart", "needle " + QByteArray(3000, 'd'), false},
         {"shortLine", "  a needle", false},
+        {"ordinaryIndentedLine", "    return computeTotal(needle)", false},
+        {"trailingBlanks", "\tx = needle   ", false},
+        // The match on the second of the row's lines, and just past the first.
+        {"matchOnTheSecondLine", QByteArray(perLine + perLine / 2, 'e') + "needle", false},
+        {"matchCrossingIntoTheSecondLine", QByteArray(perLine - 3, 'f') + "needle" + QByteArray(20, 'g'),
+         false},
+        // The match would begin beyond the two lines.
+        {"matchBeyondTwoLines", QByteArray(2 * perLine + 4, 'h') + "needle", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,16 +268,17 @@ TEST(ProjectSearchView, aRowShowsItsMatchWhereverItIsInTheLine) {
         QTRY_VERIFY(!f.view.search()->isRunning());
         ASSERT_EQ(f.view.results()->rowCount(), 1);
         const QModelIndex hit = f.view.results()->index(0);
-        const int width = 260;
         const QString shown = SearchResultDelegate::rowText(hit, width);
         const qsizetype match = shown.indexOf("needle", 0, Qt::CaseInsensitive);
         ASSERT_GE(match, 0) << shown.left(80).toStdString();
-        // The match starts within the first line of the row (a quarter of it in, at most).
-        const int perLine = width / QFontMetrics(f.view.list()->font()).horizontalAdvance(u'm');
-        EXPECT_LE(match, std::max(8, perLine));
-        EXPECT_EQ(shown.startsWith(u'…'), c.cut);
-        if (!c.cut) // the line from its start
-            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.line.left(40))));
+        // The match ends within the row's two lines.
+        EXPECT_LE(match + 6, 2 * perLine) << shown.left(80).toStdString();
+        EXPECT_EQ(shown.startsWith(u'…'), c.cut) << shown.left(80).toStdString();
+        const QString line = QString::fromUtf8(c.line).replace(u'\t', "    ");
+        if (!c.cut && line.size() < 1000) // the whole line, white space kept (a tab as four blanks)
+            EXPECT_EQ(shown, line);
+        else if (!c.cut) // a very long line is kept as its start
+            EXPECT_TRUE(shown.startsWith(line.left(40)));
         else // the line's own text from a little before the match
             EXPECT_TRUE(QString::fromUtf8(c.line).contains(shown.mid(1, 40)));
     }

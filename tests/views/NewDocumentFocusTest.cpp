@@ -9,9 +9,15 @@
 #include "Views/MainWindow.h"
 #include "Views/Sidebar/FileTreeModel.h"
 #include "Views/Sidebar/FileTreeView.h"
+#include "Views/Sidebar/SidebarView.h"
+#include "Views/SourceControl/HoverRowList.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -63,9 +69,9 @@ const FocusCase focusCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NewDocumentFocus, testing::ValuesIn(focusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A click on a file in the Explorer opens it and leaves the keyboard in the Explorer, as a
-// click on any list does: the next keys do not edit the document.
-TEST(ExplorerFocus, aClickOnAFileKeepsTheKeyboardInTheExplorer) {
+// A click on a file in the Explorer opens it and leaves the keyboard where it was, as a click
+// on a list row does: it does not move into the editor, so the next keys edit nothing.
+TEST(ExplorerFocus, aClickOnAFileLeavesTheKeyboardWhereItWas) {
     kelvotest::TestState t;
     t.file("proj/a.txt", "alpha\n");
     MainWindow window(t.state, {});
@@ -75,16 +81,129 @@ TEST(ExplorerFocus, aClickOnAFileKeepsTheKeyboardInTheExplorer) {
     t.state.setCurrentProject(QUrl::fromLocalFile(t.dir.path() + "/proj"));
     auto* tree = window.findChild<FileTreeView*>();
     ASSERT_NE(tree, nullptr);
-    QTRY_COMPARE(tree->model()->rowCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 1; }));
+    auto* toolbarButton = window.findChild<QPushButton*>();
+    ASSERT_NE(toolbarButton, nullptr);
+    toolbarButton->setFocusPolicy(Qt::StrongFocus);
+    toolbarButton->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QWidget* before = QApplication::focusWidget();
     QTreeView* list = tree->list();
     const QModelIndex row = tree->model()->index(0, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     ASSERT_NE(t.state.currentDocument(), nullptr);
     EXPECT_EQ(t.state.currentDocument()->fileURL(), QUrl::fromLocalFile(t.dir.path() + "/proj/a.txt"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(qobject_cast<EditorTextView*>(QApplication::focusWidget()), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "zz");
     EXPECT_EQ(t.state.currentDocument()->content(), "alpha\n");
+}
+
+} // namespace
+
+namespace {
+
+// Keyboard focus never moves where it does not show: from the editor, Tab and Shift+Tab (real
+// key events to whatever has the focus) stop only at widgets that are on screen and look
+// different with the focus than without it, with each sidebar panel shown.
+struct ChainCase {
+    const char* name;
+    const char* sidebarTab; // the sidebar tab button's tooltip, or none for Explorer
+};
+
+class FocusChain : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
+    kelvotest::TestState t;
+    MainWindow window(t.state, {});
+    window.resize(1200, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QUrl file = t.file("a.txt", "hello\n");
+    t.state.setCurrentProject(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath() + "/"));
+    t.state.openFile(file);
+    if (GetParam().sidebarTab) {
+        QAbstractButton* tab = nullptr;
+        auto* sidebar = window.findChild<SidebarView*>();
+        ASSERT_NE(sidebar, nullptr);
+        for (QAbstractButton* button : sidebar->findChildren<QAbstractButton*>()) {
+            if (button->toolTip() == GetParam().sidebarTab)
+                tab = button;
+        }
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+    }
+    QTest::qWait(200); // the Explorer lists its folder
+    t.state.openFile(file);
+    QTRY_VERIFY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    QWidget* editor = QApplication::focusWidget();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        editor->setFocus(Qt::OtherFocusReason);
+        QSet<QWidget*> seen;
+        for (int step = 0; step < 60; ++step) {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_NE(from, nullptr) << "the focus went nowhere";
+            QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr) << "the focus went nowhere";
+            if (now == from || seen.contains(now))
+                break; // kept by the editor (Tab types a tab) or round the chain
+            seen.insert(now);
+            const std::string name =
+                now->metaObject()->className() + std::string(" ") + now->objectName().toStdString();
+            const QRect onWindow(now->mapTo(&window, QPoint(0, 0)), now->size());
+            EXPECT_TRUE(now->isVisible() && window.rect().intersects(onWindow) && !onWindow.isEmpty())
+                << name;
+            const QImage focused = now->grab().toImage();
+            window.setFocus();
+            QApplication::processEvents();
+            const QImage unfocused = now->grab().toImage();
+            now->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_NE(focused, unfocused) << name << " shows no focus";
+        }
+    }
+}
+
+const ChainCase chainCases[] = {{"explorer", nullptr}, {"search", "Search"}};
+
+INSTANTIATE_TEST_SUITE_P(Panels, FocusChain, testing::ValuesIn(chainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A click on a row of the Branches, Tags, Stashes or Remotes list (HoverRowList) gives the
+// list the keys: Ctrl+A and typing no longer reach the editor that had them.
+TEST(FocusChain, aClickOnARowListTakesTheKeysFromTheEditor) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* editor = new QPlainTextEdit("some text");
+    auto* list = new HoverRowList;
+    layout->addWidget(editor);
+    layout->addWidget(list);
+    list->setRows({[](int) { return 24; },
+                   [](QPainter&, const QRect&, int, bool) {},
+                   [](int) { return QList<RowButton>(); },
+                   {}});
+    list->showRows(3);
+    window.resize(600, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(editor->toPlainText(), "some text");
 }
 
 } // namespace

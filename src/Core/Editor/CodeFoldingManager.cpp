@@ -24,20 +24,76 @@ void CodeFoldingManager::setDocument(QTextDocument* document) {
     watch(document);
 }
 
+bool CodeFoldingManager::touches(const Fold& fold, int position, int length) const {
+    const QTextBlock last = fold.end.block();
+    return position <= last.position() + last.length() - 1 &&
+           position + length >= fold.start.block().position();
+}
+
+void CodeFoldingManager::remember() {
+    m_foldsNow = foldedRegions();
+}
+
 void CodeFoldingManager::watch(QTextDocument* document) {
     disconnect(m_editWatch);
+    m_foldsAtStep.clear();
+    m_undoSteps = document ? document->availableUndoSteps() : 0;
+    remember();
     if (document)
         m_editWatch =
             connect(document, &QTextDocument::contentsChange, this, &CodeFoldingManager::documentEdited);
 }
 
 void CodeFoldingManager::documentEdited(int position, int, int charsAdded) {
-    if (m_folds.isEmpty() || !m_document)
+    if (!m_document)
         return;
-    const int last = std::max(m_document->characterCount() - 1, 0);
-    const int first = m_document->findBlock(std::clamp(position, 0, last)).blockNumber() + 1;
-    const int end = m_document->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber() + 1;
-    applyVisibility({{first, end}});
+    // The folds as they stood before each step of the undo history: undoing a step brings
+    // back the folds it opened (a line typed inside a fold, a brace removed and put back).
+    const int steps = m_document->availableUndoSteps();
+    FoldableRegions restore;
+    if (steps > m_undoSteps) {
+        // One edit can count as several steps (a paste of many lines); undo takes them as one.
+        m_foldsAtStep.resize(steps);
+        for (int step = std::max(m_undoSteps, 0); step < steps; ++step)
+            m_foldsAtStep[step] = m_foldsNow;
+    } else if (steps < m_undoSteps && steps < m_foldsAtStep.size()) {
+        restore = m_foldsAtStep[steps];
+    }
+    m_undoSteps = steps;
+    if (!m_folds.isEmpty()) {
+        const int last = std::max(m_document->characterCount() - 1, 0);
+        const int first = m_document->findBlock(std::clamp(position, 0, last)).blockNumber() + 1;
+        const int end = m_document->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber() + 1;
+        applyVisibility({{first, end}});
+    }
+    // The text is back as it was then, so are its line numbers.
+    bool restored = false; // a fold came back or took its old lines again
+    bool kept = false;     // a fold of the undone step's stands
+    const QList<Span> before = hiddenSpans();
+    for (const FoldableRegion& region : std::as_const(restore)) {
+        const auto fold = foldFor(region);
+        if (!fold)
+            continue;
+        kept = true;
+        auto same = std::find_if(m_folds.begin(), m_folds.end(),
+                                 [&region](const Fold& f) { return f.startLine() == region.startLine; });
+        if (same == m_folds.end()) {
+            m_folds.append(*fold);
+            restored = true;
+        } else if (same->endLine() != region.endLine && touches(*fold, position, charsAdded)) {
+            // The undone edit had moved its last line (a closing line joined onto another) or
+            // changed its region; a fold made anew since, on lines the undo leaves, stays.
+            same->end = fold->end;
+            restored = true;
+        }
+    }
+    if (restored)
+        applyVisibility(before + hiddenSpans());
+    if (kept)
+        emit foldsRestored();
+    if (restored)
+        announce();
+    remember();
 }
 
 void CodeFoldingManager::detectFoldableRegions(Language language, QStringView text) {
@@ -68,6 +124,7 @@ void CodeFoldingManager::setFoldableRegions(FoldableRegions regions) {
     const bool changed = kept.size() != m_folds.size();
     m_folds = kept;
     applyVisibility(before + hiddenSpans());
+    remember();
     if (changed)
         announce();
 }
@@ -98,13 +155,26 @@ void CodeFoldingManager::fold(const FoldableRegion& region) {
     const auto fold = foldFor(region);
     if (!fold)
         return;
+    forget(region.startLine);
     const QList<Span> before = hiddenSpans();
     m_folds.append(*fold);
     applyVisibility(before + hiddenSpans());
+    remember();
     announce();
 }
 
+void CodeFoldingManager::forget(int startLine) {
+    // The user folded or opened it since: undo does not bring back what was there before.
+    for (FoldableRegions& folds : m_foldsAtStep)
+        folds.removeIf([startLine](const FoldableRegion& f) { return f.startLine == startLine; });
+}
+
 void CodeFoldingManager::unfold(const FoldableRegion& region) {
+    forget(region.startLine);
+    reveal(region);
+}
+
+void CodeFoldingManager::reveal(const FoldableRegion& region) {
     if (!m_document)
         return;
     for (qsizetype i = 0; i < m_folds.size(); ++i) {
@@ -113,6 +183,7 @@ void CodeFoldingManager::unfold(const FoldableRegion& region) {
         const QList<Span> before = hiddenSpans();
         m_folds.removeAt(i);
         applyVisibility(before);
+        remember();
         announce();
         return;
     }
@@ -127,11 +198,13 @@ void CodeFoldingManager::foldAll() {
         if (isFolded(region))
             continue;
         if (const auto fold = foldFor(region)) {
+            forget(region.startLine);
             m_folds.append(*fold);
             changed = true;
         }
     }
     applyVisibility(before + hiddenSpans());
+    remember();
     if (changed)
         announce();
 }
@@ -144,6 +217,9 @@ void CodeFoldingManager::unfoldAll() {
 }
 
 void CodeFoldingManager::clearFoldState() {
+    // A new text: the folds of the old one's history are forgotten with them.
+    m_foldsAtStep.clear();
+    m_foldsNow.clear();
     if (m_folds.isEmpty())
         return;
     m_folds.clear();

@@ -16,7 +16,8 @@ class QTextDocument;
 // strictly between a region's first and last line in the layout; the text itself (and so the
 // document's content and the undo history) never changes. Each fold is anchored to its first
 // and last line, so it moves with them when lines are inserted or removed; after every edit a
-// line is hidden exactly when it lies strictly inside a folded region.
+// line is hidden exactly when it lies strictly inside a folded region. Undoing an edit brings
+// back the folds that stood before it.
 class CodeFoldingManager : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,9 @@ public:
     void toggleFold(int line);
     void fold(const FoldableRegion& region);
     void unfold(const FoldableRegion& region);
+    // Opens the fold at the region's first line for the caret, as an edit's consequence:
+    // undoing the edit folds it again (unfold() is the user's, which undo leaves alone).
+    void reveal(const FoldableRegion& region);
     void foldAll();
     void unfoldAll();
     // Opens every fold without announcing it (the text is being replaced).
@@ -55,6 +59,9 @@ public:
 
 signals:
     void foldStateChanged();
+    // An undo brought back folds, or kept them (before foldStateChanged). The caret the undo places comes
+    // after: one inside them belongs on the fold's first line rather than opening it.
+    void foldsRestored();
 
 private:
     struct Fold {
@@ -79,9 +86,18 @@ private:
     void documentEdited(int position, int charsRemoved, int charsAdded);
     void watch(QTextDocument* document);
     void announce();
+    // Whether characters position..position+length lie on the fold's lines.
+    bool touches(const Fold& fold, int position, int length) const;
+    // Drops the fold at `startLine` from the undo history's folds.
+    void forget(int startLine);
+    // Notes the folds as they stand, for the undo history.
+    void remember();
 
     QPointer<QTextDocument> m_document;
     QMetaObject::Connection m_editWatch;
     FoldableRegions m_regions;
     QList<Fold> m_folds;
+    FoldableRegions m_foldsNow;           // the folds after the last change
+    QList<FoldableRegions> m_foldsAtStep; // [n]: the folds when n undo steps were available
+    int m_undoSteps = 0;                  // undo steps available after the last edit
 };

@@ -60,15 +60,22 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     // The gutter repaints the rows the text view repaints, and everything when it scrolls.
     connect(m_textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0 || rect.height() >= m_textView->viewport()->height()) {
-            // Page Down scrolls the view without moving the scroll bar's value first.
+            // Every scroll of the view comes here, however it was made: the keys that move the
+            // caret out of view (Ctrl+End, Page Down) move the scroll bar with its signals
+            // blocked, so its value alone does not tell.
             if (dy != 0 && !m_switching && !m_replacing)
-                colourVisibleBlocks();
-            m_lineNumberView->update();
+                scrolled();
+            else
+                m_lineNumberView->update();
             return;
         }
         const int top =
             m_lineNumberView->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
         m_lineNumberView->update(QRect(0, top, m_lineNumberView->width(), rect.height()));
+    });
+    connect(m_folding, &CodeFoldingManager::foldsRestored, this, [this] {
+        m_foldsRestored = true;
+        queueCaretCheck();
     });
     connect(m_folding, &CodeFoldingManager::foldStateChanged, this, [this] {
         m_lineNumberView->update();
@@ -307,7 +314,7 @@ void EditorContainerView::scrollToBlock(int blockNumber) {
 void EditorContainerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
-    colourVisibleBlocks();
+    scrolled(); // more or fewer lines in view
 }
 
 int EditorContainerView::gutterWidth() const {
@@ -356,16 +363,8 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
     ++m_passGeneration;
     // Undo and redo place the caret only after the change is reported.
-    if (!m_folding->foldedRegionStartLines().isEmpty() && !m_revealQueued) {
-        m_revealQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_revealQueued = false;
-                revealCaret();
-            },
-            Qt::QueuedConnection);
-    }
+    if (!m_folding->foldedRegionStartLines().isEmpty())
+        queueCaretCheck();
     const int lineCount = text->blockCount();
     const bool linesMoved = lineCount != m_lineCount;
     m_minimapView->linesChanged(firstBlock, lastBlock);
@@ -755,7 +754,26 @@ void EditorContainerView::detectFoldRegions() {
     m_lineNumberView->update();
 }
 
+void EditorContainerView::queueCaretCheck() {
+    if (m_revealQueued)
+        return;
+    m_revealQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_revealQueued = false;
+            if (std::exchange(m_foldsRestored, false))
+                moveCaretOutOfFolds(); // the folds an undo brought back stay
+            else
+                revealCaret();
+        },
+        Qt::QueuedConnection);
+}
+
 void EditorContainerView::revealCaret() {
+    // Until the caret an undo places is looked at, the folds it brought back stay.
+    if (m_foldsRestored)
+        return;
     // The caret's line is never hidden: a caret that lands on a hidden line, or a line that
     // an edit or new fold regions put inside a fold, opens the fold hiding it.
     const QTextCursor cursor = m_textView->textCursor();
@@ -763,7 +781,7 @@ void EditorContainerView::revealCaret() {
         const auto hiding = m_folding->foldHiding(cursor.blockNumber() + 1);
         if (!hiding)
             break;
-        m_folding->unfold(*hiding);
+        m_folding->reveal(*hiding);
     }
 }
 

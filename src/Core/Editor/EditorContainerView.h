@@ -163,6 +163,8 @@ private:
     void selectionMoved();
     // Opens the folds that hide the caret's line.
     void revealCaret();
+    // Looks at the caret once the edit being reported has placed it.
+    void queueCaretCheck();
     // Moves a caret that a fold just hid to the end of the fold's first line.
     void moveCaretOutOfFolds();
     // New fold regions for the text shown (a fold can grow over the caret's line).
@@ -188,6 +190,7 @@ private:
     bool m_replacing = false;
     bool m_switching = false;
     bool m_revealQueued = false;
+    bool m_foldsRestored = false; // by an undo, its caret not yet looked at
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     QTimer m_deferredPass;
     int m_passesInFlight = 0;                      // a stale pass can still be running beside a newer one

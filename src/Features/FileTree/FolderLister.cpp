@@ -2,7 +2,6 @@
 
 #include "Services/BackgroundWork.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace FolderLister {
@@ -10,13 +9,10 @@ namespace FolderLister {
 namespace {
 
 QThreadPool& pool() {
-    static QThreadPool* threads = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(2);
-        BackgroundWork::adoptPool(*p);
-        return p;
-    }();
-    return *threads;
+    // Kept by BackgroundWork until the process ends, never by the application: the end waits
+    // for it within its bound, and nothing after waits without one.
+    static QThreadPool& threads = BackgroundWork::newPool(2);
+    return threads;
 }
 
 } // namespace

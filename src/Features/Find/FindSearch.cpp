@@ -4,7 +4,6 @@
 #include "Services/BackgroundWork.h"
 #include "Services/TextUtilities.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
@@ -16,13 +15,9 @@ namespace {
 // Searches of their own: a long search must not hold up the editor's colouring passes in the
 // shared pool. Two threads, so a cancelled search finishing its last step delays no new one.
 QThreadPool& searchPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(qApp);
-        p->setMaxThreadCount(2);
-        BackgroundWork::adoptPool(*p);
-        return p;
-    }();
-    return *pool;
+    // Kept by BackgroundWork until the process ends, never by the application.
+    static QThreadPool& pool = BackgroundWork::newPool(2);
+    return pool;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "HitStore.h"
 #include "ProjectWalker.h"
+#include "Services/BackgroundWork.h"
 #include "Services/ThreadPriority.h"
 
 #include <QFile>
@@ -161,7 +162,7 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
             found.clear();
         };
         walkProject(root, [&](const QByteArray& path) {
-            if (shared->cancelled.load(std::memory_order_relaxed))
+            if (shared->cancelled.load(std::memory_order_relaxed) || BackgroundWork::ending())
                 return false;
             found.push_back(path);
             if (found.size() >= group || shared->idle.load(std::memory_order_relaxed) > 0)
@@ -200,7 +201,8 @@ void ProjectSearch::start(const QString& rootPath, const QString& query, int thr
                         });
                         --shared->idle;
                     }
-                    if (!shared->cancelled && shared->nextJob < shared->files.size()) {
+                    if (!shared->cancelled && !BackgroundWork::ending() &&
+                        shared->nextJob < shared->files.size()) {
                         index = shared->nextJob++;
                         path = shared->files[index];
                         haveFile = true;
@@ -233,6 +235,14 @@ void ProjectSearch::deliver() {
     const std::shared_ptr<Shared> shared = m_shared;
     if (!shared || shared->cancelled)
         return;
+    if (BackgroundWork::ending()) {
+        // Nothing reaches the application once it ends; the workers stop (they look too).
+        m_ticker.stop();
+        shared->cancelled = true;
+        { std::lock_guard lock(shared->mutex); }
+        shared->jobs.notify_all();
+        return;
+    }
     // One batch per turn of the event loop, at most batchLimit hits, taken over whole: the
     // list takes it in work that does not grow with its hits or the hits already shown,
     // and input and painting go on between batches. While more is ready the next turn

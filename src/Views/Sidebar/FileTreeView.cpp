@@ -151,6 +151,8 @@ QWidget* FileTreeView::makeTree() {
     m_list->setIndentation(16);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(
+        Qt::NoFocus); // it shows no focus: Tab passes it by, a click leaves the keys where they were
     m_list->setExpandsOnDoubleClick(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
@@ -209,12 +211,8 @@ void FileTreeView::activate(const QModelIndex& index) {
         m_list->setExpanded(index, !m_list->isExpanded(index));
         return;
     }
-    // The document shows in the editor, but the keyboard stays with the list that was
-    // clicked, as with any other list.
-    const bool listHadFocus = m_list->hasFocus();
+    // The document shows in the editor; the keyboard stays where it was.
     m_state.openFile(item->url());
-    if (listHadFocus && m_list->isVisible())
-        m_list->setFocus(Qt::MouseFocusReason);
 }
 
 void FileTreeView::openFolder() {

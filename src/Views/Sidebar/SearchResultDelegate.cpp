@@ -29,14 +29,65 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 }
 
 QString SearchResultDelegate::rowText(const QModelIndex& index, int width) {
-    QString line = index.data(SearchResultsModel::MatchLineRole).toString();
-    if (const auto* model = qobject_cast<const SearchResultsModel*>(index.model())) {
-        const QFontMetrics metrics(lineFont());
-        const int perLine = std::max(1, width / std::max(1, metrics.horizontalAdvance(u'm')));
-        line = LineSearch::rowExcerpt(line, model->matcher().find(line).start, std::max(4, perLine / 4));
+    const QString line = index.data(SearchResultsModel::MatchLineRole).toString();
+    const auto* model = qobject_cast<const SearchResultsModel*>(index.model());
+    const CaseFolding::Match match = model ? model->matcher().find(line) : CaseFolding::Match{};
+    // A tab shows as four blanks: the match moves three characters on for every tab before it.
+    const auto expanded = [&line](qsizetype position) {
+        return position + 3 * line.first(std::clamp<qsizetype>(position, 0, line.size())).count(u'\t');
+    };
+    QString shown = line;
+    shown.replace(u'\t', QStringLiteral("    "));
+    if (!match.found())
+        return shown;
+    const qsizetype start = expanded(match.start);
+    const qsizetype end = expanded(match.start + match.length);
+    // The line as it is, white space and all, while the match shows in the row's lines; only
+    // a match further on is brought into view by cutting the text before it.
+    if (end <= charactersShown(shown, width))
+        return shown;
+    const int perLine = std::max(1, width / std::max(1, QFontMetrics(lineFont()).horizontalAdvance(u'm')));
+    return LineSearch::rowExcerpt(shown, start, std::max(4, perLine / 4));
+}
+
+namespace {
+
+QTextOption wrapping() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+} // namespace
+
+qsizetype SearchResultDelegate::charactersShown(const QString& text, int width) {
+    // Laid out as the row paints it: wrapped into its lines, the last one cut with "…" when
+    // more follows.
+    const QFont mono = lineFont();
+    const QFontMetrics metrics(mono);
+    QTextLayout layout(text, mono);
+    layout.setTextOption(wrapping());
+    layout.setCacheEnabled(false);
+    qsizetype shown = 0;
+    layout.beginLayout();
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine textLine = layout.createLine();
+        if (!textLine.isValid())
+            break;
+        textLine.setLineWidth(width);
+        const qsizetype end = textLine.textStart() + textLine.textLength();
+        if (i == maxLines - 1 && end < text.size()) {
+            // The rest of the text is cut to the width with "…" at its end.
+            const QString tail = text.mid(textLine.textStart(), 4 * qsizetype(width));
+            const QString rest = metrics.elidedText(tail, Qt::ElideRight, width);
+            const bool cut = rest != tail; // ends with "…" in place of what did not fit
+            shown = textLine.textStart() + (cut ? std::max<qsizetype>(rest.size() - 1, 0) : rest.size());
+            break;
+        }
+        shown = end;
     }
-    line.replace(u'\t', QStringLiteral("    "));
-    return line;
+    layout.endLayout();
+    return shown;
 }
 
 void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -58,15 +109,13 @@ void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                       Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(fileName, Qt::ElideMiddle, content.width()));
 
-    // The line as plain text, wrapped into at most two lines; the rest is elided. The text
-    // before the match is cut to a quarter of a line, so the match is always in view.
+    // The line as plain text, wrapped into at most two lines; the rest is elided. Only when the
+    // match lies beyond those lines is the text before it cut (see rowText).
     const QFont mono = lineFont();
     const QFontMetrics monoMetrics(mono);
     const QString line = rowText(index, content.width());
     QTextLayout layout(line, mono);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
+    layout.setTextOption(wrapping());
     layout.setCacheEnabled(false);
     painter->setPen(option.palette.color(QPalette::Text));
     int y = content.top() + nameMetrics.height() + spacing;

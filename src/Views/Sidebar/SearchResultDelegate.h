@@ -13,9 +13,12 @@ public:
     static constexpr int maxLines = 2;
 
     // The text painted under the file name in a row `width` pixels wide (before the end that
-    // does not fit is cut): the hit's line, or, when its match lies further in than a quarter
-    // of a row's line, "…" and the text from a quarter of a line before the match.
+    // does not fit is cut): the hit's line with its white space (a tab as four blanks), or,
+    // when its match would not show in the row's lines, "…" and the text from a quarter of a
+    // line before the match.
     static QString rowText(const QModelIndex& index, int width);
+    // How many characters of `text` from its start the row's lines show at `width`.
+    static qsizetype charactersShown(const QString& text, int width);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -69,7 +69,7 @@ HoverRowList::HoverRowList(QWidget* parent) : QListView(parent) {
     setModel(m_model);
     setItemDelegate(new Delegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus); // a click takes the keys from the editor; Tab passes it by
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
