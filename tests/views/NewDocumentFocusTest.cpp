@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,10 +83,12 @@ TEST(ExplorerFocus, aClickOnAFileLeavesTheKeyboardWhereItWas) {
     auto* tree = window.findChild<FileTreeView*>();
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 1; }));
-    auto* toolbarButton = window.findChild<QPushButton*>();
-    ASSERT_NE(toolbarButton, nullptr);
-    toolbarButton->setFocusPolicy(Qt::StrongFocus);
-    toolbarButton->setFocus(Qt::OtherFocusReason);
+    // The keyboard is on a button beside the list (the welcome page's buttons go away as the
+    // document opens).
+    auto* sideButton = tree->findChild<QToolButton*>();
+    ASSERT_NE(sideButton, nullptr);
+    sideButton->setFocusPolicy(Qt::StrongFocus);
+    sideButton->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     QWidget* before = QApplication::focusWidget();
     QTreeView* list = tree->list();

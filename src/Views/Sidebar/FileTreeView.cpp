@@ -14,6 +14,7 @@
 #include "Views/Sidebar/SidebarDivider.h"
 #include "Views/Sidebar/TintedSymbol.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -211,8 +213,12 @@ void FileTreeView::activate(const QModelIndex& index) {
         m_list->setExpanded(index, !m_list->isExpanded(index));
         return;
     }
-    // The document shows in the editor; the keyboard stays where it was.
+    // The document shows in the editor; the keyboard stays where it was (a document that
+    // becomes current otherwise takes it).
+    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
     m_state.openFile(item->url());
+    if (hadFocus && hadFocus->isVisible())
+        hadFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void FileTreeView::openFolder() {
