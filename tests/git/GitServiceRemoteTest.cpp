@@ -48,7 +48,7 @@ struct Origin {
 
 TEST(GitServiceRemote, cloneFetchPullAndPush) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
     const QString destination = gitfixture::newFolder("clones") + "/my clone";
 
     std::optional<GitOpResult> result =
@@ -100,7 +100,7 @@ TEST(GitServiceRemote, cloneFetchPullAndPush) {
 
 TEST(GitServiceRemote, failuresReachTheCompletionAndLastError) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
 
     // No repository: the completion runs at once, isBusy is not touched.
     std::optional<GitOpResult> immediate;
@@ -181,7 +181,7 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
     qunsetenv("SSH_ASKPASS");
     PasswordServer server;
     ASSERT_TRUE(server.isListening());
-    GitService git;
+    WaitingGit git;
     const QString url = QStringLiteral("http://127.0.0.1:%1/private.git").arg(server.serverPort());
     const std::optional<GitOpResult> result = runAndWait(
         [&](GitCompletion done) { git.cloneRepo(url, gitfixture::newFolder("private") + "/p", done); });
@@ -191,7 +191,7 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
 
 // git repeats the URL it was given; neither the completion nor lastError may show its password.
 TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
-    GitService git;
+    WaitingGit git;
     const QString urls[] = {QStringLiteral("git://ann:hunter2@nonexistent.invalid/x.git"),
                             QStringLiteral("http://ann:hunter2@127.0.0.1:9/x.git")};
     for (const QString& url : urls) {
@@ -207,7 +207,7 @@ TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
 
 TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(origin.publisher.path()));
     // Completions come back one after the other on the main thread: at the first one the
     // other operation has not ended yet.
@@ -230,7 +230,7 @@ TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     pool->setMaxThreadCount(1);
     QSemaphore release;
     pool->start([&release] { release.acquire(); });
-    auto* git = new GitService;
+    auto* git = new WaitingGit;
     ASSERT_TRUE(git->open(origin.publisher.path()));
     std::optional<GitOpResult> result;
     git->fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
@@ -242,7 +242,7 @@ TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     pool->setMaxThreadCount(threads);
 
     // The service is destroyed while git runs: the completion still gets git's result.
-    git = new GitService;
+    git = new WaitingGit;
     ASSERT_TRUE(git->open(origin.publisher.path()));
     QPointer<GitService> watched(git);
     result.reset();
@@ -289,7 +289,7 @@ TEST(GitServiceRemote, mendAServerThatNeverAnswersCanBeStopped) {
     SilentServer server;
     ASSERT_TRUE(server.isListening());
     Repo repo = trackingRepo("silent", server.url());
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const std::pair<const char*, std::function<void(GitCompletion)>> operations[] = {
         {"fetch", [&](GitCompletion done) { git.fetch(std::nullopt, false, done); }},
@@ -321,7 +321,7 @@ TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) 
     Repo second("second");
     second.write("g.txt", "x\n");
     second.commitAll("x");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(first.path()));
     std::optional<GitOpResult> result;
     git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });

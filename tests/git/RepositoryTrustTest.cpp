@@ -95,32 +95,32 @@ struct HostileRepo {
 // Each step the panel can take, and the marker that shows git ran what the repository names.
 struct Step {
     const char* name;
-    std::function<void(GitService&)> run;
+    std::function<void(WaitingGit&)> run;
     const char* marker; // fires once the repository is trusted
 };
 
 QList<Step> steps() {
     return {
-        {"refresh", [](GitService& git) { git.refreshAll(); }, "clean"},
-        {"stage", [](GitService& git) { git.stage({"a.dat"}); }, "post-index-change"},
-        {"unstage", [](GitService& git) { git.unstage({"a.dat"}); }, "post-index-change"},
+        {"refresh", [](WaitingGit& git) { git.refreshAll(); }, "clean"},
+        {"stage", [](WaitingGit& git) { git.stage({"a.dat"}); }, "post-index-change"},
+        {"unstage", [](WaitingGit& git) { git.unstage({"a.dat"}); }, "post-index-change"},
         {"hunk",
-         [](GitService& git) {
+         [](WaitingGit& git) {
              EXPECT_TRUE(git.applyPartialPatch(git.diff("b.txt", false), false).isSuccess());
          },
          "post-index-change"},
-        {"discard", [](GitService& git) { git.discardChanges({"a.dat"}); }, "post-checkout"},
-        {"commit", [](GitService& git) { EXPECT_TRUE(git.commit("staged hunk")); }, "pre-commit"},
-        {"switch", [](GitService& git) { EXPECT_TRUE(git.checkoutBranch("other").isSuccess()); }, "smudge"},
+        {"discard", [](WaitingGit& git) { git.discardChanges({"a.dat"}); }, "post-checkout"},
+        {"commit", [](WaitingGit& git) { EXPECT_TRUE(git.commit("staged hunk")); }, "pre-commit"},
+        {"switch", [](WaitingGit& git) { EXPECT_TRUE(git.checkoutBranch("other").isSuccess()); }, "smudge"},
         {"stash",
-         [](GitService& git) {
+         [](WaitingGit& git) {
              kelvotest::writeFile(*git.repoURL() + "/new.dat", "new\n");
              EXPECT_TRUE(git.stashPush(QString("with untracked"), true).isSuccess());
          },
          "clean"},
-        {"tag", [](GitService& git) { git.createTag("v1", QString("annotated")); }, "gpg"},
+        {"tag", [](WaitingGit& git) { git.createTag("v1", QString("annotated")); }, "gpg"},
         {"fetch",
-         [](GitService& git) {
+         [](WaitingGit& git) {
              std::optional<GitOpResult> result;
              git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
              // Untrusted, the local transport that would run it is refused.
@@ -145,7 +145,7 @@ TEST(RepositoryTrust, nothingTheRepositoryNamesRunsUntilTrustedAndThenGitRunsItA
         for (bool trusted : {false, true}) {
             SCOPED_TRACE(trusted ? "trusted" : "not trusted");
             HostileRepo hostile(hooks);
-            GitService git;
+            WaitingGit git;
             ASSERT_TRUE(git.open(hostile.repo.path()));
             EXPECT_FALSE(git.namedPrograms().isEmpty());
             EXPECT_FALSE(git.trustAnswered());
@@ -190,7 +190,7 @@ TEST(RepositoryTrust, theWorkTreeStaysTheFolderThatHoldsGitUntilTrusted) {
     // Plain git lists the other folder's files.
     EXPECT_TRUE(repo.text({"status", "--porcelain"}).contains("keep.txt"));
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     ASSERT_EQ(git.namedPrograms().size(), 1);
     EXPECT_TRUE(git.namedPrograms().first().startsWith("core.worktree = " + victim));
@@ -224,7 +224,7 @@ TEST(RepositoryTrust, aSubmodulesOwnFilterIsOffToo) {
     super.git({"status", "--porcelain"});
     ASSERT_EQ(takeMarkers(markers), QStringList{"clean"}) << "plain git runs the submodule's filter";
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(super.path()));
     EXPECT_EQ(git.namedPrograms(),
               QStringList{".git/modules/s: filter.evil.clean = " + markers + "/clean.sh"});
@@ -244,7 +244,7 @@ TEST(RepositoryTrust, aRepositoryThatNamesNothingAsksNothingAndAnswersAreKept) {
     hooked.write(".git/hooks/pre-push.sample", "#!/bin/sh\n");
 
     UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
-    GitService git;
+    WaitingGit git;
     git.setTrustSettings(&settings);
     ASSERT_TRUE(git.open(plain.path()));
     EXPECT_EQ(git.namedPrograms(), QStringList());
@@ -255,20 +255,20 @@ TEST(RepositoryTrust, aRepositoryThatNamesNothingAsksNothingAndAnswersAreKept) {
     EXPECT_FALSE(git.trustAnswered());
     git.setTrusted(false);
     // Another service, on the same settings, opening the folder by another spelling.
-    GitService again;
+    WaitingGit again;
     again.setTrustSettings(&settings);
     ASSERT_TRUE(again.open(hooked.path() + "/./"));
     EXPECT_TRUE(again.trustAnswered());
     EXPECT_FALSE(again.isTrusted());
     again.setTrusted(true);
-    GitService third;
+    WaitingGit third;
     third.setTrustSettings(&settings);
     ASSERT_TRUE(third.open(hooked.path()));
     EXPECT_TRUE(third.isTrusted());
 }
 
 TEST(RepositoryTrust, repositoriesTheServiceInitialisedOrClonedAreTrusted) {
-    GitService git;
+    WaitingGit git;
     const QString folder = gitfixture::newFolder("made") + "/new";
     ASSERT_TRUE(git.initRepo(folder, "main").isSuccess());
     EXPECT_TRUE(git.isTrusted());
@@ -362,7 +362,7 @@ TEST(RepositoryTrust, aSettingThatCannotBeTurnedOffKeepsGitFromRunningUntilTrust
     ASSERT_EQ(takeMarkers(markers), QStringList{"clean"});
     touchLongAgo(repo.path() + "/a.dat");
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     processQueuedEvents();
     EXPECT_EQ(takeMarkers(markers), QStringList());

@@ -24,7 +24,7 @@ using gitfixture::waitUntil;
 struct Clone {
     Repo bare{"origin", true};
     Repo work{"work"};
-    GitService git;
+    WaitingGit git;
     Clone() {
         work.write("readme.txt", "hello\n");
         work.commitAll("first");

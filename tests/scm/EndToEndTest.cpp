@@ -31,10 +31,10 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
     DiffSheetView& sheet = *p.view->diffSheet();
 
     // What the sheet's "Stage hunk" does for the first hunk.
-    const QList<DiffFile> files = DiffParser::parse(p.git().diff("src/file.txt", false));
+    const QList<DiffFile> files = DiffParser::parse(gitwait::steps(p.git()).diff("src/file.txt", false));
     ASSERT_EQ(files.size(), 1);
     ASSERT_EQ(files.first().hunks.size(), 2);
-    ASSERT_TRUE(p.git().applyPartialPatch(*files.first().patch(0), false).isSuccess());
+    ASSERT_TRUE(gitwait::steps(p.git()).applyPartialPatch(*files.first().patch(0), false).isSuccess());
 
     QPushButton* close = nullptr;
     for (QPushButton* button : sheet.findChildren<QPushButton*>()) {

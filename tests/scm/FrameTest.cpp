@@ -140,9 +140,9 @@ TEST(SourceControlFrame, headerTexts) {
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
     // At the sidebar's width a short name is shown whole, also after a shorter one.
     p.view->resize(260, 600);
-    p.git().open(newFolder("none"));
+    gitwait::steps(p.git()).open(newFolder("none"));
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "\u2014");
-    p.git().open(repo.path());
+    gitwait::steps(p.git()).open(repo.path());
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "main");
     EXPECT_EQ(p.view->aheadBehindLabel()->text(), "\u21910 \u21933");
     EXPECT_TRUE(p.view->aheadBehindLabel()->isVisible());
@@ -156,7 +156,7 @@ TEST(SourceControlFrame, headerTexts) {
     EXPECT_FALSE(p.view->aheadBehindLabel()->isVisible());
 
     // A new panel without a repository: "—".
-    p.git().open(newFolder("none"));
+    gitwait::steps(p.git()).open(newFolder("none"));
     EXPECT_EQ(p.view->branchLabel()->text(), "\u2014");
 }
 

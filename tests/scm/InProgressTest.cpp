@@ -257,7 +257,7 @@ TEST(InProgress, aSuccessfulOperationClearsTheErrorLineAndAFailureStaysUntilThen
     repo.git({"checkout", "-q", "main"});
 
     Panel p(repo.path());
-    EXPECT_TRUE(p.git().deleteBranch("topic-x", false).isFailure());
+    EXPECT_TRUE(gitwait::steps(p.git()).deleteBranch("topic-x", false).isFailure());
     processEvents();
     ASSERT_TRUE(p.git().lastError().has_value());
     EXPECT_TRUE(p.git().lastError()->contains("not fully merged"));
@@ -267,11 +267,11 @@ TEST(InProgress, aSuccessfulOperationClearsTheErrorLineAndAFailureStaysUntilThen
     processEvents();
     EXPECT_TRUE(p.view->errorLine()->isVisible());
 
-    EXPECT_TRUE(p.git().mergeBranch("topic-x").isSuccess());
+    EXPECT_TRUE(gitwait::steps(p.git()).mergeBranch("topic-x").isSuccess());
     processEvents();
     EXPECT_EQ(p.git().lastError(), std::nullopt);
     EXPECT_FALSE(p.view->errorLine()->isVisible());
-    EXPECT_TRUE(p.git().deleteBranch("topic-x", false).isSuccess());
+    EXPECT_TRUE(gitwait::steps(p.git()).deleteBranch("topic-x", false).isSuccess());
     processEvents();
     EXPECT_FALSE(p.view->errorLine()->isVisible());
 }

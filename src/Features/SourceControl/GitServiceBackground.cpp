@@ -49,21 +49,35 @@ void publishOutcome(GitService& service, const GitOpResult& result, const GitPro
 
 } // namespace
 
+void GitService::queueRefresh(Refresh what, Done onDone) {
+    ask<bool>(
+        [this, what] {
+            refresh(what);
+            return true;
+        },
+        [onDone](bool) {
+            if (onDone)
+                onDone();
+        });
+}
+
 void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone) {
+    const auto refreshThen = [this, refreshes, onDone](const GitOpResult& result) {
+        queueRefresh(refreshes, [onDone, result] {
+            if (onDone)
+                onDone(result);
+        });
+    };
     if (!m_repoURL) {
-        refresh(refreshes);
-        if (onDone)
-            onDone(GitOpResult::failure(QStringLiteral("no repo open")));
+        refreshThen(GitOpResult::failure(QStringLiteral("no repo open")));
         return;
     }
     if (!mayRunGit()) {
-        refresh(refreshes);
-        if (onDone)
-            onDone(GitOpResult::failure(m_lastError.value_or(QString())));
+        refreshThen(GitOpResult::failure(m_lastError.value_or(QString())));
         return;
     }
     ++m_runningOperations;
-    setIsBusy(true);
+    syncBusy();
     const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration};
     m_runningWork.push_back(work);
     QPointer<GitService> self(this);
@@ -83,21 +97,20 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
                     if (!stopped)
                         publishOutcome(*self, result, process);
                     // Another operation started meanwhile keeps the service busy until it ends too.
-                    self->setIsBusy(--self->m_runningOperations > 0);
-                    self->refresh(refreshes);
+                    --self->m_runningOperations;
+                    self->syncBusy();
+                    // The refreshes run on the worker, behind what was asked for meanwhile.
+                    self->queueRefresh(refreshes, [onDone, result] {
+                        if (onDone)
+                            onDone(result);
+                    });
+                    return;
                 }
             }
             if (onDone)
                 onDone(result);
         },
         work.cancel);
-}
-
-void GitService::stopBackgroundWork() {
-    for (const RunningOperation& work : m_runningWork) {
-        if (work.repository == m_repositoryGeneration)
-            work.cancel->store(true);
-    }
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
@@ -171,8 +184,13 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
                 self->setLastError(std::nullopt);
                 // The repository is the one the user asked for, set up by git itself.
                 self->rememberTrust(target, true);
-                self->open(target);
-                emit self->cloned(target);
+                GitService* service = self;
+                self->open(target, [service, target, onDone, result](bool) {
+                    emit service->cloned(target);
+                    if (onDone)
+                        onDone(result);
+                });
+                return;
             }
             if (onDone)
                 onDone(result);
@@ -193,16 +211,34 @@ void GitService::pushTagInBackground(const QString& name, const QString& remote,
              Refresh::none, std::move(onDone));
 }
 
-GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBranch) {
-    if (const auto refused = GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
-        return refuse(*refused);
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        return GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
-    const GitOpResult result =
-        runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
-    if (result.isSuccess()) {
-        rememberTrust(folder, true); // made here, by git itself
-        open(folder);
-    }
-    return result;
+void GitService::initRepo(const QString& folder, const QString& defaultBranch, GitCompletion onDone) {
+    enqueue(
+        [this, folder, defaultBranch, onDone] {
+            std::optional<GitOpResult> result;
+            if (const auto refused =
+                    GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
+                result = refuse(*refused);
+            else if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+                result =
+                    GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
+            else
+                result = runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
+            post([this, folder, onDone, result = *result] {
+                if (result.isFailure()) {
+                    if (onDone)
+                        onDone(result);
+                    return;
+                }
+                rememberTrust(folder, true); // made here, by git itself
+                open(folder, [onDone, result](bool) {
+                    if (onDone)
+                        onDone(result);
+                });
+            });
+        },
+        [onDone] {
+            if (onDone)
+                onDone(GitOpResult::failure(QStringLiteral("Stopped")));
+        },
+        true);
 }

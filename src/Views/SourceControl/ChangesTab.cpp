@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -190,16 +191,20 @@ void ChangesTab::commit() {
     if (!m_amend->isChecked()) {
         if (!SourceControlRules::canCommit(false, message, m_git.status()))
             return;
-        if (m_git.commit(message))
-            m_message->clear();
+        m_git.commit(message, [self = QPointer(this)](bool committed) {
+            if (self && committed)
+                self->m_message->clear();
+        });
         return;
     }
     const std::optional<QString> amendMessage =
         message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    if (m_git.amendCommit(amendMessage)) {
-        m_message->clear();
-        m_amend->setChecked(false);
-    }
+    m_git.amendCommit(amendMessage, [self = QPointer(this)](bool amended) {
+        if (!self || !amended)
+            return;
+        self->m_message->clear();
+        self->m_amend->setChecked(false);
+    });
 }
 
 void ChangesTab::discard(const QString& path) {
