@@ -102,9 +102,11 @@ TEST(GitServiceRemote, failuresReachTheCompletionAndLastError) {
     Origin origin;
     WaitingGit git;
 
-    // No repository: the completion runs at once, isBusy is not touched.
+    // No repository: the completion comes after the refreshes, with no git; isBusy is not touched.
     std::optional<GitOpResult> immediate;
     git.pull(false, [&](const GitOpResult& r) { immediate = r; });
+    EXPECT_FALSE(git.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return immediate.has_value(); }));
     EXPECT_EQ(immediate, GitOpResult::failure("no repo open"));
     EXPECT_FALSE(git.isBusy());
 
@@ -209,15 +211,16 @@ TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
     Origin origin;
     WaitingGit git;
     ASSERT_TRUE(git.open(origin.publisher.path()));
-    // Completions come back one after the other on the main thread: at the first one the
-    // other operation has not ended yet.
-    QList<bool> busyAtCompletion;
-    const GitCompletion record = [&](const GitOpResult&) { busyAtCompletion << git.isBusy(); };
+    // isBusy goes back to false once, when the last of the two has ended, never in between.
+    QStringList busy;
+    QObject::connect(&git, &GitService::isBusyChanged, [&] { busy << (git.isBusy() ? "busy" : "idle"); });
+    int completions = 0;
+    const GitCompletion record = [&](const GitOpResult&) { ++completions; };
     git.fetch(std::nullopt, false, record);
     git.fetch(QStringLiteral("origin"), false, record);
     EXPECT_TRUE(git.isBusy());
-    ASSERT_TRUE(waitUntil([&] { return busyAtCompletion.size() == 2; }));
-    EXPECT_EQ(busyAtCompletion, (QList<bool>{true, false}));
+    ASSERT_TRUE(waitUntil([&] { return completions == 2; }));
+    EXPECT_EQ(busy, (QStringList{"busy", "idle"}));
     EXPECT_FALSE(git.isBusy());
 }
 

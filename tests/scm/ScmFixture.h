@@ -61,6 +61,12 @@ inline GitService*& panelGit() {
     return git;
 }
 
+// Until the panel's git work has ended and what it did is published.
+inline void settlePanelGit() {
+    if (GitService* git = panelGit())
+        gitwait::settle(*git);
+}
+
 // A panel on its own application state, shown in a window of its own.
 struct Panel {
     kelvotest::TestState t;
@@ -117,6 +123,7 @@ inline void clickRow(ChangesTab& tab, const QString& path, bool staged,
         ASSERT_FALSE(at.isNull());
     }
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    settlePanelGit();
 }
 
 // Lets queued work run, the panel's git work included, until it has all ended.
