@@ -83,9 +83,8 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
         wait $app; echo "exited $?"
         sleep 0.5
         for p in $members; do
-            case "$(ps -o stat= -p $p)" in ""|Z*) ;
-    ; *) echo "left behind: $(ps -o args= -p $p)" ;
-    ; esac
+            s=$(ps -o stat= -p $p)
+            if [ -n "$s" ] && [ "${s#Z}" = "$s" ]; then echo "left behind: $(ps -o args= -p $p)"; kill -KILL $p; fi
         done
         cat app.log
     )sh");
