@@ -130,29 +130,40 @@ TEST(GitServiceWaiting, aGitThatWaitsKeepsTheMainThreadTurningAndEndsWithTheServ
 }
 
 TEST(GitServiceWaiting, stopEndsTheWaitingGitAndTheQueueGoesOn) {
-    Repo repo("stopped");
-    repo.write("a.txt", "a\n");
-    repo.commitAll("first");
-    fifo(repo.path() + "/.gitignore");
+    // Waiting while what the repository names is read (every git there reads the include),
+    // and while its status is read.
+    for (const char* waitingFile : {".git/waiting.cfg", ".gitignore"}) {
+        SCOPED_TRACE(waitingFile);
+        Repo repo("stopped");
+        repo.write("a.txt", "a\n");
+        repo.commitAll("first");
+        fifo(repo.path() + "/" + waitingFile);
+        if (QString(waitingFile).startsWith(".git/"))
+            repo.git({"config", "include.path", "waiting.cfg"});
 
-    WaitingGit git;
-    std::optional<bool> opened;
-    git.GitService::open(repo.path(), [&](bool ok) { opened = ok; });
-    // Once it lasts, the git that runs is the status that waits for the FIFO.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return git.isWorking(); }, 30000));
-    qint64 group = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (group = runningGitGroup()) > 0; }, 30000));
-    git.stopBackgroundWork();
-    ASSERT_TRUE(gitwait::until([&] { return opened.has_value(); }));
-    EXPECT_TRUE(livingMembers(group).isEmpty());
-    EXPECT_TRUE(git.isIdle());
-    // A stop is no failure: nothing is published for it.
-    EXPECT_EQ(git.lastError(), std::nullopt);
+        WaitingGit git;
+        std::optional<bool> opened;
+        git.GitService::open(repo.path(), [&](bool ok) { opened = ok; });
+        // Once it lasts, the git that runs is one that waits for the FIFO.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return git.isWorking(); }, 30000));
+        qint64 group = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (group = runningGitGroup()) > 0; }, 30000));
+        git.stopBackgroundWork();
+        ASSERT_TRUE(gitwait::until([&] { return opened.has_value(); }));
+        EXPECT_EQ(opened, false);
+        gitwait::settle(git);
+        // Nothing runs on after the stop: no git of the service is left.
+        EXPECT_TRUE(livingMembers(group).isEmpty());
+        EXPECT_EQ(runningGitGroup(), 0);
+        EXPECT_FALSE(git.isWorking());
+        // A stop is no failure: nothing is published for it.
+        EXPECT_EQ(git.lastError(), std::nullopt);
 
-    // Work asked for after the stop runs as ever.
-    QFile::remove(repo.path() + "/.gitignore");
-    EXPECT_TRUE(git.open(repo.path()));
-    EXPECT_EQ(git.branch(), "main");
+        // Work asked for after the stop runs as ever.
+        QFile::remove(repo.path() + "/" + waitingFile);
+        EXPECT_TRUE(git.open(repo.path()));
+        EXPECT_EQ(git.branch(), "main");
+    }
 }
 
 // A hook that ignores SIGTERM, and the program it started: when the service goes, git gets

@@ -416,6 +416,8 @@ void GitService::doOpen(const QString& folder, const Reply<bool>& onDone) {
     // What the repository names is read here, on the worker: its configuration can make git
     // wait (a FIFO it includes) like any other git.
     const RepositoryPrograms::Assessment programs = assessRepository(*root);
+    // A stop while it was read leaves the repository unread, not half read.
+    checkStopped();
     m_work.repo = root;
     m_work.programs = programs;
     m_work.trusted = false; // until the answer comes: with what it names off
