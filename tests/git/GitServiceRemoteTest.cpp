@@ -227,14 +227,15 @@ TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
 TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     Origin origin;
 
-    // The service is destroyed before the worker starts: git is not run.
+    // The service is destroyed before the worker starts: git is not run. (The service's own
+    // questions run on the shared pool too: it is opened before the pool is held.)
+    auto* git = new WaitingGit;
+    ASSERT_TRUE(git->open(origin.publisher.path()));
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     QSemaphore release;
     pool->start([&release] { release.acquire(); });
-    auto* git = new WaitingGit;
-    ASSERT_TRUE(git->open(origin.publisher.path()));
     std::optional<GitOpResult> result;
     git->fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
     delete git;

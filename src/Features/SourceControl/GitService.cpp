@@ -4,19 +4,19 @@
 #include "GitHead.h"
 #include "GitOutputParser.h"
 #include "GitProcess.h"
+#include "Services/BackgroundWork.h"
 #include "Services/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -51,8 +51,8 @@ namespace {} // namespace
 
 // MARK: the worker
 
-// One thread that runs the service's work in the order it was queued. The service ends it
-// (and the git it runs) before it goes.
+// The jobs of the service, run one at a time, in the order queued, by a task of the shared
+// pool. The service ends them (and the git they run) before it goes.
 struct GitService::Queue {
     struct Job {
         std::function<void()> work;
@@ -62,11 +62,13 @@ struct GitService::Queue {
     };
 
     std::mutex mutex;
-    std::condition_variable wake;
     std::deque<Job> jobs;
     GitProcess::Cancellation running; // the cancel flag of the job that runs now
     bool quitting = false;
-    std::thread thread;
+    // A task of the shared pool runs the jobs while there are any; the application's end
+    // waits for that pool, so no git of the service outlives it.
+    bool draining = false;
+    std::condition_variable drained;
 
     void stopAll() {
         std::lock_guard lock(mutex);
@@ -84,16 +86,15 @@ GitService::~GitService() {
     // Background git ends with the service rather than outliving the window.
     for (const RunningOperation& work : m_runningWork)
         work.cancel->store(true);
-    if (m_queue->thread.joinable()) {
-        {
-            std::lock_guard lock(m_queue->mutex);
-            m_queue->quitting = true;
-        }
-        m_queue->stopAll();
-        m_queue->wake.notify_all();
-        // The git it runs ends within its grace: the wait is short.
-        m_queue->thread.join();
+    Queue& queue = *m_queue;
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.quitting = true;
     }
+    queue.stopAll();
+    // The git it runs ends within its grace: the wait is short.
+    std::unique_lock lock(queue.mutex);
+    queue.drained.wait(lock, [&queue] { return !queue.draining; });
 }
 
 void GitService::enqueue(std::function<void()> work, std::function<void()> stopped, bool change) {
@@ -112,17 +113,23 @@ void GitService::enqueue(std::function<void()> work, std::function<void()> stopp
         std::lock_guard lock(queue.mutex);
         queue.jobs.push_back({std::move(work), std::move(stopped), change});
     }
-    queue.wake.notify_one();
-    if (queue.thread.joinable())
-        return;
-    queue.thread = std::thread([this, &queue] {
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.draining)
+            return;
+        queue.draining = true;
+    }
+    QThreadPool::globalInstance()->start([this, &queue] {
         for (;;) {
             Queue::Job job;
             {
-                std::unique_lock lock(queue.mutex);
-                queue.wake.wait(lock, [&queue] { return queue.quitting || !queue.jobs.empty(); });
-                if (queue.quitting)
+                std::lock_guard lock(queue.mutex);
+                // What is still queued when the service or the application ends is dropped.
+                if (queue.quitting || queue.jobs.empty() || BackgroundWork::ending()) {
+                    queue.draining = false;
+                    queue.drained.notify_all();
                     return;
+                }
                 job = std::move(queue.jobs.front());
                 queue.jobs.pop_front();
                 queue.running = job.cancel;
@@ -178,7 +185,7 @@ void GitService::post(std::function<void()> fn) {
 }
 
 void GitService::checkStopped() const {
-    if ((currentWork && currentWork->load()) || !m_alive->load())
+    if ((currentWork && currentWork->load()) || !m_alive->load() || BackgroundWork::ending())
         throw WorkStopped();
 }
 

@@ -322,7 +322,7 @@ private:
     };
     WorkState m_work;
 
-    // The worker: one thread and its queue, in the order work was asked for.
+    // The worker: its queue, run one job at a time in the order asked for.
     struct Queue;
     std::unique_ptr<Queue> m_queue;
     // Cleared when the service is destroyed; worker threads hold a copy.
