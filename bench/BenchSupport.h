@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -27,6 +28,15 @@
 extern char** environ;
 
 namespace bench {
+
+// git runs off the main thread: starts the work (`start` gets its completion) and turns the
+// event loop, waiting for events rather than spinning, until the completion has run.
+template <typename Start> void awaitGit(Start start) {
+    bool done = false;
+    start([&done](auto&&...) { done = true; });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 inline double ms(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     makeRepo(small, before, after);
     {
         GitService service;
-        service.open(small);
+        bench::awaitGit([&](auto done) { service.open(small, done); });
         const double gitSeconds = gitDiffSeconds(small);
         printf("100,000-line diff of changed-line pairs\n    git diff | cat: %.1f ms\n", gitSeconds * 1e3);
         if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     before = after = QByteArray();
     {
         GitService service;
-        service.open(big);
+        bench::awaitGit([&](auto done) { service.open(big, done); });
         const double gitSeconds = gitDiffSeconds(big);
         const long peakBefore = bench::peakResidentKiB();
         DiffViewer viewer;

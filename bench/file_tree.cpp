@@ -206,9 +206,10 @@ int main(int argc, char** argv) {
         GitService& service = state.git();
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
-            // From an empty status to the full one, so that every round publishes a change.
-            service.open(dir.path() + "/flat"); // no repository
-            service.open(repo);
+            // From an empty status (no repository) to the full one, so that every round publishes
+            // a change.
+            bench::awaitGit([&](auto done) { service.open(dir.path() + "/flat", done); });
+            bench::awaitGit([&](auto done) { service.open(repo, done); });
             times.push_back(statusRedraw);
         }
         std::printf("%-44s %10.1f %10s\n", "10,000-entry status change -> redrawn", median(times), "");

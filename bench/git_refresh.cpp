@@ -100,7 +100,16 @@ int main(int argc, char** argv) {
         return 1;
 
     GitService service;
-    if (!service.open(repo)) {
+    if (![&] {
+            bool ok = false;
+            bench::awaitGit([&](auto done) {
+                service.open(repo, [&ok, done](bool opened) {
+                    ok = opened;
+                    done();
+                });
+            });
+            return ok;
+        }()) {
         fprintf(stderr, "open failed\n");
         return 1;
     }
@@ -111,7 +120,7 @@ int main(int argc, char** argv) {
     const QByteArray gitPath = GitProcess::findGit().toUtf8();
     const QList<QStringList> commands = refreshCommands();
     for (int warm = 0; warm < 2; ++warm) {
-        service.refreshAll();
+        bench::awaitGit([&](auto done) { service.refreshAll(done); });
         for (const QStringList& c : commands)
             runDirect(gitPath, repo, c);
     }
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     for (int r = 0; r < rounds; ++r) {
         timer.start();
-        service.refreshAll();
+        bench::awaitGit([&](auto done) { service.refreshAll(done); });
         serviceTimes.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         for (const QStringList& c : commands)

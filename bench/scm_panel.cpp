@@ -115,7 +115,16 @@ int main(int argc, char** argv) {
         QElapsedTimer sinceSignal;
         // Connected before the tab, so the clock starts before the tab hears the change.
         QObject::connect(&service, &GitService::statusChanged, [&] { sinceSignal.start(); });
-        if (!service.open(statusRepo))
+        if (![&] {
+                bool ok = false;
+                bench::awaitGit([&](auto done) {
+                    service.open(statusRepo, [&ok, done](bool opened) {
+                        ok = opened;
+                        done();
+                    });
+                });
+                return ok;
+            }())
             return 1;
         QString message;
         ChangesTab tab(service, {[&] { return message; }, [&](const QString& m) { message = m; }}, {},
@@ -127,7 +136,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             // Alternate all staged and all unstaged, so every refresh publishes a new list.
             git(statusRepo, round % 2 == 0 ? QStringList{"add", "-u"} : QStringList{"reset", "-q"});
-            service.refreshStatus();
+            bench::awaitGit([&](auto done) { service.refreshStatus(done); });
             paint(*tab.fileList());
             toPainted.push_back(ms(sinceSignal));
         }
@@ -149,7 +158,16 @@ int main(int argc, char** argv) {
         return 1;
     {
         GitService service;
-        if (!service.open(historyRepo))
+        if (![&] {
+                bool ok = false;
+                bench::awaitGit([&](auto done) {
+                    service.open(historyRepo, [&ok, done](bool opened) {
+                        ok = opened;
+                        done();
+                    });
+                });
+                return ok;
+            }())
             return 1;
         HistoryTab tab(service, {});
         tab.resize(320, 700);
@@ -163,6 +181,9 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             tab.chooseLimit(250);
+            // The tab asks git on the worker; the list is painted once the answer came.
+            while (tab.model()->rowCount() == 0 || !service.isIdle())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             paint(*tab.commitList());
             const double panelMs = ms(t);
             t.start();
@@ -178,7 +199,13 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer t;
             t.start();
-            const QList<GitCommit> commits = service.log(250);
+            QList<GitCommit> commits;
+            bench::awaitGit([&](auto done) {
+                service.log(250, [&commits, done](const QList<GitCommit>& read) {
+                    commits = read;
+                    done();
+                });
+            });
             serviceLog.push_back(ms(t));
             t.start();
             tab.model()->setCommits(commits);
@@ -195,7 +222,13 @@ int main(int argc, char** argv) {
 
         QElapsedTimer t;
         t.start();
-        const QList<GitCommit> all = service.log(commitCount);
+        QList<GitCommit> all;
+        bench::awaitGit([&](auto done) {
+            service.log(commitCount, [&all, done](const QList<GitCommit>& read) {
+                all = read;
+                done();
+            });
+        });
         const double readMs = ms(t);
         t.start();
         tab.model()->setCommits(all);

@@ -64,7 +64,16 @@ int main(int argc, char** argv) {
     git(repo, {"update-ref", "--stdin"}, refs);
 
     GitService service;
-    if (!service.open(repo)) {
+    if (![&] {
+            bool ok = false;
+            bench::awaitGit([&](auto done) {
+                service.open(repo, [&ok, done](bool opened) {
+                    ok = opened;
+                    done();
+                });
+            });
+            return ok;
+        }()) {
         fprintf(stderr, "cannot open the repository\n");
         return 1;
     }
@@ -100,7 +109,7 @@ int main(int argc, char** argv) {
 
         // A new branch: the service publishes the list again.
         git(repo, {"branch", QStringLiteral("extra-%1").arg(r)});
-        service.refreshBranches(); // runs git before it publishes: not timed
+        bench::awaitGit([&](auto done) { service.refreshBranches(done); }); // not timed
         t.start();
         emit service.branchesChanged();
         paint(*tab);

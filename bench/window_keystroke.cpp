@@ -96,7 +96,7 @@ Figures typeInto(const QString& root, int lines, int keystrokes) {
     auto* sidebar = qobject_cast<SidebarView*>(window.workbench()->sidebar());
     sidebar->setSelectedTab(SidebarTab::sourceControl);
     idle();
-    state.git().open(repo);
+    bench::awaitGit([&](auto done) { state.git().open(repo, done); });
     sidebar->setSelectedTab(SidebarTab::files);
     idle();
     state.openFile(QUrl::fromLocalFile(repo + "/main.py"));

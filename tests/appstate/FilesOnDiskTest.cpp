@@ -2,6 +2,7 @@
 #include "AppStateFixture.h"
 #include "Eventually.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
 #include "TestRepo.h"
@@ -124,11 +125,11 @@ TEST_F(AppStateTest, theGitPanelsDiscardReloadsTheOpenTab) {
     repo.write("s.txt", "committed\n");
     repo.commitAll("first");
     repo.write("s.txt", "edited\n");
-    ASSERT_TRUE(state->git().open(repo.path()));
+    ASSERT_TRUE(gitwait::steps(state->git()).open(repo.path()));
     state->openFile(QUrl::fromLocalFile(repo.path() + "/s.txt"));
     const DocumentPtr doc = state->currentDocument();
     ASSERT_EQ(doc->content(), "edited\n");
-    state->git().discardChanges({"s.txt"});
+    gitwait::steps(state->git()).discardChanges({"s.txt"});
     ASSERT_EQ(repo.read("s.txt"), "committed\n");
     ASSERT_EVENTUALLY(doc->content() == "committed\n");
     EXPECT_FALSE(doc->isModified());

@@ -4,6 +4,7 @@
 #include "Features/SourceControl/DiffDocument.h"
 #include "Features/SourceControl/DiffParser.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "Views/SourceControl/DiffCanvas.h"
 #include "Views/SourceControl/DiffLoader.h"
 #include "Views/SourceControl/DiffViewer.h"
@@ -199,7 +200,7 @@ TEST(DiffLoader, theFirstPageIsPaintedAfterAPageOfLinesIsRead) {
     git({"commit", "-q", "-m", "c"});
     ASSERT_TRUE(kelvotest::writeFile(folder + "/f.txt", after));
 
-    GitService service;
+    WaitingGit service;
     ASSERT_TRUE(service.open(folder));
     for (DiffViewMode mode : {DiffViewMode::unified, DiffViewMode::sideBySide}) {
         SCOPED_TRACE(diffViewModeTitle(mode).toStdString());

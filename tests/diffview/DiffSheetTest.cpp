@@ -2,6 +2,7 @@
 // one hunk byte for byte, the stale-diff check, files that must not be cut into hunks.
 #include "Features/SourceControl/DiffParser.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "Views/SourceControl/DiffCanvas.h"
 #include "Views/SourceControl/DiffLoader.h"
 #include "Views/SourceControl/DiffSheetView.h"
@@ -78,7 +79,7 @@ struct Sheet {
         buttons[index]->click();
         QTRY_VERIFY(sheet.viewer()->diffText() != before && sheet.viewer()->isComplete());
     }
-    GitService git;
+    WaitingGit git;
     int closed = 0;
     DiffSheetView sheet;
 };
@@ -417,7 +418,7 @@ TEST(DiffLoader, dropsSupersededLoadsAndReadsRenamesFromRealGit) {
     repo.git({"add", "-A"});
     repo.git({"commit", "-q", "-m", "move"});
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     DiffLoader loader(git);
     QStringList delivered;

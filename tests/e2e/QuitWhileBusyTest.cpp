@@ -1,6 +1,7 @@
 // The real program, busy with a program it runs, a terminal command, a fetch from a server
-// that never answers and a large diff, is asked to quit: it exits at once with status 0,
-// without a sanitizer report, and leaves none of those processes behind.
+// that never answers and the diff of a large file whose clean filter hangs and ignores
+// SIGTERM, is asked to quit: it exits within three seconds with status 0, without a sanitizer
+// report, and leaves none of those processes behind (the filter's included).
 #include "TestEnvironment.h"
 #include "TestRepo.h"
 
@@ -30,10 +31,14 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
     for (int i = 0; i < 200000; ++i)
         lines += QByteArray::number(i) + "\n";
     repo.write("big.txt", lines);
+    // The user's own clean filter (given to the program alone, through its environment) hangs
+    // and ignores SIGTERM once the marker exists: the diff's git then waits for it at the quit.
+    repo.write(".gitattributes", "big.txt filter=slow\n");
     repo.commitAll("first");
     repo.write("big.txt", lines.replace("\n", " changed\n"));
     repo.git(
         {"remote", "add", "origin", QStringLiteral("git://127.0.0.1:%1/silent").arg(silent.serverPort())});
+    const QString marker = kelvotest::testHome() + "/e2e-diff-marker";
 
     // The window is driven with real clicks and key presses: the Run button (the script), the
     // Terminal tab (a command), Fetch and the changed file in the Source Control panel; then
@@ -42,7 +47,9 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
         cd "$3" || exit 2
         gone() { ! pgrep -f "$1" >/dev/null; }
         waitfor() { i=0; while gone "$1" && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; }
-        "$1" "$2" "$2/long.sh" > app.log 2>&1 & app=$!
+        GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=filter.slow.clean \
+        GIT_CONFIG_VALUE_0="if [ -e '$4' ]; then trap '' TERM; sleep 4725; fi; cat" \
+            "$1" "$2" "$2/long.sh" > app.log 2>&1 & app=$!
         i=0
         while ! xdotool search --name KelvoStudio >/dev/null 2>&1 && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done
         sleep 2
@@ -61,21 +68,23 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
         xdotool mousemove 44 754 click 1
         i=0; while ! pgrep -P $app -f "fetc[h]" >/dev/null && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
         pgrep -P $app -f "fetc[h]" >/dev/null && echo "fetch started"
+        : > "$4"
         xdotool mousemove 51 360 click 1
-        sleep 0.3
+        i=0; while ! pgrep -f "sleep 472[5]" >/dev/null && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+        pgrep -P $app -f "git.* dif[f]" >/dev/null && pgrep -f "sleep 472[5]" >/dev/null && echo "diff started"
         # Every child leads a session of its own: these are all the processes it started.
         members=""
         for child in $(pgrep -P $app); do members="$members $(pgrep -s $child | tr '\n' ' ')"; done
         echo "children: $members"
         kill -TERM $app
-        i=0; while kill -0 $app 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
+        # The bound: three seconds (60 steps of 0.05 s, the steps' own cost aside).
+        i=0; while kill -0 $app 2>/dev/null && [ $i -lt 60 ]; do sleep 0.05; i=$((i+1)); done
         if kill -0 $app 2>/dev/null; then echo "still running"; kill -KILL $app; fi
         wait $app; echo "exited $?"
         sleep 0.5
         for p in $members; do
-            case "$(ps -o stat= -p $p)" in ""|Z*) ;
-    ; *) echo "left behind: $(ps -o args= -p $p)" ;
-    ; esac
+            s=$(ps -o stat= -p $p)
+            if [ -n "$s" ] && [ "${s#Z}" = "$s" ]; then echo "left behind: $(ps -o args= -p $p)"; kill -KILL $p; fi
         done
         cat app.log
     )sh");
@@ -89,7 +98,7 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start("xvfb-run", {"-a", "-s", "-screen 0 1400x900x24", "/bin/sh", "-c", script, "sh", binary,
-                               repo.path(), work});
+                               repo.path(), work, marker});
     ASSERT_TRUE(process.waitForStarted(30000));
     ASSERT_TRUE(process.waitForFinished(180000));
     const QByteArray output = process.readAll();
@@ -97,6 +106,7 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
     EXPECT_TRUE(output.contains("runner started")) << log;
     EXPECT_TRUE(output.contains("terminal started")) << log;
     EXPECT_TRUE(output.contains("fetch started")) << log;
+    EXPECT_TRUE(output.contains("diff started")) << log;
     EXPECT_FALSE(output.contains("still running")) << log;
     EXPECT_TRUE(output.contains("exited 0")) << log;
     EXPECT_FALSE(output.contains("left behind")) << log;

@@ -42,7 +42,7 @@ struct Origin {
 
 // The dialog with a flag standing for its sheet and a scripted folder picker.
 struct Dialog {
-    GitService git;
+    WaitingGit git;
     bool presented = true;
     std::optional<QString> pick;
     CloneDialog dialog{{[this] { return presented; }, [this](bool p) { presented = p; }}, git};
@@ -163,7 +163,7 @@ TEST(CloneDialog, clonesIntoANewOrEmptyFolderAndRefusesAFullOne) {
 // The sheet takes the dialog's own size again whenever the error line comes or goes: a
 // second try after a failure does not leave the rows spread over the failure's height.
 TEST(CloneDialog, theSheetFitsItsRowsAgainAfterAFailure) {
-    GitService git;
+    WaitingGit git;
     bool presented = true;
     const QString parent = gitfixture::newFolder("fits");
     CloneDialog::setFolderPicker([&](QWidget*) { return std::optional<QString>(parent); });
@@ -232,7 +232,7 @@ TEST(CloneDialog, mendCancelStopsAHangingCloneAndLeavesNoFolder) {
 TEST(CloneDialog, aStoppedOrFailedCloneLeavesNoErrorForThePanel) {
     SilentServer server;
     ASSERT_TRUE(server.isListening());
-    GitService git;
+    WaitingGit git;
     std::optional<GitOpResult> result;
     auto cancel = std::make_shared<std::atomic_bool>(false);
     git.cloneRepo(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "QtPrinters.h"
 #include "TestRepo.h"
 

@@ -31,7 +31,7 @@ Repo awkwardRepo() {
 
 TEST(GitServiceFiles, pathsAreTakenLiterally) {
     Repo repo = awkwardRepo();
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     QStringList allModified;
     for (const QString& name : awkwardNames)
@@ -88,7 +88,7 @@ TEST(GitServiceFiles, unstagingARenameRestoresBothPaths) {
     repo.write("old name.txt", "content\n");
     repo.commitAll("first");
     repo.git({"mv", "old name.txt", "new name.txt"});
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_EQ(statusSummary(git), (QStringList{"R  new name.txt <-old name.txt"}));
     git.unstage({"new name.txt"});
@@ -104,7 +104,7 @@ TEST(GitServiceFiles, diffsIgnoreUserDiffSettings) {
     repo.git({"config", "diff.external", "false"});
     repo.git({"config", "diff.upper.textconv", "tr a-z A-Z"});
     repo.write(".gitattributes", "*.tsx diff=upper\n");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const QString text = git.diff("[id].tsx", false);
     EXPECT_TRUE(text.startsWith("diff --git a/[id].tsx b/[id].tsx\n")) << text.toStdString();
@@ -125,7 +125,7 @@ TEST(GitServiceFiles, oneHunkIsStagedAndUnstagedThroughStandardInput) {
     changed.replace("line 38\n", "-- line 38\n");
     repo.write(name, changed);
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const QList<DiffFile> files = DiffParser::parse(git.diff(name, false));
     ASSERT_EQ(files.size(), 1);
@@ -168,7 +168,7 @@ TEST(GitServiceFiles, largeOutputAndInputDoNotStallGit) {
     changed.replace("ordinary", "changed");
     repo.write("big.txt", changed);
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const QString text = git.diff("big.txt", false); // about 10 MB through the pipe
     const QList<DiffFile> files = DiffParser::parse(text);
@@ -215,7 +215,7 @@ TEST(GitServiceFiles, aNameThatIsNotUtf8IsStagedAndDiscardedByItsOwnBytes) {
     writeNative(repo.path(), latin1Name, "one\n");
     writeNative(repo.path(), lookAlikeName, "one\n");
     repo.commitAll("both");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const QString shown = QString::fromUtf8(latin1Name);
 

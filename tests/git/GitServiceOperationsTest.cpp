@@ -30,7 +30,7 @@ QStringList branchNames(const GitService& git) {
 
 TEST(GitServiceOperations, mendCommitAndAmendSucceedOnlyWhenGitExitsZero) {
     Repo repo = committedRepo("commit");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
 
     EXPECT_FALSE(git.commit(""));
@@ -70,7 +70,7 @@ TEST(GitServiceOperations, mendCommitAndAmendSucceedOnlyWhenGitExitsZero) {
 
 TEST(GitServiceOperations, branchesAndNamesThatLookLikeOptions) {
     Repo repo = committedRepo("branches");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
 
     EXPECT_EQ(git.createBranch("", true), GitOpResult::failure("branch name is empty"));
@@ -129,7 +129,7 @@ TEST(GitServiceOperations, mergeConflictsAreListedAndAborted) {
     repo.git({"mv", "moved.txt", "our-name.txt"});
     repo.commitAll("ours");
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const GitOpResult merged = git.mergeBranch("theirs");
     ASSERT_TRUE(merged.isFailure());
@@ -154,7 +154,7 @@ TEST(GitServiceOperations, mergeConflictsAreListedAndAborted) {
 TEST(GitServiceOperations, remotesStashesAndTags) {
     Repo origin("tag-origin", true);
     Repo repo = committedRepo("misc");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
 
     // Remotes: the password is never shown; blank and option-like input never reaches git.
@@ -212,7 +212,7 @@ TEST(GitServiceOperations, remotesStashesAndTags) {
 TEST(GitServiceOperations, mendBlankRemoteURLsNeverReachGit) {
     Repo repo = committedRepo("blank-url");
     repo.git({"remote", "add", "web", "https://example.invalid/r.git"});
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     for (const QString& url : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
         EXPECT_EQ(git.addRemote("blank", url), GitOpResult::failure("The remote URL is empty."));
@@ -223,7 +223,7 @@ TEST(GitServiceOperations, mendBlankRemoteURLsNeverReachGit) {
 }
 
 TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
-    GitService git;
+    WaitingGit git;
     const QString folder = gitfixture::newFolder("init") + "/a/b/project";
     EXPECT_EQ(git.initRepo(folder, "main"), GitOpResult::success());
     EXPECT_EQ(git.repoURL(), folder);
@@ -241,7 +241,7 @@ TEST(GitServiceOperations, initCreatesTheFolderAndOpensTheUnbornBranch) {
 // the steps run in order on one fresh repository.
 TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCommit) {
     Repo repo("unborn");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const auto hunkPatch = [&](bool staged) {
         const QList<DiffFile> files = DiffParser::parse(git.diff("a.txt", staged));
@@ -329,7 +329,7 @@ TEST(GitServiceOperations, mendEveryActionWorksOrRefusesClearlyBeforeTheFirstCom
 // Whether a stash was made is read from the stash itself, not from the list read last.
 TEST(GitServiceOperations, mendNothingToStashIsToldOnlyWhenNoStashWasMade) {
     Repo repo = committedRepo("stash-tip");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     repo.write("f.txt", "one\n");
     ASSERT_EQ(git.stashPush(std::nullopt, false), GitOpResult::success());

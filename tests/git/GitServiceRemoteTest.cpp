@@ -48,7 +48,7 @@ struct Origin {
 
 TEST(GitServiceRemote, cloneFetchPullAndPush) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
     const QString destination = gitfixture::newFolder("clones") + "/my clone";
 
     std::optional<GitOpResult> result =
@@ -100,11 +100,13 @@ TEST(GitServiceRemote, cloneFetchPullAndPush) {
 
 TEST(GitServiceRemote, failuresReachTheCompletionAndLastError) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
 
-    // No repository: the completion runs at once, isBusy is not touched.
+    // No repository: the completion comes after the refreshes, with no git; isBusy is not touched.
     std::optional<GitOpResult> immediate;
     git.pull(false, [&](const GitOpResult& r) { immediate = r; });
+    EXPECT_FALSE(git.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return immediate.has_value(); }));
     EXPECT_EQ(immediate, GitOpResult::failure("no repo open"));
     EXPECT_FALSE(git.isBusy());
 
@@ -181,7 +183,7 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
     qunsetenv("SSH_ASKPASS");
     PasswordServer server;
     ASSERT_TRUE(server.isListening());
-    GitService git;
+    WaitingGit git;
     const QString url = QStringLiteral("http://127.0.0.1:%1/private.git").arg(server.serverPort());
     const std::optional<GitOpResult> result = runAndWait(
         [&](GitCompletion done) { git.cloneRepo(url, gitfixture::newFolder("private") + "/p", done); });
@@ -191,7 +193,7 @@ TEST(GitServiceRemote, aGitThatWantsAPasswordFailsInsteadOfWaiting) {
 
 // git repeats the URL it was given; neither the completion nor lastError may show its password.
 TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
-    GitService git;
+    WaitingGit git;
     const QString urls[] = {QStringLiteral("git://ann:hunter2@nonexistent.invalid/x.git"),
                             QStringLiteral("http://ann:hunter2@127.0.0.1:9/x.git")};
     for (const QString& url : urls) {
@@ -207,31 +209,33 @@ TEST(GitServiceRemote, failureMessagesNeverShowAPassword) {
 
 TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
     Origin origin;
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(origin.publisher.path()));
-    // Completions come back one after the other on the main thread: at the first one the
-    // other operation has not ended yet.
-    QList<bool> busyAtCompletion;
-    const GitCompletion record = [&](const GitOpResult&) { busyAtCompletion << git.isBusy(); };
+    // isBusy goes back to false once, when the last of the two has ended, never in between.
+    QStringList busy;
+    QObject::connect(&git, &GitService::isBusyChanged, [&] { busy << (git.isBusy() ? "busy" : "idle"); });
+    int completions = 0;
+    const GitCompletion record = [&](const GitOpResult&) { ++completions; };
     git.fetch(std::nullopt, false, record);
     git.fetch(QStringLiteral("origin"), false, record);
     EXPECT_TRUE(git.isBusy());
-    ASSERT_TRUE(waitUntil([&] { return busyAtCompletion.size() == 2; }));
-    EXPECT_EQ(busyAtCompletion, (QList<bool>{true, false}));
+    ASSERT_TRUE(waitUntil([&] { return completions == 2; }));
+    EXPECT_EQ(busy, (QStringList{"busy", "idle"}));
     EXPECT_FALSE(git.isBusy());
 }
 
 TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     Origin origin;
 
-    // The service is destroyed before the worker starts: git is not run.
+    // The service is destroyed before the worker starts: git is not run. (The service's own
+    // questions run on the shared pool too: it is opened before the pool is held.)
+    auto* git = new WaitingGit;
+    ASSERT_TRUE(git->open(origin.publisher.path()));
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     QSemaphore release;
     pool->start([&release] { release.acquire(); });
-    auto* git = new GitService;
-    ASSERT_TRUE(git->open(origin.publisher.path()));
     std::optional<GitOpResult> result;
     git->fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
     delete git;
@@ -242,7 +246,7 @@ TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
     pool->setMaxThreadCount(threads);
 
     // The service is destroyed while git runs: the completion still gets git's result.
-    git = new GitService;
+    git = new WaitingGit;
     ASSERT_TRUE(git->open(origin.publisher.path()));
     QPointer<GitService> watched(git);
     result.reset();
@@ -289,7 +293,7 @@ TEST(GitServiceRemote, mendAServerThatNeverAnswersCanBeStopped) {
     SilentServer server;
     ASSERT_TRUE(server.isListening());
     Repo repo = trackingRepo("silent", server.url());
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     const std::pair<const char*, std::function<void(GitCompletion)>> operations[] = {
         {"fetch", [&](GitCompletion done) { git.fetch(std::nullopt, false, done); }},
@@ -321,7 +325,7 @@ TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) 
     Repo second("second");
     second.write("g.txt", "x\n");
     second.commitAll("x");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(first.path()));
     std::optional<GitOpResult> result;
     git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });

@@ -12,7 +12,7 @@ using gitfixture::Repo;
 using gitfixture::statusSummary;
 
 TEST(GitServiceState, startsEmptyAndFindsTheRepositoryUpToNineFoldersAbove) {
-    GitService git;
+    WaitingGit git;
     EXPECT_EQ(git.repoURL(), std::nullopt);
     EXPECT_EQ(git.branch(), "");
     EXPECT_TRUE(git.status().isEmpty());
@@ -76,7 +76,7 @@ TEST(GitServiceState, refreshReadsBranchesRemotesStashesTagsAndCounts) {
     repo.commitAll("second"); // one ahead of origin/main
     repo.git({"update-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/main"});
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     processQueuedEvents();
     EXPECT_EQ(git.lastError(), std::nullopt);
@@ -132,7 +132,7 @@ TEST(GitServiceState, refreshReadsBranchesRemotesStashesTagsAndCounts) {
 TEST(GitServiceState, mendUnbornDetachedAndUpstreamlessBranchesAreNotErrors) {
     Repo repo("unborn");
     repo.git({"checkout", "-q", "-b", "fresh"});
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_EQ(git.branch(), "fresh");
     EXPECT_EQ(git.ahead(), 0);
@@ -160,7 +160,7 @@ TEST(GitServiceState, mendUnbornDetachedAndUpstreamlessBranchesAreNotErrors) {
 
 TEST(GitServiceState, gitThatCannotStartIsReportedByQuestionsAndReturnedByChanges) {
     Repo repo("vanishing");
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     ASSERT_TRUE(QDir(repo.path()).removeRecursively());
 

@@ -133,7 +133,7 @@ struct World {
 
 struct Action {
     const char* name;
-    std::function<void(GitService&)> run;
+    std::function<void(WaitingGit&)> run;
 };
 
 QList<Action> everyAction() {
@@ -143,53 +143,53 @@ QList<Action> everyAction() {
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
     };
     return {
-        {"stage", [](GitService& g) { g.stage({"a.txt"}); }},
-        {"unstage", [](GitService& g) { g.unstage({"b.txt"}); }},
-        {"stage all", [](GitService& g) { g.stageAll(); }},
-        {"discard", [](GitService& g) { g.discardChanges({"a.txt"}); }},
+        {"stage", [](WaitingGit& g) { g.stage({"a.txt"}); }},
+        {"unstage", [](WaitingGit& g) { g.unstage({"b.txt"}); }},
+        {"stage all", [](WaitingGit& g) { g.stageAll(); }},
+        {"discard", [](WaitingGit& g) { g.discardChanges({"a.txt"}); }},
         {"discard untracked",
-         [](GitService& g) { EXPECT_EQ(g.untrackedFileLocation("u.txt"), std::nullopt); }},
-        {"hunk", [](GitService& g) { g.applyPartialPatch(g.diff("a.txt", false), false); }},
-        {"commit", [](GitService& g) { EXPECT_FALSE(g.commit("message")); }},
-        {"amend", [](GitService& g) { EXPECT_FALSE(g.amendCommit(QString("amended"))); }},
-        {"branch create", [](GitService& g) { EXPECT_FALSE(g.createBranch("nb", false).isSuccess()); }},
+         [](WaitingGit& g) { EXPECT_EQ(g.untrackedFileLocation("u.txt"), std::nullopt); }},
+        {"hunk", [](WaitingGit& g) { g.applyPartialPatch(g.diff("a.txt", false), false); }},
+        {"commit", [](WaitingGit& g) { EXPECT_FALSE(g.commit("message")); }},
+        {"amend", [](WaitingGit& g) { EXPECT_FALSE(g.amendCommit(QString("amended"))); }},
+        {"branch create", [](WaitingGit& g) { EXPECT_FALSE(g.createBranch("nb", false).isSuccess()); }},
         {"branch create and check out",
-         [](GitService& g) { EXPECT_FALSE(g.createBranch("nc", true).isSuccess()); }},
-        {"branch check out", [](GitService& g) { EXPECT_FALSE(g.checkoutBranch("other").isSuccess()); }},
-        {"branch merge", [](GitService& g) { EXPECT_FALSE(g.mergeBranch("other").isSuccess()); }},
-        {"branch delete", [](GitService& g) { EXPECT_FALSE(g.deleteBranch("other", true).isSuccess()); }},
-        {"branch rename", [](GitService& g) { EXPECT_FALSE(g.renameBranch("other", "x").isSuccess()); }},
-        {"stash push", [](GitService& g) { EXPECT_FALSE(g.stashPush(QString("s"), true).isSuccess()); }},
-        {"stash pop", [](GitService& g) { EXPECT_FALSE(g.stashPop("stash@{0}").isSuccess()); }},
-        {"stash apply", [](GitService& g) { EXPECT_FALSE(g.stashApply("stash@{0}").isSuccess()); }},
-        {"stash drop", [](GitService& g) { EXPECT_FALSE(g.stashDrop("stash@{0}").isSuccess()); }},
-        {"tag create", [](GitService& g) { EXPECT_FALSE(g.createTag("v1", QString("note")).isSuccess()); }},
-        {"tag delete", [](GitService& g) { EXPECT_FALSE(g.deleteTag("v0").isSuccess()); }},
-        {"tag push", [](GitService& g) { EXPECT_FALSE(g.pushTag("v0", "origin").isSuccess()); }},
+         [](WaitingGit& g) { EXPECT_FALSE(g.createBranch("nc", true).isSuccess()); }},
+        {"branch check out", [](WaitingGit& g) { EXPECT_FALSE(g.checkoutBranch("other").isSuccess()); }},
+        {"branch merge", [](WaitingGit& g) { EXPECT_FALSE(g.mergeBranch("other").isSuccess()); }},
+        {"branch delete", [](WaitingGit& g) { EXPECT_FALSE(g.deleteBranch("other", true).isSuccess()); }},
+        {"branch rename", [](WaitingGit& g) { EXPECT_FALSE(g.renameBranch("other", "x").isSuccess()); }},
+        {"stash push", [](WaitingGit& g) { EXPECT_FALSE(g.stashPush(QString("s"), true).isSuccess()); }},
+        {"stash pop", [](WaitingGit& g) { EXPECT_FALSE(g.stashPop("stash@{0}").isSuccess()); }},
+        {"stash apply", [](WaitingGit& g) { EXPECT_FALSE(g.stashApply("stash@{0}").isSuccess()); }},
+        {"stash drop", [](WaitingGit& g) { EXPECT_FALSE(g.stashDrop("stash@{0}").isSuccess()); }},
+        {"tag create", [](WaitingGit& g) { EXPECT_FALSE(g.createTag("v1", QString("note")).isSuccess()); }},
+        {"tag delete", [](WaitingGit& g) { EXPECT_FALSE(g.deleteTag("v0").isSuccess()); }},
+        {"tag push", [](WaitingGit& g) { EXPECT_FALSE(g.pushTag("v0", "origin").isSuccess()); }},
         {"tag push in background",
-         [waitFor](GitService& g) {
+         [waitFor](WaitingGit& g) {
              waitFor([&](GitCompletion done) { g.pushTagInBackground("v0", "origin", done); });
          }},
         {"remote add",
-         [](GitService& g) { EXPECT_FALSE(g.addRemote("up", "https://example.invalid/r").isSuccess()); }},
-        {"remote remove", [](GitService& g) { EXPECT_FALSE(g.removeRemote("origin").isSuccess()); }},
+         [](WaitingGit& g) { EXPECT_FALSE(g.addRemote("up", "https://example.invalid/r").isSuccess()); }},
+        {"remote remove", [](WaitingGit& g) { EXPECT_FALSE(g.removeRemote("origin").isSuccess()); }},
         {"remote set-url",
-         [](GitService& g) {
+         [](WaitingGit& g) {
              EXPECT_FALSE(g.setRemoteURL("origin", "https://example.invalid/r").isSuccess());
          }},
         {"fetch",
-         [waitFor](GitService& g) {
+         [waitFor](WaitingGit& g) {
              waitFor([&](GitCompletion done) { g.fetch(std::nullopt, true, done); });
          }},
-        {"pull", [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.pull(false, done); }); }},
+        {"pull", [waitFor](WaitingGit& g) { waitFor([&](GitCompletion done) { g.pull(false, done); }); }},
         {"push",
-         [waitFor](GitService& g) { waitFor([&](GitCompletion done) { g.push(std::nullopt, done); }); }},
+         [waitFor](WaitingGit& g) { waitFor([&](GitCompletion done) { g.push(std::nullopt, done); }); }},
         {"push setting the upstream",
-         [waitFor](GitService& g) {
+         [waitFor](WaitingGit& g) {
              waitFor([&](GitCompletion done) { g.push(QString("main"), "origin", done); });
          }},
-        {"abort merge", [](GitService& g) { EXPECT_FALSE(g.abortMerge().isSuccess()); }},
-        {"continue rebase", [](GitService& g) { EXPECT_FALSE(g.continueRebase().isSuccess()); }},
+        {"abort merge", [](WaitingGit& g) { EXPECT_FALSE(g.abortMerge().isSuccess()); }},
+        {"continue rebase", [](WaitingGit& g) { EXPECT_FALSE(g.continueRebase().isSuccess()); }},
     };
 }
 
@@ -374,7 +374,7 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
         const auto outsideBefore = snapshot(world.outside);
         const auto folderBefore = snapshot(world.repo.path());
 
-        GitService git;
+        WaitingGit git;
         ASSERT_TRUE(git.open(world.repo.path()));
         EXPECT_TRUE(git.isReadOnly());
         EXPECT_FALSE(git.trustAnswered());
@@ -406,7 +406,7 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
 
 TEST(RepositoryTrust, aPlainRepositoryAsksNothingAndEveryActionWorks) {
     World world;
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(world.repo.path()));
     EXPECT_EQ(git.unusual(), QStringList());
     EXPECT_FALSE(git.isReadOnly());
@@ -457,7 +457,7 @@ TEST(RepositoryTrust, aPlainRepositoryAsksNothingAndEveryActionWorks) {
 
 TEST(RepositoryTrust, aChangeAfterTheAnswerIsSeenBeforeTheNextChangeAndAskedAbout) {
     World world;
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(world.repo.path()));
     ASSERT_FALSE(git.isReadOnly());
     int trustChanges = 0;
@@ -508,7 +508,7 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     EXPECT_EQ(takeMarkers(markers), (QStringList{"otherclean", "subclean"}));
     armed();
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_TRUE(git.isReadOnly());
     const QString listed = git.unusual().join('\n');
@@ -534,7 +534,7 @@ TEST(RepositoryTrust, aFifoNamedByTheConfigurationIsNeverOpened) {
     EXPECT_TRUE(a.unusual.join('\n').contains("configuration file \"" + fifo + "\" is not a regular file"))
         << a.unusual.join('\n').toStdString();
     EXPECT_TRUE(a.cannotTurnOff.has_value());
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_EQ(git.status().size(), 0);
     ASSERT_TRUE(git.lastError().has_value());
@@ -557,7 +557,7 @@ TEST(RepositoryTrust, pushRefusesADetachedHeadBeforeGitRuns) {
         EXPECT_NE(origin.text({"rev-parse", "refs/heads/HEAD"}), remoteHead);
         copy.git({"push", "-q", "-f", world.outside + "/origin.git", remoteHead + ":refs/heads/HEAD"});
     }
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(world.repo.path()));
     ASSERT_EQ(git.branch(), "HEAD");
     for (const std::optional<QString>& upstream :
@@ -594,7 +594,7 @@ TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) 
     repo.write("sub/new.txt", "the one git lists\n");
     repo.write("new.txt", "a namesake\n");
     EXPECT_TRUE(repo.text({"status", "--porcelain"}).contains("?? new.txt")); // live
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_TRUE(git.isReadOnly()); // core.worktree is not data
     EXPECT_EQ(git.untrackedFileLocation("new.txt"), std::nullopt);
@@ -613,7 +613,7 @@ TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) 
 }
 
 TEST(RepositoryTrust, repositoriesTheServiceInitialisedOrClonedAreTrusted) {
-    GitService git;
+    WaitingGit git;
     const QString folder = gitfixture::newFolder("made") + "/new";
     ASSERT_TRUE(git.initRepo(folder, "main").isSuccess());
     EXPECT_TRUE(git.isTrusted());
@@ -641,19 +641,19 @@ TEST(RepositoryTrust, answersAreKeptPerRepositoryByItsCanonicalPath) {
     hooked.write(".git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
     makeExecutable(hooked.path() + "/.git/hooks/pre-commit");
     UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
-    GitService git;
+    WaitingGit git;
     git.setTrustSettings(&settings);
     ASSERT_TRUE(git.open(hooked.path()));
     EXPECT_EQ(git.unusual(), QStringList{"hook \".git/hooks/pre-commit\""});
     EXPECT_FALSE(git.trustAnswered());
     git.setTrusted(false);
-    GitService again;
+    WaitingGit again;
     again.setTrustSettings(&settings);
     ASSERT_TRUE(again.open(hooked.path() + "/./"));
     EXPECT_TRUE(again.trustAnswered());
     EXPECT_TRUE(again.isReadOnly());
     again.setTrusted(true);
-    GitService third;
+    WaitingGit third;
     third.setTrustSettings(&settings);
     ASSERT_TRUE(third.open(hooked.path()));
     EXPECT_FALSE(third.isReadOnly());
@@ -788,7 +788,7 @@ TEST(RepositoryTrust, aSettingThatCannotBeTurnedOffKeepsGitFromRunningUntilTrust
     ASSERT_EQ(takeMarkers(markers), QStringList{"clean"});
     touchLongAgo(repo.path() + "/a.dat");
 
-    GitService git;
+    WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     processQueuedEvents();
     EXPECT_EQ(takeMarkers(markers), QStringList());

@@ -21,17 +21,22 @@ using gitfixture::Repo;
 using gitfixture::waitUntil;
 
 // A bare origin with one commit on main and a clone of it, open in the service.
+// The service of the tabs under test: a click waits for the git it starts.
+GitService* tabsGit = nullptr;
+
 struct Clone {
     Repo bare{"origin", true};
     Repo work{"work"};
-    GitService git;
+    WaitingGit git;
     Clone() {
+        tabsGit = &git;
         work.write("readme.txt", "hello\n");
         work.commitAll("first");
         work.git({"remote", "add", "origin", bare.path()});
         work.git({"push", "-q", "-u", "origin", "main"});
         EXPECT_TRUE(git.open(work.path()));
     }
+    ~Clone() { tabsGit = nullptr; }
 };
 
 // Shows `tab` as a window so the pointer can reach its rows.
@@ -61,6 +66,8 @@ void clickRowButton(HoverRowList* list, int row, const QString& tooltip) {
     const int index = int(tooltips(list, row).indexOf(tooltip));
     ASSERT_GE(index, 0) << "no button " << tooltip.toStdString() << " on row " << row;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->buttonRect(row, index).center());
+    if (tabsGit)
+        gitwait::settle(*tabsGit);
     QCoreApplication::processEvents();
 }
 
@@ -116,8 +123,10 @@ TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
     tab.nameField()->setText("  topic  ");
     ASSERT_TRUE(tab.createButton()->isEnabled());
     QTest::keyClick(tab.nameField(), Qt::Key_Return); // Return submits nothing
+    gitwait::settle(c.git);
     EXPECT_EQ(c.git.branch(), "main");
     tab.createButton()->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.git.branch(), "topic");
     EXPECT_TRUE(tab.nameField()->text().isEmpty());
 
@@ -125,6 +134,7 @@ TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
     c.git.setLastError(std::nullopt);
     tab.nameField()->setText("main");
     tab.createButton()->click();
+    gitwait::settle(c.git);
     EXPECT_TRUE(tab.nameField()->text().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
 
@@ -133,6 +143,7 @@ TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
     EXPECT_EQ(tooltips(tab.list(), rowOf(tab, "main")),
               QStringList({"Checkout", "Merge into current", "Delete"}));
     clickRowButton(tab.list(), rowOf(tab, "main"), "Checkout");
+    gitwait::settle(c.git);
     EXPECT_EQ(c.git.branch(), "main");
 }
 
@@ -151,6 +162,7 @@ TEST(BranchesTab, remoteBranchesCheckOutAsTrackingBranches) {
     const int row = rowOf(tab, "origin/feature/x");
     ASSERT_GE(row, 0);
     clickRowButton(tab.list(), row, "Checkout (create local tracking branch)");
+    gitwait::settle(c.git);
     EXPECT_EQ(c.git.branch(), "feature/x");
     EXPECT_EQ(c.work.git({"rev-parse", "--abbrev-ref", "feature/x@{upstream}"}).trimmed(),
               "origin/feature/x");
@@ -172,11 +184,13 @@ TEST(BranchesTab, mergeAndDeleteAskFirst) {
     {
         Answers& cancel = answers.with("Cancel");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
+        gitwait::settle(c.git);
         EXPECT_EQ(cancel.titles, QStringList({"Merge dev into main?"}));
         EXPECT_EQ(cancel.buttons.value(0), QStringList({"Merge", "Cancel"}));
         EXPECT_FALSE(c.git.hasConflicts());
 
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        gitwait::settle(c.git);
         EXPECT_EQ(cancel.titles.value(1), "Delete branch dev?");
         EXPECT_EQ(cancel.buttons.value(1), QStringList({"Delete (safe)", "Force delete (-D)", "Cancel"}));
         EXPECT_GE(rowOf(tab, "dev"), 0);
@@ -186,18 +200,21 @@ TEST(BranchesTab, mergeAndDeleteAskFirst) {
         answers.with("Delete (safe)");
         c.git.setLastError(std::nullopt);
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        gitwait::settle(c.git);
         EXPECT_GE(rowOf(tab, "dev"), 0);
         EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
     }
     {
         answers.with("Merge");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Merge into current");
+        gitwait::settle(c.git);
         EXPECT_TRUE(c.git.hasConflicts());
         c.git.abortMerge();
     }
     {
         answers.with("Force delete (-D)");
         clickRowButton(tab.list(), rowOf(tab, "dev"), "Delete");
+        gitwait::settle(c.git);
         EXPECT_EQ(rowOf(tab, "dev"), -1);
     }
 }
@@ -217,12 +234,14 @@ TEST(StashesTab, stashesApplyPopAndDrop) {
     ASSERT_TRUE(tab.stashButton()->isEnabled());
     c.git.setLastError(std::nullopt);
     tab.stashButton()->click();
+    gitwait::settle(c.git);
     EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
     EXPECT_TRUE(c.git.stashes().isEmpty());
 
     tab.messageField()->setText("  keep spaces ");
     tab.untrackedBox()->setChecked(true);
     tab.stashButton()->click();
+    gitwait::settle(c.git);
     ASSERT_EQ(c.git.stashes().size(), 1);
     // git keeps the leading spaces of the subject (it trims only the end when listing).
     EXPECT_TRUE(c.git.stashes()[0].message.endsWith("  keep spaces"))
@@ -239,21 +258,25 @@ TEST(StashesTab, stashesApplyPopAndDrop) {
     c.work.write("new.txt", "different\n");
     c.git.refreshStatus();
     clickRowButton(tab.list(), 0, "Pop (apply + drop)");
+    gitwait::settle(c.git);
     EXPECT_EQ(c.git.stashes().size(), 1);
     QFile::remove(c.work.path() + "/new.txt");
     c.git.refreshStatus();
 
     clickRowButton(tab.list(), 0, "Apply (keep stash)");
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.read("new.txt"), "new\n");
     EXPECT_EQ(c.git.stashes().size(), 1);
     {
         Answers& cancel = answers.with("Cancel");
         clickRowButton(tab.list(), 0, "Drop");
+        gitwait::settle(c.git);
         EXPECT_EQ(cancel.titles, QStringList({"Drop stash@{0}?"}));
         EXPECT_EQ(c.git.stashes().size(), 1);
     }
     answers.with("Drop");
     clickRowButton(tab.list(), 0, "Drop");
+    gitwait::settle(c.git);
     EXPECT_TRUE(c.git.stashes().isEmpty());
     EXPECT_TRUE(tab.emptyLabel()->isVisible());
 }
@@ -269,9 +292,11 @@ TEST(TagsTab, createsPushesAndDeletesTags) {
     EXPECT_FALSE(tab.createButton()->isEnabled());
     tab.nameField()->setText("  v1.0 ");
     tab.createButton()->click();
+    gitwait::settle(c.git);
     tab.nameField()->setText("v2.0");
     tab.annotationField()->setText("  ");
     tab.createButton()->click();
+    gitwait::settle(c.git);
     EXPECT_TRUE(tab.nameField()->text().isEmpty());
     EXPECT_TRUE(tab.annotationField()->text().isEmpty());
     ASSERT_EQ(c.git.tags().size(), 2);
@@ -280,12 +305,14 @@ TEST(TagsTab, createsPushesAndDeletesTags) {
 
     int row = c.git.tags()[0].name == "v1.0" ? 0 : 1;
     clickRowButton(tab.list(), row, "Push tag");
+    gitwait::settle(c.git);
     EXPECT_TRUE(waitUntil([&] { return !c.git.isBusy(); }));
     EXPECT_TRUE(waitUntil([&] {
         return c.bare.gitExit({"rev-parse", "-q", "--verify", "refs/tags/v1.0"}) == 0;
     }));
 
     clickRowButton(tab.list(), row, "Delete tag");
+    gitwait::settle(c.git);
     ASSERT_EQ(c.git.tags().size(), 1);
     EXPECT_EQ(c.git.tags()[0].name, "v2.0");
     // Deleting is local only.
@@ -304,11 +331,13 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
     tab.urlField()->setText("x");
     ASSERT_TRUE(tab.addButton()->isEnabled());
     tab.addButton()->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(tab.nameField()->text(), "  ");
     EXPECT_EQ(c.git.remotes().size(), 2);
     tab.nameField()->setText(" backup ");
     tab.urlField()->setText(" /srv/backup.git ");
     tab.addButton()->click();
+    gitwait::settle(c.git);
     EXPECT_TRUE(tab.nameField()->text().isEmpty());
     EXPECT_EQ(c.work.git({"config", "remote.backup.url"}).trimmed(), "/srv/backup.git");
 
@@ -319,42 +348,55 @@ TEST(RemotesTab, addsEditsAndRemovesRemotesWithoutShowingPasswords) {
     ASSERT_GE(mirror, 0);
     EXPECT_FALSE(c.git.remotes()[mirror].url.contains("secret"));
     clickRowButton(tab.list(), mirror, "Edit URL");
+    gitwait::settle(c.git);
     ASSERT_NE(tab.urlEditor("mirror"), nullptr);
     EXPECT_FALSE(tab.urlEditor("mirror")->text().contains("secret"));
     tab.urlEditor("mirror")->setText("https://example.invalid/new.git");
     tab.cancelButton("mirror")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
               "https://user:secret@example.invalid/r.git");
 
     // Only the path changed: the stored password is kept, and neither the field nor the
     // list shows it.
     clickRowButton(tab.list(), mirror, "Edit URL");
+    gitwait::settle(c.git);
     QTest::keyClick(tab.urlEditor("mirror"), Qt::Key_End);
+    gitwait::settle(c.git);
     QTest::keyClick(tab.urlEditor("mirror"), Qt::Key_Backspace);
+    gitwait::settle(c.git);
     QTest::keyClicks(tab.urlEditor("mirror"), "x");
     tab.saveButton("mirror")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
               "https://user:secret@example.invalid/r.gix");
     for (const GitRemote& remote : c.git.remotes())
         EXPECT_FALSE(remote.url.contains("secret"));
     // A password typed by the user is theirs.
     clickRowButton(tab.list(), mirror, "Edit URL");
+    gitwait::settle(c.git);
     EXPECT_FALSE(tab.urlEditor("mirror")->text().contains("secret"));
     tab.urlEditor("mirror")->setText("https://user:typed@example.invalid/r.git");
     tab.saveButton("mirror")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(),
               "https://user:typed@example.invalid/r.git");
     // Another host carries nothing over.
     clickRowButton(tab.list(), mirror, "Edit URL");
+    gitwait::settle(c.git);
     tab.urlEditor("mirror")->setText("https://user@elsewhere.invalid/r.git");
     tab.saveButton("mirror")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(), "https://user@elsewhere.invalid/r.git");
     clickRowButton(tab.list(), mirror, "Edit URL");
+    gitwait::settle(c.git);
     tab.urlEditor("mirror")->setText("https://example.invalid/new.git");
     tab.saveButton("mirror")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.mirror.url"}).trimmed(), "https://example.invalid/new.git");
 
     clickRowButton(tab.list(), mirror, "Remove remote");
+    gitwait::settle(c.git);
     EXPECT_NE(c.work.gitExit({"config", "remote.mirror.url"}), 0);
 }
 
@@ -381,10 +423,12 @@ TEST(RemotesTab, mendTokensInTheUserNameOrQueryAreNeverShown) {
     };
     EXPECT_EQ(c.git.remotes()[hub].url, "https://github.example/o/r.git?access_token=***");
     clickRowButton(tab.list(), hub, "Edit URL");
+    gitwait::settle(c.git);
     ASSERT_NE(tab.urlEditor("hub"), nullptr);
     EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok")) << shown().toStdString();
     tab.urlEditor("hub")->setText("https://github.example/o/other.git?access_token=***");
     tab.saveButton("hub")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.hub.url"}).trimmed(),
               "https://ghp_S3CR3T@github.example/o/other.git?access_token=q5tok");
     EXPECT_FALSE(shown().contains("S3CR3T") || shown().contains("q5tok"));
@@ -405,8 +449,10 @@ TEST(RemotesTab, mendSavingAnUnchangedURLRunsNoGit) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(c.git.remotes()[row].url, "ann@host.example:r.git");
     clickRowButton(tab.list(), row, "Edit URL");
+    gitwait::settle(c.git);
     ASSERT_NE(tab.urlEditor("scp"), nullptr);
     tab.saveButton("scp")->click();
+    gitwait::settle(c.git);
     EXPECT_FALSE(tab.isEditing("scp"));
     EXPECT_EQ(c.work.git({"config", "remote.scp.url"}).trimmed(), "ann:s3cret@host.example:r.git");
 }
@@ -427,10 +473,11 @@ TEST(RemotesTab, eachRowKeepsItsOwnEditAndTheURLFieldKeepsMostOfTheRow) {
     };
 
     clickRowButton(tab.list(), rowOf("origin"), "Edit URL");
+    gitwait::settle(c.git);
     tab.urlEditor("origin")->setText("/srv/origin-moved.git");
     QCoreApplication::processEvents();
     clickRowButton(tab.list(), rowOf("backup"), "Edit URL");
-    // The second editor leaves the first one open with its text.
+    gitwait::settle(c.git); // The second editor leaves the first one open with its text.
     ASSERT_TRUE(tab.isEditing("origin"));
     ASSERT_TRUE(tab.isEditing("backup"));
     EXPECT_EQ(tab.urlEditor("origin")->text(), "/srv/origin-moved.git");
@@ -446,10 +493,12 @@ TEST(RemotesTab, eachRowKeepsItsOwnEditAndTheURLFieldKeepsMostOfTheRow) {
 
     // Saving one row leaves the other's edit as it was.
     tab.saveButton("backup")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.backup.url"}).trimmed(), "/srv/backup-moved.git");
     ASSERT_TRUE(tab.isEditing("origin"));
     EXPECT_EQ(tab.urlEditor("origin")->text(), "/srv/origin-moved.git");
     tab.saveButton("origin")->click();
+    gitwait::settle(c.git);
     EXPECT_EQ(c.work.git({"config", "remote.origin.url"}).trimmed(), "/srv/origin-moved.git");
     EXPECT_FALSE(tab.isEditing("origin"));
 }
@@ -467,6 +516,7 @@ TEST(ScmTabs, namesAreShownAsTheyAreAndRowButtonsOnlyWhileHovered) {
     EXPECT_TRUE(tab.list()->buttonRect(row, 0).isEmpty());
     Answers& cancel = answers.with("Cancel");
     clickRowButton(tab.list(), row, "Delete");
+    gitwait::settle(c.git);
     EXPECT_EQ(cancel.titles, QStringList({"Delete branch <b>x</b>&y?"}));
     // Leaving the list takes the buttons away.
     QEvent leave(QEvent::Leave);

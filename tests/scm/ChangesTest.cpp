@@ -44,9 +44,11 @@ TEST(ChangesTab, cleanTreeListsAndMarks) {
     EXPECT_FALSE(tab.stageAllButton()->isEnabled());
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     tab.amendBox()->setChecked(true);
+    settlePanelGit();
     EXPECT_TRUE(tab.commitButton()->isEnabled());
     EXPECT_EQ(tab.commitButton()->text(), "Amend");
     tab.amendBox()->setChecked(false);
+    settlePanelGit();
     EXPECT_EQ(tab.commitButton()->text(), "Commit");
     EXPECT_FALSE(tab.conflictBar()->isVisible());
 
@@ -57,6 +59,7 @@ TEST(ChangesTab, cleanTreeListsAndMarks) {
     repo.git({"rm", "-q", "--cached", "dir/staged.txt"});
     repo.write("new file.txt", "new\n");
     p.view->refresh();
+    settlePanelGit();
     EXPECT_FALSE(tab.cleanLabel()->isVisible());
     EXPECT_TRUE(tab.stageAllButton()->isEnabled());
     const FileStatusListModel& model = *tab.model();
@@ -78,6 +81,7 @@ TEST(ChangesTab, cleanTreeListsAndMarks) {
 
     // Commit needs a message that is not blank.
     QTest::keyClicks(tab.messageField(), "   ");
+    settlePanelGit();
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     tab.messageField()->setPlainText("Real message");
     EXPECT_TRUE(tab.commitButton()->isEnabled());
@@ -100,6 +104,7 @@ TEST(ChangesTab, rowButtonsActOnTheirPathAlone) {
         for (const QString& file : awkward + QStringList{"x.c", "sub/a.txt"})
             repo.write(file, "changed\n");
         p.view->refresh();
+        settlePanelGit();
 
         clickRow(tab, name, false, Action::stage);
         EXPECT_EQ(repo.text({"diff", "--cached", "--name-only", "-z"}).split(QChar(0), Qt::SkipEmptyParts),
@@ -155,11 +160,14 @@ TEST(ChangesTab, commitAndAmendReadBackFromGit) {
     // Given exactly: a leading blank and "-", line breaks kept.
     repo.write("a.txt", "2\n");
     p.view->refresh();
+    settlePanelGit();
     QTest::mouseClick(tab.stageAllButton(), Qt::LeftButton);
+    settlePanelGit();
     const QString message = " -x is not an option\n\nBody line one\nBody line two";
     tab.messageField()->setPlainText(message);
     ASSERT_TRUE(tab.commitButton()->isEnabled());
     QTest::mouseClick(tab.commitButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(lastMessage(repo), message);
     EXPECT_EQ(tab.messageField()->toPlainText(), "");
     EXPECT_EQ(p.view->commitMessage(), "");
@@ -168,9 +176,12 @@ TEST(ChangesTab, commitAndAmendReadBackFromGit) {
     // Amend with an empty message keeps the last one and takes the staged change.
     repo.write("b.txt", "new\n");
     p.view->refresh();
+    settlePanelGit();
     clickRow(tab, "b.txt", false, Action::stage);
     tab.amendBox()->setChecked(true);
+    settlePanelGit();
     QTest::mouseClick(tab.commitButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(lastMessage(repo), message);
     EXPECT_EQ(commitCount(repo), 2);
     EXPECT_EQ(repo.text({"show", "--name-only", "--format=", "HEAD"}), "a.txt\nb.txt");
@@ -178,8 +189,10 @@ TEST(ChangesTab, commitAndAmendReadBackFromGit) {
 
     // Amend with a message replaces it, nothing staged.
     tab.amendBox()->setChecked(true);
+    settlePanelGit();
     tab.messageField()->setPlainText("-- reworded");
     QTest::mouseClick(tab.commitButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(lastMessage(repo), "-- reworded");
     EXPECT_EQ(commitCount(repo), 2);
     EXPECT_EQ(tab.messageField()->toPlainText(), "");
@@ -229,6 +242,7 @@ TEST(ChangesTab, conflictBarAbortsTheMergeOnlyWhenConfirmed) {
 
     p.dialogs.answers = {true};
     QTest::mouseClick(tab.abortButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_FALSE(tab.conflictBar()->isVisible());
     EXPECT_FALSE(p.view->conflictMark()->isVisible());
     EXPECT_EQ(repo.read("one.txt"), "ours\n");
@@ -287,7 +301,10 @@ TEST(ChangesTab, messageFieldGrowsFromTwoToFourLines) {
     // Return inserts a line break; it submits nothing.
     field.clear();
     QTest::keyClicks(&field, "a");
+    settlePanelGit();
     QTest::keyClick(&field, Qt::Key_Return);
+    settlePanelGit();
     QTest::keyClicks(&field, "b");
+    settlePanelGit();
     EXPECT_EQ(field.toPlainText(), "a\nb");
 }

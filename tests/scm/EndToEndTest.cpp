@@ -31,10 +31,10 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
     DiffSheetView& sheet = *p.view->diffSheet();
 
     // What the sheet's "Stage hunk" does for the first hunk.
-    const QList<DiffFile> files = DiffParser::parse(p.git().diff("src/file.txt", false));
+    const QList<DiffFile> files = DiffParser::parse(gitwait::steps(p.git()).diff("src/file.txt", false));
     ASSERT_EQ(files.size(), 1);
     ASSERT_EQ(files.first().hunks.size(), 2);
-    ASSERT_TRUE(p.git().applyPartialPatch(*files.first().patch(0), false).isSuccess());
+    ASSERT_TRUE(gitwait::steps(p.git()).applyPartialPatch(*files.first().patch(0), false).isSuccess());
 
     QPushButton* close = nullptr;
     for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
@@ -43,6 +43,7 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
     }
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.view->diffSheet(), nullptr);
     EXPECT_EQ(p.view->diffPath(), std::nullopt);
 
@@ -50,11 +51,14 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
     EXPECT_NE(rowOf(changes, "src/file.txt", true), -1);
     EXPECT_NE(rowOf(changes, "src/file.txt", false), -1);
     QTest::keyClicks(changes.messageField(), "Top change only");
+    settlePanelGit();
     QTest::mouseClick(changes.commitButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(changes.messageField()->toPlainText(), "");
     EXPECT_EQ(p.git().lastError(), std::nullopt);
 
     QTest::mouseClick(p.view->tabButton(SourceControlTab::history), Qt::LeftButton);
+    settlePanelGit();
     HistoryTab& history = *p.history();
     ASSERT_GE(history.model()->rowCount(), 2);
     EXPECT_EQ(history.model()->commits().first().summary, "Top change only");

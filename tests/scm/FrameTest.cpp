@@ -48,6 +48,7 @@ TEST(SourceControlFrame, opensTheProjectsRepositoryOrShowsTheEmptyState) {
 
     // Initialize makes a repository on "main" and shows the tabs.
     QTest::mouseClick(p.view->initializeButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), plain);
     EXPECT_TRUE(showsTabs(*p.view));
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
@@ -55,6 +56,7 @@ TEST(SourceControlFrame, opensTheProjectsRepositoryOrShowsTheEmptyState) {
 
     // Leaving the project keeps the repository; the empty state's hint follows the project.
     p.t.state.setCurrentProject(std::nullopt);
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), plain);
 }
 
@@ -64,28 +66,34 @@ TEST(SourceControlFrame, withoutProjectTheDocumentsFolderDecidesAndNothingElseCl
     repo.commitAll("first");
     Panel p(std::nullopt, false);
     p.t.state.openFile(QUrl::fromLocalFile(repo.path() + "/notes/n.txt"));
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), std::nullopt); // a change of document alone opens nothing
 
     p.view->show();
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), repo.path());
 
     // An untitled document leaves the open repository open when the panel comes back.
     p.t.untitled("scratch");
     p.view->hide();
     p.view->show();
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), repo.path());
 
     // A project changed while hidden is opened only once the panel is shown.
     const QString plain = newFolder("elsewhere");
     p.view->hide();
     p.t.state.setCurrentProject(QUrl::fromLocalFile(plain));
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), repo.path());
     p.view->show();
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), std::nullopt);
     EXPECT_TRUE(p.view->emptyState()->isVisible());
 
     // While shown, a project change opens at once.
     p.t.state.setCurrentProject(QUrl::fromLocalFile(repo.path()));
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), repo.path());
 }
 
@@ -98,12 +106,14 @@ TEST(SourceControlFrame, emptyStateWithoutProjectAndAFailedInitialize) {
 
     // The panel's own clone sheet, apart from the menu's.
     QTest::mouseClick(p.view->cloneButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_TRUE(p.view->showCloneDialog());
     ASSERT_NE(p.view->cloneSheet(), nullptr);
     EXPECT_FALSE(p.t.state.showCloneDialog());
     auto* cancel = p.view->cloneSheet()->findChild<QPushButton*>("cloneCancel");
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
+    settlePanelGit();
     EXPECT_FALSE(p.view->showCloneDialog());
     EXPECT_EQ(p.view->cloneSheet(), nullptr);
 
@@ -111,6 +121,7 @@ TEST(SourceControlFrame, emptyStateWithoutProjectAndAFailedInitialize) {
     const QString blocker = newFolder("blocker") + "/file";
     kelvotest::writeFile(blocker, "x");
     p.t.state.setCurrentProject(QUrl::fromLocalFile(blocker + "/project"));
+    settlePanelGit();
     QTest::mouseClick(p.view->initializeButton(), Qt::LeftButton);
     processEvents();
     ASSERT_TRUE(p.git().lastError().has_value());
@@ -140,9 +151,9 @@ TEST(SourceControlFrame, headerTexts) {
     EXPECT_EQ(p.view->branchLabel()->text(), "main");
     // At the sidebar's width a short name is shown whole, also after a shorter one.
     p.view->resize(260, 600);
-    p.git().open(newFolder("none"));
+    gitwait::steps(p.git()).open(newFolder("none"));
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "\u2014");
-    p.git().open(repo.path());
+    gitwait::steps(p.git()).open(repo.path());
     QTRY_COMPARE(p.view->branchLabel()->shownText(), "main");
     EXPECT_EQ(p.view->aheadBehindLabel()->text(), "\u21910 \u21933");
     EXPECT_TRUE(p.view->aheadBehindLabel()->isVisible());
@@ -152,11 +163,12 @@ TEST(SourceControlFrame, headerTexts) {
     // Detached HEAD reads "HEAD"; no upstream, so no counts.
     repo.git({"checkout", "-q", "--detach", "HEAD"});
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.view->branchLabel()->text(), "HEAD");
     EXPECT_FALSE(p.view->aheadBehindLabel()->isVisible());
 
     // A new panel without a repository: "—".
-    p.git().open(newFolder("none"));
+    gitwait::steps(p.git()).open(newFolder("none"));
     EXPECT_EQ(p.view->branchLabel()->text(), "\u2014");
 }
 
@@ -180,6 +192,7 @@ TEST(SourceControlFrame, badgesCountWhatEachTabLists) {
     repo.write("a.txt", "changed\n");
     repo.write("b.txt", "new\n");
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(badge(*p.view, SourceControlTab::changes), "2");
     EXPECT_EQ(badge(*p.view, SourceControlTab::history), "");
 }
@@ -191,16 +204,19 @@ TEST(SourceControlFrame, tabsAreBuiltAnewAndTheMessageStaysWithThePanel) {
     Panel p(repo.path());
     ASSERT_NE(p.changes(), nullptr);
     QTest::keyClicks(p.changes()->messageField(), "Half a thought");
+    settlePanelGit();
     EXPECT_EQ(p.view->commitMessage(), "Half a thought");
 
     for (SourceControlTab tab : SourceControlTabs::all()) {
         QTest::mouseClick(p.view->tabButton(tab), Qt::LeftButton);
+        settlePanelGit();
         EXPECT_EQ(p.view->tab(), tab);
         EXPECT_TRUE(p.view->tabButton(tab)->isSelected());
         ASSERT_NE(p.view->tabContent(), nullptr);
         EXPECT_TRUE(p.view->tabContent()->isVisible());
     }
     QTest::mouseClick(p.view->tabButton(SourceControlTab::changes), Qt::LeftButton);
+    settlePanelGit();
     ASSERT_NE(p.changes(), nullptr);
     EXPECT_EQ(p.changes()->messageField()->toPlainText(), "Half a thought");
     EXPECT_FALSE(p.changes()->amendBox()->isChecked());
@@ -253,6 +269,7 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     EXPECT_TRUE(p.git().lastError()->split('\n').contains(shown));
     EXPECT_EQ(p.view->errorLine()->message()->toolTip(), plainToolTip(*p.git().lastError()));
     QTest::mouseClick(p.view->errorLine()->dismissButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.git().lastError(), std::nullopt);
     EXPECT_FALSE(p.view->errorLine()->isVisible());
 }
@@ -337,9 +354,11 @@ TEST(SourceControlFrame, mendAnotherRepositoryStartsWithoutTheSheetsOrErrorOfThe
     Repo second("sheets-second");
     Panel p(first.path());
     p.view->openDiff("a.txt");
+    settlePanelGit();
     p.git().setLastError(QStringLiteral("about the first repository"));
     ASSERT_NE(p.view->diffSheet(), nullptr);
     p.t.state.setCurrentProject(QUrl::fromLocalFile(second.path()));
+    settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), second.path());
     EXPECT_EQ(p.view->diffSheet(), nullptr);
     EXPECT_EQ(p.view->diffPath(), std::nullopt);
@@ -385,7 +404,9 @@ TEST(SourceControlFrame, theTabStripWrapsSoEveryTabStaysReachable) {
                                         [&](const QRect& r) { return r.top() == placed.first().top(); });
         EXPECT_EQ(oneRow, width == 900);
         QTest::mouseClick(p.view->tabButton(SourceControlTab::remotes), Qt::LeftButton);
+        settlePanelGit();
         EXPECT_EQ(p.view->tab(), SourceControlTab::remotes);
         QTest::mouseClick(p.view->tabButton(SourceControlTab::changes), Qt::LeftButton);
+        settlePanelGit();
     }
 }

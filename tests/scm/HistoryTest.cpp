@@ -23,6 +23,7 @@ namespace {
 
 void showHistory(Panel& p) {
     QTest::mouseClick(p.view->tabButton(SourceControlTab::history), Qt::LeftButton);
+    settlePanelGit();
     ASSERT_NE(p.history(), nullptr);
 }
 
@@ -30,6 +31,7 @@ void chooseFromMenu(HistoryTab& tab, const QString& label) {
     for (QAction* action : tab.limitMenuButton()->menu()->actions()) {
         if (action->text() == label) {
             action->trigger();
+            settlePanelGit();
             return;
         }
     }
@@ -171,11 +173,13 @@ TEST(HistoryTab, limitsReloadAndStartAtFiftyEachTime) {
     repo.write("later.txt", "again\n");
     repo.commitAll("made again");
     QTest::mouseClick(tab->reloadButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(tab->model()->commits().first().summary, "made again");
     EXPECT_EQ(tab->model()->rowCount(), 25);
 
     // Another tab and back: a new list at 50.
     QTest::mouseClick(p.view->tabButton(SourceControlTab::tags), Qt::LeftButton);
+    settlePanelGit();
     showHistory(p);
     EXPECT_EQ(p.history()->limit(), 50);
     EXPECT_EQ(p.history()->limitMenuButton()->text(), "50");
@@ -214,9 +218,11 @@ TEST(HistoryTab, commitDetailShowsOneCommitAndCopiesItsWholeHash) {
     EXPECT_EQ(canvas->rowList().rows.value(0).kind, DiffRowKind::raw);
 
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.dialogs.copied, QStringList{sha});
 
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(p.view->historySha(), std::nullopt);
     EXPECT_EQ(p.view->commitSheet(), nullptr);
 }

@@ -67,6 +67,7 @@ TEST(InProgress, aPullWhoseRebaseStopsIsShownAndContinuedFromThePanel) {
     // Resolved and staged (from the panel), the conflict is gone but the rebase is not.
     d.work.write("a.txt", "resolved\n");
     p.view->refresh();
+    settlePanelGit();
     clickRow(tab, "a.txt", false, Action::stage);
     EXPECT_TRUE(tab.conflictBar()->isVisible());
     EXPECT_EQ(tab.conflictLabel()->text(), "Rebase in progress");
@@ -76,8 +77,10 @@ TEST(InProgress, aPullWhoseRebaseStopsIsShownAndContinuedFromThePanel) {
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     EXPECT_FALSE(tab.commitButton()->toolTip().isEmpty());
     tab.amendBox()->setChecked(true);
+    settlePanelGit();
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     tab.amendBox()->setChecked(false);
+    settlePanelGit();
 
     // Continue Rebase finishes it without an editor; the commit is on main.
     QTest::mouseClick(tab.continueRebaseButton(), Qt::LeftButton);
@@ -151,6 +154,7 @@ TEST(InProgress, aMergeWithItsConflictStagedStaysShownUntilItIsCommitted) {
     tab.messageField()->setPlainText("Merge topic");
     ASSERT_TRUE(tab.commitButton()->isEnabled());
     QTest::mouseClick(tab.commitButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_EQ(repo.text({"rev-list", "--parents", "-n", "1", "HEAD"}).split(' ').size(), 3);
     EXPECT_FALSE(tab.conflictBar()->isVisible());
     EXPECT_FALSE(p.view->conflictMark()->isVisible());
@@ -218,6 +222,7 @@ TEST(InProgress, discardMovesAnUntrackedFileOrFolderToTheTrashAfterSayingSo) {
     // A trash that refuses says why and keeps the file.
     repo.write("other.txt", "other\n");
     p.view->refresh();
+    settlePanelGit();
     p.dialogs.trashFailure = "Permission denied";
     p.dialogs.answers = {true};
     clickRow(tab, "other.txt", false, Action::discard);
@@ -236,6 +241,7 @@ TEST(InProgress, discardMovesAnUntrackedFileOrFolderToTheTrashAfterSayingSo) {
         ::close(fd);
     }
     p.view->refresh();
+    settlePanelGit();
     const qsizetype asked = p.dialogs.asked.size();
     p.dialogs.answers = {true};
     clickRow(tab, u"caf\uFFFD.txt"_qs, false, Action::discard);
@@ -257,7 +263,7 @@ TEST(InProgress, aSuccessfulOperationClearsTheErrorLineAndAFailureStaysUntilThen
     repo.git({"checkout", "-q", "main"});
 
     Panel p(repo.path());
-    EXPECT_TRUE(p.git().deleteBranch("topic-x", false).isFailure());
+    EXPECT_TRUE(gitwait::steps(p.git()).deleteBranch("topic-x", false).isFailure());
     processEvents();
     ASSERT_TRUE(p.git().lastError().has_value());
     EXPECT_TRUE(p.git().lastError()->contains("not fully merged"));
@@ -267,11 +273,11 @@ TEST(InProgress, aSuccessfulOperationClearsTheErrorLineAndAFailureStaysUntilThen
     processEvents();
     EXPECT_TRUE(p.view->errorLine()->isVisible());
 
-    EXPECT_TRUE(p.git().mergeBranch("topic-x").isSuccess());
+    EXPECT_TRUE(gitwait::steps(p.git()).mergeBranch("topic-x").isSuccess());
     processEvents();
     EXPECT_EQ(p.git().lastError(), std::nullopt);
     EXPECT_FALSE(p.view->errorLine()->isVisible());
-    EXPECT_TRUE(p.git().deleteBranch("topic-x", false).isSuccess());
+    EXPECT_TRUE(gitwait::steps(p.git()).deleteBranch("topic-x", false).isSuccess());
     processEvents();
     EXPECT_FALSE(p.view->errorLine()->isVisible());
 }

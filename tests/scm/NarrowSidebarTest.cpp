@@ -42,6 +42,7 @@ TEST(NarrowSidebar, fieldsShowTheirPlaceholdersAndTheEditedUrlWhole) {
     int fields = 0;
     for (SourceControlTab tab : SourceControlTabs::all()) {
         QTest::mouseClick(p.view->tabButton(tab), Qt::LeftButton);
+        settlePanelGit();
         QCoreApplication::processEvents();
         QWidget* content = p.view->tabContent();
         ASSERT_NE(content, nullptr);
@@ -56,6 +57,7 @@ TEST(NarrowSidebar, fieldsShowTheirPlaceholdersAndTheEditedUrlWhole) {
     EXPECT_GE(fields, 5); // the new branch, the stash message, the tag's two and the remote's two
 
     QTest::mouseClick(p.view->tabButton(SourceControlTab::remotes), Qt::LeftButton);
+    settlePanelGit();
     auto* remotes = qobject_cast<RemotesTab*>(p.view->tabContent());
     ASSERT_NE(remotes, nullptr);
     remotes->startEditing(QStringLiteral("origin"));

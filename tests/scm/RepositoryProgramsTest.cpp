@@ -93,6 +93,7 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
     auto* sidebar = qobject_cast<SidebarView*>(window.workbench()->sidebar());
     ASSERT_NE(sidebar, nullptr);
     QTest::mouseClick(sidebar->tabButton(SidebarTab::sourceControl), Qt::LeftButton);
+    gitwait::settle(t.state.git());
     auto* panel = qobject_cast<SourceControlView*>(sidebar->panel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(t.state.git().repoURL(), armed.repo.path());
@@ -105,6 +106,7 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
 
     // History and a commit's detail.
     QTest::mouseClick(panel->tabButton(SourceControlTab::history), Qt::LeftButton);
+    gitwait::settle(t.state.git());
     auto* history = qobject_cast<HistoryTab*>(panel->tabContent());
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->model()->rowCount(), 2);
@@ -119,6 +121,7 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
 
     // A file's diff sheet, working and staged.
     QTest::mouseClick(panel->tabButton(SourceControlTab::changes), Qt::LeftButton);
+    gitwait::settle(t.state.git());
     changes = qobject_cast<ChangesTab*>(panel->tabContent());
     ASSERT_NE(changes, nullptr);
     clickRow(*changes, "a.txt", false);

@@ -4,6 +4,7 @@
 // application state with scripted questions and clipboard.
 #include "App/AppState.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "QtPrinters.h"
 #include "Style/SystemColors.h"
 #include "TestEnvironment.h"
@@ -54,6 +55,18 @@ struct FakeDialogs : SourceControlDialogs {
     }
 };
 
+// The git service of the panel made last: processEvents() waits for its work too.
+inline GitService*& panelGit() {
+    static GitService* git = nullptr;
+    return git;
+}
+
+// Until the panel's git work has ended and what it did is published.
+inline void settlePanelGit() {
+    if (GitService* git = panelGit())
+        gitwait::settle(*git);
+}
+
 // A panel on its own application state, shown in a window of its own.
 struct Panel {
     kelvotest::TestState t;
@@ -65,10 +78,13 @@ struct Panel {
             t.state.setCurrentProject(QUrl::fromLocalFile(*project));
         view = std::make_unique<SourceControlView>(t.state, nullptr, &dialogs);
         view->resize(360, 640);
+        panelGit() = &t.state.git();
         if (show)
             view->show();
+        gitwait::settle(git());
     }
     ~Panel() {
+        panelGit() = nullptr;
         view.reset();
         kelvotest::flushDeletes();
     }
@@ -107,11 +123,15 @@ inline void clickRow(ChangesTab& tab, const QString& path, bool staged,
         ASSERT_FALSE(at.isNull());
     }
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    settlePanelGit();
 }
 
+// Lets queued work run, the panel's git work included, until it has all ended.
 inline void processEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    if (GitService* git = panelGit())
+        gitwait::settle(*git);
 }
 
 } // namespace scm

@@ -22,6 +22,7 @@ void reopen(Panel& p) {
     p.view = std::make_unique<SourceControlView>(p.t.state, nullptr, &p.dialogs);
     p.view->resize(360, 640);
     p.view->show();
+    settlePanelGit();
 }
 
 } // namespace
@@ -46,6 +47,7 @@ TEST(SourceControlTrust, asksOnceForAnUnusualRepositoryAndOffersToTrustLater) {
     EXPECT_FALSE(p.view->pushButton()->isEnabled());
 
     QTest::mouseClick(p.view->distrustButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
     EXPECT_TRUE(p.view->untrustedLine()->isVisible());
     EXPECT_TRUE(p.view->trustLaterButton()->isVisible());
@@ -58,9 +60,11 @@ TEST(SourceControlTrust, asksOnceForAnUnusualRepositoryAndOffersToTrustLater) {
 
     // Trusting later shows what is trusted first.
     QTest::mouseClick(p.view->trustLaterButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_TRUE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
     QTest::mouseClick(p.view->trustButton(), Qt::LeftButton);
+    settlePanelGit();
     EXPECT_TRUE(p.git().isTrusted());
     EXPECT_FALSE(p.view->trustQuestion()->isVisible());
     EXPECT_FALSE(p.view->untrustedLine()->isVisible());
@@ -126,6 +130,7 @@ TEST(SourceControlTrust, aPlainRepositoryOrOneThePanelMadeAsksNothing) {
     Panel p(folder);
     ASSERT_TRUE(p.view->initializeButton()->isVisible());
     QTest::mouseClick(p.view->initializeButton(), Qt::LeftButton);
+    settlePanelGit();
     ASSERT_EQ(p.git().repoURL(), folder);
     kelvotest::writeFile(folder + "/.git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
     makeExecutable(folder + "/.git/hooks/pre-commit");

@@ -6,6 +6,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "Features/SourceControl/GitService.h"
 #include "Features/Terminal/TerminalSession.h"
+#include "GitWaiting.h"
 #include "Services/BackgroundWork.h"
 #include "TestEnvironment.h"
 #include "TestRepo.h"
@@ -102,7 +103,7 @@ bool allGone(const QList<int>& pids) {
 // status reading does not wait on it.
 struct StalledDiff {
     kelvotest::Repo repo{"stalled-diff"};
-    GitService git;
+    WaitingGit git;
 
     explicit StalledDiff(const QByteArray& marker) {
         repo.write("a.txt", "one\n");
@@ -174,7 +175,7 @@ TEST(BackgroundJobs, theApplicationsEndStopsEveryWorkerAndTheirProcesses) {
             fetching.commitAll("first");
             fetching.git({"remote", "add", "hungorigin4716",
                           QStringLiteral("git://127.0.0.1:%1/nothing").arg(silent.serverPort())});
-            GitService remote;
+            WaitingGit remote;
             remote.open(fetching.path());
             remote.fetch(QStringLiteral("hungorigin4716"), false, [&](const GitOpResult&) { ++delivered; });
 

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "Models/Document.h"
 #include "QtPrinters.h"
 #include "Services/Console.h"
@@ -175,6 +176,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     // The Source Control panel opens the repository; back in the Explorer the marks come
     // from the status it read.
     QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::sourceControl), Qt::LeftButton);
+    gitwait::settle(f.state.git());
     EXPECT_EQ(f.state.git().repoURL(), repo);
     QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::files), Qt::LeftButton);
     flushDeletes();
@@ -199,7 +201,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
 
     // The mark follows the status.
     git(repo, {"add", "alpha.txt"});
-    f.state.git().refreshStatus();
+    gitwait::steps(f.state.git()).refreshStatus();
     EXPECT_EQ(badgeOf(model, "alpha.txt"), "A");
 
     // Search: typing alone finds nothing; Return does; a click opens the hit's file.
@@ -366,7 +368,7 @@ TEST(Sidebar, gitMarksGoToTheFileWhoseBytesGitNamed) {
     git(repo, {"init", "-q"});
     git(repo, {"add", "-A"});
     git(repo, {"commit", "-q", "-m", "both"});
-    ASSERT_TRUE(f.state.git().open(repo));
+    ASSERT_TRUE(gitwait::steps(f.state.git()).open(repo));
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     FileTreeModel& model = *f.tree()->model();
     QTRY_COMPARE(model.rowCount(), 4);
@@ -375,7 +377,7 @@ TEST(Sidebar, gitMarksGoToTheFileWhoseBytesGitNamed) {
         git(repo, {"checkout", "-q", "--", "."});
         writeNative(root + "/" + changed + ".txt", "two\n");
         writeNative(root + "/" + changed + "/inside.txt", "two\n");
-        f.state.git().refreshStatus();
+        gitwait::steps(f.state.git()).refreshStatus();
         const QByteArray clean = changed == latin1 ? lookAlike : latin1;
         const auto mark = [&](const QByteArray& path) {
             const QModelIndex index = model.indexOfPath(root + "/" + path);
@@ -463,7 +465,7 @@ TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
     for (int i = 0; i < 2000; ++i)
         writeFile(repo + QStringLiteral("/file%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
     git(repo, {"init", "-q"});
-    ASSERT_TRUE(f.state.git().open(repo));
+    ASSERT_TRUE(gitwait::steps(f.state.git()).open(repo));
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     FileTreeModel& model = *f.tree()->model();
     QTRY_COMPARE(model.rowCount(), 2000);
@@ -478,11 +480,12 @@ TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
 
     counter.asked = 0;
     git(repo, {"add", "file0000.txt"});
-    f.state.git().refreshStatus(); // 2,000 entries, one of them changed
+    gitwait::steps(f.state.git()).refreshStatus(); // 2,000 entries, one of them changed
     list->viewport()->repaint();
     EXPECT_EQ(counter.index(0, 0).data(FileTreeModel::BadgeTextRole).toString(), "A");
     EXPECT_GT(counter.asked, 0);
-    EXPECT_LE(counter.asked, rowsOnScreen + 1);
+    // The wait for git lets the list paint too: a few pages' worth, never all 2,000 rows.
+    EXPECT_LE(counter.asked, 3 * (rowsOnScreen + 1));
 }
 
 TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWay) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <csignal>
 
@@ -39,10 +40,34 @@ QString findGit() {
 
 namespace {
 
+// The cancellation of the innermost CancelScope of this thread.
+thread_local Cancellation scopeCancel;
+
+bool scopeStopped() {
+    return scopeCancel && scopeCancel->load();
+}
+
+} // namespace
+
+CancelScope::CancelScope(Cancellation cancel) : m_outer(std::move(scopeCancel)) {
+    scopeCancel = std::move(cancel);
+}
+
+CancelScope::~CancelScope() {
+    scopeCancel = std::move(m_outer);
+}
+
+namespace {
+
 // Starts git with its output read through pipes, standard input empty unless `withInput`;
 // false, with the reason in `result`, when it does not start.
 bool start(QProcess& process, const QStringList& args, const QString& workingFolder, GitProcessResult& result,
            bool withInput = false, const Environment& extra = {}) {
+    if (scopeStopped() || BackgroundWork::ending()) {
+        result.stopped = true;
+        result.startError = QStringLiteral("Stopped");
+        return false;
+    }
     process.setProgram(findGit());
     process.setArguments(GitArguments::safeConfiguration() + args);
     process.setWorkingDirectory(workingFolder);
@@ -62,22 +87,18 @@ bool start(QProcess& process, const QStringList& args, const QString& workingFol
     return true;
 }
 
-// Asks git to stop. It leads its own session, so its group id is its process id.
-void stop(const QProcess& process) {
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-static_cast<pid_t>(pid), SIGTERM);
-}
-
 // How long a stopped git gets to remove its lock files before its group is killed.
 constexpr qint64 gitStopGraceMilliseconds = 1000;
 
-// Stops git when asked, or when the application ends: SIGTERM to its group first, then
-// SIGKILL to whatever of the group is left after the grace.
+// Stops git when asked, when the thread's CancelScope asks, or when the application ends:
+// SIGTERM to its group first, then SIGKILL to the whole group after the grace, also when git
+// itself has ended by then (a hook or filter it started may ignore SIGTERM). git leads its own
+// session, so its group id is its process id.
 struct GitStopper {
-    explicit GitStopper(QProcess& running) : process(running) {}
+    explicit GitStopper(QProcess& running) : process(running), group(running.processId()) {}
 
     QProcess& process;
+    qint64 group;
     bool stopped = false;
     bool killed = false;
     QElapsedTimer since;
@@ -87,24 +108,30 @@ struct GitStopper {
             return;
         stopped = true;
         since.start();
-        stop(process);
+        ProcessSupport::signalGroup(group, SIGTERM);
     }
-    // One step of waiting: stops git once it is wanted and kills it once the grace is over.
+    // One step of waiting: stops git once it is wanted and kills its group once the grace is over.
     void check(bool wanted) {
-        if (!stopped && (wanted || BackgroundWork::ending()))
+        if (!stopped && (wanted || scopeStopped() || BackgroundWork::ending()))
             stopNow();
-        const qint64 pid = process.processId();
-        if (stopped && !killed && since.elapsed() > gitStopGraceMilliseconds && pid > 0) {
+        if (stopped && !killed && since.elapsed() > gitStopGraceMilliseconds) {
             killed = true;
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+            ProcessSupport::signalGroup(group, SIGKILL);
         }
     }
-    // Waits for git to end; `wanted` (when given) asks for it to be stopped.
+    // Waits for git to end; `wanted` (when given) asks for it to be stopped. A git that was
+    // stopped leaves no process of its group behind.
     void waitForEnd(const std::function<bool()>& wanted = {}) {
         while (!process.waitForFinished(50)) {
             if (process.state() == QProcess::NotRunning)
                 break;
             check(wanted && wanted());
+        }
+        if (!stopped)
+            return;
+        while (!killed && ProcessSupport::groupExists(group)) {
+            QThread::msleep(20);
+            check(false);
         }
     }
 };
@@ -115,6 +142,7 @@ void collect(QProcess& process, GitProcessResult& result, bool stopped = false) 
     result.exitCode = process.exitCode();
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();
+    result.stopped = stopped;
     if (stopped && result.exitCode == 0 && !result.crashed)
         result.exitCode = 128 + SIGTERM;
 }

@@ -14,11 +14,13 @@ struct GitProcessResult {
     bool started = false;
     QString startError; // why git could not be started
     bool crashed = false;
+    // Ended (or never started) because it was asked to stop; never a success.
+    bool stopped = false;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
 
-    bool succeeded() const { return started && !crashed && exitCode == 0; }
+    bool succeeded() const { return started && !stopped && !crashed && exitCode == 0; }
     // Standard error, else standard output, else "git exited " and the status; for a
     // process that never started, the start error.
     QString failureMessage() const;
@@ -43,12 +45,27 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
                      const Environment& environment = {});
 
 // Set from any thread to stop a running git: its process group gets SIGTERM, so git can
-// clean up what it made (a clone removes the folder it created).
+// clean up what it made (a clone removes the folder it created), and SIGKILL after a short
+// grace, whether or not git itself has ended by then (what it started goes too).
 using Cancellation = std::shared_ptr<std::atomic_bool>;
 
+// While one lives, every git the calling thread runs stops once `cancel` is set, and none
+// starts after that.
+class CancelScope {
+public:
+    explicit CancelScope(Cancellation cancel);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    Cancellation m_outer;
+};
+
 // As `run`, but stops git once `cancel` is set. A stopped git's result is a failure.
-// Every way of running stops git when the application ends (BackgroundWork::ending()):
-// SIGTERM to its process group, SIGKILL to what is left a moment later.
+// Every way of running stops git when the application ends (BackgroundWork::ending()) or
+// the thread's CancelScope asks for it: SIGTERM to its process group, SIGKILL to the whole
+// group a moment later.
 GitProcessResult run(const QStringList& args, const QString& workingFolder, const Cancellation& cancel);
 
 // Called with each piece of standard output as git prints it, and with an empty piece now

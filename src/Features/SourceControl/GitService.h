@@ -10,20 +10,28 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // The application's one git service: holds the root of at most one open repository,
 // runs git there for every question and change, and publishes what it learns.
-// Everything is called on the main thread; fetch, pull, push and clone run git on a
-// worker thread and report back on the main thread.
+// Everything is called on the main thread, and git never runs there: every question and
+// change is queued, in the order called, on the service's own worker thread (fetch, pull,
+// push and clone on threads of their own). What git answers is published on the main thread,
+// in the order the work did it, and then the operation's completion runs there too. A
+// completion is dropped with the service.
 class UserDefaults;
 
 class GitService : public QObject {
     Q_OBJECT
 public:
+    using Done = std::function<void()>;
+    template <typename T> using Reply = std::function<void(T)>;
+
     explicit GitService(QObject* parent = nullptr);
+    // Ends the git that runs for the service (its whole process group) before it goes.
     ~GitService() override;
 
     // Published state (one change signal each).
@@ -34,7 +42,13 @@ public:
     bool namesFileWithoutText(const QString& path) const;
     int ahead() const { return m_ahead; }
     int behind() const { return m_behind; }
+    // A change, fetch, pull or push is queued or running: actions wait until it is done.
     bool isBusy() const { return m_isBusy; }
+    // git has been at work for a while (a fetch, pull or push at once): the panel shows its
+    // busy state and Stop.
+    bool isWorking() const { return m_isWorking; }
+    // Nothing is queued or running on the service's worker.
+    bool isIdle() const { return m_queued == 0; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     // The panel clears the error and stores failures of its own here.
     void setLastError(const std::optional<QString>& error);
@@ -58,77 +72,74 @@ public:
     // Whether the user has answered, for the open repository as it is now, whether to trust it.
     bool trustAnswered() const { return m_trustAnswered; }
     // Records the answer for the open repository (kept by its canonical path).
-    void setTrusted(bool trusted);
+    void setTrusted(bool trusted, Done onDone = {});
     // Where answers are kept; without one they last as long as the service.
     void setTrustSettings(UserDefaults* settings) { m_trustSettings = settings; }
     // Options that go before every git command in the open repository.
     QStringList gitOptions(bool reading) const;
     // Whether git may run in the open repository at all; publishes why not when it may not.
     bool mayRunGit();
-    // Looks at the open repository again; when it is read-only, publishes and returns the
-    // refusal of a change or a network operation. Every such operation asks this first.
-    std::optional<GitOpResult> refuseUntrusted();
-    // Where the untracked `path` of the status list is (git's paths are relative to the work
-    // tree, which need not be the folder): none, with the reason published, when the
-    // repository is read-only or the file lies outside the folder.
-    std::optional<QString> untrackedFileLocation(const QString& path);
 
     // Opens the repository at `folder` or at the nearest of up to nine folders above it
     // that holds ".git", and refreshes everything; false (and a cleared state) when none.
-    bool open(const QString& folder);
+    void open(const QString& folder, Reply<bool> onDone = {});
 
-    void refreshAll();
-    void refreshBranch();
-    void refreshStatus();
-    void refreshAheadBehind();
-    void refreshBranches();
-    void refreshRemotes();
-    void refreshStashes();
-    void refreshTags();
+    void refreshAll(Done onDone = {});
+    void refreshBranch(Done onDone = {});
+    void refreshStatus(Done onDone = {});
+    void refreshAheadBehind(Done onDone = {});
+    void refreshBranches(Done onDone = {});
+    void refreshRemotes(Done onDone = {});
+    void refreshStashes(Done onDone = {});
+    void refreshTags(Done onDone = {});
 
     // Questions.
     // Unified diff of one file: work tree against index, or index against HEAD.
-    QString diff(const QString& file, bool staged);
-    QList<GitCommit> log(int limit);
-    QString showCommit(const QString& sha);
+    void diff(const QString& file, bool staged, Reply<QString> onDone);
+    void log(int limit, Reply<QList<GitCommit>> onDone);
+    void showCommit(const QString& sha, Reply<QString> onDone);
     QList<GitFileStatus> conflictedFiles() const;
     bool hasConflicts() const { return !conflictedFiles().isEmpty(); }
 
-    // Changes run synchronously. Errors reach the user through lastError.
-    void stage(const QStringList& paths);
-    void unstage(const QStringList& paths);
-    void stageAll();
-    void discardChanges(const QStringList& paths);
-    void markResolved(const QStringList& paths) { stage(paths); }
-    GitOpResult applyPartialPatch(const QString& patch, bool reverse);
-    bool commit(const QString& message);
-    bool amendCommit(const std::optional<QString>& message);
+    // Changes. Errors reach the user through lastError.
+    void stage(const QStringList& paths, Done onDone = {});
+    void unstage(const QStringList& paths, Done onDone = {});
+    void stageAll(Done onDone = {});
+    void discardChanges(const QStringList& paths, Done onDone = {});
+    // Where the untracked `path` of the status list is (git's paths are relative to the work
+    // tree, which need not be the folder): none, with the reason published, when the
+    // repository is read-only or the file lies outside the folder.
+    void untrackedFileLocation(const QString& path, Reply<std::optional<QString>> onDone);
+    void markResolved(const QStringList& paths, Done onDone = {}) { stage(paths, std::move(onDone)); }
+    void applyPartialPatch(const QString& patch, bool reverse, GitCompletion onDone = {});
+    void commit(const QString& message, Reply<bool> onDone = {});
+    void amendCommit(const std::optional<QString>& message, Reply<bool> onDone = {});
 
-    GitOpResult createBranch(const QString& name, bool checkout);
-    GitOpResult checkoutBranch(const QString& name);
-    GitOpResult deleteBranch(const QString& name, bool force);
-    GitOpResult renameBranch(const QString& from, const QString& to);
-    GitOpResult mergeBranch(const QString& name);
-    GitOpResult abortMerge();
-    GitOpResult abortRebase();
+    void createBranch(const QString& name, bool checkout, GitCompletion onDone = {});
+    void checkoutBranch(const QString& name, GitCompletion onDone = {});
+    void deleteBranch(const QString& name, bool force, GitCompletion onDone = {});
+    void renameBranch(const QString& from, const QString& to, GitCompletion onDone = {});
+    void mergeBranch(const QString& name, GitCompletion onDone = {});
+    void abortMerge(GitCompletion onDone = {});
+    void abortRebase(GitCompletion onDone = {});
     // Goes on with a rebase once its conflicts are resolved and staged; each commit keeps
     // its message (no editor is started).
-    GitOpResult continueRebase();
+    void continueRebase(GitCompletion onDone = {});
 
-    GitOpResult addRemote(const QString& name, const QString& url);
-    GitOpResult removeRemote(const QString& name);
-    GitOpResult setRemoteURL(const QString& name, const QString& url);
+    void addRemote(const QString& name, const QString& url, GitCompletion onDone = {});
+    void removeRemote(const QString& name, GitCompletion onDone = {});
+    void setRemoteURL(const QString& name, const QString& url, GitCompletion onDone = {});
 
-    GitOpResult stashPush(const std::optional<QString>& message, bool includeUntracked);
-    GitOpResult stashPop(const QString& stash);
-    GitOpResult stashApply(const QString& stash);
-    GitOpResult stashDrop(const QString& stash);
+    void stashPush(const std::optional<QString>& message, bool includeUntracked, GitCompletion onDone = {});
+    void stashPop(const QString& stash, GitCompletion onDone = {});
+    void stashApply(const QString& stash, GitCompletion onDone = {});
+    void stashDrop(const QString& stash, GitCompletion onDone = {});
 
-    GitOpResult createTag(const QString& name, const std::optional<QString>& message);
-    GitOpResult deleteTag(const QString& name);
-    GitOpResult pushTag(const QString& name, const QString& remote);
+    void createTag(const QString& name, const std::optional<QString>& message, GitCompletion onDone = {});
+    void deleteTag(const QString& name, GitCompletion onDone = {});
+    void pushTag(const QString& name, const QString& remote, GitCompletion onDone = {});
 
-    GitOpResult initRepo(const QString& folder, const QString& defaultBranch);
+    void initRepo(const QString& folder, const QString& defaultBranch, GitCompletion onDone = {});
 
     // Background work; `onDone` runs on the main thread after the refreshes.
     void fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone = {});
@@ -143,9 +154,11 @@ public:
                    GitProcess::Cancellation cancel = {});
     // Pushes one tag in the background, like push.
     void pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone = {});
-    // Stops the fetches, pulls and pushes of the open repository that are still running: git's
-    // process group ends. A stop is the user's choice, not a failure: nothing is published, the
-    // refreshes run as usual and the completion hears "Stopped".
+    // Stops what git does for the open repository: the fetches, pulls and pushes still running,
+    // the question or change running on the worker and those queued behind it. git's process
+    // group ends. A stop is the user's choice, not a failure: nothing is published, a stopped
+    // question changes nothing it would have read, and the completions hear "Stopped" (the
+    // questions' hear nothing: their results are dropped).
     void stopBackgroundWork();
 
 signals:
@@ -154,6 +167,7 @@ signals:
     void aheadChanged();
     void behindChanged();
     void isBusyChanged();
+    void isWorkingChanged();
     void lastErrorChanged();
     void branchesChanged();
     void remotesChanged();
@@ -171,28 +185,68 @@ signals:
 private:
     enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };
 
+    // MARK: main thread
     void clearState();
     void setBranch(const QString& branch);
     void setStatus(const QList<GitFileStatus>& status);
     void setAhead(int ahead);
     void setBehind(int behind);
     void setIsBusy(bool busy);
+    void setIsWorking(bool working);
+    void syncBusy();
     void setBranches(const QList<GitBranch>& branches);
     void setRemotes(const QList<GitRemote>& remotes);
     void setStashes(const QList<GitStash>& stashes);
     void setTags(const QList<GitTag>& tags);
     void setInProgress(const GitOperationInProgress& inProgress);
-    void refresh(Refresh what);
-    // Looks at what is unusual about the open repository. What changed since it was last
-    // looked at is asked about again unless the repository is trusted.
-    // `reloadAnswer` takes the kept answer afresh (another repository, or one opened again).
-    void assessRepository(bool reloadAnswer);
+    // Takes a fresh look the worker had at `root`: what changed since it was last looked at
+    // is asked about again unless the repository is trusted.
+    void assessed(const QString& root, const RepositoryPrograms::Assessment& programs);
     void rememberTrust(const QString& folder, bool trusted);
     std::optional<bool> rememberedTrust(const QString& folder) const;
+    // Makes `root` the open repository (none closes it), with what it names. Another
+    // repository than the one open starts afresh: no error or busy state of the one before
+    // carries over.
+    void setRepository(const std::optional<QString>& root, const RepositoryPrograms::Assessment& programs);
+
+    // Queues `work` on the worker. `stopped` runs on the main thread instead of what `work`
+    // would have delivered when the work is stopped before or while it runs. `change` marks
+    // work that counts for isBusy.
+    void enqueue(std::function<void()> work, std::function<void()> stopped, bool change);
+    // The same for a question or refresh whose reply, when stopped, is `fallback`.
+    template <typename T> void ask(std::function<T()> work, Reply<T> onDone, T fallback = T());
+    void jobFinished(bool change);
+
+    // MARK: worker thread
+    // Runs `fn` on the main thread after everything published before it. Any thread.
+    void post(std::function<void()> fn);
+    // Throws the stop of the running work once the user or the service's end asked for it.
+    void checkStopped() const;
+    void refresh(Refresh what);
+    void doRefreshAll();
+    void doRefreshBranch();
+    void doRefreshStatus();
+    void doRefreshAheadBehind();
+    void doRefreshBranches();
+    void doRefreshRemotes();
+    void doRefreshStashes();
+    void doRefreshTags();
+    void doOpen(const QString& folder, const Reply<bool>& onDone);
+    // Looks at the open repository again; when it is read-only, publishes and returns the
+    // refusal of a change or a network operation. Every such operation asks this first, in
+    // its worker job, before its git.
+    std::optional<GitOpResult> refuseUntrusted();
+    // Where the untracked `path` of the status list is; see untrackedFileLocation.
+    std::optional<QString> locateUntracked(const QString& path);
+    // Checks on the worker that a network operation may run (trust, and a branch for a push),
+    // then starts `args` there like runAsync; a refusal is published and completes `onDone`.
+    void runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch, GitCompletion onDone);
+    QStringList workOptions(bool reading) const;
+    bool workMayRunGit();
     // A question in the open repository, with the options of a read.
     GitProcessResult runQuestion(const QStringList& args);
 
-    // Queues `message` for lastError on the main thread (dropped if the service is gone).
+    // Queues `message` for lastError on the main thread.
     void publishError(const QString& message);
     // The runner of questions: git's standard output after exit status 0, else none
     // (after publishing the failure). None without a message when no repository is open.
@@ -214,6 +268,11 @@ private:
     GitOpResult change(const QStringList& args, Refresh refreshes,
                        StartFailure startFailure = StartFailure::returned,
                        const std::optional<QByteArray>& input = std::nullopt);
+    // Queues a change of files; `onDone` after its refresh (or when it is stopped).
+    void queuePaths(std::function<void()> work, Done onDone);
+    static QString untrustedMessage(const QString& setting);
+    // Queues an operation whose result is a GitOpResult.
+    void operation(std::function<GitOpResult()> work, GitCompletion onDone);
     // `command` on `paths` of the status list, each named by the bytes git printed for it.
     GitOpResult changePaths(const QStringList& command, const QStringList& paths);
     // Those bytes, each ended by NUL, for git's --pathspec-from-file. A path that two entries
@@ -230,14 +289,24 @@ private:
     // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,
     // `onDone`.
     void runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone);
+    // The refreshes of a fetch, pull or push, queued on the worker; `onDone` after them.
+    void queueRefresh(Refresh what, Done onDone);
 
+    // Published state (main thread).
     QString m_branch;
     QList<GitFileStatus> m_status;
     int m_ahead = 0;
     int m_behind = 0;
     bool m_isBusy = false;
+    bool m_isWorking = false;
     // Background operations whose results have not come back; isBusy holds while any runs.
     int m_runningOperations = 0;
+    // Work queued on the worker whose end has not been seen on the main thread, and how many
+    // of them are changes.
+    int m_queued = 0;
+    int m_queuedChanges = 0;
+    // Counts the turns at which the queue became busy: the busy state shows once one lasts.
+    quint64 m_busyTurn = 0;
     std::optional<QString> m_lastError;
     QList<GitBranch> m_branches;
     QList<GitRemote> m_remotes;
@@ -259,9 +328,34 @@ private:
     // Counts the repositories opened: a result or a queued message of an earlier one must not
     // reach the repository open now.
     quint64 m_repositoryGeneration = 0;
-    // Makes `root` the open repository (none closes it). Another repository than the one open
-    // starts afresh: no error or busy state of the one before carries over.
-    void setRepository(const std::optional<QString>& root);
+
+    // What the worker knows (worker thread only): the repository its work runs in, what that
+    // names, the user's answer and the status it read last (paths are named by its bytes).
+    struct WorkState {
+        std::optional<QString> repo;
+        RepositoryPrograms::Assessment programs;
+        bool trusted = false;
+        QList<GitFileStatus> status;
+    };
+    WorkState m_work;
+
+    // The worker: its queue, run one job at a time in the order asked for.
+    struct Queue;
+    std::unique_ptr<Queue> m_queue;
     // Cleared when the service is destroyed; worker threads hold a copy.
     std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
 };
+
+template <typename T> void GitService::ask(std::function<T()> work, Reply<T> onDone, T fallback) {
+    enqueue(
+        [this, work = std::move(work), onDone] {
+            T answer = work();
+            if (onDone)
+                post([onDone, answer = std::move(answer)] { onDone(answer); });
+        },
+        [onDone, fallback = std::move(fallback)] {
+            if (onDone)
+                onDone(fallback);
+        },
+        false);
+}

@@ -50,21 +50,35 @@ void publishOutcome(GitService& service, const GitOpResult& result, const GitPro
 
 } // namespace
 
+void GitService::queueRefresh(Refresh what, Done onDone) {
+    ask<bool>(
+        [this, what] {
+            refresh(what);
+            return true;
+        },
+        [onDone](bool) {
+            if (onDone)
+                onDone();
+        });
+}
+
 void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone) {
+    const auto refreshThen = [this, refreshes, onDone](const GitOpResult& result) {
+        queueRefresh(refreshes, [onDone, result] {
+            if (onDone)
+                onDone(result);
+        });
+    };
     if (!m_repoURL) {
-        refresh(refreshes);
-        if (onDone)
-            onDone(GitOpResult::failure(QStringLiteral("no repo open")));
+        refreshThen(GitOpResult::failure(QStringLiteral("no repo open")));
         return;
     }
     if (!mayRunGit()) {
-        refresh(refreshes);
-        if (onDone)
-            onDone(GitOpResult::failure(m_lastError.value_or(QString())));
+        refreshThen(GitOpResult::failure(m_lastError.value_or(QString())));
         return;
     }
     ++m_runningOperations;
-    setIsBusy(true);
+    syncBusy();
     const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration};
     m_runningWork.push_back(work);
     QPointer<GitService> self(this);
@@ -84,8 +98,14 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
                     if (!stopped)
                         publishOutcome(*self, result, process);
                     // Another operation started meanwhile keeps the service busy until it ends too.
-                    self->setIsBusy(--self->m_runningOperations > 0);
-                    self->refresh(refreshes);
+                    --self->m_runningOperations;
+                    self->syncBusy();
+                    // The refreshes run on the worker, behind what was asked for meanwhile.
+                    self->queueRefresh(refreshes, [onDone, result] {
+                        if (onDone)
+                            onDone(result);
+                    });
+                    return;
                 }
             }
             if (onDone)
@@ -94,19 +114,40 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
         work.cancel);
 }
 
-void GitService::stopBackgroundWork() {
-    for (const RunningOperation& work : m_runningWork) {
-        if (work.repository == m_repositoryGeneration)
-            work.cancel->store(true);
-    }
+void GitService::runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch,
+                            GitCompletion onDone) {
+    const quint64 generation = m_repositoryGeneration;
+    enqueue(
+        [this, args, refreshes, needsBranch, generation, onDone] {
+            std::optional<GitOpResult> refused = refuseUntrusted();
+            // Without a branch git would push "HEAD", which a remote can have as a branch name.
+            if (!refused && needsBranch && m_work.repo && !GitHead::onBranch(*m_work.repo))
+                refused = refuse(QStringLiteral("Check out a branch to push."));
+            if (refused) {
+                post([onDone, result = *refused] {
+                    if (onDone)
+                        onDone(result);
+                });
+                return;
+            }
+            post([this, args, refreshes, generation, onDone] {
+                // Another repository opened meanwhile: this one's work does not start there.
+                if (generation != m_repositoryGeneration) {
+                    if (onDone)
+                        onDone(GitOpResult::failure(QStringLiteral("Stopped")));
+                    return;
+                }
+                runAsync(args, refreshes, onDone);
+            });
+        },
+        [onDone] {
+            if (onDone)
+                onDone(GitOpResult::failure(QStringLiteral("Stopped")));
+        },
+        true);
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
-    if (const auto untrusted = refuseUntrusted()) {
-        if (onDone)
-            onDone(*untrusted);
-        return;
-    }
     QStringList args = {QStringLiteral("fetch")};
     if (prune)
         args << QStringLiteral("--prune");
@@ -119,19 +160,14 @@ void GitService::fetch(const std::optional<QString>& remote, bool prune, GitComp
         }
         args << endOfOptions << *remote;
     }
-    runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
+    runNetwork(args, Refresh::aheadBehindAndBranches, false, std::move(onDone));
 }
 
 void GitService::pull(bool rebase, GitCompletion onDone) {
-    if (const auto untrusted = refuseUntrusted()) {
-        if (onDone)
-            onDone(*untrusted);
-        return;
-    }
     QStringList args = {QStringLiteral("pull")};
     if (rebase)
         args << QStringLiteral("--rebase");
-    runAsync(args, Refresh::all, std::move(onDone));
+    runNetwork(args, Refresh::all, false, std::move(onDone));
 }
 
 void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletion onDone) {
@@ -140,18 +176,6 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, GitCompletio
 
 void GitService::push(const std::optional<QString>& setUpstreamFor, const QString& remote,
                       GitCompletion onDone) {
-    if (const auto untrusted = refuseUntrusted()) {
-        if (onDone)
-            onDone(*untrusted);
-        return;
-    }
-    // Without a branch git would push "HEAD", which a remote can have as a branch name.
-    if (m_repoURL && !GitHead::onBranch(*m_repoURL)) {
-        const GitOpResult result = refuse(QStringLiteral("Check out a branch to push."));
-        if (onDone)
-            onDone(result);
-        return;
-    }
     QStringList args = {QStringLiteral("push")};
     if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
         std::optional<QString> refused =
@@ -166,7 +190,7 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, const QStrin
         }
         args << QStringLiteral("-u") << endOfOptions << remote << *setUpstreamFor;
     }
-    runAsync(args, Refresh::aheadBehindAndBranches, std::move(onDone));
+    runNetwork(args, Refresh::aheadBehindAndBranches, true, std::move(onDone));
 }
 
 void GitService::cloneRepo(const QString& url, const QString& destination, GitCompletion onDone,
@@ -194,8 +218,13 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
                 self->setLastError(std::nullopt);
                 // The repository is the one the user asked for, set up by git itself.
                 self->rememberTrust(target, true);
-                self->open(target);
-                emit self->cloned(target);
+                GitService* service = self;
+                self->open(target, [service, target, onDone, result](bool) {
+                    emit service->cloned(target);
+                    if (onDone)
+                        onDone(result);
+                });
+                return;
             }
             if (onDone)
                 onDone(result);
@@ -204,11 +233,6 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
 }
 
 void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
-    if (const auto untrusted = refuseUntrusted()) {
-        if (onDone)
-            onDone(*untrusted);
-        return;
-    }
     for (const auto& [text, what] : {std::pair{name, "tag name"}, std::pair{remote, "remote name"}}) {
         if (const auto refused = GitArguments::refuseOptionLike(text, QString::fromLatin1(what))) {
             const GitOpResult result = refuse(*refused);
@@ -217,20 +241,38 @@ void GitService::pushTagInBackground(const QString& name, const QString& remote,
             return;
         }
     }
-    runAsync({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
-             Refresh::none, std::move(onDone));
+    runNetwork({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
+               Refresh::none, false, std::move(onDone));
 }
 
-GitOpResult GitService::initRepo(const QString& folder, const QString& defaultBranch) {
-    if (const auto refused = GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
-        return refuse(*refused);
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        return GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
-    const GitOpResult result =
-        runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
-    if (result.isSuccess()) {
-        rememberTrust(folder, true); // made here, by git itself
-        open(folder);
-    }
-    return result;
+void GitService::initRepo(const QString& folder, const QString& defaultBranch, GitCompletion onDone) {
+    enqueue(
+        [this, folder, defaultBranch, onDone] {
+            std::optional<GitOpResult> result;
+            if (const auto refused =
+                    GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
+                result = refuse(*refused);
+            else if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+                result =
+                    GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
+            else
+                result = runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
+            post([this, folder, onDone, result = *result] {
+                if (result.isFailure()) {
+                    if (onDone)
+                        onDone(result);
+                    return;
+                }
+                rememberTrust(folder, true); // made here, by git itself
+                open(folder, [onDone, result](bool) {
+                    if (onDone)
+                        onDone(result);
+                });
+            });
+        },
+        [onDone] {
+            if (onDone)
+                onDone(GitOpResult::failure(QStringLiteral("Stopped")));
+        },
+        true);
 }

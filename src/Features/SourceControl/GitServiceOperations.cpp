@@ -1,4 +1,5 @@
-// The operations of GitService that change the repository and run git synchronously.
+// The operations of GitService that change the repository. Each is queued on the service's
+// worker; its body runs there, in the order the operations were called.
 #include "GitArguments.h"
 #include "GitOutputParser.h"
 #include "GitProcess.h"
@@ -34,7 +35,7 @@ std::optional<QByteArray> GitService::pathspecInput(const QStringList& paths, QS
     for (const QString& path : paths) {
         // The bytes git printed for this path: a name that is not UTF-8 has no exact text.
         std::optional<QByteArray> bytes;
-        for (const GitFileStatus& entry : m_status) {
+        for (const GitFileStatus& entry : m_work.status) {
             if (entry.path != path || bytes == entry.pathBytes)
                 continue;
             if (bytes) {
@@ -64,79 +65,115 @@ GitOpResult GitService::changePaths(const QStringList& command, const QStringLis
                   Refresh::none, StartFailure::published, input);
 }
 
-void GitService::stage(const QStringList& paths) {
-    if (refuseUntrusted()) {
-        refreshStatus();
-        return;
-    }
-    // An empty list would stage nothing; keep git from being asked at all.
-    if (!paths.isEmpty())
-        changePaths({QStringLiteral("add")}, paths);
-    refreshStatus();
+void GitService::queuePaths(std::function<void()> work, Done onDone) {
+    enqueue(
+        [this, work = std::move(work), onDone] {
+            work();
+            if (onDone)
+                post(onDone);
+        },
+        onDone, true);
 }
 
-void GitService::unstage(const QStringList& paths) {
-    if (refuseUntrusted()) {
-        refreshStatus();
-        return;
-    }
-    // An empty path list would make "reset" unstage every file.
-    if (!paths.isEmpty()) {
-        QStringList all = paths;
-        // A staged rename is unstaged whole only when the path it came from is reset too.
-        for (const GitFileStatus& entry : m_status) {
-            if (entry.staged == GitFileChange::renamed && entry.originalPath && paths.contains(entry.path) &&
-                !all.contains(*entry.originalPath))
-                all.append(*entry.originalPath);
-        }
-        changePaths({QStringLiteral("reset"), QStringLiteral("HEAD")}, all);
-    }
-    refreshStatus();
+void GitService::stage(const QStringList& paths, Done onDone) {
+    queuePaths(
+        [this, paths] {
+            if (refuseUntrusted()) {
+                doRefreshStatus();
+                return;
+            }
+            // An empty list would stage nothing; keep git from being asked at all.
+            if (!paths.isEmpty())
+                changePaths({QStringLiteral("add")}, paths);
+            doRefreshStatus();
+        },
+        std::move(onDone));
 }
 
-void GitService::stageAll() {
-    if (refuseUntrusted())
-        return;
-    change({QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status, StartFailure::published);
+void GitService::unstage(const QStringList& paths, Done onDone) {
+    queuePaths(
+        [this, paths] {
+            if (refuseUntrusted()) {
+                doRefreshStatus();
+                return;
+            }
+            // An empty path list would make "reset" unstage every file.
+            if (!paths.isEmpty()) {
+                QStringList all = paths;
+                // A staged rename is unstaged whole only when the path it came from is reset too.
+                for (const GitFileStatus& entry : m_work.status) {
+                    if (entry.staged == GitFileChange::renamed && entry.originalPath &&
+                        paths.contains(entry.path) && !all.contains(*entry.originalPath))
+                        all.append(*entry.originalPath);
+                }
+                changePaths({QStringLiteral("reset"), QStringLiteral("HEAD")}, all);
+            }
+            doRefreshStatus();
+        },
+        std::move(onDone));
 }
 
-void GitService::discardChanges(const QStringList& paths) {
-    if (refuseUntrusted()) {
-        refreshStatus();
-        return;
-    }
-    if (!paths.isEmpty())
-        changePaths({QStringLiteral("checkout")}, paths);
-    refreshStatus();
+void GitService::stageAll(Done onDone) {
+    queuePaths(
+        [this] {
+            if (refuseUntrusted())
+                return;
+            change({QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status, StartFailure::published);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::applyPartialPatch(const QString& patch, bool reverse) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (!m_repoURL)
-        return GitOpResult::failure(QStringLiteral("no repo open"));
-    QStringList args = {QStringLiteral("apply"), QStringLiteral("--cached"),
-                        QStringLiteral("--whitespace=nowarn"), QStringLiteral("--unidiff-zero")};
-    if (reverse)
-        args << QStringLiteral("--reverse");
-    args << QStringLiteral("-");
-    if (!mayRunGit())
-        return GitOpResult::failure(m_lastError.value_or(QString()));
-    const GitProcessResult process = GitProcess::run(gitOptions(false) + args, *m_repoURL, patch.toUtf8());
-    if (process.succeeded()) {
-        setLastError(std::nullopt);
-        refreshStatus();
-        return GitOpResult::success();
-    }
-    if (!process.started)
-        return GitOpResult::failure(process.startError);
-    const QString message = GitOutput::applyFailureMessage(process.standardError, process.exitCode);
-    publishError(message);
-    return GitOpResult::failure(message);
+void GitService::discardChanges(const QStringList& paths, Done onDone) {
+    queuePaths(
+        [this, paths] {
+            if (refuseUntrusted()) {
+                doRefreshStatus();
+                return;
+            }
+            if (!paths.isEmpty())
+                changePaths({QStringLiteral("checkout")}, paths);
+            doRefreshStatus();
+        },
+        std::move(onDone));
 }
 
-std::optional<QString> GitService::untrackedFileLocation(const QString& path) {
-    if (!m_repoURL)
+void GitService::applyPartialPatch(const QString& patch, bool reverse, GitCompletion onDone) {
+    operation(
+        [this, patch, reverse] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (!m_work.repo)
+                return GitOpResult::failure(QStringLiteral("no repo open"));
+            QStringList args = {QStringLiteral("apply"), QStringLiteral("--cached"),
+                                QStringLiteral("--whitespace=nowarn"), QStringLiteral("--unidiff-zero")};
+            if (reverse)
+                args << QStringLiteral("--reverse");
+            args << QStringLiteral("-");
+            if (!workMayRunGit())
+                return GitOpResult::failure(untrustedMessage(*m_work.programs.cannotTurnOff));
+            const GitProcessResult process =
+                GitProcess::run(workOptions(false) + args, *m_work.repo, patch.toUtf8());
+            checkStopped();
+            if (process.succeeded()) {
+                post([this] { setLastError(std::nullopt); });
+                doRefreshStatus();
+                return GitOpResult::success();
+            }
+            if (!process.started)
+                return GitOpResult::failure(process.startError);
+            const QString message = GitOutput::applyFailureMessage(process.standardError, process.exitCode);
+            publishError(message);
+            return GitOpResult::failure(message);
+        },
+        std::move(onDone));
+}
+
+void GitService::untrackedFileLocation(const QString& path, Reply<std::optional<QString>> onDone) {
+    ask<std::optional<QString>>([this, path] { return locateUntracked(path); }, std::move(onDone));
+}
+
+std::optional<QString> GitService::locateUntracked(const QString& path) {
+    if (!m_work.repo)
         return std::nullopt;
     if (refuseUntrusted())
         return std::nullopt;
@@ -154,7 +191,7 @@ std::optional<QString> GitService::untrackedFileLocation(const QString& path) {
     const QString file = workTree + u'/' + relative;
     // The folder it is in, with links resolved; the file itself may be a link, which is what moves.
     const QString folder = QFileInfo(QFileInfo(file).path()).canonicalFilePath();
-    const QString root = QFileInfo(*m_repoURL).canonicalFilePath();
+    const QString root = QFileInfo(*m_work.repo).canonicalFilePath();
     const bool inside = !relative.isEmpty() && !folder.isEmpty() && !root.isEmpty() &&
                         (folder == root || folder.startsWith(root == u"/" ? root : root + u'/')) &&
                         !relative.split(u'/').contains(QStringLiteral(".."));
@@ -168,7 +205,7 @@ std::optional<QString> GitService::untrackedFileLocation(const QString& path) {
 // MARK: commits
 
 std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what) {
-    if (!m_repoURL)
+    if (!m_work.repo)
         return std::nullopt;
     const GitProcessResult head = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("-q"),
                                                QStringLiteral("--verify"), QStringLiteral("HEAD")});
@@ -185,240 +222,334 @@ std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what)
     return refuse(refusals.value(what));
 }
 
-bool GitService::commit(const QString& message) {
-    if (refuseUntrusted())
-        return false;
-    if (message.isEmpty())
-        return false;
-    return change({QStringLiteral("commit"), QStringLiteral("-m"), message}, Refresh::all,
-                  StartFailure::published)
-        .isSuccess();
+void GitService::commit(const QString& message, Reply<bool> onDone) {
+    operation(
+        [this, message] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (message.isEmpty())
+                return GitOpResult::failure(QString());
+            return change({QStringLiteral("commit"), QStringLiteral("-m"), message}, Refresh::all,
+                          StartFailure::published);
+        },
+        [onDone](const GitOpResult& result) {
+            if (onDone)
+                onDone(result.isSuccess());
+        });
 }
 
-bool GitService::amendCommit(const std::optional<QString>& message) {
-    if (refuseUntrusted())
-        return false;
+void GitService::amendCommit(const std::optional<QString>& message, Reply<bool> onDone) {
     QStringList args = {QStringLiteral("commit"), QStringLiteral("--amend")};
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
     else
         args << QStringLiteral("--no-edit");
-    return change(args, Refresh::all, StartFailure::published).isSuccess();
+    operation(
+        [this, args] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            return change(args, Refresh::all, StartFailure::published);
+        },
+        [onDone](const GitOpResult& result) {
+            if (onDone)
+                onDone(result.isSuccess());
+        });
 }
 
 // MARK: branches
 
-GitOpResult GitService::createBranch(const QString& name, bool checkout) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (name.isEmpty())
-        return GitOpResult::failure(QStringLiteral("branch name is empty"));
-    if (const auto refused = refusal(name, "branch name"))
-        return refuse(*refused);
-    if (checkout)
-        return change({QStringLiteral("checkout"), QStringLiteral("-b"), name, QStringLiteral("--")},
-                      Refresh::all);
-    // Checking out a new branch works before the first commit; a branch beside it cannot.
-    if (const auto refused = refuseWithoutCommits(QStringLiteral("branch")))
-        return *refused;
-    return change({QStringLiteral("branch"), endOfOptions, name}, Refresh::branches);
+void GitService::createBranch(const QString& name, bool checkout, GitCompletion onDone) {
+    operation(
+        [this, name, checkout] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (name.isEmpty())
+                return GitOpResult::failure(QStringLiteral("branch name is empty"));
+            if (const auto refused = refusal(name, "branch name"))
+                return refuse(*refused);
+            if (checkout)
+                return change({QStringLiteral("checkout"), QStringLiteral("-b"), name, QStringLiteral("--")},
+                              Refresh::all);
+            // Checking out a new branch works before the first commit; a branch beside it cannot.
+            if (const auto refused = refuseWithoutCommits(QStringLiteral("branch")))
+                return *refused;
+            return change({QStringLiteral("branch"), endOfOptions, name}, Refresh::branches);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::checkoutBranch(const QString& name) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "branch name"))
-        return refuse(*refused);
-    return change({QStringLiteral("checkout"), name, QStringLiteral("--")}, Refresh::all);
+void GitService::checkoutBranch(const QString& name, GitCompletion onDone) {
+    operation(
+        [this, name] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "branch name"))
+                return refuse(*refused);
+            return change({QStringLiteral("checkout"), name, QStringLiteral("--")}, Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::deleteBranch(const QString& name, bool force) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "branch name"))
-        return refuse(*refused);
-    return change(
-        {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name},
-        Refresh::branches);
+void GitService::deleteBranch(const QString& name, bool force, GitCompletion onDone) {
+    operation(
+        [this, name, force] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "branch name"))
+                return refuse(*refused);
+            return change({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
+                           endOfOptions, name},
+                          Refresh::branches);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::renameBranch(const QString& from, const QString& to) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    for (const QString& name : {from, to}) {
-        if (const auto refused = refusal(name, "branch name"))
-            return refuse(*refused);
-    }
-    return change({QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, from, to}, Refresh::all);
+void GitService::renameBranch(const QString& from, const QString& to, GitCompletion onDone) {
+    operation(
+        [this, from, to] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            for (const QString& name : {from, to}) {
+                if (const auto refused = refusal(name, "branch name"))
+                    return refuse(*refused);
+            }
+            return change({QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, from, to},
+                          Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::mergeBranch(const QString& name) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "branch name"))
-        return refuse(*refused);
-    return change({QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name}, Refresh::all);
+void GitService::mergeBranch(const QString& name, GitCompletion onDone) {
+    operation(
+        [this, name] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "branch name"))
+                return refuse(*refused);
+            return change({QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name},
+                          Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::abortMerge() {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
+void GitService::abortMerge(GitCompletion onDone) {
+    operation(
+        [this] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::abortRebase() {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
+void GitService::abortRebase(GitCompletion onDone) {
+    operation(
+        [this] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::continueRebase() {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (!m_repoURL) {
-        refreshAll();
-        return GitOpResult::failure(QStringLiteral("no repo open"));
-    }
-    // git would open an editor for each commit's message; keep the messages as they are.
-    const GitOpResult result = mayRunGit()
-                                   ? runChange(gitOptions(false) + QStringList{QStringLiteral("rebase"),
-                                                                               QStringLiteral("--continue")},
-                                               *m_repoURL, StartFailure::returned, std::nullopt,
-                                               {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}})
-                                   : GitOpResult::failure(m_lastError.value_or(QString()));
-    refreshAll();
-    return result;
+void GitService::continueRebase(GitCompletion onDone) {
+    operation(
+        [this] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (!m_work.repo) {
+                doRefreshAll();
+                return GitOpResult::failure(QStringLiteral("no repo open"));
+            }
+            // git would open an editor for each commit's message; keep the messages as they are.
+            const GitOpResult result =
+                workMayRunGit() ? runChange(workOptions(false) + QStringList{QStringLiteral("rebase"),
+                                                                             QStringLiteral("--continue")},
+                                            *m_work.repo, StartFailure::returned, std::nullopt,
+                                            {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}})
+                                : GitOpResult::failure(untrustedMessage(*m_work.programs.cannotTurnOff));
+            doRefreshAll();
+            return result;
+        },
+        std::move(onDone));
 }
 
 // MARK: remotes
 
-GitOpResult GitService::addRemote(const QString& name, const QString& url) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "remote name"))
-        return refuse(*refused);
-    if (const auto refused = GitArguments::refuseRemoteURL(url))
-        return refuse(*refused);
-    return change({QStringLiteral("remote"), QStringLiteral("add"), endOfOptions, name, url},
-                  Refresh::remotes);
+void GitService::addRemote(const QString& name, const QString& url, GitCompletion onDone) {
+    operation(
+        [this, name, url] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "remote name"))
+                return refuse(*refused);
+            if (const auto refused = GitArguments::refuseRemoteURL(url))
+                return refuse(*refused);
+            return change({QStringLiteral("remote"), QStringLiteral("add"), endOfOptions, name, url},
+                          Refresh::remotes);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::removeRemote(const QString& name) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "remote name"))
-        return refuse(*refused);
-    return change({QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name}, Refresh::remotes);
+void GitService::removeRemote(const QString& name, GitCompletion onDone) {
+    operation(
+        [this, name] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "remote name"))
+                return refuse(*refused);
+            return change({QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name},
+                          Refresh::remotes);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::setRemoteURL(const QString& name, const QString& url) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "remote name"))
-        return refuse(*refused);
-    if (const auto refused = GitArguments::refuseRemoteURL(url))
-        return refuse(*refused);
-    // The list shows addresses without their secrets, so an edited one comes back without
-    // them: keep the stored ones for the same remote (see RemoteURL).
-    QString saved = url;
-    if (m_repoURL) {
-        const GitProcessResult stored = runQuestion({QStringLiteral("config"), QStringLiteral("--get-all"),
-                                                     QStringLiteral("remote.%1.url").arg(name)});
-        if (stored.succeeded()) {
-            const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
-            saved = RemoteURL::keepingStoredSecrets(url, first);
-        }
-    }
-    return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, saved},
-                  Refresh::remotes);
+void GitService::setRemoteURL(const QString& name, const QString& url, GitCompletion onDone) {
+    operation(
+        [this, name, url] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "remote name"))
+                return refuse(*refused);
+            if (const auto refused = GitArguments::refuseRemoteURL(url))
+                return refuse(*refused);
+            // The list shows addresses without their secrets, so an edited one comes back without
+            // them: keep the stored ones for the same remote (see RemoteURL).
+            QString saved = url;
+            if (m_work.repo) {
+                const GitProcessResult stored =
+                    runQuestion({QStringLiteral("config"), QStringLiteral("--get-all"),
+                                 QStringLiteral("remote.%1.url").arg(name)});
+                if (stored.succeeded()) {
+                    const QString first = QString::fromUtf8(stored.standardOutput).section(u'\n', 0, 0);
+                    saved = RemoteURL::keepingStoredSecrets(url, first);
+                }
+            }
+            return change({QStringLiteral("remote"), QStringLiteral("set-url"), endOfOptions, name, saved},
+                          Refresh::remotes);
+        },
+        std::move(onDone));
 }
 
 // MARK: stashes
 
 std::optional<QByteArray> GitService::stashTip() {
-    if (!m_repoURL)
+    if (!m_work.repo)
         return std::nullopt;
     const GitProcessResult result = runQuestion({QStringLiteral("rev-parse"), QStringLiteral("-q"),
                                                  QStringLiteral("--verify"), QStringLiteral("refs/stash")});
     return result.succeeded() ? std::optional(result.standardOutput.trimmed()) : std::nullopt;
 }
 
-GitOpResult GitService::stashPush(const std::optional<QString>& message, bool includeUntracked) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
+void GitService::stashPush(const std::optional<QString>& message, bool includeUntracked,
+                           GitCompletion onDone) {
     QStringList args = {QStringLiteral("stash"), QStringLiteral("push")};
     if (includeUntracked)
         args << QStringLiteral("-u");
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
-    if (const auto refused = refuseWithoutCommits(QStringLiteral("stash")))
-        return *refused;
-    // git exits 0 when there was nothing to save. Whether an entry was made shows in the stash
-    // reference itself: the list read last may be out of date (a stash dropped in a terminal).
-    const std::optional<QByteArray> before = stashTip();
-    const GitOpResult result = change(args, Refresh::all);
-    if (result.isSuccess() && m_repoURL && stashTip() == before)
-        setLastError(QStringLiteral("No local changes to save"));
-    return result;
+    operation(
+        [this, args] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refuseWithoutCommits(QStringLiteral("stash")))
+                return *refused;
+            // git exits 0 when there was nothing to save. Whether an entry was made shows in the
+            // stash reference itself: the list read last may be out of date (a stash dropped in a
+            // terminal).
+            const std::optional<QByteArray> before = stashTip();
+            const GitOpResult result = change(args, Refresh::all);
+            if (result.isSuccess() && m_work.repo && stashTip() == before)
+                post([this] { setLastError(QStringLiteral("No local changes to save")); });
+            return result;
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::stashPop(const QString& stash) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(stash, "stash"))
-        return refuse(*refused);
-    return change({QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash}, Refresh::all);
+void GitService::stashPop(const QString& stash, GitCompletion onDone) {
+    operation(
+        [this, stash] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(stash, "stash"))
+                return refuse(*refused);
+            return change({QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash},
+                          Refresh::all);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::stashApply(const QString& stash) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(stash, "stash"))
-        return refuse(*refused);
-    return change({QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash}, Refresh::status);
+void GitService::stashApply(const QString& stash, GitCompletion onDone) {
+    operation(
+        [this, stash] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(stash, "stash"))
+                return refuse(*refused);
+            return change({QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash},
+                          Refresh::status);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::stashDrop(const QString& stash) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(stash, "stash"))
-        return refuse(*refused);
-    return change({QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash}, Refresh::stashes);
+void GitService::stashDrop(const QString& stash, GitCompletion onDone) {
+    operation(
+        [this, stash] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(stash, "stash"))
+                return refuse(*refused);
+            return change({QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash},
+                          Refresh::stashes);
+        },
+        std::move(onDone));
 }
 
 // MARK: tags
 
-GitOpResult GitService::createTag(const QString& name, const std::optional<QString>& message) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (name.isEmpty())
-        return GitOpResult::failure(QStringLiteral("tag name is empty"));
-    if (const auto refused = refusal(name, "tag name"))
-        return refuse(*refused);
-    if (const auto refused = refuseWithoutCommits(QStringLiteral("tag")))
-        return *refused;
-    QStringList args = {QStringLiteral("tag")};
-    if (message && !message->isEmpty())
-        args << QStringLiteral("-a") << QStringLiteral("-m") << *message;
-    args << endOfOptions << name;
-    return change(args, Refresh::tags);
+void GitService::createTag(const QString& name, const std::optional<QString>& message, GitCompletion onDone) {
+    operation(
+        [this, name, message] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (name.isEmpty())
+                return GitOpResult::failure(QStringLiteral("tag name is empty"));
+            if (const auto refused = refusal(name, "tag name"))
+                return refuse(*refused);
+            if (const auto refused = refuseWithoutCommits(QStringLiteral("tag")))
+                return *refused;
+            QStringList args = {QStringLiteral("tag")};
+            if (message && !message->isEmpty())
+                args << QStringLiteral("-a") << QStringLiteral("-m") << *message;
+            args << endOfOptions << name;
+            return change(args, Refresh::tags);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::deleteTag(const QString& name) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "tag name"))
-        return refuse(*refused);
-    return change({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name}, Refresh::tags);
+void GitService::deleteTag(const QString& name, GitCompletion onDone) {
+    operation(
+        [this, name] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "tag name"))
+                return refuse(*refused);
+            return change({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name}, Refresh::tags);
+        },
+        std::move(onDone));
 }
 
-GitOpResult GitService::pushTag(const QString& name, const QString& remote) {
-    if (const auto untrusted = refuseUntrusted())
-        return *untrusted;
-    if (const auto refused = refusal(name, "tag name"))
-        return refuse(*refused);
-    if (const auto refused = refusal(remote, "remote name"))
-        return refuse(*refused);
-    return change({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
-                  Refresh::none);
+void GitService::pushTag(const QString& name, const QString& remote, GitCompletion onDone) {
+    operation(
+        [this, name, remote] {
+            if (const auto untrusted = refuseUntrusted())
+                return *untrusted;
+            if (const auto refused = refusal(name, "tag name"))
+                return refuse(*refused);
+            if (const auto refused = refusal(remote, "remote name"))
+                return refuse(*refused);
+            return change({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
+                          Refresh::none);
+        },
+        std::move(onDone));
 }

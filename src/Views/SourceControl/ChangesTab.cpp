@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -193,16 +194,20 @@ void ChangesTab::commit() {
     if (!m_amend->isChecked()) {
         if (!SourceControlRules::canCommit(false, message, m_git.status()))
             return;
-        if (m_git.commit(message))
-            m_message->clear();
+        m_git.commit(message, [self = QPointer(this)](bool committed) {
+            if (self && committed)
+                self->m_message->clear();
+        });
         return;
     }
     const std::optional<QString> amendMessage =
         message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    if (m_git.amendCommit(amendMessage)) {
-        m_message->clear();
-        m_amend->setChecked(false);
-    }
+    m_git.amendCommit(amendMessage, [self = QPointer(this)](bool amended) {
+        if (!self || !amended)
+            return;
+        self->m_message->clear();
+        self->m_amend->setChecked(false);
+    });
 }
 
 void ChangesTab::discard(const QString& path) {
@@ -243,17 +248,21 @@ void ChangesTab::moveUntrackedToTrash(const QString& path) {
     if (!m_dialogs.confirm(question, this))
         return;
     // The path git listed, in the work tree git lists from; none when it may not be moved.
-    const std::optional<QString> location = m_git.untrackedFileLocation(path);
-    if (!location) {
-        m_git.refreshStatus();
-        return;
-    }
-    QString error;
-    if (m_dialogs.moveToTrash(*location, &error))
-        m_git.setLastError(std::nullopt);
-    else
-        m_git.setLastError(QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));
-    m_git.refreshStatus();
+    QPointer<ChangesTab> self(this);
+    m_git.untrackedFileLocation(path, [self, name](const std::optional<QString>& location) {
+        if (!self)
+            return;
+        GitService& git = self->m_git;
+        if (location) {
+            QString error;
+            if (self->m_dialogs.moveToTrash(*location, &error))
+                git.setLastError(std::nullopt);
+            else
+                git.setLastError(
+                    QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));
+        }
+        git.refreshStatus();
+    });
 }
 
 void ChangesTab::abortInProgress() {

@@ -1,5 +1,7 @@
 #include "DiffSheetView.h"
 
+#include <QPointer>
+
 #include "DiffLoader.h"
 #include "DiffViewer.h"
 #include "Features/SourceControl/GitService.h"
@@ -201,10 +203,13 @@ void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
             return;
         }
         // On failure the text stays as it is; the service also publishes the message.
-        const GitOpResult result = m_git.applyPartialPatch(*patch, staged);
-        if (result.isSuccess())
-            load(true);
-        else
-            showError(result.message());
+        m_git.applyPartialPatch(*patch, staged, [self = QPointer(this)](const GitOpResult& result) {
+            if (!self)
+                return;
+            if (result.isSuccess())
+                self->load(true);
+            else
+                self->showError(result.message());
+        });
     });
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,8 +79,14 @@ void HistoryTab::chooseLimit(int limit) {
 
 void HistoryTab::reload() {
     m_limitButton->setText(QString::number(m_limit));
-    m_model->setCommits(m_git.log(m_limit));
-    const bool empty = m_model->commits().isEmpty();
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
+    // The answer of the last request counts: one for an older limit is dropped.
+    const quint64 request = ++m_request;
+    m_git.log(m_limit, [self = QPointer(this), request](const QList<GitCommit>& commits) {
+        if (!self || request != self->m_request)
+            return;
+        self->m_model->setCommits(commits);
+        const bool empty = self->m_model->commits().isEmpty();
+        self->m_empty->setVisible(empty);
+        self->m_list->setVisible(!empty);
+    });
 }

@@ -37,6 +37,8 @@ private:
     GitService& m_git;
     std::function<void(const QString&)> m_onSelectCommit;
     int m_limit = 50;
+    // Counts the history requests: only the answer to the latest is shown.
+    quint64 m_request = 0;
     QToolButton* m_limitButton = nullptr;
     QToolButton* m_reload = nullptr;
     QListView* m_list = nullptr;

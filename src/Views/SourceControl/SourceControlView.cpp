@@ -71,6 +71,7 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
           &GitService::stashesChanged, &GitService::tagsChanged, &GitService::inProgressChanged})
         connect(&m_git, signal, this, onState);
     connect(&m_git, &GitService::isBusyChanged, this, &SourceControlView::syncBusy);
+    connect(&m_git, &GitService::isWorkingChanged, this, &SourceControlView::syncBusy);
     connect(&m_git, &GitService::trustChanged, this, [this] {
         m_reviewingTrust = false;
         syncTrust();
@@ -118,10 +119,11 @@ QWidget* SourceControlView::makeHeader() {
     busy->setTextVisible(false);
     busy->setFixedSize(40, 8);
     m_busy = busy;
-    // A server that never answers would otherwise hold Fetch, Pull and Push for minutes.
+    // A server that never answers, or a repository whose git waits on something that never
+    // comes, would otherwise hold the panel's actions for good.
     auto* stop = new SmallButton(QStringLiteral("Stop"), header);
     stop->setObjectName(QStringLiteral("stopButton"));
-    stop->setToolTip(QStringLiteral("Stop the running fetch, pull or push"));
+    stop->setToolTip(QStringLiteral("Stop what git is doing"));
     connect(stop, &QPushButton::clicked, this, [this] { m_git.stopBackgroundWork(); });
     m_stop = stop;
     m_refresh = PanelStyle::iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"), header);
@@ -379,9 +381,11 @@ void SourceControlView::syncBadges() {
 }
 
 void SourceControlView::syncBusy() {
+    // Actions wait while one runs; the busy state and Stop show once git takes a while.
     const bool busy = m_git.isBusy();
-    m_busy->setVisible(busy);
-    m_stop->setVisible(busy);
+    const bool working = m_git.isWorking();
+    m_busy->setVisible(working);
+    m_stop->setVisible(working);
     // A read-only repository fetches, pulls and pushes nothing; Push needs a branch.
     const bool readOnly = m_git.isReadOnly();
     const bool detached = m_git.branch() == QStringLiteral("HEAD");
@@ -479,9 +483,11 @@ void SourceControlView::initializeRepository() {
     const std::optional<QUrl> project = m_state.currentProject();
     if (!project)
         return;
-    const GitOpResult result = m_git.initRepo(project->toLocalFile(), QStringLiteral("main"));
-    if (result.isFailure())
-        m_git.setLastError(result.message());
+    GitService* git = &m_git;
+    m_git.initRepo(project->toLocalFile(), QStringLiteral("main"), [git](const GitOpResult& result) {
+        if (result.isFailure())
+            git->setLastError(result.message());
+    });
 }
 
 void SourceControlView::fetch() {
