@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Features/SourceControl/GitService.h"
+#include "GitWaiting.h"
 #include "Services/UserNotices.h"
 #include "TestRepo.h"
 
@@ -287,14 +288,14 @@ TEST_F(AppStateTest, aModifiedTabNamesTheSourceControlOperationThatChangedItsFil
     repo.write("t.txt", "t committed\n");
     repo.commitAll("first");
     repo.write("s.txt", "saved edit\n");
-    ASSERT_TRUE(state->git().open(repo.path()));
+    ASSERT_TRUE(gitwait::steps(state->git()).open(repo.path()));
     state->openFile(QUrl::fromLocalFile(repo.path() + "/s.txt"));
     const DocumentPtr doc = state->currentDocument();
     doc->setContent("saved edit\nunsaved typing\n");
     state->openFile(QUrl::fromLocalFile(repo.path() + "/t.txt"));
     const DocumentPtr probe = state->currentDocument();
 
-    state->git().discardChanges({"s.txt"});
+    gitwait::steps(state->git()).discardChanges({"s.txt"});
     ASSERT_EQ(repo.read("s.txt"), "committed\n");
     EXPECT_TRUE(doc->changedOnDisk());
     EXPECT_EQ(doc->diskChangedBy(), QString::fromUtf8("Source Control’s discard"));
@@ -318,7 +319,7 @@ TEST_F(AppStateTest, aModifiedTabNamesTheSourceControlOperationThatChangedItsFil
     panels.overwriteAnswers = {true};
     state->saveCurrentDocument();
     doc->setContent("more typing\n");
-    ASSERT_TRUE(state->git().stashPush(std::nullopt, false).isSuccess());
+    ASSERT_TRUE(gitwait::steps(state->git()).stashPush(std::nullopt, false).isSuccess());
     EXPECT_EQ(doc->diskChangedBy(), QString::fromUtf8("Source Control’s stash"));
 }
 

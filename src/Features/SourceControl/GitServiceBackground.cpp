@@ -116,6 +116,11 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
 
 void GitService::runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch,
                             GitCompletion onDone) {
+    // Without a repository there is nothing to look at: runAsync reports that, busy or not.
+    if (!m_repoURL) {
+        runAsync(args, refreshes, std::move(onDone));
+        return;
+    }
     const quint64 generation = m_repositoryGeneration;
     enqueue(
         [this, args, refreshes, needsBranch, generation, onDone] {
