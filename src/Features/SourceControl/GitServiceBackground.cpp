@@ -150,6 +150,8 @@ void GitService::runNetwork(const QStringList& args, Refresh refreshes, bool nee
                 onDone(GitOpResult::failure(QStringLiteral("Stopped")));
         },
         true);
+    // A fetch, pull or push can hang on the network: its Stop shows at once.
+    setIsWorking(true);
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
