@@ -238,8 +238,8 @@ private:
     std::optional<GitOpResult> refuseUntrusted();
     // Where the untracked `path` of the status list is; see untrackedFileLocation.
     std::optional<QString> locateUntracked(const QString& path);
-    // Checks on the worker that a network operation may run (trust, and a branch for a push),
-    // then starts `args` there like runAsync; a refusal is published and completes `onDone`.
+    // Runs a network operation like runAsync, refused when the repository is read-only or,
+    // with `needsBranch`, when HEAD is detached.
     void runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch, GitCompletion onDone);
     QStringList workOptions(bool reading) const;
     bool workMayRunGit();
@@ -288,7 +288,9 @@ private:
     GitOpResult refuse(const QString& message);
     // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,
     // `onDone`.
-    void runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone);
+    // Before git runs there, that thread looks at the repository again: an untrusted unusual
+    // one (or, with `needsBranch`, a detached HEAD) is refused and reported like a failure.
+    void runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone, bool needsBranch = false);
     // The refreshes of a fetch, pull or push, queued on the worker; `onDone` after them.
     void queueRefresh(Refresh what, Done onDone);
 

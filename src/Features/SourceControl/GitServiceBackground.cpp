@@ -20,15 +20,25 @@ using GitArguments::endOfOptions;
 // Neither holds the service: `alive` tells the worker whether it still exists.
 void runInBackground(const std::shared_ptr<std::atomic_bool>& alive, const QStringList& args,
                      const QString& workingFolder, std::function<void(const GitProcessResult*)> done,
-                     GitProcess::Cancellation cancel = {}) {
-    QThreadPool::globalInstance()->start([alive, args, workingFolder, done = std::move(done), cancel] {
-        // The process is made here, on the worker thread, and only while the service lives.
-        std::optional<GitProcessResult> result;
-        if (alive->load())
-            result =
-                cancel ? GitProcess::run(args, workingFolder, cancel) : GitProcess::run(args, workingFolder);
-        BackgroundWork::toMainThread([result, done] { done(result ? &*result : nullptr); });
-    });
+                     GitProcess::Cancellation cancel = {},
+                     std::function<std::optional<QString>()> refusal = {}) {
+    QThreadPool::globalInstance()->start(
+        [alive, args, workingFolder, done = std::move(done), cancel, refusal] {
+            // The process is made here, on the worker thread, and only while the service lives.
+            std::optional<GitProcessResult> result;
+            const std::optional<QString> refused = alive->load() && refusal ? refusal() : std::nullopt;
+            if (refused) {
+                // Refused before git ran: reported like git's own failure.
+                GitProcessResult refusedResult;
+                refusedResult.started = true;
+                refusedResult.exitCode = 1;
+                refusedResult.standardError = refused->toUtf8();
+                result = refusedResult;
+            } else if (alive->load())
+                result = cancel ? GitProcess::run(args, workingFolder, cancel)
+                                : GitProcess::run(args, workingFolder);
+            BackgroundWork::toMainThread([result, done] { done(result ? &*result : nullptr); });
+        });
 }
 
 GitOpResult resultOf(const GitProcessResult* process) {
@@ -62,7 +72,8 @@ void GitService::queueRefresh(Refresh what, Done onDone) {
         });
 }
 
-void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone) {
+void GitService::runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone,
+                          bool needsBranch) {
     const auto refreshThen = [this, refreshes, onDone](const GitOpResult& result) {
         queueRefresh(refreshes, [onDone, result] {
             if (onDone)
@@ -82,10 +93,24 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration};
     m_runningWork.push_back(work);
     QPointer<GitService> self(this);
+    // The repository is looked at again on that thread, before git runs: what changed since the
+    // user answered keeps it read-only.
+    const QString root = *m_repoURL;
+    auto fresh = std::make_shared<std::optional<RepositoryPrograms::Assessment>>();
+    const auto refusal = [root, previous = m_programs, trusted = m_trusted, needsBranch,
+                          fresh]() -> std::optional<QString> {
+        *fresh = RepositoryPrograms::assess(root, &previous);
+        if (!trusted && !(*fresh)->isPlain())
+            return QStringLiteral("This repository is read-only until you trust it.");
+        // Without a branch git would push "HEAD", which a remote can have as a branch name.
+        if (needsBranch && !GitHead::onBranch(root))
+            return QStringLiteral("Check out a branch to push.");
+        return std::nullopt;
+    };
     // What the repository names stays off on the worker thread too.
     runInBackground(
         m_alive, gitOptions(false) + args, *m_repoURL,
-        [self, refreshes, onDone, work](const GitProcessResult* process) {
+        [self, refreshes, onDone, work, root, fresh](const GitProcessResult* process) {
             // A git that finished before the stop reached it keeps its own result.
             const bool stopped = process && work.cancel->load() && !process->succeeded();
             const GitOpResult result =
@@ -95,6 +120,8 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
                               [&work](const RunningOperation& w) { return w.cancel == work.cancel; });
                 // Started in a repository that is no longer open: nothing of it belongs here.
                 if (work.repository == self->m_repositoryGeneration) {
+                    if (*fresh)
+                        self->assessed(root, **fresh);
                     if (!stopped)
                         publishOutcome(*self, result, process);
                     // Another operation started meanwhile keeps the service busy until it ends too.
@@ -111,47 +138,12 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             if (onDone)
                 onDone(result);
         },
-        work.cancel);
+        work.cancel, refusal);
 }
 
 void GitService::runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch,
                             GitCompletion onDone) {
-    // Without a repository there is nothing to look at: runAsync reports that, busy or not.
-    if (!m_repoURL) {
-        runAsync(args, refreshes, std::move(onDone));
-        return;
-    }
-    const quint64 generation = m_repositoryGeneration;
-    enqueue(
-        [this, args, refreshes, needsBranch, generation, onDone] {
-            std::optional<GitOpResult> refused = refuseUntrusted();
-            // Without a branch git would push "HEAD", which a remote can have as a branch name.
-            if (!refused && needsBranch && m_work.repo && !GitHead::onBranch(*m_work.repo))
-                refused = refuse(QStringLiteral("Check out a branch to push."));
-            if (refused) {
-                post([onDone, result = *refused] {
-                    if (onDone)
-                        onDone(result);
-                });
-                return;
-            }
-            post([this, args, refreshes, generation, onDone] {
-                // Another repository opened meanwhile: this one's work does not start there.
-                if (generation != m_repositoryGeneration) {
-                    if (onDone)
-                        onDone(GitOpResult::failure(QStringLiteral("Stopped")));
-                    return;
-                }
-                runAsync(args, refreshes, onDone);
-            });
-        },
-        [onDone] {
-            if (onDone)
-                onDone(GitOpResult::failure(QStringLiteral("Stopped")));
-        },
-        true);
-    // A fetch, pull or push can hang on the network: its Stop shows at once.
-    setIsWorking(true);
+    runAsync(args, refreshes, std::move(onDone), needsBranch);
 }
 
 void GitService::fetch(const std::optional<QString>& remote, bool prune, GitCompletion onDone) {
