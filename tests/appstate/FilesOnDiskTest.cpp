@@ -1,5 +1,6 @@
 // Files open in tabs that change, vanish or grow on disk, and files too large to open.
 #include "AppStateFixture.h"
+#include "Eventually.h"
 #include "Features/SourceControl/GitService.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
@@ -39,7 +40,7 @@ TEST_F(AppStateTest, anUnmodifiedTabTakesTheTextAnotherProgramWrote) {
                   {writeInPlace, "five\n"}};
     for (const auto& w : writes) {
         w.write(path("a.txt"), w.bytes);
-        QTRY_COMPARE(doc->content(), QString::fromUtf8(w.bytes));
+        ASSERT_EVENTUALLY_EQ(doc->content(), QString::fromUtf8(w.bytes));
         EXPECT_FALSE(doc->isModified());
         EXPECT_FALSE(doc->changedOnDisk());
     }
@@ -56,7 +57,7 @@ TEST_F(AppStateTest, aModifiedTabKeepsItsTextAndSaveAsksBeforeOverwriting) {
     const DocumentPtr doc = state->currentDocument();
     doc->setContent("mine\n");
     replaceByRename(path("a.txt"), "theirs\n");
-    QTRY_VERIFY(doc->changedOnDisk());
+    ASSERT_EVENTUALLY(doc->changedOnDisk());
     EXPECT_EQ(doc->content(), "mine\n");
     EXPECT_TRUE(doc->isModified());
 
@@ -101,7 +102,7 @@ TEST_F(AppStateTest, aDeletedFileKeepsItsTabAndTextAndSavingWritesItAgain) {
     state->openFile(makeFile("a.txt", "one\n"));
     const DocumentPtr doc = state->currentDocument();
     ASSERT_TRUE(QFile::remove(path("a.txt")));
-    QTRY_VERIFY(doc->deletedOnDisk());
+    ASSERT_EVENTUALLY(doc->deletedOnDisk());
     EXPECT_EQ(state->documents().size(), 1);
     EXPECT_EQ(doc->content(), "one\n");
     EXPECT_FALSE(doc->isModified());
@@ -112,9 +113,9 @@ TEST_F(AppStateTest, aDeletedFileKeepsItsTabAndTextAndSavingWritesItAgain) {
     EXPECT_FALSE(doc->deletedOnDisk());
     // Made again by another program, the file is watched and read as before.
     ASSERT_TRUE(QFile::remove(path("a.txt")));
-    QTRY_VERIFY(doc->deletedOnDisk());
+    ASSERT_EVENTUALLY(doc->deletedOnDisk());
     ASSERT_TRUE(kelvotest::writeFile(path("a.txt"), "back\n"));
-    QTRY_COMPARE(doc->content(), "back\n");
+    ASSERT_EVENTUALLY_EQ(doc->content(), "back\n");
     EXPECT_FALSE(doc->deletedOnDisk());
 }
 
@@ -129,7 +130,7 @@ TEST_F(AppStateTest, theGitPanelsDiscardReloadsTheOpenTab) {
     ASSERT_EQ(doc->content(), "edited\n");
     state->git().discardChanges({"s.txt"});
     ASSERT_EQ(repo.read("s.txt"), "committed\n");
-    QTRY_COMPARE(doc->content(), "committed\n");
+    ASSERT_EVENTUALLY_EQ(doc->content(), "committed\n");
     EXPECT_FALSE(doc->isModified());
     // Typing and saving now builds on the discarded state; nothing of the edit comes back.
     doc->setContent("committed\nmore\n");
@@ -151,7 +152,7 @@ TEST_F(AppStateTest, ourOwnSavesAreNotTakenForOutsideChanges) {
     }
     state->openFile(url("probe.txt"));
     writeInPlace(path("probe.txt"), "probe changed\n");
-    QTRY_COMPARE(state->currentDocument()->content(), "probe changed\n");
+    ASSERT_EVENTUALLY_EQ(state->currentDocument()->content(), "probe changed\n");
     EXPECT_EQ(marked.count(), 0);
     EXPECT_EQ(doc->content(), "four\n");
     EXPECT_FALSE(doc->isModified());
@@ -193,7 +194,7 @@ TEST_F(AppStateTest, anOpenFileThatGrowsTooLargeKeepsTheTextAndSaveAsks) {
         ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
         ASSERT_TRUE(grown.resize(TextFiles::maximumSize + 1));
     }
-    QTRY_VERIFY(doc->changedOnDisk());
+    ASSERT_EVENTUALLY(doc->changedOnDisk());
     EXPECT_EQ(doc->content(), "one\n");
     state->saveCurrentDocument();
     EXPECT_EQ(panels.askedToOverwrite, QStringList{"a.txt"});

@@ -1,6 +1,7 @@
 #include "Core/Editor/ThemeManager.h"
 #include "Core/Editor/ThemeAppearance.h"
 #include "Core/Editor/ThemeFolder.h"
+#include "Eventually.h"
 #include "Services/AppPaths.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
@@ -60,7 +61,7 @@ bool applicationLooksDark() {
 }
 
 void waitForAppearance(bool dark) {
-    QTRY_COMPARE(applicationLooksDark(), dark);
+    ASSERT_EVENTUALLY_EQ(applicationLooksDark(), dark);
     const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_TRUE(style);
     EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
@@ -165,7 +166,7 @@ TEST(ThemeManager, unusableThemeFilesAreSaidInTheWindowOncePerFile) {
                      [&](const UserNotice& notice) { notices << notice; });
     auto manager = setup.start();
     EXPECT_TRUE(notices.isEmpty()); // not before the event loop runs
-    QTRY_COMPARE(notices.size(), 2);
+    ASSERT_EVENTUALLY_EQ(notices.size(), 2);
     for (const UserNotice& notice : notices)
         EXPECT_EQ(notice.title, "A custom theme couldn’t be loaded.");
     EXPECT_TRUE(notices[0].message.startsWith("broken.json: not valid JSON"))

@@ -3,6 +3,7 @@
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Eventually.h"
 #include "TestState.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainMenu.h"
@@ -35,7 +36,7 @@ TEST_P(NewDocumentFocus, typedKeysLandInTheNewDocument) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     GetParam().bringUp(t, window);
     ASSERT_NE(t.state.currentDocument(), nullptr);
-    QTRY_VERIFY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "hi");
     EXPECT_TRUE(t.state.currentDocument()->content().startsWith("hi"));
 }
@@ -75,7 +76,7 @@ TEST(ExplorerFocus, aClickOnAFileKeepsTheKeyboardInTheExplorer) {
     t.state.setCurrentProject(QUrl::fromLocalFile(t.dir.path() + "/proj"));
     auto* tree = window.findChild<FileTreeView*>();
     ASSERT_NE(tree, nullptr);
-    QTRY_COMPARE(tree->model()->rowCount(), 1);
+    ASSERT_EVENTUALLY_EQ(tree->model()->rowCount(), 1);
     QTreeView* list = tree->list();
     const QModelIndex row = tree->model()->index(0, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
