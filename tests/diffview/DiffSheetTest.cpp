@@ -337,6 +337,7 @@ TEST(DiffSheet, aStagedRenameShowsAsARenameAndUnstagingAHunkKeepsIt) {
         repo.write(c.to, both);
 
         Sheet s(repo, c.to);
+        s.git.setTrusted(true); // its own status.renames is no data-only setting
         s.sheet.setStagedView(true);
         s.waitForLoad();
         const QByteArray shown = s.sheet.viewer()->diffText();
@@ -389,6 +390,7 @@ TEST(DiffSheet, aRenameInTheWorkTreeStagesAHunkWithTheRename) {
         repo.git({"add", "-N", "new.txt"});
 
         Sheet s(repo, "new.txt");
+        s.git.setTrusted(true); // its own status.renames is no data-only setting
         const QByteArray shown = s.sheet.viewer()->diffText();
         EXPECT_TRUE(shown.contains(copy ? "\ncopy from old.txt\n" : "\nrename from old.txt\n"))
             << shown.toStdString();

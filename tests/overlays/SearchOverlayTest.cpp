@@ -297,11 +297,12 @@ TEST(SearchOverlay, aSearchNeverWaitsForTheLoad) {
     SearchOverlay* s = f.openFind();
     ASSERT_NE(s, nullptr);
     s->findField()->setText("needle");
-    ASSERT_EVENTUALLY(s->currentIndex() >= 0);
+    // The whole search takes seconds in a sanitizer build on a loaded machine.
+    ASSERT_EVENTUALLY_WITHIN(30000, s->currentIndex() >= 0);
     EXPECT_EQ(f.selected(), "needle");
     EXPECT_EQ(f.editor()->textCursor().block().text(), "first needle");
     EXPECT_LE(buffer->mirror().largestPartLoaded(), EditorBuffer::partLength + 16);
-    ASSERT_EVENTUALLY(!s->isSearching());
+    ASSERT_EVENTUALLY_WITHIN(30000, !s->isSearching());
     EXPECT_EQ(s->matchCount(), 2);
     f.key(Qt::Key_Return);
     EXPECT_EQ(f.selected(), "needle");

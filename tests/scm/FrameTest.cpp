@@ -240,10 +240,20 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->isFailure());
 
-    // Detached HEAD: git's refusal reaches the error line, whole in the tooltip.
+    // Detached HEAD: Push waits for a branch, and says so.
     repo.git({"checkout", "-q", "--detach", "HEAD"});
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
     processEvents(); // the refusal above is published on the main thread
+    ASSERT_EVENTUALLY(!p.view->pushButton()->isEnabled());
+    EXPECT_EQ(p.view->pushButton()->toolTip(), "Check out a branch to push.");
+    EXPECT_TRUE(p.view->fetchButton()->isEnabled());
+
+    // git's own refusal (a push the remote would lose a commit by) reaches the error line,
+    // whole in the tooltip.
+    repo.git({"checkout", "-q", "main"});
+    repo.git({"commit", "-q", "--amend", "-m", "rewritten"});
+    QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
+    ASSERT_EVENTUALLY(p.view->pushButton()->isEnabled());
     p.git().setLastError(std::nullopt);
     QTest::mouseClick(p.view->pushButton(), Qt::LeftButton);
     ASSERT_EVENTUALLY_WITHIN(30000, p.git().lastError().has_value());

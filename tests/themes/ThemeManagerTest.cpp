@@ -160,6 +160,8 @@ TEST(ThemeManager, unusableThemeFilesAreSaidInTheWindowOncePerFile) {
     setup.write("broken.json", "{\"name\": ");
     setup.write("dracula.json", customTheme("Dracula"));
     setup.write("good.json", customTheme("Good"));
+    // Notices queued by the managers of earlier tests go out before this one listens.
+    QCoreApplication::processEvents();
     QList<UserNotice> notices;
     QObject context;
     QObject::connect(&UserNotices::shared(), &UserNotices::posted, &context,
