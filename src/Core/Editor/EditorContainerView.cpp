@@ -6,6 +6,7 @@
 #include "EditorMinimapView.h"
 #include "EditorTextView.h"
 #include "FoldDetectors.h"
+#include "LineBreakBridge.h"
 #include "Services/BackgroundWork.h"
 #include "Services/NotificationHub.h"
 #include "SimpleLineNumberView.h"
@@ -481,8 +482,22 @@ void EditorContainerView::debouncedHighlight() {
     // A text still loading is coloured as a whole at once: its text is whole from the start.
     if (!m_buffer)
         return;
-    // The rules run over a snapshot on a worker thread.
-    const QString text = documentText();
+    // The rules run over a snapshot on a worker thread. The user's text is shared with the
+    // worker as it is (no copy); where its breaks differ from the document's separators (a
+    // text still loading, CR LF breaks, pieces of long lines), the worker makes the
+    // document's text of it. Only text the mirror does not hold current is read here.
+    const TextMirror& mirror = m_buffer->mirror();
+    const bool loading = m_buffer->isLoading();
+    const bool pieces = mirror.splitsLongLines();
+    QString source;
+    bool separate = false;
+    if (loading || mirror.isTextCurrent()) {
+        source = m_buffer->text();
+        separate = loading || !mirror.matchesDocumentLines();
+    } else {
+        source = m_buffer->textDocument()->toRawText();
+        m_charactersRead += source.size();
+    }
     const Language language = m_language;
     const HighlightSpans before = m_buffer->colouredSpans;
     const qsizetype beforeLength = m_buffer->colouredLength;
@@ -491,16 +506,15 @@ void EditorContainerView::debouncedHighlight() {
     const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
     // The bars count the user's lines: a text still loading gives its own (no pieces in it);
     // the document's text says which of its breaks part the pieces of a long line.
-    QString barsText = text;
     std::vector<LineBreakKind> barsBreakKinds;
-    if (bars && m_buffer->isLoading())
-        barsText = m_buffer->text();
-    else if (bars && m_buffer->mirror().pieceBreakCount() > 0)
-        barsBreakKinds = m_buffer->mirror().breakKinds();
+    if (bars && !loading && mirror.pieceBreakCount() > 0)
+        barsBreakKinds = mirror.breakKinds();
     const QPointer<EditorContainerView> self(this);
     ++m_passesInFlight;
     m_startedPassGeneration = generation;
     QThreadPool::globalInstance()->start([=] {
+        const QString text = separate ? LineBreakBridge::separatedText(source, pieces) : source;
+        const QString& barsText = loading ? source : text;
         auto result = std::make_shared<PassResult>();
         result->generation = generation;
         result->length = text.size();
@@ -638,16 +652,28 @@ void EditorContainerView::colourVisibleBlocks(bool recolour) {
         // The lines below the screen too: a view that grows shows them without a scroll.
         const int lastWanted = std::min(last + colouredMargin, text->blockCount() - 1);
         const QTextBlock lastBlock = text->findBlockByNumber(lastWanted);
-        const qsizetype end = lastBlock.position() + lastBlock.length();
+        // (The last block's length counts one character past the end of the text.)
+        const qsizetype available = std::max(text->characterCount() - 1, 0);
+        const qsizetype end = std::min<qsizetype>(lastBlock.position() + lastBlock.length(), available);
         if (m_prefix.generation != m_passGeneration || m_prefix.language != m_language ||
             m_prefix.buffer != m_buffer)
             m_prefix = {m_buffer, m_passGeneration, m_language, 0, false, {}};
         if (end > m_prefix.end && !m_prefix.whole && end <= exactColouringLimit) {
-            // Twice as far as the last time, so paging down costs no more than one go.
-            const QString whole = documentText();
-            m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), whole.size());
-            m_prefix.whole = m_prefix.end == whole.size();
-            m_prefix.spans = SyntaxColoring::highlightPrefix(whole, m_language, m_prefix.end);
+            // Twice as far as the last time, so paging down costs no more than one go. Only
+            // the text up to there (and a little beyond, for a construct that runs on past it)
+            // is read: a long text is not copied whole for the lines on screen.
+            m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), available);
+            m_prefix.whole = m_prefix.end == available && !m_buffer->isLoading();
+            const TextMirror& mirror = m_buffer->mirror();
+            QString prefix;
+            if (!m_buffer->isLoading() && mirror.isTextCurrent() && mirror.matchesDocumentLines()) {
+                prefix = mirror.text(); // the document's positions already, shared, not copied
+            } else {
+                const qsizetype to = std::min(m_prefix.end + prefixLookahead, available);
+                prefix = LineBreakBridge::rawText(*text, 0, int(to));
+                m_charactersRead += prefix.size();
+            }
+            m_prefix.spans = SyntaxColoring::highlightPrefix(prefix, m_language, m_prefix.end);
             ++m_prefixRuns;
         }
         // Beyond the limit the lines wait for the pass, which is on its way.
@@ -727,12 +753,16 @@ QString EditorContainerView::documentText() const {
     // lines. CR LF breaks are two characters for one separator; then the document's own
     // text, with one separator character per break, is read.
     // A text still loading: the whole of it, in the positions it will have once in.
-    if (m_buffer->isLoading())
+    if (m_buffer->isLoading()) {
+        m_charactersRead += m_buffer->text().size();
         return m_buffer->loadingDocumentText();
+    }
     const TextMirror& mirror = m_buffer->mirror();
     if (mirror.isTextCurrent() && mirror.matchesDocumentLines())
         return mirror.text();
-    return m_buffer->textDocument()->toRawText();
+    QString text = m_buffer->textDocument()->toRawText();
+    m_charactersRead += text.size();
+    return text;
 }
 
 void EditorContainerView::ensureColoured() {

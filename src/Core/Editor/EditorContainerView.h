@@ -111,6 +111,12 @@ public:
     // How often the text up to the lines on screen was coloured for them (each a walk over
     // that text; paging down should not add one per page).
     int prefixColourings() const { return m_prefixRuns; }
+    // The text a line on screen is coloured from reaches this far past the lines wanted, so a
+    // string or comment running on past them is still seen whole.
+    static constexpr qsizetype prefixLookahead = 16 * 1024;
+    // Characters of text read or made on this thread for colouring and folding (work that
+    // grows with what is read: the lines on screen should cost about a screen of it).
+    qint64 charactersReadForColouring() const { return m_charactersRead; }
     // Starts a waiting deferred pass at once instead of after the delay.
     void startDeferredPassNow();
 
@@ -215,4 +221,5 @@ private:
     };
     PrefixColours m_prefix;
     int m_prefixRuns = 0;
+    mutable qint64 m_charactersRead = 0;
 };
