@@ -88,6 +88,8 @@ TEST_F(EditorViewTest, aNewLineInALongTextLeavesTheScrollBarUnpainted) {
     for (int i = 0; i < 100000; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     show(makeDocument(text));
+    // (A text this long loads in parts; the test is about a text that is all in.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !container().buffer()->isLoading(); }, 60000));
     auto* bar = qobject_cast<SteadyScrollBar*>(textView().verticalScrollBar());
     ASSERT_NE(bar, nullptr);
     bar->setValue(bar->maximum() / 2);
