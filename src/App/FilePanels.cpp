@@ -132,7 +132,7 @@ bool DialogFilePanels::askToWriteThroughLink(const QString& documentName, const 
             .arg(linkTarget));
 }
 
-UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& documentName,
+UnsavedChangesAnswer DialogFilePanels::askToSaveGoneFile(const QString& /*documentName*/,
                                                          const QString& situation) {
     return askSaveDontSaveCancel(
         QStringLiteral("%1 Do you want to save it?").arg(situation),

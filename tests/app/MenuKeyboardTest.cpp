@@ -1,5 +1,6 @@
 // The menu bar is reached from the keyboard: Alt and a title's mnemonic letter open that
 // menu, and F10 opens the first one.
+#include "Eventually.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
 #include "views/TestState.h"
@@ -29,7 +30,7 @@ TEST_P(MenuKeys, openTheirMenu) {
     QMenu* menu = window.mainMenu()->menu(GetParam().opens);
     ASSERT_NE(menu, nullptr);
     QTest::keyClick(&window, GetParam().key, GetParam().modifiers);
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_EVENTUALLY(menu->isVisible());
     menu->close();
 }
 

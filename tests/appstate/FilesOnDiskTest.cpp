@@ -41,7 +41,7 @@ TEST_F(AppStateTest, anUnmodifiedTabTakesTheTextAnotherProgramWrote) {
                   {writeInPlace, "five\n"}};
     for (const auto& w : writes) {
         w.write(path("a.txt"), w.bytes);
-        ASSERT_EVENTUALLY(doc->content() == QString::fromUtf8(w.bytes));
+        ASSERT_EVENTUALLY_EQ(doc->content(), QString::fromUtf8(w.bytes));
         EXPECT_FALSE(doc->isModified());
         EXPECT_FALSE(doc->changedOnDisk());
     }
@@ -116,7 +116,7 @@ TEST_F(AppStateTest, aDeletedFileKeepsItsTabAndTextAndSavingWritesItAgain) {
     ASSERT_TRUE(QFile::remove(path("a.txt")));
     ASSERT_EVENTUALLY(doc->deletedOnDisk());
     ASSERT_TRUE(kelvotest::writeFile(path("a.txt"), "back\n"));
-    ASSERT_EVENTUALLY(doc->content() == "back\n");
+    ASSERT_EVENTUALLY_EQ(doc->content(), "back\n");
     EXPECT_FALSE(doc->deletedOnDisk());
 }
 
@@ -131,7 +131,7 @@ TEST_F(AppStateTest, theGitPanelsDiscardReloadsTheOpenTab) {
     ASSERT_EQ(doc->content(), "edited\n");
     gitwait::steps(state->git()).discardChanges({"s.txt"});
     ASSERT_EQ(repo.read("s.txt"), "committed\n");
-    ASSERT_EVENTUALLY(doc->content() == "committed\n");
+    ASSERT_EVENTUALLY_EQ(doc->content(), "committed\n");
     EXPECT_FALSE(doc->isModified());
     // Typing and saving now builds on the discarded state; nothing of the edit comes back.
     doc->setContent("committed\nmore\n");
@@ -153,7 +153,7 @@ TEST_F(AppStateTest, ourOwnSavesAreNotTakenForOutsideChanges) {
     }
     state->openFile(url("probe.txt"));
     writeInPlace(path("probe.txt"), "probe changed\n");
-    ASSERT_EVENTUALLY(state->currentDocument()->content() == "probe changed\n");
+    ASSERT_EVENTUALLY_EQ(state->currentDocument()->content(), "probe changed\n");
     EXPECT_EQ(marked.count(), 0);
     EXPECT_EQ(doc->content(), "four\n");
     EXPECT_FALSE(doc->isModified());

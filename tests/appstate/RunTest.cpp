@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "Eventually.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Services/NotificationHub.h"
 
@@ -61,7 +62,7 @@ TEST_F(AppStateTest, runOfASavedFileAsksTheRunnerWhateverTheLanguage) {
     state->openFile(makeFile("script.sh", "echo ran-$((6*7))\n"));
     state->currentDocument()->setExplicitLanguage(Language::sql);
     state->runCurrentFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.join("|").contains("Process exited"); }, 20000));
+    ASSERT_EVENTUALLY_WITHIN(20000, recorder.events.join("|").contains("Process exited"));
     EXPECT_EQ(recorder.events.join("|"), "clear|output:ran-42\n|output:\n\nProcess exited with code 0\n");
 }
 

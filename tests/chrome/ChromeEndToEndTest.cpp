@@ -6,6 +6,7 @@
 #include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/TextMirror.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Features/SourceControl/GitHead.h"
 #include "Services/UserDefaults.h"
 #include "Views/EditorArea/EditorArea.h"
@@ -83,9 +84,9 @@ TEST(ChromeEndToEnd, languageTypingThemeAndClose) {
     EditorTextView* text = f.textView();
     text->setFocus();
     QTest::keyClicks(text, "x");
-    QTRY_COMPARE(tab->title(), QString("a.txt *"));
+    ASSERT_EVENTUALLY_EQ(tab->title(), QString("a.txt *"));
     EXPECT_TRUE(tab->showsModifiedDot());
-    QTRY_COMPARE(f.statusBar->rightStatus()->positionItem()->text(), QString("Ln 1, Col 2"));
+    ASSERT_EVENTUALLY_EQ(f.statusBar->rightStatus()->positionItem()->text(), QString("Ln 1, Col 2"));
     EXPECT_EQ(f.tabBar->tabs().value(0), tab);
 
     f.choose(f.statusBar->themeMenu(), "GitHub Light");
@@ -121,12 +122,12 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
         big += QStringLiteral("line %1 of the text\r\n").arg(i);
     f.state.openFile(f.t.file("big.txt", big.toUtf8()));
     DocumentRightStatus* right = f.statusBar->rightStatus();
-    QTRY_COMPARE(right->statisticsMenu()->text(), QString("100001 lines"));
+    ASSERT_EVENTUALLY_EQ(right->statisticsMenu()->text(), QString("100001 lines"));
 
     EditorTextView* text = f.textView();
     text->setFocus();
     QTest::keyClicks(text, "ab");
-    QTRY_VERIFY(f.state.currentDocument()->isModified());
+    ASSERT_EVENTUALLY(f.state.currentDocument()->isModified());
     QCoreApplication::processEvents();
     right->flushLineCount();
 
@@ -143,7 +144,7 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, "gh");
     QTest::keyClick(text, Qt::Key_Backspace);
-    QTRY_COMPARE(right->statisticsMenu()->text(), QString("100002 lines"));
+    ASSERT_EVENTUALLY_EQ(right->statisticsMenu()->text(), QString("100002 lines"));
     // The new break's kind comes from the editor: the count reads no text at all.
     EXPECT_EQ(DocumentLineCount::charactersScanned() - scanned, 0);
     EXPECT_EQ(mirror->charactersCopied() - copied, 0); // no copy of the whole text per keystroke
@@ -154,7 +155,7 @@ TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab)
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     f.state.currentDocument()->setContent(QStringLiteral("a\r\nb\u2028c"));
-    QTRY_COMPARE(right->statisticsMenu()->text(), QString("3 lines"));
+    ASSERT_EVENTUALLY_EQ(right->statisticsMenu()->text(), QString("3 lines"));
     f.state.setCurrentDocumentIndex(0);
     EXPECT_EQ(right->statisticsMenu()->text(), QString("1 lines"));
     f.state.setCurrentDocumentIndex(5);

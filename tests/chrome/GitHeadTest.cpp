@@ -1,5 +1,6 @@
 // The status bar's branch comes from HEAD alone, read only as a small regular file.
 #include "Features/SourceControl/GitHead.h"
+#include "Eventually.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "Views/StatusBar/BranchWatcher.h"
@@ -104,11 +105,11 @@ TEST(GitHead, watcherSeesACheckoutWithoutPolling) {
     ASSERT_EQ(::rename(QFile::encodeName(folder.path(".git/HEAD.lock")).constData(),
                        QFile::encodeName(folder.path(".git/HEAD")).constData()),
               0);
-    QTRY_COMPARE(watcher.branch(), std::optional<QString>(QStringLiteral("topic")));
+    ASSERT_EVENTUALLY_EQ(watcher.branch(), std::optional<QString>(QStringLiteral("topic")));
 
     // A second change is seen too (the renamed file is a new one to watch).
     folder.write(".git/HEAD", "ref: refs/heads/third\n");
-    QTRY_COMPARE(watcher.branch(), std::optional<QString>(QStringLiteral("third")));
+    ASSERT_EVENTUALLY_EQ(watcher.branch(), std::optional<QString>(QStringLiteral("third")));
 
     watcher.setFolder(std::nullopt);
     EXPECT_EQ(watcher.branch(), std::nullopt);

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Style/Symbols.h"
 #include "Views/StatusBar/DocumentStatus.h"
 #include "Views/StatusBar/StatusBarItem.h"
@@ -98,7 +99,7 @@ TEST(StatusBar, showsTheDocumentsFields) {
     EXPECT_TRUE(f.right().selectionItem()->isHidden());
 
     d->setContent("hello\r\nworld\n");
-    QTRY_COMPARE(f.right().statisticsMenu()->text(), QString("3 lines"));
+    ASSERT_EVENTUALLY_EQ(f.right().statisticsMenu()->text(), QString("3 lines"));
     QMenu* statistics = f.right().statisticsMenu()->buildMenu();
     EXPECT_EQ(texts(statistics), QStringList({"Lines: 3", "Characters: 12", "Words: 2"}));
     // Texts to read, not commands: each is a label that nothing can choose.
@@ -221,7 +222,7 @@ TEST(StatusBar, branchItemOnlyForAProjectWithARepository) {
     // A long name is elided in the middle and whole in the tooltip, shown literally.
     const QString longName = QString("<b>&") + QString(300, QChar('n'));
     kelvotest::writeFile(project + "/.git/HEAD", ("ref: refs/heads/" + longName + "\n").toUtf8());
-    QTRY_COMPARE(f.bar->branchItem()->text(), longName);
+    ASSERT_EVENTUALLY_EQ(f.bar->branchItem()->text(), longName);
     EXPECT_LE(f.bar->branchItem()->sizeHint().width(), 300);
     EXPECT_TRUE(f.bar->branchItem()->toolTip().contains("&lt;b&gt;&amp;nnn"));
 

@@ -1,5 +1,6 @@
 // One tab per document, kept across changes of the list; closing asks first.
 #include "App/AppState.h"
+#include "Eventually.h"
 #include "Features/Tabs/TabManager.h"
 #include "Services/FileReveal.h"
 #include "Style/Symbols.h"
@@ -140,7 +141,7 @@ TEST(TabBar, closeButtonShowsWhileHoveredOrSelected) {
     EXPECT_FALSE(other->closeButtonVisible());
     const QRect place = other->closeButtonRect();
     QTest::mouseMove(other, other->rect().center());
-    QTRY_VERIFY(other->isHovered());
+    ASSERT_EVENTUALLY(other->isHovered());
     EXPECT_TRUE(other->closeButtonVisible());
     EXPECT_EQ(other->closeButtonRect(), place); // it kept its place while invisible
 

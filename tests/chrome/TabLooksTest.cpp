@@ -1,6 +1,7 @@
 // The tab bar's motion and shadow: selection eases in and out over 0.15 s, hover over 0.1 s;
 // the selected tab's shadow is soft (radius 2) and lies outside the tab too.
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Style/SystemColors.h"
 #include "Views/TabBar/TabBarView.h"
 #include "Views/TabBar/TabItemView.h"
@@ -34,21 +35,21 @@ TEST(TabLooks, selectionAndHoverEaseInAndOut) {
     QCoreApplication::processEvents();
     TabItemView* first = bar.tabs().value(0);
     TabItemView* second = bar.tabs().value(1);
-    QTRY_COMPARE(second->selectionProgress(), 1.0);
-    QTRY_COMPARE(first->selectionProgress(), 0.0);
+    ASSERT_EVENTUALLY_EQ(second->selectionProgress(), 1.0);
+    ASSERT_EVENTUALLY_EQ(first->selectionProgress(), 0.0);
 
     t.state.setCurrentDocumentIndex(0);
     EXPECT_TRUE(first->isSelected());
     EXPECT_LT(first->selectionProgress(), 1); // on its way
     EXPECT_GT(second->selectionProgress(), 0);
-    QTRY_COMPARE(first->selectionProgress(), 1.0);
-    QTRY_COMPARE(second->selectionProgress(), 0.0);
+    ASSERT_EVENTUALLY_EQ(first->selectionProgress(), 1.0);
+    ASSERT_EVENTUALLY_EQ(second->selectionProgress(), 0.0);
 
     QTest::mouseMove(second, second->rect().center());
-    QTRY_VERIFY(second->isHovered());
-    QTRY_COMPARE(second->hoverProgress(), 1.0);
+    ASSERT_EVENTUALLY(second->isHovered());
+    ASSERT_EVENTUALLY_EQ(second->hoverProgress(), 1.0);
     QTest::mouseMove(&bar, QPoint(bar.width() - 5, 5));
-    QTRY_COMPARE(second->hoverProgress(), 0.0);
+    ASSERT_EVENTUALLY_EQ(second->hoverProgress(), 0.0);
 }
 
 TEST(TabLooks, theSelectedTabsShadowIsSoftAndReachesBeyondTheTab) {
@@ -61,7 +62,7 @@ TEST(TabLooks, theSelectedTabsShadowIsSoftAndReachesBeyondTheTab) {
     QCoreApplication::processEvents();
     TabItemView* tab = bar.tabs().value(0);
     ASSERT_NE(tab, nullptr);
-    QTRY_COMPARE(tab->selectionProgress(), 1.0);
+    ASSERT_EVENTUALLY_EQ(tab->selectionProgress(), 1.0);
     const QImage shot = bar.grab().toImage();
     const QPoint origin = tab->mapTo(&bar, QPoint(0, 0));
     const int midX = origin.x() + tab->width() / 2;

@@ -1,6 +1,7 @@
 // A diff read while git prints it: the parts read so far, the whole read in any steps
 // being the same as read at once, the viewer keeping its state as parts grow, hunk
 // actions that wait for the whole diff, and the first page shown after a page of lines.
+#include "Eventually.h"
 #include "Features/SourceControl/DiffDocument.h"
 #include "Features/SourceControl/DiffParser.h"
 #include "Features/SourceControl/GitService.h"
@@ -162,7 +163,7 @@ TEST(DiffCanvas, morePartsOfOneDiffKeepTheViewAndAWaitingActionRunsOnceWhole) {
     EXPECT_GT(bar->maximum(), 5 * partRange); // the range grew with the diff
     EXPECT_EQ(bar->value(), 40);
     EXPECT_TRUE(canvas.collapsedHunks().contains(whole->files[0].hunks[0].id));
-    QTRY_COMPARE(applied, (QList<std::pair<int, int>>{{0, 0}}));
+    ASSERT_EVENTUALLY_EQ(applied, (QList<std::pair<int, int>>{{0, 0}}));
 
     // A different diff drops what was waiting and what was collapsed.
     DiffDocumentBuilder other;
@@ -221,7 +222,7 @@ TEST(DiffLoader, theFirstPageIsPaintedAfterAPageOfLinesIsRead) {
                     wordDiffsAtFirstPaint = viewer.canvas()->wordDiffsComputed();
                 }
             });
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.isComplete(), 20000);
+        ASSERT_EVENTUALLY_WITHIN(20000, viewer.isComplete());
         // The first page was painted from the first page of lines, with word marks for
         // the pairs on it alone.
         EXPECT_EQ(linesAtFirstPaint, DiffLoader::firstPartLines);

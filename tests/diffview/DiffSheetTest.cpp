@@ -1,5 +1,6 @@
 // The diff sheet on throw-away repositories with the real git: staging and unstaging
 // one hunk byte for byte, the stale-diff check, files that must not be cut into hunks.
+#include "Eventually.h"
 #include "Features/SourceControl/DiffParser.h"
 #include "Features/SourceControl/GitService.h"
 #include "GitWaiting.h"
@@ -57,7 +58,7 @@ struct Sheet {
         sheet.show();
         waitForLoad();
     }
-    void waitForLoad() { QTRY_VERIFY(sheet.viewer()->isComplete()); }
+    void waitForLoad() { ASSERT_EVENTUALLY(sheet.viewer()->isComplete()); }
     QList<QToolButton*> actions() const {
         QList<QToolButton*> out;
         for (QToolButton* b : sheet.findChildren<QToolButton*>("hunkAction")) {
@@ -77,7 +78,7 @@ struct Sheet {
         const QList<QToolButton*> buttons = actions();
         ASSERT_LT(index, buttons.size());
         buttons[index]->click();
-        QTRY_VERIFY(sheet.viewer()->diffText() != before && sheet.viewer()->isComplete());
+        ASSERT_EVENTUALLY(sheet.viewer()->diffText() != before && sheet.viewer()->isComplete());
     }
     WaitingGit git;
     int closed = 0;
@@ -337,6 +338,7 @@ TEST(DiffSheet, aStagedRenameShowsAsARenameAndUnstagingAHunkKeepsIt) {
         repo.write(c.to, both);
 
         Sheet s(repo, c.to);
+        s.git.setTrusted(true); // its own status.renames is no data-only setting
         s.sheet.setStagedView(true);
         s.waitForLoad();
         const QByteArray shown = s.sheet.viewer()->diffText();
@@ -347,7 +349,7 @@ TEST(DiffSheet, aStagedRenameShowsAsARenameAndUnstagingAHunkKeepsIt) {
         ASSERT_EQ(buttons.size(), 1);
         const QByteArray before = shown;
         buttons[0]->click();
-        QTRY_VERIFY(s.sheet.viewer()->diffText() != before && s.sheet.viewer()->isComplete());
+        ASSERT_EVENTUALLY(s.sheet.viewer()->diffText() != before && s.sheet.viewer()->isComplete());
 
         // The hunk's lines left the index; the file is still the renamed (or copied) file.
         EXPECT_EQ(repo.index(c.to), base);
@@ -389,13 +391,14 @@ TEST(DiffSheet, aRenameInTheWorkTreeStagesAHunkWithTheRename) {
         repo.git({"add", "-N", "new.txt"});
 
         Sheet s(repo, "new.txt");
+        s.git.setTrusted(true); // its own status.renames is no data-only setting
         const QByteArray shown = s.sheet.viewer()->diffText();
         EXPECT_TRUE(shown.contains(copy ? "\ncopy from old.txt\n" : "\nrename from old.txt\n"))
             << shown.toStdString();
         const QList<QToolButton*> buttons = actionsOf(s, "new.txt");
         ASSERT_EQ(buttons.size(), 2);
         buttons[0]->click();
-        QTRY_VERIFY(s.sheet.viewer()->diffText() != shown && s.sheet.viewer()->isComplete());
+        ASSERT_EVENTUALLY(s.sheet.viewer()->diffText() != shown && s.sheet.viewer()->isComplete());
 
         EXPECT_EQ(repo.index("new.txt"), four);
         EXPECT_EQ(repo.read("new.txt"), both);
@@ -433,16 +436,16 @@ TEST(DiffLoader, dropsSupersededLoadsAndReadsRenamesFromRealGit) {
         ASSERT_EQ(doc->files.size(), 1);
         EXPECT_EQ(doc->files[0].path, "notes.txt");
     });
-    QTRY_COMPARE(delivered, QStringList{"commit"});
+    ASSERT_EVENTUALLY_EQ(delivered, QStringList{"commit"});
     EXPECT_TRUE(shown.contains("rename from Plan b/notes.txt"));
 
     // Failures are published; a name like an option is refused before git runs.
     loader.loadCommit("no-such-commit", [&](const QByteArray& text) { delivered << "bad:" + text; });
-    QTRY_COMPARE(delivered.size(), 2);
+    ASSERT_EVENTUALLY_EQ(delivered.size(), 2);
     EXPECT_EQ(delivered.last(), "bad:");
     EXPECT_TRUE(git.lastError().has_value());
     loader.loadCommit("--output=x", [&](const QByteArray&) { delivered << "refused"; });
-    QTRY_COMPARE(delivered.size(), 3);
+    ASSERT_EVENTUALLY_EQ(delivered.size(), 3);
     EXPECT_TRUE(git.lastError()->contains("Refused"));
 
     // Nothing arrives once the loader is gone.
@@ -452,7 +455,7 @@ TEST(DiffLoader, dropsSupersededLoadsAndReadsRenamesFromRealGit) {
     }
     DiffLoader last(git);
     last.loadCommit("HEAD", [&](const QByteArray&) { delivered << "last"; });
-    QTRY_COMPARE(delivered.size(), 4);
+    ASSERT_EVENTUALLY_EQ(delivered.size(), 4);
     EXPECT_EQ(delivered.last(), "last");
 }
 

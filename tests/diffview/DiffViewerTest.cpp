@@ -1,6 +1,7 @@
 // The viewer on screen (offscreen): empty state, raw text, collapsing, the hunk action,
 // painting only what is in view, selecting and copying.
 #include "Views/SourceControl/DiffViewer.h"
+#include "Eventually.h"
 #include "Features/SourceControl/DiffDocument.h"
 #include "Style/Symbols.h"
 #include "Views/SourceControl/DiffCanvas.h"
@@ -339,7 +340,7 @@ TEST(DiffViewer, aLargeTextIsReadOffTheMainThread) {
     QByteArray second = text;
     second.replace("a/l b/l", "a/m b/m").replace("+++ b/l", "+++ b/m");
     s.viewer.setDiffText(second);
-    QTRY_VERIFY(s.viewer.isComplete());
+    ASSERT_EVENTUALLY(s.viewer.isComplete());
     EXPECT_EQ(s.viewer.canvas()->document()->files.value(0).path, "m");
     EXPECT_EQ(s.viewer.diffText(), second);
 }

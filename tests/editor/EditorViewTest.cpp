@@ -4,6 +4,7 @@
 #include "Core/Syntax/SyntaxColoring.h"
 #include "EditorMarkup.h"
 #include "EditorTestSupport.h"
+#include "Eventually.h"
 #include "Services/NotificationHub.h"
 
 #include <QScrollBar>
@@ -338,7 +339,7 @@ TEST_F(EditorViewTest, newLinesRedrawEveryBarOnceTheEditsPause) {
     QTest::keyClick(&textView(), Qt::Key_Return);
     EXPECT_EQ(minimap.barsDrawn(), drawn); // every bar moves: not redrawn per keystroke
     EXPECT_TRUE(minimap.isFullRedrawPending());
-    QTRY_VERIFY(!minimap.isFullRedrawPending()); // the pass after the edits drew them
+    ASSERT_EVENTUALLY(!minimap.isFullRedrawPending()); // the pass after the edits drew them
     EXPECT_EQ(minimap.barsLineCount(), textDocument().blockCount());
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Editor/SteadyScrollBar.h"
 #include "EditorMarkup.h"
 #include "EditorTestSupport.h"
+#include "Eventually.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ protected:
         QTest::keyClick(&textView(), Qt::Key_A);
         // The whole-text pass of a long document takes a while in an instrumented build.
         container().startDeferredPassNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!container().isDeferredPassPending(), 120000);
-        QTRY_VERIFY(!container().minimapView()->isFullRedrawPending());
+        ASSERT_EVENTUALLY_WITHIN(120000, !container().isDeferredPassPending());
+        ASSERT_EVENTUALLY(!container().minimapView()->isFullRedrawPending());
         container().minimapView()->grab();
         settle();
 
@@ -87,6 +88,8 @@ TEST_F(EditorViewTest, aNewLineInALongTextLeavesTheScrollBarUnpainted) {
     for (int i = 0; i < 100000; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     show(makeDocument(text));
+    // (A text this long loads in parts; the test is about a text that is all in.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !container().buffer()->isLoading(); }, 60000));
     auto* bar = qobject_cast<SteadyScrollBar*>(textView().verticalScrollBar());
     ASSERT_NE(bar, nullptr);
     bar->setValue(bar->maximum() / 2);

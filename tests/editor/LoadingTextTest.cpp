@@ -159,4 +159,33 @@ TEST_F(LoadingTextTest, linesComeOnScreenWithTheWholeTextColours) {
     }
 }
 
+// Opening a long text costs this thread about a screen of text, not the whole text: the lines
+// on screen are coloured from the text up to them, and the whole-text pass shares the user's
+// text with its worker, which makes the document's text of it (CR LF breaks here, so it must).
+// Counted in characters read or made, before the load is through and after the pass is back.
+TEST_F(LoadingTextTest, theFirstScreenOfALongTextReadsAboutAScreenOfText) {
+    QString original;
+    while (original.size() < 4 * 1024 * 1024)
+        original += pythonPastPartedLoading("\r\n");
+    const HighlightSpans spans =
+        SyntaxColoring::highlight(LineBreakBridge::separatedText(original, true), Language::python);
+    const auto document = makeDocument(original, Language::python);
+    showWithoutWaiting(document);
+    ASSERT_TRUE(container().buffer()->isLoading());
+    expectScreenColouredAsTheWholeText(spans, "opened");
+    // Some 20 lines show; with 100 lines around them and a little text beyond, a screen's
+    // colouring reads a few tens of kilobytes of this 4 MB text.
+    constexpr qint64 aboutAScreen = 64 * 1024;
+    EXPECT_LE(container().charactersReadForColouring(), aboutAScreen);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return !container().isDeferredPassPending() && container().buffer()->spansCurrent;
+        },
+        120000));
+    expectScreenColouredAsTheWholeText(spans, "after the pass");
+    EXPECT_LE(container().charactersReadForColouring(), aboutAScreen);
+}
+
 } // namespace

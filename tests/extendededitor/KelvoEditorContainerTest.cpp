@@ -6,6 +6,7 @@
 #include "Core/Editor/Extended/PaintedRangeLayers.h"
 #include "Core/Editor/Extended/SelectionManager.h"
 #include "Core/Editor/LineBreakBridge.h"
+#include "Eventually.h"
 #include "LinkedTextView.h"
 #include "TestEnvironment.h"
 
@@ -201,11 +202,11 @@ TEST_F(LinkedKelvoTextViewTest, cursorAndOccurrenceChordsReachTheirManagers) {
     press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
     press(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier); // none above the first
     EXPECT_EQ(cursors.positions(), (std::vector<int>{1, 4, 7}));
-    QTRY_COMPARE(view().extraCarets(), (QList<int>{1, 4, 7}));
+    ASSERT_EVENTUALLY_EQ(view().extraCarets(), (QList<int>{1, 4, 7}));
     EXPECT_EQ(linked.text(), "ab\ncd\nef"); // the chords type nothing
     press(Qt::Key_Escape);
     EXPECT_TRUE(cursors.positions().empty());
-    QTRY_VERIFY(view().extraCarets().isEmpty());
+    ASSERT_EVENTUALLY(view().extraCarets().isEmpty());
     cursors.addCursor(1);
     press(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(cursors.positions().size(), 2u);

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "LinkedTextView.h"
 #include "Services/Console.h"
 #include "editor/EditorMarkup.h"
@@ -294,7 +295,7 @@ TEST_F(KelvoTextViewTest, focusLinesGoToTheConsole) {
     view().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
     view().setFocus();
-    QTRY_VERIFY(lines.contains("📍 Requested first responder"));
+    ASSERT_EVENTUALLY(lines.contains("📍 Requested first responder"));
     EXPECT_TRUE(lines.contains("📍 viewDidMoveToWindow - window: true"));
     EXPECT_TRUE(lines.contains("🎯 becomeFirstResponder called"));
     for (const QString& line : lines)

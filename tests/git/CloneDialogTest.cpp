@@ -3,6 +3,7 @@
 // and the sheet of the main window.
 #include "Views/SourceControl/CloneDialog.h"
 #include "App/AppState.h"
+#include "Eventually.h"
 #include "GitFixture.h"
 #include "Style/ProminentButton.h"
 #include "Views/MainMenu.h"
@@ -157,7 +158,7 @@ TEST(CloneDialog, clonesIntoANewOrEmptyFolderAndRefusesAFullOne) {
     EXPECT_EQ(d.git.repoURL(), parent + "/empty");
     // The sheet closes a moment later.
     EXPECT_TRUE(d.presented);
-    QTRY_VERIFY_WITH_TIMEOUT(!d.presented, 5000);
+    ASSERT_EVENTUALLY_WITHIN(5000, !d.presented);
 }
 
 // The sheet takes the dialog's own size again whenever the error line comes or goes: a
@@ -187,14 +188,14 @@ TEST(CloneDialog, theSheetFitsItsRowsAgainAfterAFailure) {
         dialog->cloneButton()->click();
         // While it runs the error line is gone, and the sheet is its own size again.
         EXPECT_FALSE(dialog->errorLabel()->isVisible());
-        QTRY_COMPARE(sheet.height(), ownHeight);
+        ASSERT_EVENTUALLY_EQ(sheet.height(), ownHeight);
         EXPECT_EQ(dialog->cloneButton()->mapTo(&sheet, QPoint(0, 0)).y(), cloneRowTop);
         ASSERT_TRUE(waitUntil([&] { return !dialog->inProgress(); }));
         ASSERT_TRUE(dialog->errorLabel()->isVisible());
         // Taller by the error line, and by nothing more.
-        QTRY_VERIFY(sheet.height() > ownHeight);
+        ASSERT_EVENTUALLY(sheet.height() > ownHeight);
         const int fitted = sheet.layout()->totalHeightForWidth(sheet.width());
-        QTRY_COMPARE(sheet.height(), fitted > 0 ? fitted : sheet.sizeHint().height());
+        ASSERT_EVENTUALLY_EQ(sheet.height(), fitted > 0 ? fitted : sheet.sizeHint().height());
     }
     CloneDialog::setFolderPicker({});
 }
@@ -226,7 +227,7 @@ TEST(CloneDialog, mendCancelStopsAHangingCloneAndLeavesNoFolder) {
     EXPECT_FALSE(d->presented);
     // The sheet goes away at once; the late completion finds no dialog.
     d.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(parent + "/r"), 15000);
+    ASSERT_EVENTUALLY_WITHIN(15000, !QFileInfo::exists(parent + "/r"));
 }
 
 TEST(CloneDialog, aStoppedOrFailedCloneLeavesNoErrorForThePanel) {
@@ -240,7 +241,7 @@ TEST(CloneDialog, aStoppedOrFailedCloneLeavesNoErrorForThePanel) {
         gitfixture::newFolder("stopped") + "/slowclone", [&](const GitOpResult& r) { result = r; }, cancel);
     ASSERT_TRUE(waitUntil([&] { return !server.held.isEmpty(); }));
     cancel->store(true);
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    ASSERT_EVENTUALLY_WITHIN(15000, result.has_value());
     EXPECT_TRUE(result->isFailure());
     gitfixture::processQueuedEvents();
     EXPECT_EQ(git.lastError(), std::nullopt);
@@ -249,7 +250,7 @@ TEST(CloneDialog, aStoppedOrFailedCloneLeavesNoErrorForThePanel) {
     result.reset();
     git.cloneRepo(gitfixture::newFolder("not-a-repository"), gitfixture::newFolder("failed") + "/x",
                   [&](const GitOpResult& r) { result = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    ASSERT_EVENTUALLY_WITHIN(15000, result.has_value());
     EXPECT_TRUE(result->isFailure());
     EXPECT_FALSE(result->message().isEmpty());
     gitfixture::processQueuedEvents();
@@ -295,7 +296,7 @@ TEST(CloneDialog, theMainWindowsSheetClonesAndOpensTheRepository) {
     EXPECT_EQ(dialog->nameField()->text(), name);
     dialog->chooseButton()->click();
     dialog->cloneButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.state.showCloneDialog(), 15000);
+    ASSERT_EVENTUALLY_WITHIN(15000, !t.state.showCloneDialog());
     EXPECT_EQ(t.state.git().repoURL(), parent + "/" + name);
 
     BranchesTab branches(t.state.git());

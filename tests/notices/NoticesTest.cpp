@@ -19,7 +19,7 @@ using kelvotest::TestState;
 
 namespace {
 
-// QTest's QTRY_ macros report to QTest, not to GoogleTest: wait, then assert here.
+// QTest's wait-and-check macros report to QTest, not to GoogleTest: wait, then assert here.
 #define WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 20000)) << #condition
 
 // The notices posted while it lives.

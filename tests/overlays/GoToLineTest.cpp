@@ -1,5 +1,6 @@
 // Go to line moves the caret through the real main window; text without a value keeps the
 // panel open and says what would do.
+#include "Eventually.h"
 #include "OverlayFixture.h"
 #include "Views/Overlays/GoToLineView.h"
 
@@ -20,7 +21,7 @@ TEST(GoToLine, mendCtrlGThenANumberMovesTheCaretThereAndFocusesTheEditor) {
     f.type("150");
     f.key(Qt::Key_Return);
     EXPECT_FALSE(f.state.showGoToLine());
-    QTRY_COMPARE(document->cursorPosition().line, 150);
+    ASSERT_EVENTUALLY_EQ(document->cursorPosition().line, 150);
     EXPECT_EQ(document->cursorPosition().column, 1);
     EXPECT_EQ(f.focus(), f.editor());
     EXPECT_EQ(f.printed, QStringList{"Go to line: 150"});

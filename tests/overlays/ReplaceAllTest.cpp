@@ -3,6 +3,7 @@
 #include "Core/Editor/EditorBuffer.h"
 #include "Core/Editor/FoldDetectors.h"
 #include "Core/Syntax/SyntaxColoring.h"
+#include "Eventually.h"
 #include "OverlayFixture.h"
 #include "Views/Overlays/SearchOverlay.h"
 #include "Views/StatusBar/DocumentLineCount.h"
@@ -29,11 +30,11 @@ struct ReplaceFixture : OverlayFixture {
         if (s->regexToggle()->isChecked() != regex)
             s->regexToggle()->click();
         s->findField()->setText(query);
-        QTRY_VERIFY(!s->isSearching());
+        ASSERT_EVENTUALLY(!s->isSearching());
     }
     void waitForPass() {
         container().startDeferredPassNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!container().isDeferredPassPending(), 60000);
+        ASSERT_EVENTUALLY_WITHIN(60000, !container().isDeferredPassPending());
         QCoreApplication::processEvents();
     }
     // Whether every character of block `number` shows the colour the whole-text rules give it.

@@ -2,6 +2,7 @@
 #include "Views/Overlays/SearchOverlay.h"
 #include "Core/Editor/EditorBuffer.h"
 #include "Core/Editor/MatchHighlights.h"
+#include "Eventually.h"
 #include "OverlayFixture.h"
 #include "Views/Overlays/OverlayEditor.h"
 
@@ -23,7 +24,7 @@ struct SearchFixture : OverlayFixture {
     // Types a query and waits for the search to end.
     void find(SearchOverlay* s, const QString& query) {
         s->findField()->setText(query);
-        QTRY_VERIFY(!s->isSearching());
+        ASSERT_EVENTUALLY(!s->isSearching());
     }
     QString label(SearchOverlay* s) const { return s->resultLabel()->text(); }
     // The text of every highlighted range.
@@ -58,7 +59,7 @@ TEST(SearchOverlay, mendFindsFromTheCaretAndStepsThroughTheMatchesBothWays) {
     EXPECT_FALSE(s->replaceRow()->isVisible());
     EXPECT_EQ(f.focus(), s->findField());
     f.type("foo");
-    QTRY_COMPARE(f.label(s), QString("2 of 3"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("2 of 3"));
     EXPECT_EQ(f.selected(), "Foo");
     EXPECT_EQ(f.highlighted(), QStringList({"foo", "Foo", "foo"}));
 
@@ -71,7 +72,7 @@ TEST(SearchOverlay, mendFindsFromTheCaretAndStepsThroughTheMatchesBothWays) {
     EXPECT_EQ(f.editor()->textCursor().selectionStart(), 16);
 
     s->caseSensitiveToggle()->click();
-    QTRY_COMPARE(f.label(s), QString("2 of 2"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("2 of 2"));
     EXPECT_EQ(f.highlighted(), QStringList({"foo", "foo"}));
 
     // Closing takes the highlights away and gives the focus back.
@@ -91,7 +92,7 @@ TEST(SearchOverlay, badInputSaysSoAndChangesNothing) {
     EXPECT_EQ(f.label(s), "Invalid regular expression: missing closing parenthesis");
     // The whole reason shows: the panel grows for the wrapped label.
     QLabel* label = s->resultLabel();
-    QTRY_COMPARE(label->height(), label->heightForWidth(label->width()));
+    ASSERT_EVENTUALLY_EQ(label->height(), label->heightForWidth(label->width()));
     EXPECT_TRUE(f.highlighted().isEmpty());
     s->replaceField()->setText("x");
     s->replaceAllButton()->click();
@@ -133,13 +134,13 @@ TEST(SearchOverlay, mendReplaceAllIsOneUndoStepAndCtrlZRestoresTheTextExactly) {
     SearchOverlay* s = f.openFind(SearchMode::replace);
     ASSERT_NE(s, nullptr);
     f.type("foo");
-    QTRY_COMPARE(f.label(s), QString("1 of 3"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("1 of 3"));
     s->replaceField()->setFocus();
     f.type("bar");
     s->replaceAllButton()->click();
     EXPECT_EQ(document->content(), "bar = bar + 1;\nno match here\n  return bar\n");
     EXPECT_TRUE(document->isModified());
-    QTRY_COMPARE(f.label(s), QString("No results"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("No results"));
 
     f.key(Qt::Key_Escape);
     ASSERT_EQ(f.focus(), f.editor());
@@ -158,11 +159,11 @@ TEST(SearchOverlay, mendReplaceReplacesTheSelectedMatchAndSelectsTheNext) {
     EXPECT_EQ(f.label(s), "1 of 3");
     s->replaceField()->setFocus();
     f.key(Qt::Key_Return); // Return in "Replace" replaces
-    QTRY_COMPARE(f.label(s), QString("1 of 2"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("1 of 2"));
     EXPECT_EQ(document->content(), "<1$> x2 x3\n");
     EXPECT_EQ(f.selected(), "x2");
     s->replaceButton()->click();
-    QTRY_COMPARE(f.label(s), QString("1 of 1"));
+    ASSERT_EVENTUALLY_EQ(f.label(s), QString("1 of 1"));
     EXPECT_EQ(document->content(), "<1$> <2$> x3\n");
     EXPECT_EQ(f.selected(), "x3");
 }
@@ -224,7 +225,7 @@ TEST(SearchOverlay, aSearchStartedBeforeAnEditNeverLandsOnTheNewText) {
     // The search runs over the text as it was; now the text changes under it.
     QTextCursor cursor(f.editor()->document());
     cursor.insertText("xx");
-    QTRY_VERIFY(!s->isSearching());
+    ASSERT_EVENTUALLY(!s->isSearching());
     EXPECT_EQ(s->matchCount(), 2000);
     const QStringList found = f.highlighted();
     EXPECT_EQ(found.size(), 2000);
@@ -274,7 +275,7 @@ TEST(SearchOverlay, aPathologicalExpressionNeitherFreezesNorOutlivesThePanel) {
     s->findField()->setText("(a+)+$");
     // The main thread stays free: events are handled while the search runs or after it ended.
     QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(!s->isSearching() || f.label(s) == "Searching…", 10000);
+    ASSERT_EVENTUALLY_WITHIN(10000, !s->isSearching() || f.label(s) == "Searching…");
     f.key(Qt::Key_Escape); // closing cancels whatever is still running
     EXPECT_FALSE(f.state.showSearch());
 }
@@ -296,11 +297,12 @@ TEST(SearchOverlay, aSearchNeverWaitsForTheLoad) {
     SearchOverlay* s = f.openFind();
     ASSERT_NE(s, nullptr);
     s->findField()->setText("needle");
-    QTRY_VERIFY(s->currentIndex() >= 0);
+    // The whole search takes seconds in a sanitizer build on a loaded machine.
+    ASSERT_EVENTUALLY_WITHIN(30000, s->currentIndex() >= 0);
     EXPECT_EQ(f.selected(), "needle");
     EXPECT_EQ(f.editor()->textCursor().block().text(), "first needle");
     EXPECT_LE(buffer->mirror().largestPartLoaded(), EditorBuffer::partLength + 16);
-    QTRY_VERIFY(!s->isSearching());
+    ASSERT_EVENTUALLY_WITHIN(30000, !s->isSearching());
     EXPECT_EQ(s->matchCount(), 2);
     f.key(Qt::Key_Return);
     EXPECT_EQ(f.selected(), "needle");

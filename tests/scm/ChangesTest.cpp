@@ -1,6 +1,7 @@
 // The Changes tab through the real panel and the real git: the two lists, the row
 // buttons on awkward paths, commit and amend read back from git, Discard and Abort Merge
 // with their questions.
+#include "Eventually.h"
 #include "ScmFixture.h"
 #include "Views/SourceControl/CommitMessageEdit.h"
 #include "Views/SourceControl/DiffSheetView.h"
@@ -272,7 +273,7 @@ TEST(ChangesTab, clickingARowOpensItsDiffSheetOnItsListsViewUntilClosed) {
         EXPECT_TRUE(sheet.isVisible());
         EXPECT_EQ(sheet.isStagedView(), c.staged);
         EXPECT_TRUE(sheet.findChild<QToolButton*>(c.segment)->isChecked());
-        QTRY_VERIFY(sheet.viewer()->isReady() && !sheet.viewer()->diffText().isEmpty());
+        ASSERT_EVENTUALLY(sheet.viewer()->isReady() && !sheet.viewer()->diffText().isEmpty());
         EXPECT_TRUE(sheet.viewer()->diffText().contains(c.shows)) << sheet.viewer()->diffText().toStdString();
         const auto* action = sheet.findChild<QToolButton*>("hunkAction");
         ASSERT_NE(action, nullptr);
@@ -293,10 +294,11 @@ TEST(ChangesTab, messageFieldGrowsFromTwoToFourLines) {
     } cases[] = {{"", 2}, {"one", 2}, {"one\ntwo\nthree", 3}, {"1\n2\n3\n4\n5\n6\n7", 4}};
     for (const auto& c : cases) {
         field.setPlainText(c.text);
-        QTRY_COMPARE(field.shownLines(), c.lines);
+        ASSERT_EVENTUALLY_EQ(field.shownLines(), c.lines);
         // Up to four lines fit without scrolling; more scroll inside the field.
         const int lineCount = int(c.text.count(u'\n')) + 1;
-        QTRY_COMPARE(field.verticalScrollBar()->maximum() > 0, lineCount > CommitMessageEdit::maxLines);
+        ASSERT_EVENTUALLY_EQ(field.verticalScrollBar()->maximum() > 0,
+                             lineCount > CommitMessageEdit::maxLines);
     }
     // Return inserts a line break; it submits nothing.
     field.clear();

@@ -1,5 +1,6 @@
 // Through the real panel: stage one hunk of a file from its diff sheet, commit, and read
 // the commit back in History and its detail.
+#include "Eventually.h"
 #include "Features/SourceControl/DiffParser.h"
 #include "ScmFixture.h"
 #include "Views/SourceControl/CommitDetailView.h"
@@ -67,7 +68,7 @@ TEST(SourceControlEndToEnd, stageOneHunkCommitAndReadItBack) {
                       list.visualRect(history.model()->index(0)).center());
     ASSERT_NE(p.view->commitSheet(), nullptr);
     DiffViewer& viewer = *p.view->commitSheet()->viewer();
-    QTRY_VERIFY(viewer.diffText().contains("+line 2 top change"));
+    ASSERT_EVENTUALLY(viewer.diffText().contains("+line 2 top change"));
     EXPECT_FALSE(viewer.diffText().contains("bottom change"));
 
     const QByteArray rest = repo.git({"diff"});

@@ -1,5 +1,6 @@
 // The panel's frame: which repository it opens and when, the header, the empty state,
 // the tab strip with its badges, the bottom bar and the push it starts.
+#include "Eventually.h"
 #include "ScmFixture.h"
 #include "Style/Fonts.h"
 #include "Views/SourceControl/ElidedLabel.h"
@@ -152,9 +153,9 @@ TEST(SourceControlFrame, headerTexts) {
     // At the sidebar's width a short name is shown whole, also after a shorter one.
     p.view->resize(260, 600);
     gitwait::steps(p.git()).open(newFolder("none"));
-    QTRY_COMPARE(p.view->branchLabel()->shownText(), "\u2014");
+    ASSERT_EVENTUALLY_EQ(p.view->branchLabel()->shownText(), "\u2014");
     gitwait::steps(p.git()).open(repo.path());
-    QTRY_COMPARE(p.view->branchLabel()->shownText(), "main");
+    ASSERT_EVENTUALLY_EQ(p.view->branchLabel()->shownText(), "main");
     EXPECT_EQ(p.view->aheadBehindLabel()->text(), "\u21910 \u21933");
     EXPECT_TRUE(p.view->aheadBehindLabel()->isVisible());
     EXPECT_FALSE(p.view->conflictMark()->isVisible());
@@ -242,7 +243,7 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     for (QPushButton* b : {p.view->fetchButton(), p.view->pullButton(), p.view->pushButton()})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(p.view->refreshButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, !p.git().isBusy());
     EXPECT_EQ(p.git().lastError(), std::nullopt);
     EXPECT_EQ(repo.text({"rev-parse", "--abbrev-ref", "main@{upstream}"}), "upstream/main");
     EXPECT_EQ(bare.text({"rev-parse", "main"}), repo.text({"rev-parse", "HEAD"}));
@@ -255,13 +256,23 @@ TEST(SourceControlFrame, pushSetsTheUpstreamOnTheOnlyRemoteWhateverItsName) {
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->isFailure());
 
-    // Detached HEAD: git's refusal reaches the error line, whole in the tooltip.
+    // Detached HEAD: Push waits for a branch, and says so.
     repo.git({"checkout", "-q", "--detach", "HEAD"});
     QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
     processEvents(); // the refusal above is published on the main thread
+    ASSERT_EVENTUALLY(!p.view->pushButton()->isEnabled());
+    EXPECT_EQ(p.view->pushButton()->toolTip(), "Check out a branch to push.");
+    EXPECT_TRUE(p.view->fetchButton()->isEnabled());
+
+    // git's own refusal (a push the remote would lose a commit by) reaches the error line,
+    // whole in the tooltip.
+    repo.git({"checkout", "-q", "main"});
+    repo.git({"commit", "-q", "--amend", "-m", "rewritten"});
+    QTest::mouseClick(p.view->refreshButton(), Qt::LeftButton);
+    ASSERT_EVENTUALLY(p.view->pushButton()->isEnabled());
     p.git().setLastError(std::nullopt);
     QTest::mouseClick(p.view->pushButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(p.git().lastError().has_value(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, p.git().lastError().has_value());
     EXPECT_TRUE(p.view->errorLine()->isVisible());
     // The line is the one of git's that names the refusal; the tooltip holds all of them.
     const QString shown = p.view->errorLine()->message()->text();
@@ -307,7 +318,7 @@ TEST(SourceControlFrame, mendTheErrorLineShowsWhatWentWrongNotGitsFirstLine) {
 
     Panel p(mine.path());
     QTest::mouseClick(p.view->pullButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy() && p.git().lastError().has_value(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, !p.git().isBusy() && p.git().lastError().has_value());
     const QString shown = p.view->errorLine()->message()->text();
     EXPECT_TRUE(shown.contains("could not apply", Qt::CaseInsensitive)) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Local edit")) << shown.toStdString();
@@ -333,11 +344,11 @@ TEST(SourceControlFrame, mendStopEndsAFetchThatNeverComesBack) {
     Panel p(repo.path());
     EXPECT_FALSE(p.view->stopButton()->isVisible());
     QTest::mouseClick(p.view->fetchButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, !held.isEmpty());
     EXPECT_TRUE(p.view->stopButton()->isVisible());
     EXPECT_FALSE(p.view->fetchButton()->isEnabled());
     QTest::mouseClick(p.view->stopButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, !p.git().isBusy());
     EXPECT_FALSE(p.view->stopButton()->isVisible());
     EXPECT_TRUE(p.view->fetchButton()->isEnabled());
     processEvents();

@@ -1,4 +1,5 @@
 // The History tab and the commit detail through the real panel and the real git.
+#include "Eventually.h"
 #include "ScmFixture.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
@@ -204,7 +205,7 @@ TEST(HistoryTab, commitDetailShowsOneCommitAndCopiesItsWholeHash) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->titleLabel()->text(), "Commit " + sha.left(10));
-    QTRY_VERIFY(sheet->viewer()->diffText().contains("+second line here"));
+    ASSERT_EVENTUALLY(sheet->viewer()->diffText().contains("+second line here"));
     EXPECT_TRUE(sheet->viewer()->diffText().contains(sha.toUtf8()));
     // git's header stands above the files, line by line as git printed it.
     DiffCanvas* canvas = sheet->viewer()->canvas();

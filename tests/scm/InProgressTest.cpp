@@ -1,6 +1,7 @@
 // Work that stops half way, through the real panel and the real git: a pull whose rebase
 // stops on a conflict, a merge whose conflict is staged, a conflict left by a stash; an
 // untracked file discarded to the trash; and which failures the error line shows.
+#include "Eventually.h"
 #include "ScmFixture.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ struct Diverged {
 
 void pullAndWait(Panel& p) {
     QTest::mouseClick(p.view->pullButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.git().isBusy(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(30000, !p.git().isBusy());
     processEvents();
 }
 

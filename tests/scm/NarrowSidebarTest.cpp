@@ -1,5 +1,6 @@
 // The panel at the sidebar's own width: every field shows its placeholder whole, and a
 // remote's URL being edited keeps the row's width.
+#include "Eventually.h"
 #include "ScmFixture.h"
 #include "Views/MainWindowLayout.h"
 #include "Views/SourceControl/RemotesTab.h"
@@ -64,7 +65,7 @@ TEST(NarrowSidebar, fieldsShowTheirPlaceholdersAndTheEditedUrlWhole) {
     QCoreApplication::processEvents();
     QLineEdit* editor = remotes->urlEditor(QStringLiteral("origin"));
     ASSERT_NE(editor, nullptr);
-    QTRY_VERIFY(editor->isVisible());
+    ASSERT_EVENTUALLY(editor->isVisible());
     EXPECT_EQ(editor->text(), url);
     EXPECT_LE(editor->fontMetrics().horizontalAdvance(url), textWidth(editor));
     // Its buttons stay inside the row.

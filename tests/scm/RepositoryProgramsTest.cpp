@@ -3,6 +3,7 @@
 // folder, a file in it and a snippet link runs none of them, and neither do the panel, its
 // history, a commit's detail or a file's diff sheet.
 #include "App/AppDelegate.h"
+#include "Eventually.h"
 #include "ScmFixture.h"
 #include "Views/MainWindow.h"
 #include "Views/Sidebar/SidebarView.h"
@@ -115,7 +116,7 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(history->model()->index(0)).center());
     ASSERT_NE(panel->commitSheet(), nullptr);
-    QTRY_VERIFY(panel->commitSheet()->viewer()->diffText().contains("+signed change"));
+    ASSERT_EVENTUALLY(panel->commitSheet()->viewer()->diffText().contains("+signed change"));
     EXPECT_EQ(markersIn(markers), QStringList()) << "after history and the commit";
     panel->commitSheet()->reject();
 
@@ -127,14 +128,14 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
     clickRow(*changes, "a.txt", false);
     ASSERT_NE(panel->diffSheet(), nullptr);
     DiffSheetView& sheet = *panel->diffSheet();
-    QTRY_VERIFY(sheet.viewer()->diffText().contains("+unstaged"));
+    ASSERT_EVENTUALLY(sheet.viewer()->diffText().contains("+unstaged"));
     sheet.setStagedView(true);
-    QTRY_VERIFY(sheet.viewer()->isReady());
+    ASSERT_EVENTUALLY(sheet.viewer()->isReady());
     sheet.reject();
     clickRow(*changes, "b.txt", true);
     ASSERT_NE(panel->diffSheet(), nullptr);
     panel->diffSheet()->setStagedView(true);
-    QTRY_VERIFY(panel->diffSheet()->viewer()->diffText().contains("+staged"));
+    ASSERT_EVENTUALLY(panel->diffSheet()->viewer()->diffText().contains("+staged"));
     EXPECT_EQ(markersIn(markers), QStringList()) << "after the diff sheets";
     EXPECT_EQ(t.state.git().lastError(), std::nullopt);
     panel->diffSheet()->reject();

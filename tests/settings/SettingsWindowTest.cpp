@@ -4,6 +4,7 @@
 #include "App/MenuCommands.h"
 #include "App/Preferences/SettingsCatalog.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Services/UserDefaults.h"
 #include "Style/SystemColors.h"
 #include "Views/MainMenu.h"
@@ -246,7 +247,7 @@ TEST(ThemeSettings, aRowClickMakesItsThemeCurrentAndThePreviewFollows) {
     EXPECT_EQ(w.themeDefaults.string("selectedTheme"), "GitHub Light");
     EXPECT_EQ(view.preview()->theme().name, "GitHub Light");
     EXPECT_TRUE(list->item(light)->data(Qt::UserRole + 3).toBool());
-    QTRY_VERIFY(!SystemColors::isDarkAppearance(QApplication::palette()));
+    ASSERT_EVENTUALLY(!SystemColors::isDarkAppearance(QApplication::palette()));
 
     // Moving the selection with the keyboard only previews; Apply makes it current.
     list->setCurrentRow(0);
@@ -387,7 +388,7 @@ TEST(SettingsWindow, preferencesOpensItAndThemesChangeTheRunningEditor) {
     EXPECT_EQ(UserDefaults::standard().string("selectedTheme"), "GitHub Light");
     EXPECT_EQ(window.workbench()->palette().color(QPalette::Window),
               EditorTheme::githubLight().backgroundColor.toQColor());
-    QTRY_VERIFY(!SystemColors::isDarkAppearance(QApplication::palette()));
+    ASSERT_EVENTUALLY(!SystemColors::isDarkAppearance(QApplication::palette()));
 
     // The stored minimap setting does not reach the editor.
     view->setCurrentIndex(1);

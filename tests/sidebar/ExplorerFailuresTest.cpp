@@ -2,6 +2,7 @@
 // the system's own reason.
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "Eventually.h"
 #include "NoPanels.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
@@ -48,7 +49,7 @@ struct Explorer {
     // Opens `folder` as the project and waits until its listing is done.
     void openProject(const QString& folder) {
         state.setCurrentProject(QUrl::fromLocalFile(folder));
-        QTRY_COMPARE(tree()->model()->pendingListings(), 0);
+        ASSERT_EVENTUALLY_EQ(tree()->model()->pendingListings(), 0);
     }
     int rowOf(const QString& name) const {
         FileTreeModel* model = tree()->model();
@@ -92,7 +93,7 @@ TEST(ExplorerFailures, aLinkLoopSaysSoAsProjectAndAsAFileToOpen) {
                      [&](const UserNotice& notice) { notices << notice; });
     ASSERT_GE(e.rowOf("loop"), 0);
     e.state.openFile(QUrl::fromLocalFile(folder + "/loop"));
-    QTRY_COMPARE(notices.size(), 1);
+    ASSERT_EVENTUALLY_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].message.contains(reason(ELOOP))) << notices[0].message.toStdString();
     EXPECT_FALSE(notices[0].message.contains("doesn’t exist"));
 

@@ -1,6 +1,7 @@
 // The project search over a real folder: what is read, what is skipped, and the order
 // in which hits arrive.
 #include "Features/ProjectSearch/ProjectSearch.h"
+#include "Eventually.h"
 #include "Features/ProjectSearch/FileSearch.h"
 #include "Features/ProjectSearch/HitStore.h"
 #include "Features/ProjectSearch/ProjectWalker.h"
@@ -182,7 +183,7 @@ TEST(ProjectSearch, cancelStopsDeliveriesAndANewSearchReplacesTheOld) {
     });
     QSignalSpy finished(&search, &ProjectSearch::finished);
     search.start(dir.path(), "needle", 4);
-    QTRY_VERIFY(!search.isRunning());
+    ASSERT_EVENTUALLY(!search.isRunning());
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 5);
     EXPECT_EQ(finished.count(), 0);

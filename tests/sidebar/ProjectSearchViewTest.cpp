@@ -3,6 +3,7 @@
 #include "Views/Sidebar/ProjectSearchView.h"
 #include "App/AppState.h"
 #include "App/FilePanels.h"
+#include "Eventually.h"
 #include "Features/ProjectSearch/HitStore.h"
 #include "Features/ProjectSearch/LineSearch.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
@@ -69,14 +70,14 @@ TEST(ProjectSearchView, saysItIsSearchingUntilTheSearchEndsAndNoResultsOnlyAfter
         EXPECT_TRUE(f.view.searchingLabel()->isVisible());
         EXPECT_EQ(f.view.searchingLabel()->text(), "Searching…");
         EXPECT_FALSE(f.saysNoResults());
-        QTRY_VERIFY(!f.view.search()->isRunning());
+        ASSERT_EVENTUALLY(!f.view.search()->isRunning());
         EXPECT_FALSE(f.view.searchingLabel()->isVisible());
     }
     EXPECT_EQ(f.view.results()->rowCount(), 1);
     EXPECT_TRUE(f.view.list()->isVisible());
 
     f.search("nothing-like-this");
-    QTRY_VERIFY(!f.view.search()->isRunning());
+    ASSERT_EVENTUALLY(!f.view.search()->isRunning());
     EXPECT_TRUE(f.saysNoResults());
 
     // Taken off screen while running: it stops, and says nothing is going on.
@@ -98,7 +99,7 @@ TEST(ProjectSearchView, aHitInAFileWhoseNameIsNotUtf8OpensThatFile) {
     writeFile(f.project + u"/caf\uFFFD.txt"_qs, "the needle in the wrong file\n");
 
     f.search("latin-1");
-    QTRY_VERIFY(!f.view.search()->isRunning());
+    ASSERT_EVENTUALLY(!f.view.search()->isRunning());
     ASSERT_EQ(f.view.results()->rowCount(), 1);
     const QModelIndex hit = f.view.results()->index(0);
     EXPECT_EQ(hit.data(SearchResultsModel::FileNameRole).toString(), u"caf\uFFFD.txt"_qs);
@@ -189,7 +190,7 @@ TEST(ProjectSearchView, decodesTheTextsOfThePaintedRowsOnly) {
     const qint64 before = SearchHits::excerptsDecoded();
 
     f.search("needle");
-    QTRY_VERIFY(!f.view.search()->isRunning());
+    ASSERT_EVENTUALLY(!f.view.search()->isRunning());
     ASSERT_EQ(f.view.results()->rowCount(), 20001);
     QScrollBar* bar = f.view.list()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
@@ -228,7 +229,7 @@ TEST(SearchResultList, followsNewRowsWithItsScrollRangeOnceAFrame) {
     }
     EXPECT_LE(rangeChanges, 1);
     const int expected = 2000 * list.rowHeight() - list.viewport()->height();
-    QTRY_COMPARE(bar->maximum(), expected);
+    ASSERT_EVENTUALLY_EQ(bar->maximum(), expected);
     EXPECT_LE(rangeChanges, 2);
 }
 
@@ -265,7 +266,7 @@ TEST(ProjectSearchView, aRowShowsItsMatchWhereverItIsInTheLine) {
         Fixture f;
         writeFile(f.project + "/a.txt", c.line + "\n");
         f.search("needle");
-        QTRY_VERIFY(!f.view.search()->isRunning());
+        ASSERT_EVENTUALLY(!f.view.search()->isRunning());
         ASSERT_EQ(f.view.results()->rowCount(), 1);
         const QModelIndex hit = f.view.results()->index(0);
         const QString shown = SearchResultDelegate::rowText(hit, width);

@@ -1,6 +1,7 @@
 // The sidebar in the real main window: tabs, the Explorer tree over a throw-away
 // repository, the Search tab, and what comes back after hiding the sidebar.
 #include "App/AppState.h"
+#include "Eventually.h"
 #include "Features/ProjectSearch/ProjectSearch.h"
 #include "Features/SourceControl/GitService.h"
 #include "GitWaiting.h"
@@ -168,7 +169,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     EXPECT_FALSE(tree->showsEmptyState());
     EXPECT_EQ(tree->header()->text(), "proj");
-    QTRY_COMPARE(rowNames(*tree->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    ASSERT_EVENTUALLY_EQ(rowNames(*tree->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
     QTest::qWait(50);
     EXPECT_EQ(f.state.git().repoURL(), std::nullopt);
     EXPECT_EQ(badgeOf(*tree->model(), "src"), "");
@@ -183,7 +184,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     tree = f.tree();
     ASSERT_NE(tree, nullptr);
     FileTreeModel& model = *tree->model();
-    QTRY_COMPARE(rowNames(model), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    ASSERT_EVENTUALLY_EQ(rowNames(model), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return badgeOf(model, "src") == "M"; }));
     EXPECT_EQ(badgeOf(model, "alpha.txt"), "U");
     EXPECT_EQ(badgeOf(model, "zeta.txt"), "");
@@ -192,7 +193,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     // A click expands a folder; a click on a file opens it.
     const QModelIndex src = model.index(1, 0);
     clickRow(tree->list(), src);
-    QTRY_COMPARE(rowNames(model, src), QStringList{"main.c"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model, src), QStringList{"main.c"});
     EXPECT_TRUE(tree->list()->isExpanded(src));
     EXPECT_EQ(badgeOf(model, "main.c", src), "M");
     clickRow(tree->list(), model.index(0, 0, src));
@@ -214,8 +215,8 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     QCoreApplication::processEvents();
     EXPECT_EQ(search->results()->rowCount(), 0);
     QTest::keyClick(search->field(), Qt::Key_Return);
-    QTRY_COMPARE(search->results()->rowCount(), 2);
-    QTRY_VERIFY(!search->search()->isRunning());
+    ASSERT_EVENTUALLY_EQ(search->results()->rowCount(), 2);
+    ASSERT_EVENTUALLY(!search->search()->isRunning());
     EXPECT_EQ(search->results()->rowCount(), 2); // the hidden file is not read
     EXPECT_TRUE(search->list()->isVisible());
     QModelIndex alphaHit;
@@ -241,7 +242,7 @@ TEST(Sidebar, endToEndThroughTheTreeTheSearchAndHidingTheSidebar) {
     ASSERT_NE(f.sidebar(), nullptr);
     EXPECT_EQ(f.sidebar()->selectedTab(), SidebarTab::files);
     ASSERT_NE(f.tree(), nullptr);
-    QTRY_COMPARE(rowNames(*f.tree()->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
+    ASSERT_EVENTUALLY_EQ(rowNames(*f.tree()->model()), (QStringList{"Beta", "src", "alpha.txt", "zeta.txt"}));
     QTest::mouseClick(f.sidebar()->tabButton(SidebarTab::search), Qt::LeftButton);
     auto* fresh = qobject_cast<ProjectSearchView*>(f.sidebar()->panel());
     ASSERT_NE(fresh, nullptr);
@@ -266,7 +267,7 @@ TEST(Sidebar, openFolderAndADroppedFolderSetTheProject) {
     QTest::mouseClick(tree->openFolderButton(), Qt::LeftButton);
     EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(chosen));
     EXPECT_EQ(tree->header()->text(), "chosen");
-    QTRY_COMPARE(rowNames(*tree->model()), QStringList{"one.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(*tree->model()), QStringList{"one.txt"});
 
     // A dropped file is refused; a dropped folder becomes the project.
     dropFolder(tree, QUrl::fromLocalFile(chosen + "/one.txt"));
@@ -275,7 +276,7 @@ TEST(Sidebar, openFolderAndADroppedFolderSetTheProject) {
     writeFile(dropped + "/two.txt", "2");
     dropFolder(tree, QUrl::fromLocalFile(dropped));
     EXPECT_EQ(f.state.currentProject(), QUrl::fromLocalFile(dropped));
-    QTRY_COMPARE(rowNames(*tree->model()), QStringList{"two.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(*tree->model()), QStringList{"two.txt"});
 
     f.state.setCurrentProject(std::nullopt);
     EXPECT_TRUE(tree->showsEmptyState());
@@ -314,7 +315,7 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QString fileName = u"caf\uFFFD.txt"_qs;
     const QString dirName = u"dir\uFFFD"_qs;
-    QTRY_COMPARE(rowNames(model), (QStringList{dirName, dirName, fileName, fileName}));
+    ASSERT_EVENTUALLY_EQ(rowNames(model), (QStringList{dirName, dirName, fileName, fileName}));
 
     // Each file row opens its own file.
     QStringList opened;
@@ -339,16 +340,16 @@ TEST(Sidebar, entriesWhoseNamesAreNotUtf8ActOnTheirOwnFiles) {
     ASSERT_GE(realRow, 0);
     const QModelIndex real = model.index(realRow, 0);
     clickRow(tree->list(), real);
-    QTRY_COMPARE(rowNames(model, real), QStringList{"inside-real.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model, real), QStringList{"inside-real.txt"});
     model.reload();
-    QTRY_COMPARE(rowNames(model, model.index(realRow, 0)), QStringList{"inside-real.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model, model.index(realRow, 0)), QStringList{"inside-real.txt"});
     EXPECT_TRUE(model.index(realRow, 0).data(FileTreeModel::ExpandedRole).toBool());
     EXPECT_FALSE(model.index(1 - realRow, 0).data(FileTreeModel::ExpandedRole).toBool());
     EXPECT_EQ(model.rowCount(model.index(1 - realRow, 0)), 0);
 
     // A folder dropped by its real bytes becomes the project.
     dropFolder(tree, PathUtilities::fileURL(project + "/dir\xE9"));
-    QTRY_COMPARE(rowNames(model), QStringList{"inside-real.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model), QStringList{"inside-real.txt"});
 }
 
 // In a real repository, a name that is not UTF-8 and its look-alike named with U+FFFD show
@@ -371,7 +372,7 @@ TEST(Sidebar, gitMarksGoToTheFileWhoseBytesGitNamed) {
     ASSERT_TRUE(gitwait::steps(f.state.git()).open(repo));
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     FileTreeModel& model = *f.tree()->model();
-    QTRY_COMPARE(model.rowCount(), 4);
+    ASSERT_EVENTUALLY_EQ(model.rowCount(), 4);
 
     for (const QByteArray& changed : {latin1, lookAlike}) {
         git(repo, {"checkout", "-q", "--", "."});
@@ -407,29 +408,29 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     f.state.setCurrentProject(QUrl::fromLocalFile(b));
     FileTreeModel& model = *f.tree()->model();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"from-b.txt"});
     EXPECT_EQ(f.tree()->header()->text(), "b");
 
     f.state.setCurrentProject(QUrl::fromLocalFile(a));
-    QTRY_COMPARE(rowNames(model), (QStringList{"sub", "from-a.txt"}));
+    ASSERT_EVENTUALLY_EQ(rowNames(model), (QStringList{"sub", "from-a.txt"}));
     clickRow(f.tree()->list(), model.index(0, 0));
-    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
     // A refresh builds every row anew; a folder that was expanded comes back expanded and
     // reads its children at once.
     writeFile(a + "/sub/added.txt", "n");
     QTest::mouseClick(f.tree()->refreshButton(), Qt::LeftButton);
-    QTRY_COMPARE(rowNames(model, model.index(0, 0)), (QStringList{"added.txt", "inner.txt"}));
+    ASSERT_EVENTUALLY_EQ(rowNames(model, model.index(0, 0)), (QStringList{"added.txt", "inner.txt"}));
     EXPECT_TRUE(f.tree()->list()->isExpanded(model.index(0, 0)));
     ASSERT_TRUE(QFile::remove(a + "/sub/added.txt"));
     // An expanded folder that vanishes keeps its rows and says why.
     f.tree()->list()->collapse(model.index(0, 0));
     clickRow(f.tree()->list(), model.index(0, 0));
-    QTRY_COMPARE(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
+    ASSERT_EVENTUALLY_EQ(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
     f.tree()->list()->collapse(model.index(0, 0));
     ASSERT_TRUE(QDir(a + "/sub").removeRecursively());
     clickRow(f.tree()->list(), model.index(0, 0));
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].startsWith("Error loading children: ")) << printed[0].toStdString();
     EXPECT_EQ(rowNames(model, model.index(0, 0)), QStringList{"inner.txt"});
@@ -438,7 +439,7 @@ TEST(Sidebar, aFailedListingIsPrintedAndKeepsTheListAndOnlyTheNewestRootLands) {
     ASSERT_TRUE(QDir(a).removeRecursively());
     writeFile(a, "now a file");
     QTest::mouseClick(f.tree()->refreshButton(), Qt::LeftButton);
-    QTRY_COMPARE(printed.size(), 2);
+    ASSERT_EVENTUALLY_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[1].startsWith("Error loading files: ")) << printed[1].toStdString();
     EXPECT_EQ(rowNames(model), (QStringList{"sub", "from-a.txt"}));
     Console::setSink({});
@@ -468,7 +469,7 @@ TEST(Sidebar, aStatusChangeWorksOutTheMarksOfTheRowsOnScreenOnly) {
     ASSERT_TRUE(gitwait::steps(f.state.git()).open(repo));
     f.state.setCurrentProject(QUrl::fromLocalFile(repo));
     FileTreeModel& model = *f.tree()->model();
-    QTRY_COMPARE(model.rowCount(), 2000);
+    ASSERT_EVENTUALLY_EQ(model.rowCount(), 2000);
 
     BadgeCounter counter;
     counter.setSourceModel(&model);
@@ -520,7 +521,7 @@ TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWa
                      });
 
     f.state.setCurrentProject(QUrl::fromLocalFile(big));
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
     ASSERT_EQ(model.rowCount(), files + 1);
     ASSERT_EQ(handovers.size(), 3u);
     for (size_t i = 0; i < handovers.size(); ++i) {
@@ -532,14 +533,14 @@ TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWa
               QStringLiteral("f%1.txt").arg(files - 1, 6, 10, QLatin1Char('0')));
     EXPECT_EQ(f.tree()->list()->model()->rowCount(), files + 1);
     f.tree()->list()->expand(model.index(0, 0));
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
 
     // A refresh while a listing is being handed over: that one stops, only the newest rows
     // are shown, each once, and the expanded folder comes back expanded.
     afterFirstHandover = [&] { f.tree()->refreshButton()->click(); };
     f.tree()->refreshButton()->click();
-    QTRY_VERIFY(!afterFirstHandover);
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY(!afterFirstHandover);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
     ASSERT_EQ(model.rowCount(), files + 1);
     const QStringList names = rowNames(model);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), files + 1);
@@ -548,8 +549,8 @@ TEST(Sidebar, aBigFolderReachesTheListInBoundedBatchesAndAnOldListingStopsHalfWa
     // Another project while the big one is being handed over: none of the big one stays.
     afterFirstHandover = [&] { f.state.setCurrentProject(QUrl::fromLocalFile(small)); };
     f.tree()->refreshButton()->click();
-    QTRY_VERIFY(!afterFirstHandover);
-    QTRY_COMPARE(model.pendingListings(), 0);
+    ASSERT_EVENTUALLY(!afterFirstHandover);
+    ASSERT_EVENTUALLY_EQ(model.pendingListings(), 0);
     EXPECT_EQ(rowNames(model), QStringList{"only.txt"});
 }
 

@@ -2,6 +2,7 @@
 // the prompt, exit, and a terminal that outlives hiding the panel or leaving its tab.
 #include "Views/Terminal/TerminalView.h"
 #include "App/AppState.h"
+#include "Eventually.h"
 #include "QtPrinters.h"
 #include "TerminalFixture.h"
 #include "Views/BottomPanel/BottomPanel.h"
@@ -346,7 +347,7 @@ TEST(TerminalView, recallingACommandRedrawsOnlyTheCommandLine) {
         painted.height = 0;
         QTest::keyClick(&t.view, step.key);
         EXPECT_EQ(t.view.currentCommand(), step.command);
-        QTRY_VERIFY(painted.height > 0);
+        ASSERT_EVENTUALLY(painted.height > 0);
         QTest::qWait(20);
         EXPECT_LE(painted.height, 2 * line) << step.command;
     }

@@ -1,6 +1,7 @@
 #include "Core/Editor/ThemeManager.h"
 #include "Core/Editor/ThemeAppearance.h"
 #include "Core/Editor/ThemeFolder.h"
+#include "Eventually.h"
 #include "Services/AppPaths.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
@@ -60,7 +61,7 @@ bool applicationLooksDark() {
 }
 
 void waitForAppearance(bool dark) {
-    QTRY_COMPARE(applicationLooksDark(), dark);
+    ASSERT_EVENTUALLY_EQ(applicationLooksDark(), dark);
     const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_TRUE(style);
     EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
@@ -159,13 +160,15 @@ TEST(ThemeManager, unusableThemeFilesAreSaidInTheWindowOncePerFile) {
     setup.write("broken.json", "{\"name\": ");
     setup.write("dracula.json", customTheme("Dracula"));
     setup.write("good.json", customTheme("Good"));
+    // Notices queued by the managers of earlier tests go out before this one listens.
+    QCoreApplication::processEvents();
     QList<UserNotice> notices;
     QObject context;
     QObject::connect(&UserNotices::shared(), &UserNotices::posted, &context,
                      [&](const UserNotice& notice) { notices << notice; });
     auto manager = setup.start();
     EXPECT_TRUE(notices.isEmpty()); // not before the event loop runs
-    QTRY_COMPARE(notices.size(), 2);
+    ASSERT_EVENTUALLY_EQ(notices.size(), 2);
     for (const UserNotice& notice : notices)
         EXPECT_EQ(notice.title, "A custom theme couldn’t be loaded.");
     EXPECT_TRUE(notices[0].message.startsWith("broken.json: not valid JSON"))

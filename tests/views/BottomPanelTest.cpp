@@ -2,6 +2,7 @@
 // run's first message reaching a view that was created in the same turn.
 #include "Views/BottomPanel/BottomPanel.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Services/NotificationHub.h"
 #include "TestState.h"
 #include "Views/BottomPanel/OutputView.h"
@@ -76,8 +77,8 @@ TEST(OutputView, scrollsToTheEndOnEveryAppendEvenWhenScrolledUp) {
     for (int i = 0; i < 200; ++i)
         view.append(QStringLiteral("line %1\n").arg(i));
     QScrollBar* bar = view.textView()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
-    QTRY_COMPARE(bar->value(), bar->maximum());
+    ASSERT_EVENTUALLY(bar->maximum() > 0);
+    ASSERT_EVENTUALLY_EQ(bar->value(), bar->maximum());
 
     // Scrolled up: new output still brings the end into view.
     bar->setValue(0);

@@ -1,5 +1,6 @@
 // A clone made through the main window's dialog becomes the project: the file tree, the
 // source-control panel and the status bar's branch all show it, and stay on it.
+#include "Eventually.h"
 #include "Features/SourceControl/GitService.h"
 #include "TestRepo.h"
 #include "TestState.h"
@@ -45,7 +46,7 @@ TEST(CloneOpensProject, mendTheClonedFolderBecomesTheProjectEverywhere) {
     auto* status = qobject_cast<StatusBarView*>(window.workbench()->statusBar());
     ASSERT_NE(sidebar, nullptr);
     ASSERT_NE(status, nullptr);
-    QTRY_COMPARE(status->branchItem()->text(), "main");
+    ASSERT_EVENTUALLY_EQ(status->branchItem()->text(), "main");
 
     const QString parent = kelvotest::newFolder("clones");
     CloneDialog::setFolderPicker([parent](QWidget*) { return std::optional<QString>(parent); });
@@ -61,17 +62,17 @@ TEST(CloneOpensProject, mendTheClonedFolderBecomesTheProjectEverywhere) {
     dialog->cloneButton()->click();
 
     const QString clone = QDir(parent).filePath(name);
-    QTRY_COMPARE_WITH_TIMEOUT(t.state.currentProject(), std::optional<QUrl>(QUrl::fromLocalFile(clone)),
-                              20000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(20000, t.state.currentProject(),
+                                std::optional<QUrl>(QUrl::fromLocalFile(clone)));
     CloneDialog::setFolderPicker({});
     EXPECT_EQ(t.state.git().repoURL(), clone);
-    QTRY_COMPARE(status->branchItem()->text(), "trunk");
+    ASSERT_EVENTUALLY_EQ(status->branchItem()->text(), "trunk");
     auto* tree = sidebar->panel()->findChild<FileTreeView*>();
     if (!tree) // the sidebar's panel may be the tree itself
         tree = qobject_cast<FileTreeView*>(sidebar->panel());
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->model()->root(), clone);
-    QTRY_COMPARE(window.cloneSheet(), nullptr); // the sheet closes after its success line
+    ASSERT_EVENTUALLY_EQ(window.cloneSheet(), nullptr); // the sheet closes after its success line
 
     // Visiting the Explorer and coming back keeps the panel on the clone.
     sidebar->setSelectedTab(SidebarTab::sourceControl);

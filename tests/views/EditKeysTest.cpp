@@ -1,6 +1,7 @@
 // The Edit menu owns Ctrl+C, Ctrl+A, Ctrl+X, Ctrl+V and Ctrl+Z: pressed on the focused view
 // of the real window, they reach that view whatever it is (Output, Terminal, Problems, the
 // diff viewer, a list), so nobody pastes an old clipboard because Copy silently did nothing.
+#include "Eventually.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/SourceControl/DiffDocument.h"
 #include "Features/Terminal/TerminalSession.h"
@@ -53,7 +54,7 @@ TEST(EditKeys, copyAndSelectAllInTheOutputTab) {
     NotificationHub::shared().post(NotificationName::codeOutput, QStringLiteral("first\nsecond\n"));
     auto* output = w.window.findChild<OutputTextView*>();
     ASSERT_NE(output, nullptr);
-    QTRY_COMPARE(output->toPlainText(), QString("first\nsecond\n"));
+    ASSERT_EVENTUALLY_EQ(output->toPlainText(), QString("first\nsecond\n"));
     ASSERT_TRUE(w.focus(output));
 
     Window::press(output, Qt::Key_C); // nothing selected: the clipboard keeps what it had
@@ -89,7 +90,7 @@ TEST(EditKeys, theTerminalCopiesEverythingAndCutsOnlyTheCommand) {
     w.t.state.setBottomPanelTab(BottomPanelTab::terminal);
     auto* terminal = w.window.findChild<TerminalTextView*>();
     ASSERT_NE(terminal, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(terminal->toPlainText().endsWith(" $ "), 10000);
+    ASSERT_EVENTUALLY_WITHIN(10000, terminal->toPlainText().endsWith(" $ "));
     const QString transcript = terminal->toPlainText();
     ASSERT_TRUE(w.focus(terminal));
     QTest::keyClicks(terminal, "echo one");
@@ -133,7 +134,7 @@ TEST(EditKeys, copyTheSelectedRowOfTheFileTree) {
     w.t.state.setCurrentProject(QUrl::fromLocalFile(project));
     auto* tree = w.window.findChild<QAbstractItemView*>("fileTreeList");
     ASSERT_NE(tree, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(tree->model() && tree->model()->rowCount() >= 2, 10000);
+    ASSERT_EVENTUALLY_WITHIN(10000, tree->model() && tree->model()->rowCount() >= 2);
     QModelIndex beta;
     for (int row = 0; row < tree->model()->rowCount(); ++row)
         if (tree->model()->index(row, 0).data().toString() == "beta.txt")

@@ -3,6 +3,7 @@
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Eventually.h"
 #include "TestState.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainMenu.h"
@@ -42,7 +43,7 @@ TEST_P(NewDocumentFocus, typedKeysLandInTheNewDocument) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     GetParam().bringUp(t, window);
     ASSERT_NE(t.state.currentDocument(), nullptr);
-    QTRY_VERIFY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "hi");
     EXPECT_TRUE(t.state.currentDocument()->content().startsWith("hi"));
 }
@@ -82,7 +83,7 @@ TEST(ExplorerFocus, aClickOnAFileLeavesTheKeyboardWhereItWas) {
     t.state.setCurrentProject(QUrl::fromLocalFile(t.dir.path() + "/proj"));
     auto* tree = window.findChild<FileTreeView*>();
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 1; }));
+    ASSERT_EVENTUALLY_EQ(tree->model()->rowCount(), 1);
     // The keyboard is on a button beside the list (the welcome page's buttons go away as the
     // document opens).
     auto* sideButton = tree->findChild<QToolButton*>();
@@ -140,7 +141,7 @@ TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
     }
     QTest::qWait(200); // the Explorer lists its folder
     t.state.openFile(file);
-    QTRY_VERIFY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
     QWidget* editor = QApplication::focusWidget();
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");

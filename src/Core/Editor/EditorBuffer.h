@@ -40,7 +40,9 @@ public:
     const QString& loadingDocumentText();
     static constexpr qsizetype partedLoadLength = 1024 * 1024;
     static constexpr qsizetype firstPartLength = 64 * 1024;
-    static constexpr qsizetype partLength = 256 * 1024;
+    // A part costs the window about its length in layout work: small enough to keep each
+    // turn short.
+    static constexpr qsizetype partLength = 64 * 1024;
 
     // Gives the text a fresh layout (its colours go with the old one).
     void renewLayout();

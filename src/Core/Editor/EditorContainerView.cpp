@@ -5,14 +5,9 @@
 #include "EditorGeometry.h"
 #include "EditorMinimapView.h"
 #include "EditorTextView.h"
-#include "FoldDetectors.h"
-#include "Services/BackgroundWork.h"
 #include "Services/NotificationHub.h"
 #include "SimpleLineNumberView.h"
 #include "Style/Fonts.h"
-
-#include "ColourDiff.h"
-#include "Core/Syntax/SyntaxColoring.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,12 +15,12 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <climits>
 
 EditorContainerView::EditorContainerView(QWidget* parent)
     : QWidget(parent), m_textView(new EditorTextView(this)), m_lineNumberView(new SimpleLineNumberView(this)),
-      m_minimapView(new EditorMinimapView(this)), m_folding(new CodeFoldingManager(nullptr, this)) {
+      m_minimapView(new EditorMinimapView(this)), m_colouring(m_textView, m_minimapView),
+      m_folding(new CodeFoldingManager(nullptr, this)) {
     // The gutter, the text and the minimap, left to right; the container lays them out.
     m_lineNumberView->lower();
     m_textView->setFont(Fonts::monospaced(14));
@@ -46,13 +41,11 @@ EditorContainerView::EditorContainerView(QWidget* parent)
     };
     // A long text's minimap bars are drawn by the pass, on its worker.
     m_minimapView->onBarsWanted = [self] {
-        if (self && self->m_buffer && !self->isDeferredPassPending())
-            self->debouncedHighlight();
+        if (self)
+            self->m_colouring.barsWanted();
     };
-
-    m_deferredPass.setSingleShot(true);
-    m_deferredPass.setInterval(deferredPassDelay);
-    connect(&m_deferredPass, &QTimer::timeout, this, &EditorContainerView::debouncedHighlight);
+    m_colouring.onFoldRegions = [this](const FoldableRegions& regions) { takeFoldRegions(regions); };
+    m_colouring.onGutterChanged = [this] { m_lineNumberView->update(); };
 
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &EditorContainerView::selectionMoved);
     connect(m_textView, &QPlainTextEdit::selectionChanged, this, &EditorContainerView::selectionMoved);
@@ -169,12 +162,9 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         connect(m_buffer, &EditorBuffer::loaded, this, &EditorContainerView::bufferLoaded),
     };
     m_lineCount = text->blockCount();
-    // Lines edited while the buffer was away may still wait for their colours.
-    m_touchedLinesUncoloured = m_buffer->needsWholeColouring();
-    ensureColoured();
+    m_colouring.show(m_buffer, m_language);
     detectFoldRegions();
-    if (m_buffer->needsWholeColouring() && !passRunningForThisText())
-        m_deferredPass.start();
+    m_colouring.startPassForWaitingEdits();
     m_minimapView->textReplaced();
     if (gutterWidth() != m_gutterWidth)
         relayout();
@@ -183,14 +173,10 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
 }
 
 void EditorContainerView::leaveBuffer() {
-    abandonPendingApply();
+    m_colouring.leave();
     for (const auto& connection : std::as_const(m_bufferConnections))
         disconnect(connection);
     m_bufferConnections.clear();
-    m_deferredPass.stop();
-    ++m_passGeneration;
-    m_regionsAfterLoad.reset();
-    m_prefix = {};
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
@@ -203,7 +189,7 @@ void EditorContainerView::leaveBuffer() {
 void EditorContainerView::setCurrentLanguage(Language language) {
     m_language = language;
     m_minimapView->language = language;
-    colourWholeText();
+    m_colouring.setLanguage(language);
     detectFoldRegions();
     m_lineNumberView->update();
     m_minimapView->update();
@@ -220,6 +206,7 @@ void EditorContainerView::setShowMinimap(bool show) {
     if (show == m_showMinimap)
         return;
     m_showMinimap = show;
+    m_colouring.setShowMinimap(show);
     relayout();
 }
 
@@ -255,7 +242,7 @@ void EditorContainerView::setText(const QString& text) {
     m_lineCount = m_buffer->textDocument()->blockCount();
     keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
-    colourWholeText();
+    m_colouring.colourWholeText();
     detectFoldRegions();
     relayout();
 }
@@ -265,15 +252,15 @@ QString EditorContainerView::getText() const {
 }
 
 void EditorContainerView::setTheme(const EditorTheme& theme) {
-    if (theme != m_highlighter.theme()) {
-        m_highlighter.setTheme(theme);
+    if (theme != m_colouring.highlighter().theme()) {
+        m_colouring.highlighter().setTheme(theme);
         applyThemeColours();
     }
-    ensureColoured();
+    m_colouring.ensureColoured();
 }
 
 void EditorContainerView::applyThemeColours() {
-    const EditorTheme& theme = m_highlighter.theme();
+    const EditorTheme& theme = m_colouring.highlighter().theme();
     m_textView->applyTheme(theme);
     m_lineNumberView->backgroundColor = theme.gutterColor.toQColor();
     m_lineNumberView->textColor = theme.lineNumberColor.toQColor();
@@ -358,10 +345,9 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
     const int lastBlock = text->findBlock(std::clamp(position + charsAdded, 0, last)).blockNumber();
     // Colouring the touched lines now, while the document still reports this change, lets
     // the layout lay them out once with their colours.
-    colourTouchedLines(firstBlock, lastBlock);
+    m_colouring.colourTouchedLines(firstBlock, lastBlock);
     keepLongLineLayouts(firstBlock, lastBlock);
     m_buffer->noteEdit(position, charsRemoved, charsAdded);
-    ++m_passGeneration;
     // Undo and redo place the caret only after the change is reported.
     if (!m_folding->foldedRegionStartLines().isEmpty())
         queueCaretCheck();
@@ -374,7 +360,7 @@ void EditorContainerView::textEdited(int position, int charsRemoved, int charsAd
         if (gutterWidth() != m_gutterWidth)
             relayout(); // the numbers got a digit more or less
     }
-    m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
+    m_colouring.edited();
 }
 
 void EditorContainerView::bufferLoaded() {
@@ -384,16 +370,8 @@ void EditorContainerView::bufferLoaded() {
     m_lineCount = m_buffer->textDocument()->blockCount();
     keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
-    // The whole-text pass started with the load: its colours (or the pass, still running)
-    // serve the whole text.
-    if (m_buffer->spansCurrent || passRunningForThisText()) {
-        if (m_regionsAfterLoad)
-            takeFoldRegions(*m_regionsAfterLoad);
-    } else {
-        colourWholeText();
+    if (m_colouring.textLoaded())
         detectFoldRegions();
-    }
-    m_regionsAfterLoad.reset();
     if (gutterWidth() != m_gutterWidth)
         relayout();
     scrolled();
@@ -442,314 +420,14 @@ void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
     }
 }
 
-void EditorContainerView::colourTouchedLines(int firstBlock, int lastBlock) {
-    if (!m_buffer)
-        return;
-    if (lastBlock - firstBlock >= touchedColouringLimit) {
-        // An edit over many lines (Replace All, its undo): colouring them all here would
-        // hold the window for the whole text's colouring and give every line a layout. The
-        // lines on screen get their colours now, the others from the pass the edit starts.
-        const auto [top, bottom] = blocksOnScreen();
-        firstBlock = std::max(firstBlock, top - colouredMargin);
-        lastBlock = std::min(lastBlock, bottom + colouredMargin);
-        m_touchedLinesUncoloured = true;
-    }
-    m_highlighter.highlightBlocks(m_buffer->textDocument(), m_language, firstBlock, lastBlock);
-}
-
-struct EditorContainerView::PassResult {
-    quint64 generation = 0;
-    qsizetype length = 0;
-    HighlightSpans spans;
-    FoldableRegions regions;
-    ColourDiff::Range changed;
-    QImage bars; // the minimap's, for a long text
-    EditorMinimapView::BarsKey barsKey;
-    qsizetype barsLineCount = 0;
-};
-
-void EditorContainerView::startDeferredPassNow() {
-    if (m_buffer && m_buffer->isLoading())
-        m_buffer->finishLoading(); // which starts the pass
-    if (!m_deferredPass.isActive())
-        return;
-    m_deferredPass.stop();
-    debouncedHighlight();
-}
-
-void EditorContainerView::debouncedHighlight() {
-    // A text still loading is coloured as a whole at once: its text is whole from the start.
-    if (!m_buffer)
-        return;
-    // The rules run over a snapshot on a worker thread.
-    const QString text = documentText();
-    const Language language = m_language;
-    const HighlightSpans before = m_buffer->colouredSpans;
-    const qsizetype beforeLength = m_buffer->colouredLength;
-    const quint64 generation = m_passGeneration;
-    const bool bars = m_showMinimap && m_minimapView->wantsRenderedBars();
-    const EditorMinimapView::BarsKey barsKey = m_minimapView->barsKey();
-    // The bars count the user's lines: a text still loading gives its own (no pieces in it);
-    // the document's text says which of its breaks part the pieces of a long line.
-    QString barsText = text;
-    std::vector<LineBreakKind> barsBreakKinds;
-    if (bars && m_buffer->isLoading())
-        barsText = m_buffer->text();
-    else if (bars && m_buffer->mirror().pieceBreakCount() > 0)
-        barsBreakKinds = m_buffer->mirror().breakKinds();
-    const QPointer<EditorContainerView> self(this);
-    ++m_passesInFlight;
-    m_startedPassGeneration = generation;
-    QThreadPool::globalInstance()->start([=] {
-        auto result = std::make_shared<PassResult>();
-        result->generation = generation;
-        result->length = text.size();
-        result->spans = SyntaxColoring::highlight(text, language);
-        result->regions = FoldDetectors::detect(text, language);
-        result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
-        if (bars) {
-            result->barsKey = barsKey;
-            result->bars =
-                EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
-        }
-        BackgroundWork::toMainThread([self, result] {
-            if (self)
-                self->finishDeferredPass(*result);
-        });
-    });
-}
-
-void EditorContainerView::finishDeferredPass(const PassResult& result) {
-    --m_passesInFlight;
-    // A change since the snapshot makes the result stale; that change asked for a new pass.
-    if (!m_buffer || result.generation != m_passGeneration)
-        return;
-    QTextDocument* text = m_buffer->textDocument();
-    QList<std::pair<int, int>> blocks;
-    auto add = [&](qsizetype from, qsizetype to) {
-        if (from < 0 || to < from)
-            return;
-        const int first = text->findBlock(int(from)).blockNumber();
-        const int last = text->findBlock(int(std::max(from, to - 1))).blockNumber();
-        blocks.append({std::max(first, 0), last < 0 ? text->blockCount() - 1 : last});
-    };
-    // Only where the whole-text colours moved, and where edits coloured line by line.
-    if (!result.changed.isEmpty())
-        add(result.changed.from, result.changed.to);
-    if (m_buffer->needsWholeColouring())
-        add(m_buffer->editedFrom, m_buffer->editedTo);
-    if (m_buffer->isLoading())
-        m_regionsAfterLoad = result.regions; // lines beyond the part in so far have no block yet
-    else
-        takeFoldRegions(result.regions);
-    m_lineNumberView->update();
-    if (!result.bars.isNull())
-        m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
-    if (coloursOnScreenOnly()) {
-        m_buffer->colouredSpans = result.spans;
-        m_buffer->colouredLength = int(result.length);
-        m_buffer->spansCurrent = true;
-        m_buffer->clearEdits();
-        colourVisibleBlocks();
-        return;
-    }
-
-    // Colours are applied a slice of lines per event-loop turn, the lines on screen first, so
-    // a long text is drawn and answers keys while the rest is coloured.
-    auto apply = std::make_shared<PendingApply>();
-    apply->buffer = m_buffer;
-    apply->generation = m_passGeneration;
-    apply->spans = result.spans;
-    apply->length = result.length;
-    const int visible = m_textView->firstVisibleBlock().blockNumber();
-    for (const auto& [first, last] : std::as_const(blocks)) {
-        if (visible >= first && visible <= last) {
-            const int end = std::min(last, visible + applySliceLines);
-            apply->blocks.append({visible, end});
-            if (visible > first)
-                apply->blocks.append({first, visible - 1});
-            if (end < last)
-                apply->blocks.append({end + 1, last});
-        } else {
-            apply->blocks.append({first, last});
-        }
-    }
-    m_pendingApply = apply;
-    applySlice();
-}
-
-void EditorContainerView::applySlice() {
-    const std::shared_ptr<PendingApply> apply = m_pendingApply;
-    if (!apply)
-        return;
-    if (apply->buffer != m_buffer || apply->generation != m_passGeneration) {
-        // Overtaken by an edit or another text: what is left is coloured by the next pass.
-        abandonPendingApply();
-        return;
-    }
-    QTextDocument* text = m_buffer->textDocument();
-    int budget = applySliceLines;
-    while (budget > 0 && !apply->blocks.isEmpty()) {
-        auto& [first, last] = apply->blocks.first();
-        const int end = std::min(last, first + budget - 1);
-        m_highlighter.apply(text, apply->spans, first, end);
-        budget -= end - first + 1;
-        if (end >= last)
-            apply->blocks.removeFirst();
-        else
-            first = end + 1;
-    }
-    if (!apply->blocks.isEmpty()) {
-        QTimer::singleShot(0, this, &EditorContainerView::applySlice);
-        return;
-    }
-    m_pendingApply.reset();
-    m_buffer->colouredSpans = apply->spans;
-    m_buffer->colouredLength = int(apply->length);
-    m_buffer->clearEdits();
-    m_touchedLinesUncoloured = false;
-    m_lineNumberView->update();
-}
-
-bool EditorContainerView::passRunningForThisText() const {
-    return m_passesInFlight > 0 && m_startedPassGeneration == m_passGeneration;
-}
-
-bool EditorContainerView::coloursOnScreenOnly() const {
-    return m_buffer &&
-           (m_buffer->isLoading() || m_buffer->textDocument()->characterCount() > synchronousColouringLimit);
-}
-
-void EditorContainerView::colourVisibleBlocks(bool recolour) {
-    if (!m_buffer || (!coloursOnScreenOnly() && !m_touchedLinesUncoloured))
-        return;
-    QTextDocument* text = m_buffer->textDocument();
-    const auto [first, last] = blocksOnScreen();
-    // New colours are no edit: the mirror need not look at them (it may be paused already,
-    // in the middle of a load).
-    const bool wasPaused = m_buffer->mirror().isPaused();
-    m_buffer->mirror().setPaused(true);
-    if (m_buffer->spansCurrent) {
-        m_highlighter.apply(text, m_buffer->colouredSpans, first - colouredMargin, last + colouredMargin);
-    } else if (recolour || hasUncolouredLine(first, last)) {
-        // Without whole-text colours of today's text (their pass on its way), lines that
-        // come on screen uncoloured get the whole-text colours of the text up to them. (Lines
-        // coloured before an edit keep theirs until the pass is back.)
-        // The lines below the screen too: a view that grows shows them without a scroll.
-        const int lastWanted = std::min(last + colouredMargin, text->blockCount() - 1);
-        const QTextBlock lastBlock = text->findBlockByNumber(lastWanted);
-        const qsizetype end = lastBlock.position() + lastBlock.length();
-        if (m_prefix.generation != m_passGeneration || m_prefix.language != m_language ||
-            m_prefix.buffer != m_buffer)
-            m_prefix = {m_buffer, m_passGeneration, m_language, 0, false, {}};
-        if (end > m_prefix.end && !m_prefix.whole && end <= exactColouringLimit) {
-            // Twice as far as the last time, so paging down costs no more than one go.
-            const QString whole = documentText();
-            m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), whole.size());
-            m_prefix.whole = m_prefix.end == whole.size();
-            m_prefix.spans = SyntaxColoring::highlightPrefix(whole, m_language, m_prefix.end);
-            ++m_prefixRuns;
-        }
-        // Beyond the limit the lines wait for the pass, which is on its way.
-        if (end <= m_prefix.end || m_prefix.whole)
-            m_highlighter.apply(text, m_prefix.spans, first, lastWanted);
-    }
-    m_buffer->mirror().setPaused(wasPaused);
-}
-
-bool EditorContainerView::hasUncolouredLine(int firstBlock, int lastBlock) const {
-    // A coloured line has at least one format range (text no rule matched has one too).
-    for (QTextBlock block = m_buffer->textDocument()->findBlockByNumber(std::max(firstBlock, 0));
-         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
-        if (block.length() > 1 && block.layout()->formats().isEmpty())
-            return true;
-    }
-    return false;
-}
-
-std::pair<int, int> EditorContainerView::blocksOnScreen() const {
-    // Blocks, not rows: a wrapped line only makes the range reach further than needed.
-    const double rowHeight = QFontMetricsF(m_textView->document()->defaultFont()).lineSpacing();
-    const int rows = rowHeight > 0 ? int(m_textView->viewport()->height() / rowHeight) + 2 : 64;
-    const int first = m_textView->firstVisibleBlock().blockNumber();
-    return {first, first + rows};
-}
-
-void EditorContainerView::abandonPendingApply() {
-    const std::shared_ptr<PendingApply> apply = std::move(m_pendingApply);
-    m_pendingApply.reset();
-    if (apply && apply->buffer) {
-        // Some lines have the new colours, some not: the next pass looks at every line.
-        apply->buffer->editedFrom = 0;
-        apply->buffer->editedTo = std::max(apply->buffer->textDocument()->characterCount() - 1, 0);
-    }
-}
-
-void EditorContainerView::colourWholeText() {
-    if (!m_buffer)
-        return;
-    // The colours are whole after this, but a pending pass also had the fold regions of the
-    // edits to find: it starts again rather than being dropped.
-    const bool passPending = isDeferredPassPending();
-    ++m_passGeneration;
-    m_deferredPass.stop();
-    QTextDocument* text = m_buffer->textDocument();
-    if (coloursOnScreenOnly()) {
-        // A long text is shown before it is coloured as a whole: the lines on screen get
-        // their colours now, the whole text (and its fold regions) on a worker at once.
-        m_buffer->spansCurrent = false;
-        m_buffer->colouredSpans.clear();
-        m_buffer->colouredLength = 0;
-        m_buffer->colouredTheme = m_highlighter.theme();
-        m_buffer->colouredLanguage = m_language;
-        m_buffer->editedFrom = 0;
-        m_buffer->editedTo = text->characterCount() - 1;
-        colourVisibleBlocks(true);
-        m_lineNumberView->update();
-        debouncedHighlight();
-        return;
-    }
-    const QString snapshot = documentText();
-    m_buffer->colouredSpans = SyntaxColoring::highlight(snapshot, m_language);
-    m_buffer->colouredLength = int(snapshot.size());
-    m_highlighter.apply(text, m_buffer->colouredSpans, 0, text->blockCount() - 1);
-    m_buffer->colouredTheme = m_highlighter.theme();
-    m_buffer->colouredLanguage = m_language;
-    m_buffer->clearEdits();
-    m_touchedLinesUncoloured = false;
-    m_lineNumberView->update();
-    if (passPending)
-        m_deferredPass.start();
-}
-
-QString EditorContainerView::documentText() const {
-    // Mostly the user's text itself serves (no copy): it has the document's positions and
-    // lines. CR LF breaks are two characters for one separator; then the document's own
-    // text, with one separator character per break, is read.
-    // A text still loading: the whole of it, in the positions it will have once in.
-    if (m_buffer->isLoading())
-        return m_buffer->loadingDocumentText();
-    const TextMirror& mirror = m_buffer->mirror();
-    if (mirror.isTextCurrent() && mirror.matchesDocumentLines())
-        return mirror.text();
-    return m_buffer->textDocument()->toRawText();
-}
-
-void EditorContainerView::ensureColoured() {
-    if (!m_buffer)
-        return;
-    if (m_buffer->colouredTheme != m_highlighter.theme() || m_buffer->colouredLanguage != m_language)
-        colourWholeText();
-}
-
 void EditorContainerView::detectFoldRegions() {
     // A text still loading gets its regions once it is all in.
     if (!m_buffer || m_buffer->isLoading())
         return;
     // A long text's regions come with the pass its colouring started.
-    if (m_passesInFlight > 0 && m_buffer->textDocument()->characterCount() > synchronousColouringLimit)
+    if (m_colouring.regionsComeWithPass())
         return;
-    m_folding->detectFoldableRegions(m_language, documentText());
+    m_folding->detectFoldableRegions(m_language, m_colouring.documentText());
     revealCaret();
     m_lineNumberView->update();
 }
@@ -825,7 +503,7 @@ void EditorContainerView::selectionMoved() {
 }
 
 void EditorContainerView::scrolled() {
-    colourVisibleBlocks();
+    m_colouring.colourVisibleBlocks();
     m_lineNumberView->update();
     const QTextBlock first = m_textView->firstVisibleBlock();
     const QTextCursor bottom = m_textView->cursorForPosition(QPoint(0, m_textView->viewport()->height() - 1));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CodeFoldingManager.h"
+#include "ColouringScheduler.h"
 #include "Core/Editor/EditorTheme.h"
-#include "Core/Syntax/SyntaxHighlighter.h"
 #include "EditorBuffer.h"
 #include "GutterGeometry.h"
 #include "Models/Document.h"
@@ -42,7 +42,9 @@ public:
     SimpleLineNumberView* lineNumberView() const { return m_lineNumberView; }
     EditorMinimapView* minimapView() const { return m_minimapView; }
     CodeFoldingManager* codeFoldingManager() const { return m_folding; }
-    const SyntaxHighlighter& syntaxHighlighter() const { return m_highlighter; }
+    const SyntaxHighlighter& syntaxHighlighter() const { return m_colouring.highlighter(); }
+    // When and how much of the text is coloured.
+    ColouringScheduler& colouring() { return m_colouring; }
 
     EditorContainerDelegate* delegate() const { return m_delegate; }
     void setDelegate(EditorContainerDelegate* delegate) { m_delegate = delegate; }
@@ -72,7 +74,7 @@ public:
 
     // Applies a theme; re-colours only when it differs from the one the text shows.
     void setTheme(const EditorTheme& theme);
-    const EditorTheme& theme() const { return m_highlighter.theme(); }
+    const EditorTheme& theme() const { return m_colouring.highlighter().theme(); }
 
     void toggleFold(int line);
     void foldAll();
@@ -83,36 +85,14 @@ public:
     // Puts a block of the document (0-based) in the middle of the view.
     void scrollToBlock(int block);
 
-    // The re-colouring and fold detection that follows a pause in typing.
-    static constexpr int deferredPassDelay = 150;
-    // A text longer than this is coloured as a whole only by the pass (on a worker); when it
-    // is shown or replaced, only the lines on screen are coloured at once.
-    static constexpr int synchronousColouringLimit = 512 * 1024;
-    // The pass colours on a worker thread and applies on this one; it is pending from the
-    // edit until its colours are applied.
-    bool isDeferredPassPending() const {
-        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_pendingApply != nullptr ||
-               (m_buffer && m_buffer->isLoading());
-    }
-    // Lines whose colours are applied per event-loop turn after a pass.
-    static constexpr int applySliceLines = 4000;
-    // A long text takes its colours only for the lines on screen and this many around them,
-    // the others when they come on screen: a coloured line keeps a layout of its own (about
-    // a kilobyte), which for every line of a long text is hundreds of megabytes.
-    static constexpr int colouredMargin = 100;
-    bool coloursOnScreenOnly() const;
-    // An edit over more lines than this colours at once only those on screen (and the
-    // margin around them); the deferred pass colours the rest.
-    static constexpr int touchedColouringLimit = 1000;
-    // Lines that come on screen before the whole-text colours of today's text are back from
-    // their pass take the colours of the text up to them, when that ends within this many
-    // characters (work on this thread that grows with it); further on they wait for the pass.
-    static constexpr qsizetype exactColouringLimit = 2 * 1024 * 1024;
-    // How often the text up to the lines on screen was coloured for them (each a walk over
-    // that text; paging down should not add one per page).
-    int prefixColourings() const { return m_prefixRuns; }
-    // Starts a waiting deferred pass at once instead of after the delay.
-    void startDeferredPassNow();
+    // See ColouringScheduler.
+    static constexpr int synchronousColouringLimit = ColouringScheduler::synchronousColouringLimit;
+    static constexpr int colouredMargin = ColouringScheduler::colouredMargin;
+    bool isDeferredPassPending() const { return m_colouring.isDeferredPassPending(); }
+    bool coloursOnScreenOnly() const { return m_colouring.coloursOnScreenOnly(); }
+    int prefixColourings() const { return m_colouring.prefixColourings(); }
+    qint64 charactersReadForColouring() const { return m_colouring.charactersReadForColouring(); }
+    void startDeferredPassNow() { m_colouring.startDeferredPassNow(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -131,34 +111,8 @@ private:
     // The user starts to edit a text still loading: the rest goes in at once, so the edit
     // is made, in order with the ones after it, on the whole text.
     void finishLoadingForEdit();
-    void colourTouchedLines(int firstBlock, int lastBlock);
     static constexpr int longLineLength = 4096;
     void keepLongLineLayouts(int firstBlock, int lastBlock);
-    struct PassResult;
-    void debouncedHighlight();
-    void finishDeferredPass(const PassResult& result);
-    // The colours of a finished pass, applied a slice at a time.
-    struct PendingApply {
-        QPointer<EditorBuffer> buffer;
-        quint64 generation = 0;
-        HighlightSpans spans;
-        qsizetype length = 0;
-        QList<std::pair<int, int>> blocks; // block ranges still to colour, in order
-    };
-    void applySlice();
-    void abandonPendingApply();
-    void colourWholeText();
-    // Colours the lines on screen for the current text; `recolour`: also lines that show
-    // colours already (of another theme or language).
-    void colourVisibleBlocks(bool recolour = false);
-    // The first and last block that can be on screen.
-    std::pair<int, int> blocksOnScreen() const;
-    bool hasUncolouredLine(int firstBlock, int lastBlock) const;
-    // Whether a pass over today's text is running (its result will apply).
-    bool passRunningForThisText() const;
-    void ensureColoured();
-    // The text colouring and folding read: positions and lines those of the document.
-    QString documentText() const;
     void detectFoldRegions();
     void selectionMoved();
     // Opens the folds that hide the caret's line.
@@ -176,7 +130,7 @@ private:
     EditorTextView* m_textView;
     SimpleLineNumberView* m_lineNumberView;
     EditorMinimapView* m_minimapView;
-    SyntaxHighlighter m_highlighter;
+    ColouringScheduler m_colouring;
     CodeFoldingManager* m_folding;
     EditorContainerDelegate* m_delegate = nullptr;
 
@@ -192,27 +146,6 @@ private:
     bool m_revealQueued = false;
     bool m_foldsRestored = false; // by an undo, its caret not yet looked at
     QList<QPointer<EditorBuffer>> m_shownBuffers;
-    QTimer m_deferredPass;
-    int m_passesInFlight = 0;                      // a stale pass can still be running beside a newer one
-    quint64 m_passGeneration = 0;                  // moves on with every change a running pass cannot know of
-    quint64 m_startedPassGeneration = ~quint64(0); // of the pass started last
     int m_lineCount = 1;
     int m_gutterWidth = 0; // as last laid out
-    std::shared_ptr<PendingApply> m_pendingApply;
-    // An edit left lines it touched to the pass: lines that come on screen before it lands
-    // are coloured as they come.
-    bool m_touchedLinesUncoloured = false;
-    // The fold regions of a pass that finished while the text was still loading.
-    std::optional<FoldableRegions> m_regionsAfterLoad;
-    // The whole-text colours of the text up to `end`, for the text of one generation.
-    struct PrefixColours {
-        QPointer<EditorBuffer> buffer;
-        quint64 generation = 0;
-        Language language = Language::plainText;
-        qsizetype end = 0;
-        bool whole = false; // `end` is the end of the text
-        HighlightSpans spans;
-    };
-    PrefixColours m_prefix;
-    int m_prefixRuns = 0;
 };

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int sideMargin = 12;
 constexpr int letterWidth = 14;
-constexpr int spacing = 6;
+constexpr int statusRowGap = 6;
 constexpr int buttonSize = 20;
 constexpr int iconSize = 16;
 
@@ -80,14 +80,14 @@ void FileStatusRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     int nameRight = row.right() - sideMargin;
     if (hovered) {
         const QList<Button> list = buttons(row, staged);
-        nameRight = list.first().rect.left() - spacing;
+        nameRight = list.first().rect.left() - statusRowGap;
         for (const Button& button : list) {
             const QRect icon(button.rect.center().x() - iconSize / 2 + 1,
                              button.rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
             Symbols::icon(button.symbol).paint(painter, icon);
         }
     }
-    const QRect name(letter.right() + 1 + spacing, row.top(), nameRight - letter.right() - spacing,
+    const QRect name(letter.right() + 1 + statusRowGap, row.top(), nameRight - letter.right() - statusRowGap,
                      row.height());
     const QFont& font = m_nameFont;
     painter->setFont(font);
