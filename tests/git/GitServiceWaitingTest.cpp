@@ -94,12 +94,9 @@ void fifo(const QString& path) {
 } // namespace
 
 TEST(GitServiceWaiting, aGitThatWaitsKeepsTheMainThreadTurningAndEndsWithTheService) {
+    // (A FIFO the repository's own configuration names is never opened at all: the trust
+    // check finds it first.)
     const QList<Waiting> cases = {
-        {"an include that is a FIFO",
-         [](const Repo& repo) {
-             fifo(repo.path() + "/.git/waiting.cfg");
-             repo.git({"config", "include.path", "waiting.cfg"});
-         }},
         {"a .gitignore that is a FIFO", [](const Repo& repo) { fifo(repo.path() + "/.gitignore"); }},
     };
     for (const Waiting& c : cases) {
@@ -130,9 +127,8 @@ TEST(GitServiceWaiting, aGitThatWaitsKeepsTheMainThreadTurningAndEndsWithTheServ
 }
 
 TEST(GitServiceWaiting, stopEndsTheWaitingGitAndTheQueueGoesOn) {
-    // Waiting while what the repository names is read (every git there reads the include),
-    // and while its status is read.
-    for (const char* waitingFile : {".git/waiting.cfg", ".gitignore"}) {
+    // Waiting while its status is read.
+    for (const char* waitingFile : {".gitignore"}) {
         SCOPED_TRACE(waitingFile);
         Repo repo("stopped");
         repo.write("a.txt", "a\n");
