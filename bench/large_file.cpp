@@ -2,7 +2,8 @@
 // the real main window offscreen and prints: the longest main-thread stall while opening (until the text
 // is in and coloured), the time until the editor's first page is painted, the resident
 // memory the open file adds, how that grows with edits, and where ten open/close cycles of
-// the same file leave the resident memory.
+// the same file leave the resident memory. KELVO_STALL_TRACE=1 lists each turn over 10 ms on standard
+// error, with its end on the monotonic clock (to find it in a profile recorded with that clock).
 #include "App/AppState.h"
 #include "BenchSupport.h"
 #include "Core/Editor/EditorContainerView.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -100,11 +102,17 @@ void waitForPasses(MainWindow& window) {
 // the open below is one turn (or the synchronous open itself), timed.
 struct StallMeter {
     double longest = 0; // ms
+    int turns = 0;
     template <typename Step> void run(Step&& step) {
         QElapsedTimer turn;
         turn.start();
         step();
-        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        const double took = double(turn.nsecsElapsed()) / 1e6;
+        if (qEnvironmentVariableIsSet("KELVO_STALL_TRACE") && took > 10)
+            std::fprintf(stderr, "turn %d: %.1f ms ending at %.6f\n", turns, took,
+                         double(std::chrono::steady_clock::now().time_since_epoch().count()) / 1e9);
+        ++turns;
+        longest = std::max(longest, took);
     }
 };
 
@@ -118,6 +126,10 @@ double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded
     QElapsedTimer timer;
     timer.start();
     meter.run([&] { state.openFile(url); });
+    // A large file is read on a worker: the window turns until its tab is there.
+    auto shown = [&] { return state.currentDocument() && state.currentDocument()->fileURL() == url; };
+    while (!shown() && timer.elapsed() < 120000)
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
     meter.run([] { QCoreApplication::processEvents(); });
     EditorContainerView* container = editorOf(window);
     if (!container)

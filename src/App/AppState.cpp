@@ -6,6 +6,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "Features/SourceControl/GitService.h"
 #include "Models/TextStatistics.h"
+#include "Services/BackgroundWork.h"
 #include "Services/Console.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
@@ -18,8 +19,18 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <unistd.h>
+
+struct AppState::Opening {
+    explicit Opening(QUrl url) : url(std::move(url)) {}
+    const QUrl url;
+    bool read = false;
+    std::optional<DocumentFiles::Loaded> file;
+    QString error;
+};
 
 namespace {
 
@@ -162,13 +173,60 @@ void AppState::openFile(const QUrl& url) {
         }
     }
 
-    QString error;
-    std::optional<DocumentFiles::Loaded> file = DocumentFiles::read(url, &error);
-    if (!file) {
-        SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + error);
-        UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), error);
+    for (const auto& opening : m_openings) {
+        if (opening->url == url)
+            return; // being read: shown when it is
+    }
+    auto opening = std::make_shared<Opening>(url);
+    if (!DocumentFiles::readsInBackground(url)) {
+        opening->file = DocumentFiles::read(url, &opening->error);
+        opening->read = true;
+        if (m_openings.empty()) {
+            showOpened(*opening);
+            return;
+        }
+        // After the files asked for before it, still being read.
+        m_openings.push_back(std::move(opening));
         return;
     }
+    m_openings.push_back(opening);
+    QPointer<AppState> self(this);
+    QThreadPool::globalInstance()->start([self, opening] {
+        QString error;
+        std::optional<DocumentFiles::Loaded> file = DocumentFiles::read(opening->url, &error);
+        BackgroundWork::toMainThread([self, opening, file = std::move(file), error]() mutable {
+            opening->file = std::move(file);
+            opening->error = error;
+            opening->read = true;
+            if (self)
+                self->showReadOpenings();
+        });
+    });
+}
+
+void AppState::showReadOpenings() {
+    while (!m_openings.empty() && m_openings.front()->read) {
+        const std::shared_ptr<Opening> opening = m_openings.front();
+        m_openings.pop_front();
+        showOpened(*opening);
+    }
+}
+
+void AppState::showOpened(Opening& opening) {
+    const QUrl& url = opening.url;
+    if (!opening.file) {
+        SystemLog::log(QStringLiteral("  ❌ Error opening file: ") + opening.error);
+        UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), opening.error);
+        return;
+    }
+    for (int i = 0; i < m_documents.size(); ++i) {
+        if (m_documents[i]->fileURL() == url) { // saved under this name while it was read
+            setCurrentDocumentIndex(i);
+            return;
+        }
+    }
+    std::optional<DocumentFiles::Loaded> file = std::move(opening.file);
+    opening.file.reset();
     auto document = std::make_shared<Document>(file->text, url);
     // Shown only: the text keeps every break it has.
     if (const auto ending = TextStatistics::firstLineEnding(file->text))

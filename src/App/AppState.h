@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,6 +119,11 @@ signals:
     void bottomPanelTabChanged();
 
 private:
+    // A file being opened: read at once, or on a worker when it is large; shown in the
+    // order asked once read.
+    struct Opening;
+    void showReadOpenings();
+    void showOpened(Opening& opening);
     void appendDocument(const DocumentPtr& document);
     void setDocuments(QList<DocumentPtr> documents, int currentIndex);
     void setRecentFiles(const QList<QUrl>& files);
@@ -157,4 +163,5 @@ private:
     GitService* m_git = nullptr;
     bool m_showCloneDialog = false;
     OpenFilesOnDisk* m_filesOnDisk = nullptr;
+    std::deque<std::shared_ptr<Opening>> m_openings;
 };

@@ -1,5 +1,7 @@
 #include "TextStatistics.h"
 
+#include <algorithm>
+
 #include <QTextBoundaryFinder>
 
 namespace TextStatistics {
@@ -93,19 +95,45 @@ void ClusterCounter::run(QStringView text) {
 
 } // namespace
 
+qsizetype skipLineFeedRuns(QStringView text, qsizetype from, qsizetype* lineFeeds) {
+    constexpr qsizetype run = 32;
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = std::max<qsizetype>(from, 0);
+    for (; i + run <= n; i += run) {
+        // Without branches, so that the compiler tests many units at once.
+        unsigned feeds = 0;
+        unsigned others = 0;
+        for (qsizetype k = 0; k < run; ++k) {
+            const char16_t c = data[i + k];
+            feeds += c == u'\n';
+            others |= unsigned(char16_t(c - 0x0B) <= 2) | unsigned(c >= 0x85);
+        }
+        if (others)
+            break;
+        *lineFeeds += feeds;
+    }
+    return std::min(i, n);
+}
+
 qsizetype lineBreakCount(QStringView text) {
     qsizetype breaks = 0;
     const qsizetype n = text.size();
     const QChar* data = text.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029)
-            continue;
-        if (!isLineBreak(c))
-            continue;
-        ++breaks;
-        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-            ++i;
+    for (qsizetype i = 0; i < n;) {
+        i = skipLineFeedRuns(text, i, &breaks);
+        // One run one unit at a time (a CR LF pair may reach past it).
+        const qsizetype end = std::min(n, i + 32);
+        for (; i < end; ++i) {
+            const char16_t c = data[i].unicode();
+            if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029)
+                continue;
+            if (!isLineBreak(c))
+                continue;
+            ++breaks;
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+                ++i;
+        }
     }
     return breaks;
 }

@@ -11,6 +11,11 @@ namespace TextStatistics {
 
 // Pieces between line breaks, empty ones included: an empty text has one line.
 qsizetype lineCount(QStringView text);
+// From `from` on, whole runs of 32 code units in which no unit but LF can be a line break
+// (none is CR, VT, FF, or at or above U+0085): returns where the first run that may hold
+// another break starts (or the text ends), and adds the LFs passed to *lineFeeds. A loop
+// that finds line breaks one unit at a time steps over most text with it.
+qsizetype skipLineFeedRuns(QStringView text, qsizetype from, qsizetype* lineFeeds);
 // Line breaks in `text`; a CR at the very end counts as one even though an LF may follow
 // outside the view, so callers that split a text must not split a CR LF pair.
 qsizetype lineBreakCount(QStringView text);

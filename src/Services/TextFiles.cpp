@@ -325,15 +325,16 @@ std::optional<QString> decodeStrict(const QByteArray& bytes, QString* error) {
                          .arg(bytes.size());
         return std::nullopt;
     }
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) { // not expected after the check above; never open a text that lost bytes
-        if (error)
-            *error = QStringLiteral("the file is not valid UTF-8");
-        return std::nullopt;
-    }
-    return text;
+    // Checked above, so the fast decoder loses nothing. It drops a leading byte order mark,
+    // which stays a character of the text here, so that saving writes the bytes that were read.
+    static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    QByteArrayView rest(bytes);
+    qsizetype marks = 0;
+    for (; rest.startsWith(byteOrderMark); ++marks)
+        rest = rest.sliced(3);
+    if (marks == 0)
+        return QString::fromUtf8(bytes);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(rest);
 }
 
 std::optional<Contents> readFile(const QByteArray& nativePath, const QString& displayPath, QString* error) {

@@ -113,14 +113,18 @@ TEST(ChromeEndToEnd, languageTypingThemeAndClose) {
 
 TEST(ChromeEndToEnd, typingInALargeDocumentScansNoTextReadsNoHeadAndBuildsNoTab) {
     Fixture f;
-    kelvotest::writeFile(f.t.dir.path() + "/.git/HEAD", "ref: refs/heads/main\n");
-    f.state.setCurrentProject(QUrl::fromLocalFile(f.t.dir.path()));
-    for (int i = 0; i < 5; ++i)
-        f.state.createNewTab();
+    // The project is a folder of its own: the preferences file beside it changes as files open.
+    const QString project = f.t.dir.path() + "/project";
+    kelvotest::writeFile(project + "/.git/HEAD", "ref: refs/heads/main\n");
+    // Written before the folder is the project: its own change is no reason to read HEAD.
     QString big;
     for (int i = 0; i < 100000; ++i)
         big += QStringLiteral("line %1 of the text\r\n").arg(i);
-    f.state.openFile(f.t.file("big.txt", big.toUtf8()));
+    const QUrl bigFile = f.t.file("project/big.txt", big.toUtf8());
+    f.state.setCurrentProject(QUrl::fromLocalFile(project));
+    for (int i = 0; i < 5; ++i)
+        f.state.createNewTab();
+    f.state.openFile(bigFile);
     DocumentRightStatus* right = f.statusBar->rightStatus();
     ASSERT_EVENTUALLY_EQ(right->statisticsMenu()->text(), QString("100001 lines"));
 

@@ -56,6 +56,37 @@ TEST(TextStatistics, largeTextsCountRight) {
     EXPECT_EQ(TextStatistics::wordCount(lines), 200000);
 }
 
+TEST(TextStatistics, everyBreakCountsWhereverItStandsInALongText) {
+    // Plain text with a line feed every 20 units (passed over in runs), and one more break of
+    // each kind put at every place in turn: at a run's start, in it, at its end, and a CR LF
+    // pair split across two runs. Characters that are no breaks (tab, NUL, U+0084, U+2027,
+    // U+FDD0) must not count.
+    const QString kinds[] = {"\n", "\r\n", "\r", "\u000B", "\u000C", "\u0085", "\u2028", "\u2029"};
+    QString base;
+    for (int i = 0; i < 160; ++i)
+        base += i % 20 == 19 ? QChar(u'\n') : QChar(i % 7 == 0 ? u'\t' : u'a');
+    const qsizetype baseBreaks = base.count(u'\n');
+    for (const QString& kind : kinds) {
+        for (qsizetype at = 0; at <= 100; ++at) {
+            QString text = base;
+            text.insert(at, kind);
+            SCOPED_TRACE(testing::Message()
+                         << "break " << kind.toUtf8().toHex().toStdString() << " at " << at);
+            // A CR put just before a line feed of the text joins it into one break.
+            const bool joins = kind == "\r" && text.mid(at + 1, 1) == "\n";
+            EXPECT_EQ(TextStatistics::lineCount(text), baseBreaks + (joins ? 0 : 1) + 1);
+        }
+    }
+    for (const QString& noBreak : {QStringLiteral("\t"), QString(QChar(u'\0')), QStringLiteral("\u0084"),
+                                   QStringLiteral("\u2027"), QStringLiteral("\uFDD0")}) {
+        for (qsizetype at = 0; at <= 100; at += 3) {
+            QString text = base;
+            text.insert(at, noBreak);
+            EXPECT_EQ(TextStatistics::lineCount(text), baseBreaks + 1) << at;
+        }
+    }
+}
+
 TEST(TextStatistics, firstLineEndingOfAnOpenedFile) {
     struct Case {
         const char* name;

@@ -609,7 +609,8 @@ TEST_F(EditorViewTest, aLongTextIsShownAtOnceAndLoadedInParts) {
     EXPECT_EQ(document->content().toUtf8(), original.toUtf8());
 
     // Scrolled while loading, the lines on screen are coloured.
-    ASSERT_GT(textDocument().blockCount(), 1600);
+    ASSERT_EVENTUALLY(textDocument().blockCount() > 1600);
+    ASSERT_TRUE(buffer.isLoading());
     textView().verticalScrollBar()->setValue(1500);
     ASSERT_EQ(textView().firstVisibleBlock().blockNumber(), 1500);
     EXPECT_EQ(colourAt(textView().firstVisibleBlock().position()), themeColour(&EditorTheme::keywordColor));

@@ -2,6 +2,7 @@
 // character of the user's text). These tests hold the text, positions, line numbers and the
 // keys that meet a piece boundary to the user's view of one long line.
 #include "Core/Editor/EditorMinimapView.h"
+#include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/LineBreakBridge.h"
 #include "Core/Editor/SimpleLineNumberView.h"
 #include "Core/Editor/TextMirror.h"
@@ -349,6 +350,34 @@ TEST_F(EditorViewTest, aLongTextColoursTheLinesOnScreenAndOthersWhenTheyComeInto
     waitForDeferredPass();
     EXPECT_EQ(colourAt(middle.position()), themeColour(&EditorTheme::keywordColor));
     EXPECT_EQ(document->content().size(), source.size() + 1);
+}
+
+// A long line keeps its shaped glyphs once it is painted, so that a caret blink does not shape
+// it again; showing the text walks none of the lines off screen to arrange that.
+TEST_F(EditorViewTest, aLongLineOnScreenKeepsItsLayoutAndOnesOffScreenAreLeftAlone) {
+    const QString longLine = QString(EditorTextView::keptLayoutLength + 500, u'w');
+    QString source = "short\n" + longLine + "\n";
+    for (int i = 0; i < 3000; ++i)
+        source += QStringLiteral("line %1\n").arg(i);
+    source += longLine + "\nend";
+    show(makeDocument(source));
+    settle();
+    textView().viewport()->repaint();
+    const QTextBlock onScreen = textDocument().findBlockByNumber(1);
+    const QTextBlock below = textDocument().findBlockByNumber(textDocument().blockCount() - 2);
+    ASSERT_EQ(onScreen.text(), longLine);
+    ASSERT_EQ(below.text(), longLine);
+    EXPECT_TRUE(onScreen.layout()->cacheEnabled());
+    EXPECT_FALSE(below.layout()->cacheEnabled());
+    // Scrolled to, it is kept too; so is a short line made long.
+    container().scrollToLine(textDocument().blockCount() - 1);
+    settle();
+    textView().viewport()->repaint();
+    EXPECT_TRUE(below.layout()->cacheEnabled());
+    QTextCursor cursor(textDocument().findBlockByNumber(textDocument().blockCount() - 1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QString(EditorTextView::keptLayoutLength, u'z')); // as a paste
+    EXPECT_TRUE(cursor.block().layout()->cacheEnabled());
 }
 
 } // namespace

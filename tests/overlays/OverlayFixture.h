@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Eventually.h"
+
 // The real main window offscreen, driven by keys, with what the application prints kept.
 #include "../views/TestState.h"
 #include "Core/Editor/EditorContainerView.h"
@@ -36,8 +38,16 @@ struct OverlayFixture {
     ~OverlayFixture() { Console::setSink({}); }
 
     DocumentPtr open(const QString& name, const QByteArray& bytes) {
-        state.openFile(t.file(name, bytes));
+        const QUrl url = t.file(name, bytes);
+        state.openFile(url);
+        // A large file is read on a worker: its tab comes on a later turn.
+        const bool shown = QTest::qWaitFor(
+            [&] { return state.currentDocument() && state.currentDocument()->fileURL() == url; },
+            kelvotest::kEventuallyTimeoutMs);
+        EXPECT_TRUE(shown) << name.toStdString();
         QCoreApplication::processEvents();
+        if (!shown || !editor())
+            return nullptr;
         editor()->setFocus();
         return state.currentDocument();
     }

@@ -45,6 +45,9 @@ TEST(TextFilesDecode, acceptsUTF8AsItsExactBytesAndRejectsTheRestSayingWhere) {
         "plain\r\nascii\r",
         "\xEF\xBB\xBF"
         "bom kept",
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "two kept",
+        "\xEF\xBB\xBF",
         "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF",
         "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF \xE2\x80\xA8 \xC2\x85",
         QByteArray("nul\0inside", 10),

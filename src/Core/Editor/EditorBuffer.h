@@ -39,7 +39,7 @@ public:
     // in (see LineBreakBridge::separatedText), made on first use.
     const QString& loadingDocumentText();
     static constexpr qsizetype partedLoadLength = 1024 * 1024;
-    static constexpr qsizetype firstPartLength = 64 * 1024;
+    static constexpr qsizetype firstPartLength = 16 * 1024;
     // A part costs the window about its length in layout work: small enough to keep each
     // turn short.
     static constexpr qsizetype partLength = 64 * 1024;

@@ -1,5 +1,7 @@
 #include "EditorContainerView.h"
 
+#include "Models/TextStatistics.h"
+
 #include "CodeFoldingManager.h"
 #include "EditorBuffer.h"
 #include "EditorGeometry.h"
@@ -126,7 +128,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     m_textView->setDocument(text);
     if (!m_buffer->isLoaded()) {
         // The gutter takes the width of the coming line numbers first, for the same reason.
-        const int lines = int(std::min<qsizetype>(document->content().count(u'\n') + 1, INT_MAX));
+        const int lines = int(std::min<qsizetype>(TextStatistics::lineCount(document->content()), INT_MAX));
         if (gutterWidthFor(lines) != m_gutterWidth)
             relayout(gutterWidthFor(lines));
         // So does the scroll bar a long text brings: shown only once the text is in, it would
@@ -143,7 +145,6 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         m_replacing = false;
         if (barComing)
             m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        keepLongLineLayouts(0, text->blockCount() - 1);
     }
     // A text still loading is shown, scrolled and coloured on screen, but not edited.
     m_textView->setReadOnly(m_buffer->isLoading());
@@ -240,7 +241,6 @@ void EditorContainerView::setText(const QString& text) {
         m_textView->verticalScrollBar()->setValue(scroll);
     m_lineNumberView->update();
     m_lineCount = m_buffer->textDocument()->blockCount();
-    keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
     m_colouring.colourWholeText();
     detectFoldRegions();
@@ -368,7 +368,6 @@ void EditorContainerView::bufferLoaded() {
         return;
     m_textView->setReadOnly(false);
     m_lineCount = m_buffer->textDocument()->blockCount();
-    keepLongLineLayouts(0, m_lineCount - 1);
     m_minimapView->textReplaced();
     if (m_colouring.textLoaded())
         detectFoldRegions();
@@ -410,14 +409,12 @@ void EditorContainerView::finishLoadingForEdit() {
 void EditorContainerView::keepLongLineLayouts(int firstBlock, int lastBlock) {
     if (!m_buffer)
         return;
-    // A laid-out line drops its shaped glyphs unless asked to keep them; every caret blink,
-    // paint and caret move would then shape a long line from its start again.
+    // The edited lines: the lines on screen are kept as they are painted.
     QTextDocument* text = m_buffer->textDocument();
-    for (QTextBlock block = text->findBlockByNumber(std::max(firstBlock, 0));
-         block.isValid() && block.blockNumber() <= lastBlock; block = block.next()) {
-        if (block.length() > longLineLength)
-            block.layout()->setCacheEnabled(true);
-    }
+    QTextBlock block = text->findBlockByNumber(std::max(firstBlock, 0));
+    for (int number = std::max(firstBlock, 0); block.isValid() && number <= lastBlock;
+         block = block.next(), ++number)
+        EditorTextView::keepLayoutIfLong(block);
 }
 
 void EditorContainerView::detectFoldRegions() {

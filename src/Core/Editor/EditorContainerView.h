@@ -111,7 +111,6 @@ private:
     // The user starts to edit a text still loading: the rest goes in at once, so the edit
     // is made, in order with the ones after it, on the whole text.
     void finishLoadingForEdit();
-    static constexpr int longLineLength = 4096;
     void keepLongLineLayouts(int firstBlock, int lastBlock);
     void detectFoldRegions();
     void selectionMoved();

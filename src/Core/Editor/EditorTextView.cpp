@@ -181,7 +181,16 @@ void EditorTextView::paintBlock(PaintData& data, const QTextBlock& block, const 
             selections.prepend(range); // the real selection is drawn over it
         }
     }
+    keepLayoutIfLong(block);
     block.layout()->draw(&data.painter, data.offset, selections, data.exposed);
+}
+
+void EditorTextView::keepLayoutIfLong(const QTextBlock& block) {
+    // A laid-out line drops its shaped glyphs after drawing unless asked to keep them; every
+    // caret blink, paint and caret move would then shape a long line from its start again.
+    // Asked as a line is painted or edited: opening a text walks none of its other lines.
+    if (block.length() > keptLayoutLength && !block.layout()->cacheEnabled())
+        block.layout()->setCacheEnabled(true);
 }
 
 void EditorTextView::paintFoldPlaceholder(PaintData& data, const QTextBlock& block) {

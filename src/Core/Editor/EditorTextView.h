@@ -39,6 +39,9 @@ public:
     QRectF caretRect() const;
     // " ⋯ ", drawn after the first line of a folded region.
     static QString foldPlaceholder();
+    // A line longer than this keeps its shaped glyphs once laid out.
+    static constexpr int keptLayoutLength = 4096;
+    static void keepLayoutIfLong(const QTextBlock& block);
 
     // Carets and highlighted ranges drawn over the text besides the view's own caret and
     // selection (other cursors, a bracket mark, the other hits of a search). Positions are

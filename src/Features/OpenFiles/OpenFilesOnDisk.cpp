@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace DocumentFiles {
 
@@ -28,6 +29,17 @@ std::optional<Loaded> read(const QUrl& url, QString* error) {
         return std::nullopt;
     }
     return Loaded{std::move(*text), contents->stamp, TextFiles::digest(contents->bytes)};
+}
+
+bool readsInBackground(const QUrl& url) {
+    // About a millisecond's reading on the window's thread: smaller files open at once.
+    constexpr qint64 backgroundBytes = qint64(1) << 20;
+    if (!PathUtilities::namesLocalFile(url))
+        return false;
+    struct stat st;
+    // A file too large is refused at once, by read().
+    return ::stat(PathUtilities::nativePath(url).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > backgroundBytes && st.st_size <= TextFiles::maximumSize;
 }
 
 std::optional<DiskStamp> write(const QUrl& url, const QByteArray& bytes, QString* error) {

@@ -24,6 +24,9 @@ struct Loaded {
 // Reads a document's file as strict UTF-8; on failure *error says why. A file too large
 // for the editor is refused before it is read.
 std::optional<Loaded> read(const QUrl& url, QString* error);
+// Whether the file is large enough that reading it (with its check and digest) belongs on a
+// worker, so that the window keeps turning meanwhile. Any thread.
+bool readsInBackground(const QUrl& url);
 // Writes `bytes` so that the file on disk is the old or the new text, never a part, and
 // stays what it was (owner, mode, links); returns what the file is after.
 std::optional<DiskStamp> write(const QUrl& url, const QByteArray& bytes, QString* error);
