@@ -2,6 +2,7 @@
 // loop. Header only, because every bench/*.cpp is its own program.
 #pragma once
 
+#include "Core/Editor/EditorContainerView.h"
 #include "Features/SourceControl/GitProcess.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStringList>
+#include <QTextBlock>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +39,20 @@ template <typename Start> void awaitGit(Start start) {
     start([&done](auto&&...) { done = true; });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The one value a question or operation replies with (whether a repository opened, the
+// commits of a log): `start` asks, handing on the reply it is given, and the event loop turns
+// until the reply has come.
+template <typename T, typename Start> T awaitReply(Start start) {
+    T reply{};
+    awaitGit([&](auto done) {
+        start([&reply, done](T value) {
+            reply = std::move(value);
+            done();
+        });
+    });
+    return reply;
 }
 
 inline double ms(const QElapsedTimer& timer) {
@@ -222,6 +239,24 @@ inline double shellSeconds(const QStringList& arguments) {
 inline void idle(int rounds = 3) {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents();
+}
+
+// Starts the editor's deferred colouring pass at once and turns the event loop, waiting for
+// events rather than spinning, until the pass has been applied; then lets what it posted run.
+inline void awaitDeferredPass(EditorContainerView& container) {
+    container.startDeferredPassNow();
+    while (container.isDeferredPassPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    idle();
+}
+
+// The caret into the middle of a text of `lines` lines (8 characters into the line), shown in
+// the middle of the view: where a keystroke costs what it costs anywhere in a long file.
+inline void caretToMiddle(QPlainTextEdit& text, int lines) {
+    QTextCursor cursor = text.textCursor();
+    cursor.setPosition(text.document()->findBlockByNumber(lines / 2).position() + 8);
+    text.setTextCursor(cursor);
+    text.centerCursor();
 }
 
 // A typed character as the keyboard sends it: press and release.

@@ -55,13 +55,6 @@ QString swiftSource(int lines) {
     return text;
 }
 
-void waitForDeferredPass(EditorContainerView& container) {
-    container.startDeferredPassNow();
-    while (container.isDeferredPassPending())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    idle();
-}
-
 void run(ThemeManager& themes, int lines) {
     const QString source = swiftSource(lines);
     KelvoEditorView view(themes);
@@ -89,17 +82,14 @@ void run(ThemeManager& themes, int lines) {
         while (view.container()->buffer()->isLoading())
             QCoreApplication::processEvents();
         loadedTimes.push_back(ms(timer));
-        waitForDeferredPass(*view.container()); // the whole-text colours of this open land now
+        bench::awaitDeferredPass(*view.container()); // the whole-text colours of this open land now
     }
 
     EditorContainerView& container = *view.container();
     EditorTextView* text = container.textView();
-    QTextCursor cursor = text->textCursor();
-    cursor.setPosition(text->document()->findBlockByNumber(lines / 2).position() + 8);
-    text->setTextCursor(cursor);
-    text->centerCursor();
+    bench::caretToMiddle(*text, lines);
     idle();
-    waitForDeferredPass(container);
+    bench::awaitDeferredPass(container);
 
     // Scrolling repaints the gutter and the minimap (which draws a bar per line).
     std::vector<double> scrollTimes;
@@ -126,8 +116,7 @@ void run(ThemeManager& themes, int lines) {
         // The pass colours on a worker thread: count the main thread's own time.
         const double cpu = threadCpuMs();
         timer.restart();
-        container.startDeferredPassNow();
-        waitForDeferredPass(container);
+        bench::awaitDeferredPass(container);
         passWall.push_back(ms(timer));
         passTimes.push_back(threadCpuMs() - cpu);
     }

@@ -158,13 +158,7 @@ bool replaceInPython(Bench& b) {
     idle();
     EditorTextView& text = b.textView();
     EditorContainerView& container = *b.window.workbench()->editorArea()->editor()->container();
-    auto settle = [&] {
-        container.startDeferredPassNow();
-        while (container.isDeferredPassPending())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        idle();
-    };
-    settle();
+    bench::awaitDeferredPass(container);
     std::printf("python file %.1f MB, %d lines\n", double(QFileInfo(path).size()) / 1e6,
                 text.document()->blockCount());
     b.state.setShowSearch(true);
@@ -188,7 +182,7 @@ bool replaceInPython(Bench& b) {
         replaceCpu.push_back(threadCpuMs() - cpu);
         const bool replaced = b.state.currentDocument()->content() == expected;
         timer.restart();
-        settle(); // the colours and fold regions of the new text
+        bench::awaitDeferredPass(container); // the colours and fold regions of the new text
         passTimes.push_back(ms(timer));
         cpu = threadCpuMs();
         timer.restart();
@@ -204,7 +198,7 @@ bool replaceInPython(Bench& b) {
             std::printf("replace all in python: %d matches, %s, text %s after it, %s after undo\n", found,
                         oneStep ? "one undo step" : "MORE THAN ONE UNDO STEP", replaced ? "exact" : "WRONG",
                         restored ? "exact" : "WRONG");
-        settle();
+        bench::awaitDeferredPass(container);
     }
     std::printf(
         "replace all of 22,999 on short lines %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms);"

@@ -100,16 +100,7 @@ int main(int argc, char** argv) {
         return 1;
 
     GitService service;
-    if (![&] {
-            bool ok = false;
-            bench::awaitGit([&](auto done) {
-                service.open(repo, [&ok, done](bool opened) {
-                    ok = opened;
-                    done();
-                });
-            });
-            return ok;
-        }()) {
+    if (!bench::awaitReply<bool>([&](auto reply) { service.open(repo, reply); })) {
         fprintf(stderr, "open failed\n");
         return 1;
     }

@@ -115,16 +115,7 @@ int main(int argc, char** argv) {
         QElapsedTimer sinceSignal;
         // Connected before the tab, so the clock starts before the tab hears the change.
         QObject::connect(&service, &GitService::statusChanged, [&] { sinceSignal.start(); });
-        if (![&] {
-                bool ok = false;
-                bench::awaitGit([&](auto done) {
-                    service.open(statusRepo, [&ok, done](bool opened) {
-                        ok = opened;
-                        done();
-                    });
-                });
-                return ok;
-            }())
+        if (!bench::awaitReply<bool>([&](auto reply) { service.open(statusRepo, reply); }))
             return 1;
         QString message;
         ChangesTab tab(service, {[&] { return message; }, [&](const QString& m) { message = m; }}, {},
@@ -158,16 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     {
         GitService service;
-        if (![&] {
-                bool ok = false;
-                bench::awaitGit([&](auto done) {
-                    service.open(historyRepo, [&ok, done](bool opened) {
-                        ok = opened;
-                        done();
-                    });
-                });
-                return ok;
-            }())
+        if (!bench::awaitReply<bool>([&](auto reply) { service.open(historyRepo, reply); }))
             return 1;
         HistoryTab tab(service, {});
         tab.resize(320, 700);
@@ -199,13 +181,8 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer t;
             t.start();
-            QList<GitCommit> commits;
-            bench::awaitGit([&](auto done) {
-                service.log(250, [&commits, done](const QList<GitCommit>& read) {
-                    commits = read;
-                    done();
-                });
-            });
+            const auto commits =
+                bench::awaitReply<QList<GitCommit>>([&](auto reply) { service.log(250, reply); });
             serviceLog.push_back(ms(t));
             t.start();
             tab.model()->setCommits(commits);
@@ -222,13 +199,8 @@ int main(int argc, char** argv) {
 
         QElapsedTimer t;
         t.start();
-        QList<GitCommit> all;
-        bench::awaitGit([&](auto done) {
-            service.log(commitCount, [&all, done](const QList<GitCommit>& read) {
-                all = read;
-                done();
-            });
-        });
+        const auto all =
+            bench::awaitReply<QList<GitCommit>>([&](auto reply) { service.log(commitCount, reply); });
         const double readMs = ms(t);
         t.start();
         tab.model()->setCommits(all);

@@ -64,16 +64,7 @@ int main(int argc, char** argv) {
     git(repo, {"update-ref", "--stdin"}, refs);
 
     GitService service;
-    if (![&] {
-            bool ok = false;
-            bench::awaitGit([&](auto done) {
-                service.open(repo, [&ok, done](bool opened) {
-                    ok = opened;
-                    done();
-                });
-            });
-            return ok;
-        }()) {
+    if (!bench::awaitReply<bool>([&](auto reply) { service.open(repo, reply); })) {
         fprintf(stderr, "cannot open the repository\n");
         return 1;
     }

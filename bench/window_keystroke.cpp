@@ -106,16 +106,10 @@ Figures typeInto(const QString& root, int lines, int keystrokes) {
     auto settle = [&] {
         while (container.buffer()->isLoading())
             QCoreApplication::processEvents();
-        container.startDeferredPassNow();
-        while (container.isDeferredPassPending())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        idle();
+        bench::awaitDeferredPass(container);
     };
     settle();
-    QTextCursor cursor = text->textCursor();
-    cursor.setPosition(text->document()->findBlockByNumber(lines / 2).position() + 8);
-    text->setTextCursor(cursor);
-    text->centerCursor();
+    bench::caretToMiddle(*text, lines);
     text->setFocus();
     // The first key makes the document modified (tab mark, title): that happens once.
     typeCharacter(text, QChar(u'x'));

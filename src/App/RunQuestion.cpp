@@ -1,6 +1,7 @@
 #include "RunQuestion.h"
 
 #include "Features/Runner/SourceEncoding.h"
+#include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
 
 #include <utility>
@@ -84,39 +85,6 @@ QString countMarker(qsizetype count, const char* what) {
     return QChar(0x27E8) + QString::number(count) + u' ' + QLatin1String(what) + QChar(0x27E9);
 }
 
-bool isQuotationMark(char32_t c) {
-    switch (c) {
-    case u'"':
-    case 0xAB:
-    case 0xBB:
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x201F:
-    case 0x2033:
-    case 0x301D:
-    case 0x301E:
-    case 0x301F:
-    case 0xFF02:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isCombiningMark(char32_t c) {
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-}
-
-// The code point at `i` and how many UTF-16 units it takes; a lone surrogate stands for itself.
-std::pair<char32_t, qsizetype> snippetCodePointAt(QStringView text, qsizetype i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
-    return {c.unicode(), 1};
-}
-
 class ShownPieceWriter {
 public:
     explicit ShownPieceWriter(QStringView code) : m_code(code) {}
@@ -166,7 +134,7 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
             ++i;
             continue;
         }
-        const auto [codePoint, units] = snippetCodePointAt(code, i);
+        const auto [codePoint, units] = PlainLine::codePointAt(code, i);
         if (isShownAsMarker(codePoint))
             out.shownAs(i, units, hiddenCharacterMarker(codePoint), true);
         else
@@ -180,8 +148,7 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
 bool isShownAsMarker(char32_t c) {
     if (c == u' ')
         return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x2800 ||
-        c == 0x3164 || c == 0xFFA0 || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+    if ((c >= 0xD800 && c <= 0xDFFF) || PlainLine::isBlank(c))
         return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
@@ -241,33 +208,9 @@ QString shownText(QStringView code) {
 }
 
 QString quotedLinkText(QStringView text, qsizetype maxLength) {
-    QString out;
-    bool pendingSpace = false;
-    int marksInRow = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const auto [c, units] = snippetCodePointAt(text, i);
-        const QStringView unit = text.mid(i, units);
-        i += units;
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Separator_Space ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
-            pendingSpace = !out.isEmpty();
-            continue;
-        }
-        if (isShownAsMarker(c))
-            continue;
-        // A pile of combining marks would be drawn over the lines around it.
-        marksInRow = isCombiningMark(c) ? marksInRow + 1 : 0;
-        if (marksInRow > 3)
-            continue;
-        if (pendingSpace)
-            out += u' ';
-        pendingSpace = false;
-        if (isQuotationMark(c))
-            out += u'\'';
-        else
-            out += unit;
-    }
+    // Nothing in it may hide or pile up, and its own quotation marks cannot end the quotation.
+    QString out =
+        PlainLine::from(text, {.dropBlank = true, .combiningMarksInRow = 3, .quotationMarksAs = u'\''});
     if (out.size() > maxLength) {
         qsizetype cut = maxLength;
         if (cut > 0 && out[cut - 1].isHighSurrogate())

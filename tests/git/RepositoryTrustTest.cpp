@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -474,6 +476,39 @@ TEST(RepositoryTrust, aChangeAfterTheAnswerIsSeenBeforeTheNextChangeAndAskedAbou
     git.setTrusted(true);
     git.stage({"a.txt"});
     EXPECT_TRUE(takeMarkers(world.markers).contains("post-index-change"));
+}
+
+// A refused change of files still reads the status again: the list shows the files as they are
+// now, not as they were when it was read before.
+TEST(RepositoryTrust, aRefusedChangeOfFilesStillShowsTheFilesAsTheyAreNow) {
+    World world;
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    WaitingGit git;
+    ASSERT_TRUE(git.open(world.repo.path()));
+    ASSERT_TRUE(git.isReadOnly());
+    const auto listed = [&git](const QString& path) {
+        return std::any_of(git.status().cbegin(), git.status().cend(),
+                           [&](const GitFileStatus& entry) { return entry.path == path; });
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> run;
+    } refused[] = {
+        {"stage", [&git](const QString& file) { git.stage({file}); }},
+        {"unstage", [&git](const QString& file) { git.unstage({file}); }},
+        {"discard", [&git](const QString& file) { git.discardChanges({file}); }},
+    };
+    for (const auto& action : refused) {
+        SCOPED_TRACE(action.name);
+        const QString file = QString::fromLatin1(action.name) + ".new";
+        world.repo.write(file, "written after the last read\n");
+        ASSERT_FALSE(listed(file));
+        action.run(file);
+        processQueuedEvents();
+        EXPECT_EQ(git.lastError(), "This repository is read-only until you trust it.");
+        EXPECT_TRUE(listed(file));
+    }
+    EXPECT_EQ(takeMarkers(world.markers), QStringList());
 }
 
 TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {

@@ -2,6 +2,7 @@
 
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
+#include "Services/PlainLine.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -66,7 +67,7 @@ void EnvRow::rebuild() {
     mark->setObjectName("envStatus");
     lineLayout->addWidget(mark);
     // The name came with the link: one plain line, whatever it holds.
-    QLabel* name = LessonPanelStyle::label(LessonTexts::oneLine(m_key), Fonts::monospaced(11),
+    QLabel* name = LessonPanelStyle::label(PlainLine::from(m_key), Fonts::monospaced(11),
                                            LessonPanelStyle::primary(), line);
     name->setObjectName("envKey");
     lineLayout->addWidget(name);

@@ -5,6 +5,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
+#include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
 #include "Style/Divider.h"
 #include "Style/Fonts.h"
@@ -191,7 +192,7 @@ QWidget* LearningModeSidePanel::buildHeader() {
     layout->addLayout(label);
 
     QLabel* title = wrapping(
-        LessonPanelStyle::label(LessonTexts::oneLine(m_lessonInfo.title.value_or(m_lessonInfo.slug)),
+        LessonPanelStyle::label(PlainLine::from(m_lessonInfo.title.value_or(m_lessonInfo.slug)),
                                 Fonts::system(13, QFont::DemiBold), LessonPanelStyle::primary(), header));
     title->setObjectName("lessonTitle");
     title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());

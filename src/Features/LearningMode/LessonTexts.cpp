@@ -95,33 +95,4 @@ bool isValidEnvironmentName(const QString& name) {
     return true;
 }
 
-QString oneLine(QStringView text) {
-    QString line;
-    bool pendingSpace = false;
-    for (qsizetype i = 0; i < text.size();) {
-        // By code point, so format characters beyond the first plane (tag characters) go too.
-        char32_t c = text[i].unicode();
-        qsizetype units = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        const QStringView unit = text.mid(i, units);
-        i += units;
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph || category == QChar::Separator_Space) {
-            pendingSpace = !line.isEmpty();
-            continue;
-        }
-        if (category == QChar::Other_Format || category == QChar::Other_Surrogate)
-            continue;
-        if (pendingSpace)
-            line += u' ';
-        pendingSpace = false;
-        line += unit;
-    }
-    return line;
-}
-
 } // namespace LessonTexts

@@ -41,10 +41,4 @@ QString exportLine(const QString& key);
 // [A-Za-z_][A-Za-z0-9_]*: only such names can be exported by a shell line.
 bool isValidEnvironmentName(const QString& name);
 
-// A text from the link (the lesson's title or slug, a required variable's name) as one plain
-// line: line breaks (U+2028, U+2029 and U+0085 too), tabs and control characters become single
-// spaces, invisible format characters (bidi controls, zero-width spaces) and lone surrogates
-// are dropped.
-QString oneLine(QStringView text);
-
 } // namespace LessonTexts

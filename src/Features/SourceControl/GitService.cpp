@@ -166,10 +166,19 @@ void GitService::jobFinished(bool change) {
     syncBusy();
 }
 
-void GitService::operation(std::function<GitOpResult()> work, GitCompletion onDone) {
+void GitService::operation(const NamedTexts& texts, std::function<GitOpResult()> work, GitCompletion onDone,
+                           Refresh afterRefusal) {
     enqueue(
-        [this, work = std::move(work), onDone] {
-            const GitOpResult result = work();
+        [this, texts, work = std::move(work), onDone, afterRefusal] {
+            const GitOpResult result = [&] {
+                if (const auto untrusted = refuseUntrusted()) {
+                    refresh(afterRefusal);
+                    return *untrusted;
+                }
+                if (const auto refused = refuseOptionLike(texts))
+                    return *refused;
+                return work();
+            }();
             if (onDone)
                 post([onDone, result] { onDone(result); });
         },

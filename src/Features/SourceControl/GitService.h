@@ -268,11 +268,24 @@ private:
     GitOpResult change(const QStringList& args, Refresh refreshes,
                        StartFailure startFailure = StartFailure::returned,
                        const std::optional<QByteArray>& input = std::nullopt);
-    // Queues a change of files; `onDone` after its refresh (or when it is stopped).
-    void queuePaths(std::function<void()> work, Done onDone);
     static QString untrustedMessage(const QString& setting);
-    // Queues an operation whose result is a GitOpResult.
-    void operation(std::function<GitOpResult()> work, GitCompletion onDone);
+    // Texts from outside that an operation hands to git, each with what it is called
+    // ("branch name"): one that starts with "-" is refused before git runs.
+    using NamedTexts = QList<std::pair<QString, const char*>>;
+    // The refusal, published, of the first of `texts` that git would read as an option.
+    std::optional<GitOpResult> refuseOptionLike(const NamedTexts& texts);
+    // Queues an operation that changes the repository; its job runs on the worker in the order
+    // called and counts for isBusy. In the job the repository is looked at again before any git:
+    // a read-only one refuses (then `afterRefusal` is read again); next, `texts` that git would
+    // read as options are refused; then `work` runs. Its result reaches `onDone` on the main
+    // thread after everything the job published; a stopped job's completion hears "Stopped".
+    void operation(const NamedTexts& texts, std::function<GitOpResult()> work, GitCompletion onDone,
+                   Refresh afterRefusal = Refresh::none);
+    // The common operation: `args` as a change in the open repository, then `refreshes`.
+    void changeOperation(const NamedTexts& texts, const QStringList& args, Refresh refreshes,
+                         GitCompletion onDone, StartFailure startFailure = StartFailure::returned);
+    // A change of files: the status is read again after `work`, also when it is refused.
+    void filesOperation(std::function<void()> work, Done onDone);
     // `command` on `paths` of the status list, each named by the bytes git printed for it.
     GitOpResult changePaths(const QStringList& command, const QStringList& paths);
     // Those bytes, each ended by NUL, for git's --pathspec-from-file. A path that two entries

@@ -151,10 +151,9 @@ void GitService::fetch(const std::optional<QString>& remote, bool prune, GitComp
     if (prune)
         args << QStringLiteral("--prune");
     if (remote && !remote->isEmpty()) {
-        if (const auto refused = GitArguments::refuseOptionLike(*remote, QStringLiteral("remote name"))) {
-            const GitOpResult result = refuse(*refused);
+        if (const auto refused = refuseOptionLike({{*remote, "remote name"}})) {
             if (onDone)
-                onDone(result);
+                onDone(*refused);
             return;
         }
         args << endOfOptions << *remote;
@@ -177,14 +176,10 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, const QStrin
                       GitCompletion onDone) {
     QStringList args = {QStringLiteral("push")};
     if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
-        std::optional<QString> refused =
-            GitArguments::refuseOptionLike(*setUpstreamFor, QStringLiteral("branch name"));
-        if (!refused)
-            refused = GitArguments::refuseOptionLike(remote, QStringLiteral("remote name"));
-        if (refused) {
-            const GitOpResult result = refuse(*refused);
+        if (const auto refused =
+                refuseOptionLike({{*setUpstreamFor, "branch name"}, {remote, "remote name"}})) {
             if (onDone)
-                onDone(result);
+                onDone(*refused);
             return;
         }
         args << QStringLiteral("-u") << endOfOptions << remote << *setUpstreamFor;
@@ -232,13 +227,10 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
 }
 
 void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
-    for (const auto& [text, what] : {std::pair{name, "tag name"}, std::pair{remote, "remote name"}}) {
-        if (const auto refused = GitArguments::refuseOptionLike(text, QString::fromLatin1(what))) {
-            const GitOpResult result = refuse(*refused);
-            if (onDone)
-                onDone(result);
-            return;
-        }
+    if (const auto refused = refuseOptionLike({{name, "tag name"}, {remote, "remote name"}})) {
+        if (onDone)
+            onDone(*refused);
+        return;
     }
     runNetwork({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
                Refresh::none, false, std::move(onDone));
@@ -248,9 +240,8 @@ void GitService::initRepo(const QString& folder, const QString& defaultBranch, G
     enqueue(
         [this, folder, defaultBranch, onDone] {
             std::optional<GitOpResult> result;
-            if (const auto refused =
-                    GitArguments::refuseOptionLike(defaultBranch, QStringLiteral("branch name")))
-                result = refuse(*refused);
+            if (const auto refused = refuseOptionLike({{defaultBranch, "branch name"}}))
+                result = refused;
             else if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
                 result =
                     GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));

@@ -15,11 +15,49 @@ namespace {
 
 using GitArguments::endOfOptions;
 
-std::optional<QString> refusal(const QString& value, const char* what) {
-    return GitArguments::refuseOptionLike(value, QString::fromLatin1(what));
+// The completion of an operation whose caller only waits for it to end.
+GitCompletion whenDone(GitService::Done onDone) {
+    if (!onDone)
+        return {};
+    return [onDone = std::move(onDone)](const GitOpResult&) { onDone(); };
+}
+
+// The completion of an operation whose caller only asks whether it succeeded.
+GitCompletion whetherSucceeded(GitService::Reply<bool> onDone) {
+    if (!onDone)
+        return {};
+    return [onDone = std::move(onDone)](const GitOpResult& result) { onDone(result.isSuccess()); };
 }
 
 } // namespace
+
+// MARK: operations
+
+std::optional<GitOpResult> GitService::refuseOptionLike(const NamedTexts& texts) {
+    for (const auto& [text, what] : texts) {
+        if (const auto refused = GitArguments::refuseOptionLike(text, QString::fromLatin1(what)))
+            return refuse(*refused);
+    }
+    return std::nullopt;
+}
+
+void GitService::changeOperation(const NamedTexts& texts, const QStringList& args, Refresh refreshes,
+                                 GitCompletion onDone, StartFailure startFailure) {
+    operation(
+        texts, [this, args, refreshes, startFailure] { return change(args, refreshes, startFailure); },
+        std::move(onDone));
+}
+
+void GitService::filesOperation(std::function<void()> work, Done onDone) {
+    operation(
+        {},
+        [this, work = std::move(work)] {
+            work();
+            doRefreshStatus();
+            return GitOpResult::success();
+        },
+        whenDone(std::move(onDone)), Refresh::status);
+}
 
 // MARK: files
 
@@ -65,38 +103,19 @@ GitOpResult GitService::changePaths(const QStringList& command, const QStringLis
                   Refresh::none, StartFailure::published, input);
 }
 
-void GitService::queuePaths(std::function<void()> work, Done onDone) {
-    enqueue(
-        [this, work = std::move(work), onDone] {
-            work();
-            if (onDone)
-                post(onDone);
-        },
-        onDone, true);
-}
-
 void GitService::stage(const QStringList& paths, Done onDone) {
-    queuePaths(
+    filesOperation(
         [this, paths] {
-            if (refuseUntrusted()) {
-                doRefreshStatus();
-                return;
-            }
             // An empty list would stage nothing; keep git from being asked at all.
             if (!paths.isEmpty())
                 changePaths({QStringLiteral("add")}, paths);
-            doRefreshStatus();
         },
         std::move(onDone));
 }
 
 void GitService::unstage(const QStringList& paths, Done onDone) {
-    queuePaths(
+    filesOperation(
         [this, paths] {
-            if (refuseUntrusted()) {
-                doRefreshStatus();
-                return;
-            }
             // An empty path list would make "reset" unstage every file.
             if (!paths.isEmpty()) {
                 QStringList all = paths;
@@ -108,40 +127,28 @@ void GitService::unstage(const QStringList& paths, Done onDone) {
                 }
                 changePaths({QStringLiteral("reset"), QStringLiteral("HEAD")}, all);
             }
-            doRefreshStatus();
         },
         std::move(onDone));
 }
 
 void GitService::stageAll(Done onDone) {
-    queuePaths(
-        [this] {
-            if (refuseUntrusted())
-                return;
-            change({QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status, StartFailure::published);
-        },
-        std::move(onDone));
+    changeOperation({}, {QStringLiteral("add"), QStringLiteral("-A")}, Refresh::status,
+                    whenDone(std::move(onDone)), StartFailure::published);
 }
 
 void GitService::discardChanges(const QStringList& paths, Done onDone) {
-    queuePaths(
+    filesOperation(
         [this, paths] {
-            if (refuseUntrusted()) {
-                doRefreshStatus();
-                return;
-            }
             if (!paths.isEmpty())
                 changePaths({QStringLiteral("checkout")}, paths);
-            doRefreshStatus();
         },
         std::move(onDone));
 }
 
 void GitService::applyPartialPatch(const QString& patch, bool reverse, GitCompletion onDone) {
     operation(
+        {},
         [this, patch, reverse] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
             if (!m_work.repo)
                 return GitOpResult::failure(QStringLiteral("no repo open"));
             QStringList args = {QStringLiteral("apply"), QStringLiteral("--cached"),
@@ -224,18 +231,14 @@ std::optional<GitOpResult> GitService::refuseWithoutCommits(const QString& what)
 
 void GitService::commit(const QString& message, Reply<bool> onDone) {
     operation(
+        {},
         [this, message] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
             if (message.isEmpty())
                 return GitOpResult::failure(QString());
             return change({QStringLiteral("commit"), QStringLiteral("-m"), message}, Refresh::all,
                           StartFailure::published);
         },
-        [onDone](const GitOpResult& result) {
-            if (onDone)
-                onDone(result.isSuccess());
-        });
+        whetherSucceeded(std::move(onDone)));
 }
 
 void GitService::amendCommit(const std::optional<QString>& message, Reply<bool> onDone) {
@@ -244,29 +247,17 @@ void GitService::amendCommit(const std::optional<QString>& message, Reply<bool> 
         args << QStringLiteral("-m") << *message;
     else
         args << QStringLiteral("--no-edit");
-    operation(
-        [this, args] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            return change(args, Refresh::all, StartFailure::published);
-        },
-        [onDone](const GitOpResult& result) {
-            if (onDone)
-                onDone(result.isSuccess());
-        });
+    changeOperation({}, args, Refresh::all, whetherSucceeded(std::move(onDone)), StartFailure::published);
 }
 
 // MARK: branches
 
 void GitService::createBranch(const QString& name, bool checkout, GitCompletion onDone) {
     operation(
+        {{name, "branch name"}},
         [this, name, checkout] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
             if (name.isEmpty())
                 return GitOpResult::failure(QStringLiteral("branch name is empty"));
-            if (const auto refused = refusal(name, "branch name"))
-                return refuse(*refused);
             if (checkout)
                 return change({QStringLiteral("checkout"), QStringLiteral("-b"), name, QStringLiteral("--")},
                               Refresh::all);
@@ -279,84 +270,43 @@ void GitService::createBranch(const QString& name, bool checkout, GitCompletion 
 }
 
 void GitService::checkoutBranch(const QString& name, GitCompletion onDone) {
-    operation(
-        [this, name] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "branch name"))
-                return refuse(*refused);
-            return change({QStringLiteral("checkout"), name, QStringLiteral("--")}, Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({{name, "branch name"}}, {QStringLiteral("checkout"), name, QStringLiteral("--")},
+                    Refresh::all, std::move(onDone));
 }
 
 void GitService::deleteBranch(const QString& name, bool force, GitCompletion onDone) {
-    operation(
-        [this, name, force] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "branch name"))
-                return refuse(*refused);
-            return change({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
-                           endOfOptions, name},
-                          Refresh::branches);
-        },
-        std::move(onDone));
+    changeOperation(
+        {{name, "branch name"}},
+        {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name},
+        Refresh::branches, std::move(onDone));
 }
 
 void GitService::renameBranch(const QString& from, const QString& to, GitCompletion onDone) {
-    operation(
-        [this, from, to] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            for (const QString& name : {from, to}) {
-                if (const auto refused = refusal(name, "branch name"))
-                    return refuse(*refused);
-            }
-            return change({QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, from, to},
-                          Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({{from, "branch name"}, {to, "branch name"}},
+                    {QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, from, to}, Refresh::all,
+                    std::move(onDone));
 }
 
 void GitService::mergeBranch(const QString& name, GitCompletion onDone) {
-    operation(
-        [this, name] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "branch name"))
-                return refuse(*refused);
-            return change({QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name},
-                          Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({{name, "branch name"}},
+                    {QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, name}, Refresh::all,
+                    std::move(onDone));
 }
 
 void GitService::abortMerge(GitCompletion onDone) {
-    operation(
-        [this] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            return change({QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({}, {QStringLiteral("merge"), QStringLiteral("--abort")}, Refresh::all,
+                    std::move(onDone));
 }
 
 void GitService::abortRebase(GitCompletion onDone) {
-    operation(
-        [this] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            return change({QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({}, {QStringLiteral("rebase"), QStringLiteral("--abort")}, Refresh::all,
+                    std::move(onDone));
 }
 
 void GitService::continueRebase(GitCompletion onDone) {
     operation(
+        {},
         [this] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
             if (!m_work.repo) {
                 doRefreshAll();
                 return GitOpResult::failure(QStringLiteral("no repo open"));
@@ -378,11 +328,8 @@ void GitService::continueRebase(GitCompletion onDone) {
 
 void GitService::addRemote(const QString& name, const QString& url, GitCompletion onDone) {
     operation(
+        {{name, "remote name"}},
         [this, name, url] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "remote name"))
-                return refuse(*refused);
             if (const auto refused = GitArguments::refuseRemoteURL(url))
                 return refuse(*refused);
             return change({QStringLiteral("remote"), QStringLiteral("add"), endOfOptions, name, url},
@@ -392,25 +339,15 @@ void GitService::addRemote(const QString& name, const QString& url, GitCompletio
 }
 
 void GitService::removeRemote(const QString& name, GitCompletion onDone) {
-    operation(
-        [this, name] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "remote name"))
-                return refuse(*refused);
-            return change({QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name},
-                          Refresh::remotes);
-        },
-        std::move(onDone));
+    changeOperation({{name, "remote name"}},
+                    {QStringLiteral("remote"), QStringLiteral("remove"), endOfOptions, name},
+                    Refresh::remotes, std::move(onDone));
 }
 
 void GitService::setRemoteURL(const QString& name, const QString& url, GitCompletion onDone) {
     operation(
+        {{name, "remote name"}},
         [this, name, url] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "remote name"))
-                return refuse(*refused);
             if (const auto refused = GitArguments::refuseRemoteURL(url))
                 return refuse(*refused);
             // The list shows addresses without their secrets, so an edited one comes back without
@@ -449,9 +386,8 @@ void GitService::stashPush(const std::optional<QString>& message, bool includeUn
     if (message && !message->isEmpty())
         args << QStringLiteral("-m") << *message;
     operation(
+        {},
         [this, args] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
             if (const auto refused = refuseWithoutCommits(QStringLiteral("stash")))
                 return *refused;
             // git exits 0 when there was nothing to save. Whether an entry was made shows in the
@@ -467,89 +403,48 @@ void GitService::stashPush(const std::optional<QString>& message, bool includeUn
 }
 
 void GitService::stashPop(const QString& stash, GitCompletion onDone) {
-    operation(
-        [this, stash] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(stash, "stash"))
-                return refuse(*refused);
-            return change({QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash},
-                          Refresh::all);
-        },
-        std::move(onDone));
+    changeOperation({{stash, "stash"}}, {QStringLiteral("stash"), QStringLiteral("pop"), endOfOptions, stash},
+                    Refresh::all, std::move(onDone));
 }
 
 void GitService::stashApply(const QString& stash, GitCompletion onDone) {
-    operation(
-        [this, stash] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(stash, "stash"))
-                return refuse(*refused);
-            return change({QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash},
-                          Refresh::status);
-        },
-        std::move(onDone));
+    changeOperation({{stash, "stash"}},
+                    {QStringLiteral("stash"), QStringLiteral("apply"), endOfOptions, stash}, Refresh::status,
+                    std::move(onDone));
 }
 
 void GitService::stashDrop(const QString& stash, GitCompletion onDone) {
-    operation(
-        [this, stash] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(stash, "stash"))
-                return refuse(*refused);
-            return change({QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash},
-                          Refresh::stashes);
-        },
-        std::move(onDone));
+    changeOperation({{stash, "stash"}},
+                    {QStringLiteral("stash"), QStringLiteral("drop"), endOfOptions, stash}, Refresh::stashes,
+                    std::move(onDone));
 }
 
 // MARK: tags
 
 void GitService::createTag(const QString& name, const std::optional<QString>& message, GitCompletion onDone) {
+    QStringList args = {QStringLiteral("tag")};
+    if (message && !message->isEmpty())
+        args << QStringLiteral("-a") << QStringLiteral("-m") << *message;
+    args << endOfOptions << name;
     operation(
-        [this, name, message] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
+        {{name, "tag name"}},
+        [this, name, args] {
             if (name.isEmpty())
                 return GitOpResult::failure(QStringLiteral("tag name is empty"));
-            if (const auto refused = refusal(name, "tag name"))
-                return refuse(*refused);
             if (const auto refused = refuseWithoutCommits(QStringLiteral("tag")))
                 return *refused;
-            QStringList args = {QStringLiteral("tag")};
-            if (message && !message->isEmpty())
-                args << QStringLiteral("-a") << QStringLiteral("-m") << *message;
-            args << endOfOptions << name;
             return change(args, Refresh::tags);
         },
         std::move(onDone));
 }
 
 void GitService::deleteTag(const QString& name, GitCompletion onDone) {
-    operation(
-        [this, name] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "tag name"))
-                return refuse(*refused);
-            return change({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name}, Refresh::tags);
-        },
-        std::move(onDone));
+    changeOperation({{name, "tag name"}}, {QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name},
+                    Refresh::tags, std::move(onDone));
 }
 
 void GitService::pushTag(const QString& name, const QString& remote, GitCompletion onDone) {
-    operation(
-        [this, name, remote] {
-            if (const auto untrusted = refuseUntrusted())
-                return *untrusted;
-            if (const auto refused = refusal(name, "tag name"))
-                return refuse(*refused);
-            if (const auto refused = refusal(remote, "remote name"))
-                return refuse(*refused);
-            return change({QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
-                          Refresh::none);
-        },
-        std::move(onDone));
+    changeOperation({{name, "tag name"}, {remote, "remote name"}},
+                    {QStringLiteral("push"), endOfOptions, remote, QStringLiteral("refs/tags/") + name},
+                    Refresh::none, std::move(onDone));
 }
