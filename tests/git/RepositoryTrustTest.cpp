@@ -710,6 +710,21 @@ TEST(RepositoryTrust, aLinkedWorkTreeInsideTheFolderStaysPlainAndOneThatLeadsOut
     kelvotest::writeFile(entry + "/commondir", (real + "\n").toUtf8());
     EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual,
               QStringList{"linked work tree \"inside\" has its git folder elsewhere: \"" + real + "\""});
+    kelvotest::writeFile(entry + "/commondir", "../..\n");
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+
+    // A submodule's repository keeps linked work trees of its own.
+    Repo source("linked-submodule-source");
+    source.write("s.txt", "s\n");
+    source.commitAll("sub");
+    repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", source.path(), "s"});
+    repo.git({"commit", "-q", "-m", "with submodule"});
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+    Repo::at(repo.path() + "/s").git({"worktree", "add", "-q", "-b", "far", outside + "/far"});
+    EXPECT_TRUE(repo.text({"-C", "s", "worktree", "list"}).contains(real + "/far"));
+    EXPECT_EQ(
+        RepositoryPrograms::assess(repo.path()).unusual,
+        QStringList{"submodule \"s\": linked work tree \"far\" lies elsewhere: \"" + real + "/far/.git\""});
 }
 
 TEST(RepositoryTrust, onlyDataOnlyKeysArePlain) {

@@ -571,7 +571,7 @@ private:
     // A repository of a submodule, found at `gitDir` (`name` says where).
     void examineSubmodule(const QString& name, const QString& gitDir);
     // The linked work trees the repository keeps in `common`: git reads and writes in each.
-    void checkLinkedWorkTrees(const QString& common);
+    void checkLinkedWorkTrees(const QString& common, const QString& where);
     QStringList submodulePaths();
     // Reads the configuration of a git folder that ".git" leads to.
     void readElsewhere(const QString& gitDir);
@@ -766,13 +766,14 @@ void Examiner::examineSubmodule(const QString& name, const QString& gitDir) {
         readConfig(gitDir + QStringLiteral("/config.worktree"), where, 0, &submodule.config, gitDir);
     checkHooks(gitDir + QStringLiteral("/hooks"), where);
     checkAlternates(gitDir + QStringLiteral("/objects"), where);
+    checkLinkedWorkTrees(gitDir, where);
     if (typeOf(gitDir + QStringLiteral("/commondir")) != EntryType::none)
         note(where + QStringLiteral("shares the git folder named in %1")
                          .arg(shownPath(gitDir + QStringLiteral("/commondir"))));
     m_submodules.append(submodule);
 }
 
-void Examiner::checkLinkedWorkTrees(const QString& common) {
+void Examiner::checkLinkedWorkTrees(const QString& common, const QString& where) {
     const QString folder = common + QStringLiteral("/worktrees");
     if (typeOf(folder) != EntryType::folder)
         return;
@@ -791,13 +792,13 @@ void Examiner::checkLinkedWorkTrees(const QString& common) {
             QString problem;
             const std::optional<QByteArray> bytes = readRegularFile(path, 4096, &problem);
             if (!bytes) {
-                note(QStringLiteral("%1 %2").arg(shownPath(path), problem));
+                note(where + QStringLiteral("%1 %2").arg(shownPath(path), problem));
                 continue;
             }
             const QString named = QString::fromUtf8(*bytes).section(u'\n', 0, 0).trimmed();
             const std::optional<QString> real = physicalAsFarAsItExists(entry, named);
             if (!real || !inside(*real, m_root))
-                note(said.arg(quoted(name), quoted(real.value_or(named))));
+                note(where + said.arg(quoted(name), quoted(real.value_or(named))));
         }
     }
 }
@@ -912,7 +913,7 @@ Assessment Examiner::run() {
     }
     checkHooks(common + QStringLiteral("/hooks"), QString());
     checkAlternates(common + QStringLiteral("/objects"), QString());
-    checkLinkedWorkTrees(common);
+    checkLinkedWorkTrees(common, QString());
 
     // Submodules git keeps in the git folder, nested as deep as they go.
     QStringList pending = {common + QStringLiteral("/modules")};
