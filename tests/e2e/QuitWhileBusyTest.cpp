@@ -40,9 +40,12 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
         {"remote", "add", "origin", QStringLiteral("git://127.0.0.1:%1/silent").arg(silent.serverPort())});
     const QString marker = kelvotest::testHome() + "/e2e-diff-marker";
 
-    // The window is driven with real clicks and key presses: the Run button (the script), the
-    // Terminal tab (a command), Fetch and the changed file in the Source Control panel; then
-    // the quit goes as SIGTERM, the way a session's end asks, with the diff sheet open.
+    // The window is driven with real key presses and clicks: the Run command's shortcut (the
+    // script), the Terminal tab and a command typed into the terminal, which takes the focus
+    // itself; then the Source Control tab, Fetch and the changed file in the panel. Clicks only
+    // where no key leads: the bottom panel's and the sidebar's tabs take no focus, and the
+    // panel's buttons and rows have no shortcut. The quit goes as SIGTERM, the way a session's
+    // end asks, with the diff sheet open.
     const QString script = QStringLiteral(R"sh(
         cd "$3" || exit 2
         gone() { ! pgrep -f "$1" >/dev/null; }
@@ -50,15 +53,18 @@ TEST(EndToEnd, quittingWhileBusyEndsEveryChildAndExitsCleanly) {
         GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=filter.slow.clean \
         GIT_CONFIG_VALUE_0="if [ -e '$4' ]; then trap '' TERM; sleep 4725; fi; cat" \
             "$1" "$2" "$2/long.sh" > app.log 2>&1 & app=$!
-        i=0
-        while ! xdotool search --name KelvoStudio >/dev/null 2>&1 && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done
+        i=0; window=""
+        while [ -z "$window" ] && [ $i -lt 1200 ]; do
+            window=$(xdotool search --onlyvisible --name KelvoStudio 2>/dev/null | head -n 1)
+            [ -n "$window" ] || sleep 0.05; i=$((i+1))
+        done
         sleep 2
-        xdotool mousemove 1080 41 click 1
+        xdotool windowfocus --sync "$window"
+        xdotool key ctrl+r
         waitfor "sleep 472[2]"
         gone "sleep 472[2]" || echo "runner started"
         xdotool mousemove 317 509 click 1
         sleep 1
-        xdotool mousemove 700 640 click 1
         n=4724; xdotool type --delay 20 "sleep $n"
         xdotool key Return
         waitfor "sleep 472[4]"

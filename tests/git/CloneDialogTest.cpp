@@ -262,6 +262,7 @@ TEST(CloneDialog, credentialRowLooksAtTheUsersPlacesEachTimeItShows) {
     CredentialStatusRow::setPlaces([home] { return CredentialDetection::Places{home, {}, {}, {}}; });
     CredentialStatusRow row;
     row.show();
+    ASSERT_EVENTUALLY_WITHIN(15000, !row.isLooking());
     EXPECT_FALSE(row.status().any());
     EXPECT_EQ(row.hintText(), "No credentials found — public repos OK, private repos will prompt.");
     row.hide();
@@ -270,6 +271,7 @@ TEST(CloneDialog, credentialRowLooksAtTheUsersPlacesEachTimeItShows) {
     ASSERT_TRUE(key.open(QIODevice::WriteOnly));
     key.close();
     row.show();
+    ASSERT_EVENTUALLY_WITHIN(15000, !row.isLooking());
     EXPECT_TRUE(row.status().hasSSHKey);
     EXPECT_EQ(row.hintText(), "Authenticated git clone of private repos should work.");
     CredentialStatusRow::setPlaces({});

@@ -1,16 +1,24 @@
 // git that waits for something that never comes (a FIFO it reads, a hook that hangs) never
 // holds the main thread, and the service ends it, with everything it started, when it goes.
 #include "GitFixture.h"
+#include "Views/SourceControl/CredentialStatusRow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +98,56 @@ struct Waiting {
 void fifo(const QString& path) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
+
+// Writes `content` into a FIFO for every git that opens it (git reads its configuration more
+// than once), once released and until it goes. Should the main thread itself wait for that git
+// (the fault under test), nobody can release it: the writer then starts after a bound of its
+// own, so the test fails instead of hanging. Gone unreleased, it writes nothing.
+class FifoWriter {
+public:
+    FifoWriter(const QString& path, QByteArray content)
+        : m_path(QFile::encodeName(path)), m_content(std::move(content)), m_thread([this] { work(); }) {}
+    ~FifoWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_gone = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::seconds(15), [this] { return m_released || m_gone; });
+        while (!m_gone) {
+            lock.unlock();
+            // Opening without a reader fails at once instead of waiting for one.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, m_content.constData(), m_content.size());
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.lock();
+        }
+    }
+
+    QByteArray m_path;
+    QByteArray m_content;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_released = false;
+    bool m_gone = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -202,4 +260,46 @@ TEST(GitServiceWaiting, endingGitLeavesNoProcessOfItsGroupEvenWhenItsChildrenIgn
         ::kill(static_cast<pid_t>(p.pid), SIGKILL);
     }
     EXPECT_FALSE(committed);
+}
+
+// The clone dialog's credential row reads git's credential.helper setting. With the user's
+// global configuration a FIFO, that git waits until something writes it: the window turns
+// meanwhile, the row says it is still looking, and the answer is shown once git has it.
+TEST(GitServiceWaiting, theCredentialRowsGitWaitsOffTheMainThreadAndEndsWithTheRow) {
+    const QString global = gitfixture::newFolder("credential-fifo") + "/gitconfig";
+    fifo(global);
+    qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(global));
+    const auto restore = qScopeGuard([] { qunsetenv("GIT_CONFIG_GLOBAL"); });
+    CredentialStatusRow::setPlaces({}); // this user's own places, git's setting included
+
+    {
+        FifoWriter writer(global, "[credential]\n\thelper = store\n");
+        Ticks ticks;
+        auto row = std::make_unique<CredentialStatusRow>();
+        row->show();
+        EXPECT_TRUE(row->isLooking());
+        EXPECT_EQ(row->hintText(), "Looking for credentials…");
+        EXPECT_FALSE(row->status().any());
+        ASSERT_TRUE(QTest::qWaitFor([] { return runningGitGroup() > 0; }, 30000));
+        const int before = ticks.count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count >= before + 40; }, 30000));
+        EXPECT_GT(runningGitGroup(), 0);
+        EXPECT_TRUE(row->isLooking());
+
+        writer.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row->isLooking(); }, 30000));
+        EXPECT_TRUE(row->status().hasGitCredentialHelper);
+        EXPECT_EQ(row->hintText(), "Authenticated git clone of private repos should work.");
+    }
+
+    // A row that goes while its git waits ends that git, group and all.
+    {
+        FifoWriter writer(global, "[credential]\n\thelper = store\n");
+        auto row = std::make_unique<CredentialStatusRow>();
+        row->show();
+        qint64 group = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (group = runningGitGroup()) > 0; }, 30000));
+        row.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return livingMembers(group).isEmpty(); }, 10000));
+    }
 }

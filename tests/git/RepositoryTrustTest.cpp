@@ -329,6 +329,19 @@ QList<Unusual> unusualRepositories() {
              EXPECT_EQ(w.repo.text({"cat-file", "-t", sha}), "commit");
          },
          "objects borrowed from elsewhere"},
+        {"a linked work tree elsewhere",
+         [](World& w) {
+             w.repo.git({"worktree", "add", "-q", "-b", "linked", w.outside + "/linked"});
+         },
+         [](World& w) {
+             // git keeps the outside folder as one of the repository's own work trees.
+             EXPECT_TRUE(w.repo.text({"worktree", "list", "--porcelain"})
+                             .contains("worktree " + QFileInfo(w.outside + "/linked").canonicalFilePath()));
+             const QString gitdir = w.repo.path() + "/.git/worktrees/linked/gitdir";
+             EXPECT_EQ(kelvotest::readFile(gitdir).trimmed(),
+                       (QFileInfo(w.outside + "/linked/.git").canonicalFilePath()).toUtf8());
+         },
+         "linked work tree \"linked\" lies elsewhere: \""},
         {"a submodule whose .git file names a git folder outside",
          [](World& w) {
              kelvotest::runProgram("git", {"init", "-q", w.outside + "/subsrc"});
@@ -692,6 +705,61 @@ TEST(RepositoryTrust, answersAreKeptPerRepositoryByItsCanonicalPath) {
     third.setTrustSettings(&settings);
     ASSERT_TRUE(third.open(hooked.path()));
     EXPECT_FALSE(third.isReadOnly());
+}
+
+// A linked work tree counts by where its entry's gitdir leads once links are resolved.
+TEST(RepositoryTrust, aLinkedWorkTreeInsideTheFolderStaysPlainAndOneThatLeadsOutIsListed) {
+    Repo repo("linked-work-trees");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("first");
+    const QString outside = gitfixture::newFolder("linked-outside");
+    const QString root = QFileInfo(repo.path()).canonicalFilePath();
+    const QString entry = repo.path() + "/.git/worktrees/inside";
+
+    repo.git({"worktree", "add", "-q", "-b", "inside", repo.path() + "/inside"});
+    EXPECT_EQ(repo.text({"worktree", "list"}).count('\n'), 1); // plain git has both work trees
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+
+    const QString real = QFileInfo(outside).canonicalFilePath();
+    const struct {
+        const char* name;
+        QByteArray gitdir; // what the entry's gitdir says
+        QString listed;
+    } cases[] = {
+        {"through a link inside the folder", (root + "/out/linked/.git\n").toUtf8(),
+         "linked work tree \"inside\" lies elsewhere: \"" + real + "/linked/.git\""},
+        {"gone, with \"..\" leading out", (root + "/gone/../../elsewhere/.git\n").toUtf8(),
+         "linked work tree \"inside\" lies elsewhere: \"" + QFileInfo(root).path() + "/elsewhere/.git\""},
+        {"relative, leading out", "../../../../elsewhere/.git\n",
+         "linked work tree \"inside\" lies elsewhere: \"" + QFileInfo(root).path() + "/elsewhere/.git\""},
+    };
+    ASSERT_TRUE(QFile::link(outside, repo.path() + "/out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvotest::writeFile(entry + "/gitdir", c.gitdir);
+        EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList{c.listed});
+    }
+
+    kelvotest::writeFile(entry + "/gitdir", (root + "/inside/.git\n").toUtf8());
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+    kelvotest::writeFile(entry + "/commondir", (real + "\n").toUtf8());
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual,
+              QStringList{"linked work tree \"inside\" has its git folder elsewhere: \"" + real + "\""});
+    kelvotest::writeFile(entry + "/commondir", "../..\n");
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+
+    // A submodule's repository keeps linked work trees of its own.
+    Repo source("linked-submodule-source");
+    source.write("s.txt", "s\n");
+    source.commitAll("sub");
+    repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", source.path(), "s"});
+    repo.git({"commit", "-q", "-m", "with submodule"});
+    EXPECT_EQ(RepositoryPrograms::assess(repo.path()).unusual, QStringList());
+    Repo::at(repo.path() + "/s").git({"worktree", "add", "-q", "-b", "far", outside + "/far"});
+    EXPECT_TRUE(repo.text({"-C", "s", "worktree", "list"}).contains(real + "/far"));
+    EXPECT_EQ(
+        RepositoryPrograms::assess(repo.path()).unusual,
+        QStringList{"submodule \"s\": linked work tree \"far\" lies elsewhere: \"" + real + "/far/.git\""});
 }
 
 TEST(RepositoryTrust, onlyDataOnlyKeysArePlain) {

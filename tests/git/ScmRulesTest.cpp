@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +169,26 @@ TEST(ScmRules, credentialsAreJudgedByWhatExists) {
     EXPECT_TRUE(CredentialDetection::detect({other, {}, {"store"}, {}}).hasGitCredentialHelper);
     touch(other + "/.git-credentials");
     EXPECT_TRUE(CredentialDetection::detect({other, {}, {}, {}}).hasGitCredentialHelper);
+}
+
+// git's credential.helper counts from the user's own settings; a home folder that is itself a
+// repository has settings for that repository alone.
+TEST(ScmRules, aHelperCountsFromTheUsersSettingsNotFromARepositoryAtHome) {
+    const auto restore = qScopeGuard([home = qgetenv("HOME"), xdg = qgetenv("XDG_CONFIG_HOME")] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", xdg);
+    });
+    gitfixture::Repo home("repository-home");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    home.git({"config", "credential.helper", "store"});
+    EXPECT_EQ(CredentialDetection::currentPlaces().configuredHelpers, QStringList());
+
+    QFile global(home.path() + "/.gitconfig");
+    ASSERT_TRUE(global.open(QIODevice::WriteOnly));
+    global.write("[credential]\n\thelper = cache\n");
+    global.close();
+    EXPECT_EQ(CredentialDetection::currentPlaces().configuredHelpers, QStringList{"cache"});
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "CredentialStatus.h"
 
 #include "GitProcess.h"
+#include "Services/BackgroundWork.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 QString CredentialStatus::hint() const {
     return any() ? QStringLiteral("Authenticated git clone of private repos should work.")
@@ -59,9 +62,11 @@ Places currentPlaces() {
     places.home = QDir::homePath();
     places.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     places.ghOnPath = QStandardPaths::findExecutable(QStringLiteral("gh"));
+    // Only the user's own settings count: run from the root folder, git finds no repository
+    // (a home folder kept in git has settings for that repository alone).
     const GitProcessResult helpers = GitProcess::run(
         {QStringLiteral("config"), QStringLiteral("--get-all"), QStringLiteral("credential.helper")},
-        QDir::homePath());
+        QDir::rootPath(), std::nullopt, {{QStringLiteral("GIT_CEILING_DIRECTORIES"), QStringLiteral("/")}});
     if (helpers.succeeded()) {
         for (const QString& line : QString::fromUtf8(helpers.standardOutput).split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
@@ -69,6 +74,27 @@ Places currentPlaces() {
         }
     }
     return places;
+}
+
+void detectInBackground(std::function<Places()> places, GitProcess::Cancellation cancel, QObject* receiver,
+                        std::function<void(const CredentialStatus&)> done) {
+    QPointer<QObject> guard(receiver);
+    QThreadPool::globalInstance()->start(
+        [places = std::move(places), cancel = std::move(cancel), guard, done = std::move(done)] {
+            if (cancel->load() || BackgroundWork::ending())
+                return;
+            CredentialStatus status;
+            {
+                // A git still waiting when the asker goes is ended, not left to wait for good.
+                const GitProcess::CancelScope scope(cancel);
+                status = detect(places());
+            }
+            // The guard is only looked at on the main thread.
+            BackgroundWork::toMainThread([guard, cancel, done, status] {
+                if (guard && !cancel->load())
+                    done(status);
+            });
+        });
 }
 
 } // namespace CredentialDetection

@@ -481,6 +481,25 @@ std::optional<QString> physicalFrom(const QString& base, const QString& value) {
     return physical(value.startsWith(u'/') ? value : base + u'/' + value);
 }
 
+// As physicalFrom, for a path that need not exist: its longest part that exists is resolved,
+// and the rest, which holds no link, is cleaned as text.
+std::optional<QString> physicalAsFarAsItExists(const QString& base, const QString& value) {
+    if (value.isEmpty())
+        return std::nullopt;
+    QString existing = value.startsWith(u'/') ? value : base + u'/' + value;
+    QString rest;
+    for (;;) {
+        if (const std::optional<QString> real = physical(existing))
+            return rest.isEmpty() ? *real : QDir::cleanPath(*real + u'/' + rest);
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash <= 0)
+            return QDir::cleanPath(u'/' + existing.mid(slash + 1) +
+                                   (rest.isEmpty() ? QString() : u'/' + rest));
+        rest = rest.isEmpty() ? existing.mid(slash + 1) : existing.mid(slash + 1) + u'/' + rest;
+        existing = existing.left(slash);
+    }
+}
+
 bool inside(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder == u"/" ? folder : folder + u'/');
 }
@@ -551,6 +570,8 @@ private:
     void checkAlternates(const QString& objects, const QString& where);
     // A repository of a submodule, found at `gitDir` (`name` says where).
     void examineSubmodule(const QString& name, const QString& gitDir);
+    // The linked work trees the repository keeps in `common`: git reads and writes in each.
+    void checkLinkedWorkTrees(const QString& common, const QString& where);
     QStringList submodulePaths();
     // Reads the configuration of a git folder that ".git" leads to.
     void readElsewhere(const QString& gitDir);
@@ -745,10 +766,41 @@ void Examiner::examineSubmodule(const QString& name, const QString& gitDir) {
         readConfig(gitDir + QStringLiteral("/config.worktree"), where, 0, &submodule.config, gitDir);
     checkHooks(gitDir + QStringLiteral("/hooks"), where);
     checkAlternates(gitDir + QStringLiteral("/objects"), where);
+    checkLinkedWorkTrees(gitDir, where);
     if (typeOf(gitDir + QStringLiteral("/commondir")) != EntryType::none)
         note(where + QStringLiteral("shares the git folder named in %1")
                          .arg(shownPath(gitDir + QStringLiteral("/commondir"))));
     m_submodules.append(submodule);
+}
+
+void Examiner::checkLinkedWorkTrees(const QString& common, const QString& where) {
+    const QString folder = common + QStringLiteral("/worktrees");
+    if (typeOf(folder) != EntryType::folder)
+        return;
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString entry = folder + u'/' + name;
+        if (typeOf(entry) != EntryType::folder)
+            continue; // a link: listed with the other links in .git
+        // "gitdir" names the linked work tree's ".git" file; "commondir" leads back here.
+        for (const auto& [file, said] :
+             {std::pair{QStringLiteral("gitdir"), QStringLiteral("linked work tree %1 lies elsewhere: %2")},
+              std::pair{QStringLiteral("commondir"),
+                        QStringLiteral("linked work tree %1 has its git folder elsewhere: %2")}}) {
+            const QString path = entry + u'/' + file;
+            if (typeOf(path) != EntryType::regular)
+                continue; // none, or listed as not a regular file by the walk of .git
+            QString problem;
+            const std::optional<QByteArray> bytes = readRegularFile(path, 4096, &problem);
+            if (!bytes) {
+                note(where + QStringLiteral("%1 %2").arg(shownPath(path), problem));
+                continue;
+            }
+            const QString named = QString::fromUtf8(*bytes).section(u'\n', 0, 0).trimmed();
+            const std::optional<QString> real = physicalAsFarAsItExists(entry, named);
+            if (!real || !inside(*real, m_root))
+                note(where + said.arg(quoted(name), quoted(real.value_or(named))));
+        }
+    }
 }
 
 QStringList Examiner::submodulePaths() {
@@ -861,6 +913,7 @@ Assessment Examiner::run() {
     }
     checkHooks(common + QStringLiteral("/hooks"), QString());
     checkAlternates(common + QStringLiteral("/objects"), QString());
+    checkLinkedWorkTrees(common, QString());
 
     // Submodules git keeps in the git folder, nested as deep as they go.
     QStringList pending = {common + QStringLiteral("/modules")};

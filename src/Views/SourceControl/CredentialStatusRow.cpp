@@ -91,6 +91,11 @@ CredentialStatusRow::CredentialStatusRow(QWidget* parent) : QWidget(parent) {
     display(CredentialStatus{});
 }
 
+CredentialStatusRow::~CredentialStatusRow() {
+    if (m_lookup)
+        m_lookup->store(true);
+}
+
 QString CredentialStatusRow::hintText() const {
     return m_hint->text();
 }
@@ -101,12 +106,19 @@ void CredentialStatusRow::showEvent(QShowEvent* event) {
 }
 
 void CredentialStatusRow::detect() {
-    const CredentialDetection::Places places =
-        placesProvider() ? placesProvider()() : CredentialDetection::currentPlaces();
-    display(CredentialDetection::detect(places));
+    if (m_lookup)
+        m_lookup->store(true);
+    m_lookup = std::make_shared<std::atomic_bool>(false);
+    display(CredentialStatus{});
+    m_looking = true;
+    m_hint->setText(QStringLiteral("Looking for credentials…"));
+    Places places = placesProvider() ? placesProvider() : Places(&CredentialDetection::currentPlaces);
+    CredentialDetection::detectInBackground(std::move(places), m_lookup, this,
+                                            [this](const CredentialStatus& status) { display(status); });
 }
 
 void CredentialStatusRow::display(const CredentialStatus& status) {
+    m_looking = false;
     m_status = status;
     static_cast<Chip*>(m_chips[0])->setOn(status.hasSSHKey);
     static_cast<Chip*>(m_chips[1])->setOn(status.hasGitHubCLI);
