@@ -96,7 +96,7 @@ void ClusterCounter::run(QStringView text) {
 } // namespace
 
 qsizetype skipLineFeedRuns(QStringView text, qsizetype from, qsizetype* lineFeeds) {
-    constexpr qsizetype run = 32;
+    constexpr qsizetype run = lineFeedRun;
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = std::max<qsizetype>(from, 0);
@@ -120,21 +120,15 @@ qsizetype lineBreakCount(QStringView text) {
     qsizetype breaks = 0;
     const qsizetype n = text.size();
     const QChar* data = text.data();
-    for (qsizetype i = 0; i < n;) {
-        i = skipLineFeedRuns(text, i, &breaks);
-        // One run one unit at a time (a CR LF pair may reach past it).
-        const qsizetype end = std::min(n, i + 32);
-        for (; i < end; ++i) {
-            const char16_t c = data[i].unicode();
-            if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029)
-                continue;
-            if (!isLineBreak(c))
-                continue;
-            ++breaks;
-            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-        }
-    }
+    visitUnitsNearBreaks(text, &breaks, [&](qsizetype i) -> qsizetype {
+        const char16_t c = data[i].unicode();
+        if (c > 0x0D && c != 0x85 && c != 0x2028 && c != 0x2029)
+            return i + 1;
+        if (!isLineBreak(c))
+            return i + 1;
+        ++breaks;
+        return c == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? i + 2 : i + 1;
+    });
     return breaks;
 }
 

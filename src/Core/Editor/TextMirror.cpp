@@ -37,19 +37,14 @@ qsizetype partEnd(QStringView text, qsizetype from, qsizetype characters) {
 
 qsizetype breakCount(QStringView text) {
     qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        i = TextStatistics::skipLineFeedRuns(text, i, &count);
-        const qsizetype end = std::min(text.size(), i + 32);
-        for (; i < end; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c > u'\r' && c < 0x85) // most characters: none of the breaks
-                continue;
-            if (const int length = LineBreakBridge::breakAt(text, i)) {
-                ++count;
-                i += length - 1;
-            }
-        }
-    }
+    TextStatistics::visitUnitsNearBreaks(text, &count, [&](qsizetype i) -> qsizetype {
+        const char16_t c = text[i].unicode();
+        if (c > u'\r' && c < 0x85) // most characters: none of the breaks
+            return i + 1;
+        const int length = LineBreakBridge::breakAt(text, i);
+        count += length > 0 ? 1 : 0;
+        return i + std::max(length, 1);
+    });
     return count;
 }
 

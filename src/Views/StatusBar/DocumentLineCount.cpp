@@ -21,19 +21,15 @@ bool sameString(const QString& a, const QString& b) {
 // right after it would join into one CR LF line break. `next` is the character after `text`.
 bool mayMiscount(QStringView text, QChar next) {
     qsizetype lineFeeds = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        // Runs with neither kind of character pass at once.
-        i = TextStatistics::skipLineFeedRuns(text, i, &lineFeeds);
-        const qsizetype end = std::min(text.size(), i + 32);
-        for (; i < end; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c == 0xFDD0 || c == 0xFDD1)
-                return true;
-            if (c == u'\r' && (i + 1 < text.size() ? text[i + 1] : next) != u'\n')
-                return true;
-        }
-    }
-    return false;
+    // Runs with neither kind of character pass at once.
+    return !TextStatistics::visitUnitsNearBreaks(text, &lineFeeds, [&](qsizetype i) -> qsizetype {
+        const char16_t c = text[i].unicode();
+        if (c == 0xFDD0 || c == 0xFDD1)
+            return -1;
+        if (c == u'\r' && (i + 1 < text.size() ? text[i + 1] : next) != u'\n')
+            return -1;
+        return i + 1;
+    });
 }
 
 } // namespace
