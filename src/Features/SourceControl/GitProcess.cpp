@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <csignal>
 
@@ -120,18 +119,18 @@ struct GitStopper {
         }
     }
     // Waits for git to end; `wanted` (when given) asks for it to be stopped. A git that was
-    // stopped leaves no process of its group behind.
+    // stopped leaves no process of its group behind: once git itself has ended, its clean-up
+    // is done (the grace was for that), and what it started and left goes at once. Whoever
+    // waits for the stop hears of it when git has ended, not a grace later.
     void waitForEnd(const std::function<bool()>& wanted = {}) {
         while (!process.waitForFinished(50)) {
             if (process.state() == QProcess::NotRunning)
                 break;
             check(wanted && wanted());
         }
-        if (!stopped)
-            return;
-        while (!killed && ProcessSupport::groupExists(group)) {
-            QThread::msleep(20);
-            check(false);
+        if (stopped && !killed) {
+            killed = true;
+            ProcessSupport::signalGroup(group, SIGKILL);
         }
     }
 };

@@ -45,8 +45,8 @@ GitProcessResult run(const QStringList& args, const QString& workingFolder,
                      const Environment& environment = {});
 
 // Set from any thread to stop a running git: its process group gets SIGTERM, so git can
-// clean up what it made (a clone removes the folder it created), and SIGKILL after a short
-// grace, whether or not git itself has ended by then (what it started goes too).
+// clean up what it made (a clone removes the folder it created), and SIGKILL once git itself
+// has ended or a short grace is over, whichever comes first (what it started goes too).
 using Cancellation = std::shared_ptr<std::atomic_bool>;
 
 // While one lives, every git the calling thread runs stops once `cancel` is set, and none
