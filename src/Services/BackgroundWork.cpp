@@ -69,6 +69,13 @@ QThreadPool& newPool(int maxThreads) {
     return *pool;
 }
 
+QThreadPool& waitingPool() {
+    // No bound worth the name: what waits here waits on the outside, not for a processor, and
+    // a task that had to wait for a thread could wait behind one that never ends.
+    static QThreadPool& pool = newPool(1024);
+    return pool;
+}
+
 bool end(std::chrono::milliseconds bound) {
     std::vector<QThreadPool*> pools;
     {

@@ -49,6 +49,11 @@ void adoptPool(QThreadPool& pool);
 // A new pool of at most `maxThreads` workers, adopted, and kept here until the process ends.
 QThreadPool& newPool(int maxThreads);
 
+// The pool for work that can wait on something outside (a network, a hook, a FIFO, a slow
+// disk): each task gets a thread of its own, so none holds a thread of the shared pool that
+// other work needs. Adopted like newPool()'s, so the application's end waits for its work.
+QThreadPool& waitingPool();
+
 // Marks the application as ending, then waits for the adopted pools and the shared pool,
 // at most `bound` in all. Main thread; later calls only wait. False when work was still
 // running at the bound.

@@ -1,5 +1,6 @@
 // Clone, fetch, pull and push against a local bare "origin", on the worker thread.
 #include "GitFixture.h"
+#include "Services/BackgroundWork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -224,36 +225,23 @@ TEST(GitServiceRemote, staysBusyUntilTheLastOfOverlappingOperationsEnds) {
     EXPECT_FALSE(git.isBusy());
 }
 
-TEST(GitServiceRemote, completionsRunWhenTheServiceIsGone) {
+TEST(GitServiceRemote, completionsAreDroppedWithTheService) {
     Origin origin;
-
-    // The service is destroyed before the worker starts: git is not run. (The service's own
-    // questions run on the shared pool too: it is opened before the pool is held.)
-    auto* git = new WaitingGit;
-    ASSERT_TRUE(git->open(origin.publisher.path()));
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    QSemaphore release;
-    pool->start([&release] { release.acquire(); });
-    std::optional<GitOpResult> result;
-    git->fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
-    delete git;
-    release.release();
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(result, GitOpResult::failure("service deallocated"));
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
-
-    // The service is destroyed while git runs: the completion still gets git's result.
-    git = new WaitingGit;
-    ASSERT_TRUE(git->open(origin.publisher.path()));
-    QPointer<GitService> watched(git);
-    result.reset();
-    git->push(std::nullopt, [&](const GitOpResult& r) { result = r; });
-    delete git;
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-    EXPECT_TRUE(watched.isNull());
+    // Gone right after asking, and gone once git has ended: never heard of again.
+    for (const bool untilGitRan : {false, true}) {
+        SCOPED_TRACE(untilGitRan ? "after git" : "at once");
+        auto* git = new WaitingGit;
+        ASSERT_TRUE(git->open(origin.publisher.path()));
+        bool completed = false;
+        git->push(std::nullopt, [&](const GitOpResult&) { completed = true; });
+        git->fetch(std::nullopt, false, [&](const GitOpResult&) { completed = true; });
+        if (untilGitRan)
+            ASSERT_TRUE(BackgroundWork::waitingPool().waitForDone(30000));
+        delete git;
+        ASSERT_TRUE(BackgroundWork::waitingPool().waitForDone(30000));
+        processQueuedEvents();
+        EXPECT_FALSE(completed);
+    }
 }
 
 // An HTTP server on the loopback that takes connections and never answers, until told to hang up.
@@ -317,8 +305,8 @@ TEST(GitServiceRemote, mendAServerThatNeverAnswersCanBeStopped) {
     }
 }
 
-// Opening another repository drops the busy state and the error of the one before, and what a
-// fetch started there reports later never lands in the repository open now.
+// Opening another repository ends the git of the one before: its fetch stops (the service stays
+// busy until that git has ended), and what it reports never lands in the repository open now.
 TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) {
     SilentServer server;
     Repo first = trackingRepo("first", server.url());
@@ -333,14 +321,9 @@ TEST(GitServiceRemote, mendAnOperationReportsOnlyToTheRepositoryItWasStartedIn) 
     git.setLastError(QStringLiteral("about the first repository"));
 
     ASSERT_TRUE(git.open(second.path()));
-    EXPECT_FALSE(git.isBusy());
     EXPECT_EQ(git.lastError(), std::nullopt);
-    // Stop is about the repository open now: the first one's fetch goes on.
-    git.stopBackgroundWork();
-    server.hangUp();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-    EXPECT_TRUE(result->isFailure());
-    EXPECT_NE(result->message(), "Stopped");
+    EXPECT_EQ(result, GitOpResult::failure("Stopped"));
     processQueuedEvents();
     EXPECT_EQ(git.lastError(), std::nullopt);
     EXPECT_FALSE(git.isBusy());

@@ -1,15 +1,21 @@
 // git that waits for something that never comes (a FIFO it reads, a hook that hangs) never
 // holds the main thread, and the service ends it, with everything it started, when it goes.
+#include "Eventually.h"
 #include "GitFixture.h"
+#include "Services/BackgroundWork.h"
 #include "Views/SourceControl/CredentialStatusRow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +83,35 @@ QList<ProcessEntry> livingMembers(qint64 group) {
             living.append(p);
     }
     return living;
+}
+
+// The process groups of the gits this test process started that still have a living member.
+QSet<qint64> gitGroups() {
+    QSet<qint64> groups;
+    for (const ProcessEntry& p : processes()) {
+        if (p.parent == ::getpid() && p.name == "git" && p.state != 'Z')
+            groups.insert(p.group);
+    }
+    return groups;
+}
+
+// The groups of those gits in which something waits on the remote that never answers.
+QSet<qint64> waitingOnRemote() {
+    QSet<qint64> groups;
+    const QSet<qint64> gits = gitGroups();
+    for (const ProcessEntry& p : processes()) {
+        if (p.name == "cat" && p.state != 'Z' && gits.contains(p.group))
+            groups.insert(p.group);
+    }
+    return groups;
+}
+
+bool allEnded(const QSet<qint64>& groups) {
+    for (qint64 group : groups) {
+        if (!livingMembers(group).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Counts turns of the main thread's event loop while git runs.
@@ -302,4 +337,216 @@ TEST(GitServiceWaiting, theCredentialRowsGitWaitsOffTheMainThreadAndEndsWithTheR
         row.reset();
         EXPECT_TRUE(QTest::qWaitFor([&] { return livingMembers(group).isEmpty(); }, 10000));
     }
+}
+
+namespace {
+
+// "ssh://" remotes reach a "host" whose command reads a FIFO that nobody writes: a remote that
+// never answers, on this machine alone. The command runs in git's process group and ignores
+// SIGTERM, as a helper can: only the kill of the group ends it.
+class SilentRemote {
+public:
+    SilentRemote() : m_folder(gitfixture::newFolder("silent-remote")) {
+        fifo(m_folder + "/never");
+        const QString script = m_folder + "/ssh";
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\ntrap '' TERM\nexec cat '") + QFile::encodeName(m_folder) +
+                   "/never'\n");
+        file.close();
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        qputenv("GIT_SSH_COMMAND", QFile::encodeName(script));
+    }
+    ~SilentRemote() { qunsetenv("GIT_SSH_COMMAND"); }
+    static QString url() { return QStringLiteral("ssh://example.invalid/r.git"); }
+
+private:
+    QString m_folder;
+};
+
+// A repository with one commit on "main" whose "origin" is the silent remote.
+Repo silentRepo(const QString& name) {
+    Repo repo(name);
+    repo.write("c.txt", "c\n");
+    repo.commitAll("first");
+    repo.git({"remote", "add", "origin", SilentRemote::url()});
+    return repo;
+}
+
+// The shared pool as small as on a machine with two cores, for one test.
+struct TwoSharedThreads {
+    int before = QThreadPool::globalInstance()->maxThreadCount();
+    TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+    ~TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(before); }
+};
+
+} // namespace
+
+// Fetch in A, open B, fetch and push in B, all to a remote that never answers, with a shared
+// pool of two threads: opening B ends A's fetch (busy until its git has ended), a local Stage
+// in B still completes, and Stop ends every git the service started, group and all.
+TEST(GitServiceWaiting, aRemoteThatNeverAnswersHoldsNoSharedThreadAndStopEndsEveryGit) {
+    TwoSharedThreads pool;
+    SilentRemote remote;
+    Repo a = silentRepo("silent-a");
+    Repo b = silentRepo("silent-b");
+
+    WaitingGit git;
+    ASSERT_TRUE(git.open(a.path()));
+    std::optional<GitOpResult> fetchedA;
+    git.fetch(std::nullopt, false, [&](const GitOpResult& r) { fetchedA = r; });
+    ASSERT_EVENTUALLY_EQ(waitingOnRemote().size(), 1);
+    const QSet<qint64> groupsA = waitingOnRemote();
+    // While A's git runs, the service stays busy: it is not idle before that git has ended.
+    bool idleWhileAsGitRan = false;
+    QObject::connect(&git, &GitService::isBusyChanged, [&] {
+        if (!git.isBusy() && !allEnded(groupsA))
+            idleWhileAsGitRan = true;
+    });
+
+    ASSERT_TRUE(git.open(b.path()));
+    ASSERT_EVENTUALLY(fetchedA.has_value());
+    EXPECT_EQ(fetchedA, GitOpResult::failure("Stopped"));
+    ASSERT_EVENTUALLY(allEnded(groupsA));
+    EXPECT_FALSE(idleWhileAsGitRan);
+
+    std::optional<GitOpResult> fetchedB;
+    std::optional<GitOpResult> pushedB;
+    git.fetch(std::nullopt, false, [&](const GitOpResult& r) { fetchedB = r; });
+    git.push(QStringLiteral("main"), QStringLiteral("origin"), [&](const GitOpResult& r) { pushedB = r; });
+    ASSERT_EVENTUALLY_EQ(waitingOnRemote().size(), 2);
+    const QSet<qint64> groupsB = waitingOnRemote();
+    EXPECT_TRUE(git.isWorking());
+
+    // Those gits hold no thread of the shared pool: other work still gets both of its threads.
+    // And git's own queue needs none of them: with both busy, a local Stage still completes.
+    // (Shared: the tasks outlive this scope by a moment once released.)
+    const auto holding = std::make_shared<QSemaphore>();
+    const auto held = std::make_shared<std::atomic_int>(0);
+    const auto release = qScopeGuard([holding] { holding->release(2); });
+    for (int i = 0; i < 2; ++i) {
+        QThreadPool::globalInstance()->start([holding, held] {
+            ++*held;
+            holding->acquire();
+        });
+    }
+    ASSERT_EVENTUALLY_EQ(held->load(), 2);
+    b.write("new.txt", "new\n");
+    bool staged = false;
+    git.GitService::stage({"new.txt"}, [&] { staged = true; });
+    ASSERT_EVENTUALLY_WITHIN(30000, staged);
+    EXPECT_EQ(gitfixture::statusSummary(git), QStringList{"A  new.txt"});
+
+    // The busy state and Stop go with the last git, not before it has ended.
+    bool workingEndedBeforeGit = false;
+    QObject::connect(&git, &GitService::isWorkingChanged, [&] {
+        if (!git.isWorking() && !allEnded(groupsB))
+            workingEndedBeforeGit = true;
+    });
+    git.stopBackgroundWork();
+    ASSERT_EVENTUALLY(fetchedB.has_value() && pushedB.has_value());
+    EXPECT_EQ(fetchedB, GitOpResult::failure("Stopped"));
+    EXPECT_EQ(pushedB, GitOpResult::failure("Stopped"));
+    ASSERT_EVENTUALLY(allEnded(groupsB));
+    ASSERT_EVENTUALLY(!git.isWorking() && !git.isBusy());
+    EXPECT_FALSE(workingEndedBeforeGit);
+    EXPECT_TRUE(gitGroups().isEmpty());
+    EXPECT_EQ(git.lastError(), std::nullopt);
+}
+
+// A completion is dropped with the service: fetch, pull, push and clone, destroyed while their
+// git waits on the remote, end that git and never run their completions.
+TEST(GitServiceWaiting, backgroundCompletionsAreDroppedWithTheService) {
+    SilentRemote remote;
+    Repo repo = silentRepo("dropped");
+    repo.git({"config", "branch.main.remote", "origin"});
+    repo.git({"config", "branch.main.merge", "refs/heads/main"});
+    const QString cloneFolder = gitfixture::newFolder("dropped-clone");
+    const std::pair<const char*, std::function<void(GitService&, GitCompletion)>> operations[] = {
+        {"fetch", [](GitService& git, GitCompletion done) { git.fetch(std::nullopt, false, done); }},
+        {"pull", [](GitService& git, GitCompletion done) { git.pull(false, done); }},
+        {"push", [](GitService& git, GitCompletion done) { git.push(QStringLiteral("main"), done); }},
+        {"clone", [&](GitService& git,
+                      GitCompletion done) { git.cloneRepo(SilentRemote::url(), cloneFolder + "/r", done); }},
+    };
+    for (const auto& [name, start] : operations) {
+        SCOPED_TRACE(name);
+        auto git = std::make_unique<WaitingGit>();
+        ASSERT_TRUE(git->open(repo.path()));
+        bool completed = false;
+        start(*git, [&](const GitOpResult&) { completed = true; });
+        ASSERT_EVENTUALLY_EQ(waitingOnRemote().size(), 1);
+        const QSet<qint64> groups = waitingOnRemote();
+
+        git.reset();
+        ASSERT_EVENTUALLY(allEnded(groups));
+        // Everything its thread hands over has been handed over and run.
+        ASSERT_TRUE(BackgroundWork::waitingPool().waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(completed);
+    }
+}
+
+// An action queued for A runs in A or not at all: when B is opened before it runs (an open asked
+// for before it, not yet shown), it does nothing in B and says so; a question about A reads
+// nothing of B. A view that asked the user first checks the repository mark it kept.
+TEST(GitServiceWaiting, anActionAskedInOneRepositoryNeverRunsInAnother) {
+    const auto modified = [](const QString& name) {
+        Repo repo(name);
+        repo.write("c.txt", "c\n");
+        repo.commitAll("first");
+        repo.git({"branch", "side"});
+        repo.git({"tag", "v1"});
+        repo.write("c.txt", "stashed\n");
+        repo.git({"stash", "push", "-q"});
+        repo.write("c.txt", "changed\n");
+        return repo;
+    };
+    Repo a = modified("asked-a");
+    Repo b = modified("asked-b");
+    const QString stateOfB = b.text({"status", "--porcelain"}) + b.text({"stash", "list"}) +
+                             b.text({"branch", "--list"}) + b.text({"tag", "--list"});
+
+    const std::pair<const char*, std::function<void(GitService&, GitCompletion)>> actions[] = {
+        {"discard",
+         [](GitService& git, GitCompletion done) {
+             git.discardChanges({"c.txt"}, [done] { done(GitOpResult::success()); });
+         }},
+        {"drop stash", [](GitService& git, GitCompletion done) { git.stashDrop("stash@{0}", done); }},
+        {"pop stash", [](GitService& git, GitCompletion done) { git.stashPop("stash@{0}", done); }},
+        {"delete branch", [](GitService& git, GitCompletion done) { git.deleteBranch("side", true, done); }},
+        {"delete tag", [](GitService& git, GitCompletion done) { git.deleteTag("v1", done); }},
+        {"stage all",
+         [](GitService& git, GitCompletion done) { git.stageAll([done] { done(GitOpResult::success()); }); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        WaitingGit git;
+        ASSERT_TRUE(git.open(a.path()));
+        const quint64 askedInA = git.repositoryMark();
+        EXPECT_TRUE(git.isStillOpen(askedInA));
+
+        git.GitService::open(b.path(), {});
+        std::optional<GitOpResult> result;
+        act(git, [&](const GitOpResult& r) { result = r; });
+        std::optional<QString> diff;
+        git.GitService::diff("c.txt", false, [&](const QString& text) { diff = text; });
+        ASSERT_EVENTUALLY(result.has_value() && diff.has_value());
+        gitwait::settle(git);
+
+        EXPECT_EQ(git.repoURL(), b.path());
+        EXPECT_EQ(b.text({"status", "--porcelain"}) + b.text({"stash", "list"}) +
+                      b.text({"branch", "--list"}) + b.text({"tag", "--list"}),
+                  stateOfB);
+        EXPECT_EQ(diff, QString());
+        EXPECT_EQ(git.lastError(), GitService::notHereMessage());
+        EXPECT_FALSE(git.isStillOpen(askedInA));
+        // Opening B again (the panel shown again) keeps B's mark.
+        const quint64 askedInB = git.repositoryMark();
+        ASSERT_TRUE(git.open(b.path()));
+        EXPECT_TRUE(git.isStillOpen(askedInB));
+    }
+    // A, asked about, was not touched either.
+    EXPECT_EQ(a.read("c.txt"), "changed\n");
 }

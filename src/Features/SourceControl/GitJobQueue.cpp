@@ -42,7 +42,7 @@ void GitJobQueue::push(Job job) {
     if (m_draining)
         return;
     m_draining = true;
-    QThreadPool::globalInstance()->start([this] { drain(); });
+    BackgroundWork::waitingPool().start([this] { drain(); });
 }
 
 void GitJobQueue::drain() {

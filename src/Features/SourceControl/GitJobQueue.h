@@ -10,10 +10,11 @@
 // Thrown on the worker once the running job is to stop; the queue catches it.
 struct GitWorkStopped {};
 
-// The git service's worker: its jobs run one at a time, in the order queued, by a task of the
-// shared pool. Jobs are queued on the main thread; they run on the worker, and what they
-// hand back goes to the main thread through `post`. The queue ends its jobs (and the git they
-// run) before it goes.
+// The git service's worker: its jobs run one at a time, in the order queued, on a thread of the
+// pool for waiting work (a hook or a FIFO can make git wait without end), never on the shared
+// pool, whose threads other work needs. Jobs are queued on the main thread; they run on the worker, and what
+// they hand back goes to the main thread through `post`. The queue ends its jobs (and the git they run)
+// before it goes.
 class GitJobQueue {
 public:
     using Post = std::function<void(std::function<void()>)>;

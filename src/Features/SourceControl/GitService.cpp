@@ -37,7 +37,12 @@ GitService::~GitService() {
     m_queue.reset();
 }
 
-void GitService::enqueue(std::function<void(GitWork&)> work, std::function<void()> stopped, bool change) {
+QString GitService::notHereMessage() {
+    return QStringLiteral("Nothing was done: the repository it was asked about is no longer open.");
+}
+
+void GitService::enqueue(std::function<void(GitWork&)> work, std::function<void()> stopped, bool change,
+                         Bound bound, std::function<void()> elsewhere) {
     if (m_queued++ == 0) {
         const quint64 turn = ++m_busyTurn;
         QTimer::singleShot(lastingMilliseconds, this, [this, turn] {
@@ -48,11 +53,23 @@ void GitService::enqueue(std::function<void(GitWork&)> work, std::function<void(
     if (change)
         ++m_queuedChanges;
     syncBusy();
-    m_queue->push({[worker = m_work.get(), work = std::move(work)] {
-                       worker->checkStopped();
-                       work(*worker);
-                   },
-                   std::move(stopped), change});
+    // The worker opens repositories in the order asked, so it can be in another one than this
+    // thread shows by the time the job runs (an open asked before it, not yet published). While
+    // none is open here, the job runs in the one being opened.
+    const std::optional<QString> askedIn = bound == Bound::toOpenRepository ? m_repoURL : std::nullopt;
+    if (!elsewhere)
+        elsewhere = stopped;
+    m_queue->push(
+        {[worker = m_work.get(), work = std::move(work), askedIn, elsewhere = std::move(elsewhere)] {
+             worker->checkStopped();
+             if (askedIn && worker->repo() != askedIn) {
+                 if (elsewhere)
+                     worker->post(elsewhere);
+                 return;
+             }
+             work(*worker);
+         },
+         std::move(stopped), change});
 }
 
 void GitService::jobFinished(bool change) {
@@ -86,14 +103,18 @@ void GitService::operation(const NamedTexts& texts, std::function<GitOpResult(Gi
             if (onDone)
                 onDone(GitOpResult::failure(QStringLiteral("Stopped")));
         },
-        true);
+        true, Bound::toOpenRepository,
+        [this, onDone] {
+            setLastError(notHereMessage());
+            if (onDone)
+                onDone(GitOpResult::failure(notHereMessage()));
+        });
 }
 
 void GitService::stopBackgroundWork() {
-    for (const RunningOperation& work : m_runningWork) {
-        if (work.repository == m_repositoryGeneration)
-            work.cancel->store(true);
-    }
+    // Every git the service started, also one of a repository open before that has not ended yet.
+    for (const RunningOperation& work : m_runningWork)
+        work.cancel->store(true);
     m_queue->stopAll();
 }
 
@@ -109,7 +130,7 @@ void GitService::open(const QString& folder, Reply<bool> onDone) {
             if (onDone)
                 onDone(false);
         },
-        false);
+        false, Bound::no);
 }
 
 void GitService::opened(const std::optional<GitWork::Opened>& found, const Reply<bool>& onDone) {
@@ -231,9 +252,12 @@ void GitService::setRepository(const std::optional<QString>& root,
         return;
     m_repoURL = root;
     ++m_repositoryGeneration;
-    // Work still running there goes on unseen; its result is dropped (see runAsync).
-    m_runningOperations = 0;
-    syncBusy();
+    // The fetches, pulls and pushes of the repository before end with it. Each stays busy until
+    // its git has ended; what it reports is dropped (see runAsync).
+    for (const RunningOperation& work : m_runningWork) {
+        if (work.counts)
+            work.cancel->store(true);
+    }
     setLastError(std::nullopt);
     emit repositoryChanged();
 }

@@ -68,6 +68,15 @@ public:
 
     // Root folder of the open repository; none while no repository is open.
     std::optional<QString> repoURL() const { return m_repoURL; }
+    // Every question and action belongs to the repository it was asked about. The service binds
+    // each call to the repository open when it is called: its job never runs in another one
+    // opened meanwhile (it is refused with no effect, see notHereMessage). A view that asks the
+    // user first keeps repositoryMark() from when it asked, and acts on the answer only while
+    // isStillOpen(mark) holds.
+    quint64 repositoryMark() const { return m_repositoryGeneration; }
+    bool isStillOpen(quint64 mark) const { return m_repoURL.has_value() && mark == m_repositoryGeneration; }
+    // What an action asked about a repository that is no longer open hears, and the panel shows.
+    static QString notHereMessage();
 
     // Trust in the open repository. A plain repository (see RepositoryPrograms) needs none: git
     // runs there as from a terminal. An unusual one is read-only until the user trusts it.
@@ -161,11 +170,11 @@ public:
                    GitProcess::Cancellation cancel = {});
     // Pushes one tag in the background, like push.
     void pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone = {});
-    // Stops what git does for the open repository: the fetches, pulls and pushes still running,
-    // the question or change running on the worker and those queued behind it. git's process
-    // group ends. A stop is the user's choice, not a failure: nothing is published, a stopped
-    // question changes nothing it would have read, and the completions hear "Stopped" (the
-    // questions' hear nothing: their results are dropped).
+    // Stops every git the service runs: the fetches, pulls, pushes and clones still running (also
+    // those of a repository open before), the question or change running on the worker and those
+    // queued behind it. git's process group ends. A stop is the user's choice, not a failure:
+    // nothing is published, a stopped question changes nothing it would have read, and the
+    // completions hear "Stopped" (the questions' hear nothing: their results are dropped).
     void stopBackgroundWork();
 
 signals:
@@ -194,6 +203,13 @@ private:
     using Refresh = GitWork::Refresh;
     using StartFailure = GitWork::StartFailure;
     using NamedTexts = GitWork::NamedTexts;
+    // One running fetch, pull, push or clone; `repository` is the generation it was started in,
+    // and `counts` whether it is a git of that repository, one of m_runningOperations.
+    struct RunningOperation {
+        GitProcess::Cancellation cancel;
+        quint64 repository = 0;
+        bool counts = true;
+    };
 
     // MARK: published state (main thread)
     void clearState();
@@ -223,10 +239,15 @@ private:
     void opened(const std::optional<GitWork::Opened>& found, const Reply<bool>& onDone);
 
     // MARK: the queue (main thread)
+    // Where a job may run: only in the repository open here when it was asked for (what the
+    // user saw when asking), or, for opening and creating one, wherever the worker is.
+    enum class Bound { toOpenRepository, no };
     // Queues `work` on the worker. `stopped` runs on the main thread instead of what `work`
-    // would have delivered when the work is stopped before or while it runs. `change` marks
-    // work that counts for isBusy.
-    void enqueue(std::function<void(GitWork&)> work, std::function<void()> stopped, bool change);
+    // would have delivered when the work is stopped before or while it runs; `elsewhere` (else
+    // `stopped`) when, bound, it would run in another repository than the one it was asked
+    // about. `change` marks work that counts for isBusy.
+    void enqueue(std::function<void(GitWork&)> work, std::function<void()> stopped, bool change,
+                 Bound bound = Bound::toOpenRepository, std::function<void()> elsewhere = {});
     // The same for a question or refresh whose reply, when stopped, is `fallback`.
     template <typename T> void ask(std::function<T(GitWork&)> work, Reply<T> onDone, T fallback = T());
     void jobFinished(bool change);
@@ -254,6 +275,8 @@ private:
     void runAsync(const QStringList& args, Refresh refreshes, GitCompletion onDone, bool needsBranch = false);
     // The refreshes of a fetch, pull or push, queued on the worker; `onDone` after them.
     void queueRefresh(Refresh what, Done onDone);
+    // The git of `work` has ended and its result is here: it no longer counts as running.
+    void backgroundEnded(const RunningOperation& work);
 
     // Published state (main thread).
     QString m_branch;
@@ -287,11 +310,6 @@ private:
     int m_queuedChanges = 0;
     // Counts the turns at which the queue became busy: the busy state shows once one lasts.
     quint64 m_busyTurn = 0;
-    // One running fetch, pull or push; `repository` is the generation it was started in.
-    struct RunningOperation {
-        GitProcess::Cancellation cancel;
-        quint64 repository = 0;
-    };
     std::vector<RunningOperation> m_runningWork;
 
     // Cleared when the service is destroyed; worker threads hold a copy.

@@ -6,7 +6,6 @@
 #include "GitService.h"
 #include "Services/BackgroundWork.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -16,45 +15,52 @@ namespace {
 
 using GitArguments::endOfOptions;
 
-// Runs `work` on a worker thread, then `done` with its result on the main thread.
-// Neither holds the service: `alive` tells the worker whether it still exists.
-void runInBackground(const std::shared_ptr<std::atomic_bool>& alive, const QStringList& args,
-                     const QString& workingFolder, std::function<void(const GitProcessResult*)> done,
-                     GitProcess::Cancellation cancel = {},
+// Runs git with `args` on a thread of its own (it can wait on the network or a hook for good,
+// and no thread of the shared pool waits with it), then `done` with its result on the main
+// thread, only while the service lives: a completion is dropped with the service. Setting
+// `stop` (the service's) or `alsoStop` (the caller's, when given) ends git and its process
+// group. `refusal`, looked at on that thread first, refuses git before it runs.
+void runInBackground(const QPointer<GitService>& service, const std::shared_ptr<std::atomic_bool>& alive,
+                     const QStringList& args, const QString& workingFolder,
+                     std::function<void(const GitProcessResult&)> done, GitProcess::Cancellation stop,
+                     GitProcess::Cancellation alsoStop = {},
                      std::function<std::optional<QString>()> refusal = {}) {
-    QThreadPool::globalInstance()->start(
-        [alive, args, workingFolder, done = std::move(done), cancel, refusal] {
-            // The process is made here, on the worker thread, and only while the service lives.
-            std::optional<GitProcessResult> result;
-            const std::optional<QString> refused = alive->load() && refusal ? refusal() : std::nullopt;
+    BackgroundWork::waitingPool().start(
+        [service, alive, args, workingFolder, done = std::move(done), stop, alsoStop, refusal] {
+            // The process is made here, on this thread, and only while the service lives.
+            if (!alive->load())
+                return;
+            GitProcessResult result;
+            const std::optional<QString> refused = refusal ? refusal() : std::nullopt;
             if (refused) {
                 // Refused before git ran: reported like git's own failure.
-                GitProcessResult refusedResult;
-                refusedResult.started = true;
-                refusedResult.exitCode = 1;
-                refusedResult.standardError = refused->toUtf8();
-                result = refusedResult;
-            } else if (alive->load())
-                result = cancel ? GitProcess::run(args, workingFolder, cancel)
-                                : GitProcess::run(args, workingFolder);
-            BackgroundWork::toMainThread([result, done] { done(result ? &*result : nullptr); });
+                result.started = true;
+                result.exitCode = 1;
+                result.standardError = refused->toUtf8();
+            } else {
+                const GitProcess::CancelScope scope(stop);
+                result = GitProcess::run(args, workingFolder, alsoStop ? alsoStop : stop);
+            }
+            // The service is only looked at on the main thread.
+            BackgroundWork::toMainThread([service, result, done] {
+                if (service)
+                    done(result);
+            });
         });
 }
 
-GitOpResult resultOf(const GitProcessResult* process) {
-    if (!process)
-        return GitOpResult::failure(QStringLiteral("service deallocated"));
-    if (process->succeeded())
+GitOpResult resultOf(const GitProcessResult& process) {
+    if (process.succeeded())
         return GitOpResult::success();
-    return GitOpResult::failure(process->failureMessage());
+    return GitOpResult::failure(process.failureMessage());
 }
 
 // A failure to start git is only returned, as for every change; git's own failure is published
 // too. A success clears the failure shown before it.
-void publishOutcome(GitService& service, const GitOpResult& result, const GitProcessResult* process) {
+void publishOutcome(GitService& service, const GitOpResult& result, const GitProcessResult& process) {
     if (result.isSuccess())
         service.setLastError(std::nullopt);
-    else if (process && process->started)
+    else if (process.started)
         service.setLastError(result.message());
 }
 
@@ -90,7 +96,7 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     }
     ++m_runningOperations;
     syncBusy();
-    const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration};
+    const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration, true};
     m_runningWork.push_back(work);
     QPointer<GitService> self(this);
     // The repository is looked at again on that thread, before git runs: what changed since the
@@ -107,38 +113,42 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
             return QStringLiteral("Check out a branch to push.");
         return std::nullopt;
     };
-    // What the repository names stays off on the worker thread too.
+    // What the repository names stays off on that thread too.
     runInBackground(
-        m_alive, gitOptions(false) + args, *m_repoURL,
-        [self, refreshes, onDone, work, root, fresh](const GitProcessResult* process) {
+        self, m_alive, gitOptions(false) + args, *m_repoURL,
+        [this, refreshes, onDone, work, root, fresh](const GitProcessResult& process) {
             // A git that finished before the stop reached it keeps its own result.
-            const bool stopped = process && work.cancel->load() && !process->succeeded();
+            const bool stopped = work.cancel->load() && !process.succeeded();
             const GitOpResult result =
                 stopped ? GitOpResult::failure(QStringLiteral("Stopped")) : resultOf(process);
-            if (self) {
-                std::erase_if(self->m_runningWork,
-                              [&work](const RunningOperation& w) { return w.cancel == work.cancel; });
-                // Started in a repository that is no longer open: nothing of it belongs here.
-                if (work.repository == self->m_repositoryGeneration) {
-                    if (*fresh)
-                        self->assessed(root, **fresh);
-                    if (!stopped)
-                        publishOutcome(*self, result, process);
-                    // Another operation started meanwhile keeps the service busy until it ends too.
-                    --self->m_runningOperations;
-                    self->syncBusy();
-                    // The refreshes run on the worker, behind what was asked for meanwhile.
-                    self->queueRefresh(refreshes, [onDone, result] {
-                        if (onDone)
-                            onDone(result);
-                    });
-                    return;
-                }
+            backgroundEnded(work);
+            // Started in a repository that is no longer open (and ended when it closed): nothing
+            // of it belongs here.
+            if (work.repository != m_repositoryGeneration) {
+                if (onDone)
+                    onDone(result);
+                return;
             }
-            if (onDone)
-                onDone(result);
+            if (*fresh)
+                assessed(root, **fresh);
+            if (!stopped)
+                publishOutcome(*this, result, process);
+            // The refreshes run on the worker, behind what was asked for meanwhile.
+            queueRefresh(refreshes, [onDone, result] {
+                if (onDone)
+                    onDone(result);
+            });
         },
-        work.cancel, refusal);
+        work.cancel, {}, refusal);
+}
+
+void GitService::backgroundEnded(const RunningOperation& work) {
+    std::erase_if(m_runningWork, [&work](const RunningOperation& w) { return w.cancel == work.cancel; });
+    if (!work.counts)
+        return;
+    // Another operation started meanwhile keeps the service busy until it ends too.
+    --m_runningOperations;
+    syncBusy();
 }
 
 void GitService::runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch,
@@ -201,20 +211,23 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
         return;
     }
     const QStringList args = {QStringLiteral("clone"), endOfOptions, url, name};
-    QPointer<GitService> self(this);
+    // A clone belongs to no open repository: it is not the panel's busy state, and it goes on
+    // when another folder is opened; Stop and the service's end end it too.
+    const RunningOperation work{std::make_shared<std::atomic_bool>(false), m_repositoryGeneration, false};
+    m_runningWork.push_back(work);
     runInBackground(
-        m_alive, args, QFileInfo(target).path(),
-        [self, target, onDone](const GitProcessResult* process) {
+        QPointer<GitService>(this), m_alive, args, QFileInfo(target).path(),
+        [this, work, target, onDone](const GitProcessResult& process) {
+            backgroundEnded(work);
             const GitOpResult result = resultOf(process);
             // A failed or stopped clone belongs to the dialog that started it, which shows
             // the message; the panel's error line is about the open repository.
-            if (self && result.isSuccess()) {
-                self->setLastError(std::nullopt);
+            if (result.isSuccess()) {
+                setLastError(std::nullopt);
                 // The repository is the one the user asked for, set up by git itself.
-                self->rememberTrust(target, true);
-                GitService* service = self;
-                self->open(target, [service, target, onDone, result](bool) {
-                    emit service->cloned(target);
+                rememberTrust(target, true);
+                open(target, [this, target, onDone, result](bool) {
+                    emit cloned(target);
                     if (onDone)
                         onDone(result);
                 });
@@ -223,7 +236,7 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
             if (onDone)
                 onDone(result);
         },
-        std::move(cancel));
+        work.cancel, std::move(cancel));
 }
 
 void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
@@ -265,5 +278,5 @@ void GitService::initRepo(const QString& folder, const QString& defaultBranch, G
             if (onDone)
                 onDone(GitOpResult::failure(QStringLiteral("Stopped")));
         },
-        true);
+        true, Bound::no);
 }
