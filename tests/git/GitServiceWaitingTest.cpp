@@ -114,6 +114,13 @@ bool allEnded(const QSet<qint64>& groups) {
     return true;
 }
 
+// The shared pool as small as on a machine with two cores, for one test.
+struct TwoSharedThreads {
+    int before = QThreadPool::globalInstance()->maxThreadCount();
+    TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+    ~TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(before); }
+};
+
 // Counts turns of the main thread's event loop while git runs.
 struct Ticks {
     QTimer timer;
@@ -327,6 +334,21 @@ TEST(GitServiceWaiting, theCredentialRowsGitWaitsOffTheMainThreadAndEndsWithTheR
         EXPECT_EQ(row->hintText(), "Authenticated git clone of private repos should work.");
     }
 
+    // Its git waits on no thread of the shared pool: with both of them busy, it still runs.
+    {
+        TwoSharedThreads pool;
+        const auto holding = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([holding] { holding->release(2); });
+        for (int i = 0; i < 2; ++i)
+            QThreadPool::globalInstance()->start([holding] { holding->acquire(); });
+        FifoWriter writer(global, "[credential]\n\thelper = store\n");
+        auto row = std::make_unique<CredentialStatusRow>();
+        row->show();
+        ASSERT_EVENTUALLY(runningGitGroup() > 0);
+        writer.release();
+        ASSERT_EVENTUALLY(!row->isLooking());
+    }
+
     // A row that goes while its git waits ends that git, group and all.
     {
         FifoWriter writer(global, "[credential]\n\thelper = store\n");
@@ -372,13 +394,6 @@ Repo silentRepo(const QString& name) {
     repo.git({"remote", "add", "origin", SilentRemote::url()});
     return repo;
 }
-
-// The shared pool as small as on a machine with two cores, for one test.
-struct TwoSharedThreads {
-    int before = QThreadPool::globalInstance()->maxThreadCount();
-    TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
-    ~TwoSharedThreads() { QThreadPool::globalInstance()->setMaxThreadCount(before); }
-};
 
 } // namespace
 

@@ -79,7 +79,8 @@ Places currentPlaces() {
 void detectInBackground(std::function<Places()> places, GitProcess::Cancellation cancel, QObject* receiver,
                         std::function<void(const CredentialStatus&)> done) {
     QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start(
+    // git reads the user's configuration, which can make it wait (a FIFO): not on the shared pool.
+    BackgroundWork::waitingPool().start(
         [places = std::move(places), cancel = std::move(cancel), guard, done = std::move(done)] {
             if (cancel->load() || BackgroundWork::ending())
                 return;
