@@ -26,7 +26,8 @@
 // beside the queue (GitServiceBackground.cpp); the changes are in GitServiceOperations.cpp.
 // Everything is called on the main thread, and git never runs there: every question and
 // change is queued, in the order called, on the service's own worker thread (fetch, pull,
-// push and clone on threads of their own). What git answers is published on the main thread,
+// push and clone on threads of their own; none of them a thread of the shared pool, as git can
+// wait on a network or a hook without end). What git answers is published on the main thread,
 // in the order the work did it, and then the operation's completion runs there too. A
 // completion is dropped with the service.
 class UserDefaults;
@@ -49,7 +50,8 @@ public:
     bool namesFileWithoutText(const QString& path) const;
     int ahead() const { return m_ahead; }
     int behind() const { return m_behind; }
-    // A change, fetch, pull or push is queued or running: actions wait until it is done.
+    // A change, fetch, pull or push is queued or running (also one of the repository open
+    // before, until its git has ended): actions wait until it is done.
     bool isBusy() const { return m_isBusy; }
     // git has been at work for a while (a fetch, pull or push at once): the panel shows its
     // busy state and Stop.
@@ -98,6 +100,8 @@ public:
 
     // Opens the repository at `folder` or at the nearest of up to nine folders above it
     // that holds ".git", and refreshes everything; false (and a cleared state) when none.
+    // Another repository than the one open ends the fetches, pulls and pushes of the one before
+    // (busy until their git has ended; what they report is dropped).
     void open(const QString& folder, Reply<bool> onDone = {});
 
     void refreshAll(Done onDone = {});
