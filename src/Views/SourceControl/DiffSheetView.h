@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RepositoryQuestions.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -44,6 +46,8 @@ private:
 
     QString m_path;
     GitService& m_git;
+    // The repository whose file this is: once another is open, no hunk button acts.
+    RepositoryStamp m_repository{m_git};
     std::function<void()> m_onClose;
     bool m_staged = false;
     bool m_loadedOnce = false;

@@ -436,7 +436,7 @@ void SourceControlView::rebuildTabContent() {
         m_content = new ChangesTab(
             m_git,
             TextBinding{[this] { return m_commitMessage; },
-                        [this](const QString& text) { m_commitMessage = text; }},
+                        [this](const QString& text) { m_commitMessage = text; }, this},
             [this](const QString& path, bool staged) { openDiff(path, staged); }, *m_dialogs, host);
         break;
     case SourceControlTab::history:
@@ -490,15 +490,23 @@ void SourceControlView::initializeRepository() {
     });
 }
 
+// Each waits for what runs: a second start while the first is in flight would queue the same
+// network work again.
 void SourceControlView::fetch() {
+    if (m_git.isBusy())
+        return;
     m_git.fetch(std::nullopt, false);
 }
 
 void SourceControlView::pull() {
+    if (m_git.isBusy())
+        return;
     m_git.pull(true);
 }
 
 void SourceControlView::push() {
+    if (m_git.isBusy())
+        return;
     // On a detached HEAD git would push "HEAD", which a remote can have as a branch name.
     if (m_git.branch() == QStringLiteral("HEAD")) {
         m_git.setLastError(QStringLiteral("Check out a branch to push."));
