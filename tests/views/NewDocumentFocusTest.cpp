@@ -199,7 +199,20 @@ TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
     }
     t.state.openFile(file);
     ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
-    walkFocusChain(window, QApplication::focusWidget());
+    QWidget* editor = QApplication::focusWidget();
+    if (!GetParam().repository) {
+        walkFocusChain(window, editor);
+        return;
+    }
+    // Every tab of the panel, each with what it shows.
+    auto* panel = window.findChild<SourceControlView*>();
+    for (SourceControlTab tab : SourceControlTabs::all()) {
+        SCOPED_TRACE(SourceControlTabs::rawValue(tab).toStdString());
+        panel->selectTab(tab);
+        ASSERT_EVENTUALLY(t.state.git().isIdle());
+        QApplication::processEvents();
+        walkFocusChain(window, editor);
+    }
 }
 
 const ChainCase chainCases[] = {
