@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class DiffLoader;
 class DiffViewer;
@@ -46,8 +47,9 @@ private:
 
     QString m_path;
     GitService& m_git;
-    // The repository whose file this is: once another is open, no hunk button acts.
-    RepositoryStamp m_repository{m_git};
+    // The repository whose file this is, from when the sheet first shows: once another is
+    // open, no hunk button acts.
+    std::optional<RepositoryStamp> m_repository;
     std::function<void()> m_onClose;
     bool m_staged = false;
     bool m_loadedOnce = false;
