@@ -103,14 +103,19 @@ TEST_P(AnsweredAfterASwitch, actsInNeitherRepository) {
     p.dialogs.answers = {true};
     p.dialogs.buttonAnswer = GetParam().button;
     bool asked = false;
+    int closedAtTheSecondStart = 0;
     p.dialogs.whileAsked = [&] {
         asked = true;
+        // Closed as the other folder is asked for, before its repository is open.
+        p.t.state.setCurrentProject(QUrl::fromLocalFile(b.repo.path()));
+        closedAtTheSecondStart = p.dialogs.closedQuestions;
         switchTo(p, b.repo.path());
     };
     GetParam().ask(p);
     ASSERT_TRUE(asked);
     settlePanelGit();
     EXPECT_EQ(p.git().repoURL(), b.repo.path());
+    EXPECT_GE(closedAtTheSecondStart, 1);
     EXPECT_GE(p.dialogs.closedQuestions, 1);
     EXPECT_TRUE(a.untouched("a"));
     EXPECT_TRUE(b.untouched("b"));

@@ -28,6 +28,7 @@
 #include "Views/WorkbenchPieces.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -462,11 +463,21 @@ void SourceControlView::showEvent(QShowEvent* event) {
 
 void SourceControlView::syncRepo() {
     if (const std::optional<QUrl> project = m_state.currentProject()) {
-        m_git.open(project->toLocalFile());
+        openFolder(project->toLocalFile());
         return;
     }
     if (const DocumentPtr document = m_state.currentDocument(); document && !document->fileURL().isEmpty())
-        m_git.open(QFileInfo(document->fileURL().toLocalFile()).path());
+        openFolder(QFileInfo(document->fileURL().toLocalFile()).path());
+}
+
+void SourceControlView::openFolder(const QString& folder) {
+    // A folder outside the open repository brings another one: a question about this one
+    // closes now, before the other is open and its answer could reach it.
+    const QString wanted = QDir::cleanPath(folder);
+    const std::optional<QString> open = m_git.repoURL();
+    if (open && wanted != *open && !wanted.startsWith(*open + u'/'))
+        m_dialogs->closeQuestions();
+    m_git.open(folder);
 }
 
 void SourceControlView::refresh() {
