@@ -79,6 +79,29 @@ TEST(TypingKept, textTypedDuringACommitStaysAndASecondCommitStartsNothing) {
     EXPECT_EQ(p.view->commitMessage(), "Change a and b");
 }
 
+TEST(TypingKept, aSecondStageAllDuringTheFirstStartsNothing) {
+    Repo repo("slow-stage");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("first");
+    const GatedHook hook(repo, "post-index-change");
+    repo.write("a.txt", "changed\n");
+    Panel p(repo.path());
+    gitwait::setTrusted(p.git(), true);
+    gitwait::refreshAll(p.git());
+    ChangesTab* tab = p.changes();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->stageAllButton()->isEnabled());
+    QTest::mouseClick(tab->stageAllButton(), Qt::LeftButton);
+    ASSERT_EVENTUALLY(hook.running());
+    EXPECT_FALSE(tab->stageAllButton()->isEnabled());
+    QTest::mouseClick(tab->stageAllButton(), Qt::LeftButton);
+    tab->stageAll();
+    hook.open();
+    settlePanelGit();
+    EXPECT_EQ(repo.text({"diff", "--cached", "--name-only"}), "a.txt");
+    EXPECT_EQ(hook.runs(), 1);
+}
+
 // A form field is cleared after its action only when it still holds what the action used:
 // text typed over while git ran stays, a field left alone is cleared, and a refused action
 // keeps everything.
