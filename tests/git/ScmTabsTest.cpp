@@ -4,6 +4,7 @@
 #include "Views/SourceControl/BranchesTab.h"
 #include "Views/SourceControl/RemotesTab.h"
 #include "Views/SourceControl/SourceControlDialogs.h"
+#include "Views/SourceControl/SourceControlTabs.h"
 #include "Views/SourceControl/StashesTab.h"
 #include "Views/SourceControl/TagsTab.h"
 
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -130,12 +133,12 @@ TEST(BranchesTab, sectionsRowsAndTheFormFollowTheRepository) {
     EXPECT_EQ(c.git.branch(), "topic");
     EXPECT_TRUE(tab.nameField()->text().isEmpty());
 
-    // A name git refuses still empties the field; git's message is the error.
+    // A name git refuses stays in the field to be mended; git's message is the error.
     c.git.setLastError(std::nullopt);
     tab.nameField()->setText("main");
     tab.createButton()->click();
     gitwait::settle(c.git);
-    EXPECT_TRUE(tab.nameField()->text().isEmpty());
+    EXPECT_EQ(tab.nameField()->text(), "main");
     EXPECT_TRUE(waitUntil([&] { return c.git.lastError().has_value(); }));
 
     // The other local rows: checkout, merge, delete, in that order; checkout at once.
@@ -523,5 +526,80 @@ TEST(ScmTabs, namesAreShownAsTheyAreAndRowButtonsOnlyWhileHovered) {
     QCoreApplication::sendEvent(tab.list()->viewport(), &leave);
     EXPECT_EQ(tab.list()->hoveredRow(), -1);
 }
+
+// A list that loses its last row, by the row's own button under the pointer or by git run
+// elsewhere (with the pointer on the row or away from it), shows its empty text.
+struct EmptiedCase {
+    const char* name;
+    SourceControlTab tab;
+    std::function<void(Clone&)> oneRow;
+    const char* button;  // the row's button that removes it
+    QStringList outside; // git run elsewhere that removes it
+};
+
+const EmptiedCase emptiedCases[] = {
+    {"tags",
+     SourceControlTab::tags,
+     [](Clone& c) {
+         c.work.git({"tag", "v1"});
+     },
+     "Delete tag",
+     {"tag", "-d", "v1"}},
+    {"stashes",
+     SourceControlTab::stashes,
+     [](Clone& c) {
+         c.work.write("readme.txt", "stashed\n");
+         c.work.git({"stash", "push", "-q"});
+     },
+     "Pop (apply + drop)",
+     {"stash", "drop", "-q"}},
+    {"remotes", SourceControlTab::remotes, [](Clone&) {}, "Remove remote", {"remote", "remove", "origin"}},
+};
+
+class EmptiedList : public testing::TestWithParam<EmptiedCase> {};
+
+TEST_P(EmptiedList, showsItsEmptyTextWhereverThePointerIs) {
+    enum class Way { buttonUnderThePointer, outsideWhileHovered, outsideWhileAway };
+    for (const Way way : {Way::buttonUnderThePointer, Way::outsideWhileHovered, Way::outsideWhileAway}) {
+        SCOPED_TRACE(int(way));
+        Clone c;
+        GetParam().oneRow(c);
+        c.git.refreshAll();
+        Answers answers;
+        std::unique_ptr<QWidget> tab(makeSourceControlTab(GetParam().tab, c.git, answers, nullptr));
+        present(*tab);
+        auto* list = tab->findChild<HoverRowList*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->rowCount(), 1);
+        switch (way) {
+        case Way::buttonUnderThePointer:
+            clickRowButton(list, 0, GetParam().button);
+            break;
+        case Way::outsideWhileHovered:
+        case Way::outsideWhileAway:
+            if (way == Way::outsideWhileHovered) {
+                QTest::mouseMove(tab.get(), QPoint(1, 1)); // the last window left the pointer there
+                hover(list, 0);
+                ASSERT_EQ(list->hoveredRow(), 0);
+            }
+            c.work.git(GetParam().outside);
+            c.git.refreshAll();
+            break;
+        }
+        gitwait::settle(c.git);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->rowCount(), 0);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(list->hoveredRow(), -1);
+        bool emptyShown = false;
+        for (QLabel* label : tab->findChildren<QLabel*>())
+            emptyShown = emptyShown || (label->isVisible() && label->text().startsWith("No "));
+        EXPECT_TRUE(emptyShown);
+        tab->grab(); // paints what is left
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, EmptiedList, testing::ValuesIn(emptiedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -421,3 +421,38 @@ TEST(SourceControlFrame, theTabStripWrapsSoEveryTabStaysReachable) {
         settlePanelGit();
     }
 }
+
+// New counts never move the tabs: a click aimed at one lands on it however the badges change.
+TEST(SourceControlFrame, theTabStripKeepsItsLayoutWhenCountsChange) {
+    Repo repo("counts");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("first");
+    Panel p(repo.path());
+    const auto layout = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QList<QRect> rects;
+        for (SourceControlTab tab : SourceControlTabs::all())
+            rects << p.view->tabButton(tab)->geometry();
+        return rects;
+    };
+    for (const int width : {260, 360, 520}) {
+        SCOPED_TRACE(width);
+        p.view->resize(width, 640);
+        const QList<QRect> before = layout();
+        for (const int files : {1, 9, 12, 150}) {
+            for (int i = 0; i < files; ++i)
+                repo.write(QStringLiteral("new%1.txt").arg(i), "x\n");
+            repo.git({"tag", QStringLiteral("t%1").arg(files)});
+            gitwait::refreshAll(p.git());
+            EXPECT_EQ(badge(*p.view, SourceControlTab::changes), QString::number(files));
+            EXPECT_EQ(layout(), before) << files << " files";
+        }
+        repo.git({"clean", "-fq"});
+        for (const int files : {1, 9, 12, 150})
+            repo.git({"tag", "-d", QStringLiteral("t%1").arg(files)});
+        gitwait::refreshAll(p.git());
+        EXPECT_EQ(badge(*p.view, SourceControlTab::changes), "");
+        EXPECT_EQ(layout(), before) << "no counts";
+    }
+}

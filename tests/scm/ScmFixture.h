@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,11 +37,30 @@ struct FakeDialogs : SourceControlDialogs {
     QList<Confirmation> asked;
     QList<bool> answers; // taken in order; "Cancel" once they run out
     QStringList copied;
+    // Runs while a question is open, before it is answered (the user doing something else).
+    std::function<void()> whileAsked;
+    // The button questions with buttons of their own are answered with.
+    QString buttonAnswer = QStringLiteral("Cancel");
+    QStringList askedTitles;
+    int closedQuestions = 0;
 
     bool confirm(const Confirmation& confirmation, QWidget*) override {
         asked.append(confirmation);
+        if (whileAsked)
+            whileAsked();
         return !answers.isEmpty() && answers.takeFirst();
     }
+    int ask(const ConfirmationRequest& request, QWidget*) override {
+        askedTitles.append(request.title);
+        if (whileAsked)
+            whileAsked();
+        for (int i = 0; i < request.buttons.size(); ++i) {
+            if (request.buttons[i].text == buttonAnswer)
+                return i;
+        }
+        return -1;
+    }
+    void closeQuestions() override { ++closedQuestions; }
     void copyToClipboard(const QString& text) override { copied.append(text); }
     // The trash of the test's own home, unless a failure is scripted.
     std::optional<QString> trashFailure;

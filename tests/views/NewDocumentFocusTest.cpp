@@ -4,6 +4,8 @@
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
 #include "Eventually.h"
+#include "GitWaiting.h"
+#include "TestRepo.h"
 #include "TestState.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainMenu.h"
@@ -11,7 +13,10 @@
 #include "Views/Sidebar/FileTreeModel.h"
 #include "Views/Sidebar/FileTreeView.h"
 #include "Views/Sidebar/SidebarView.h"
+#include "Views/SourceControl/DiffSheetView.h"
+#include "Views/SourceControl/DiffViewer.h"
 #include "Views/SourceControl/HoverRowList.h"
+#include "Views/SourceControl/SourceControlView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -114,40 +119,19 @@ namespace {
 struct ChainCase {
     const char* name;
     const char* sidebarTab; // the sidebar tab button's tooltip, or none for Explorer
+    // The project folder is a repository with a commit, a changed file and a stash.
+    bool repository = false;
 };
 
-class FocusChain : public testing::TestWithParam<ChainCase> {};
-
-TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
-    kelvotest::TestState t;
-    MainWindow window(t.state, {});
-    window.resize(1200, 800);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const QUrl file = t.file("a.txt", "hello\n");
-    t.state.setCurrentProject(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath() + "/"));
-    t.state.openFile(file);
-    if (GetParam().sidebarTab) {
-        QAbstractButton* tab = nullptr;
-        auto* sidebar = window.findChild<SidebarView*>();
-        ASSERT_NE(sidebar, nullptr);
-        for (QAbstractButton* button : sidebar->findChildren<QAbstractButton*>()) {
-            if (button->toolTip() == GetParam().sidebarTab)
-                tab = button;
-        }
-        ASSERT_NE(tab, nullptr);
-        QTest::mouseClick(tab, Qt::LeftButton);
-    }
-    QTest::qWait(200); // the Explorer lists its folder
-    t.state.openFile(file);
-    ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
-    QWidget* editor = QApplication::focusWidget();
+// Walks the chain from `start` both ways; every stop must be on screen in `window` and paint
+// its focus.
+void walkFocusChain(QWidget& window, QWidget* start) {
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
-        editor->setFocus(Qt::OtherFocusReason);
+        start->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
         QSet<QWidget*> seen;
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < 80; ++step) {
             QWidget* from = QApplication::focusWidget();
             ASSERT_NE(from, nullptr) << "the focus went nowhere";
             QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
@@ -172,7 +156,67 @@ TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
     }
 }
 
-const ChainCase chainCases[] = {{"explorer", nullptr}, {"search", "Search"}};
+class FocusChain : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(FocusChain, stopsOnlyWhereTheFocusShows) {
+    kelvotest::TestState t;
+    MainWindow window(t.state, {});
+    window.resize(1200, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QUrl file = t.file("a.txt", "hello\n");
+    const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
+    if (GetParam().repository) {
+        const kelvotest::Repo repo = kelvotest::Repo::at(folder);
+        repo.git({"init", "-q", "-b", "main"});
+        repo.commitAll("first");
+        repo.write("b.txt", "stashed\n");
+        repo.git({"add", "b.txt"});
+        repo.git({"stash", "push", "-q"});
+        repo.write("a.txt", "changed\n");
+    }
+    t.state.setCurrentProject(QUrl::fromLocalFile(folder + "/"));
+    t.state.openFile(file);
+    if (GetParam().sidebarTab) {
+        QAbstractButton* tab = nullptr;
+        auto* sidebar = window.findChild<SidebarView*>();
+        ASSERT_NE(sidebar, nullptr);
+        for (QAbstractButton* button : sidebar->findChildren<QAbstractButton*>()) {
+            if (button->toolTip() == GetParam().sidebarTab)
+                tab = button;
+        }
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+    }
+    QTest::qWait(200); // the Explorer lists its folder
+    if (GetParam().repository) {
+        auto* panel = window.findChild<SourceControlView*>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EVENTUALLY(t.state.git().repoURL().has_value() && !t.state.git().status().isEmpty() &&
+                          t.state.git().isIdle());
+        ASSERT_TRUE(panel->isVisible());
+    }
+    t.state.openFile(file);
+    ASSERT_EVENTUALLY(qobject_cast<EditorTextView*>(QApplication::focusWidget()) != nullptr);
+    QWidget* editor = QApplication::focusWidget();
+    if (!GetParam().repository) {
+        walkFocusChain(window, editor);
+        return;
+    }
+    // Every tab of the panel, each with what it shows.
+    auto* panel = window.findChild<SourceControlView*>();
+    for (SourceControlTab tab : SourceControlTabs::all()) {
+        SCOPED_TRACE(SourceControlTabs::rawValue(tab).toStdString());
+        panel->selectTab(tab);
+        ASSERT_EVENTUALLY(t.state.git().isIdle());
+        QApplication::processEvents();
+        walkFocusChain(window, editor);
+    }
+}
+
+const ChainCase chainCases[] = {
+    {"explorer", nullptr}, {"search", "Search"}, {"sourceControl", "Source Control", true}};
 
 INSTANTIATE_TEST_SUITE_P(Panels, FocusChain, testing::ValuesIn(chainCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -208,6 +252,29 @@ TEST(FocusChain, aClickOnARowListTakesTheKeysFromTheEditor) {
     QTest::keyClicks(QApplication::focusWidget(), "x");
     EXPECT_FALSE(editor->textCursor().hasSelection());
     EXPECT_EQ(editor->toPlainText(), "some text");
+}
+
+} // namespace
+
+namespace {
+
+// The diff sheet's stops show their focus too.
+TEST(FocusChain, theDiffSheetStopsOnlyWhereTheFocusShows) {
+    kelvotest::TestState t;
+    const kelvotest::Repo repo("sheet");
+    repo.write("a.txt", "one\ntwo\n");
+    repo.commitAll("first");
+    repo.write("a.txt", "one\n2\n");
+    GitService& git = t.state.git();
+    ASSERT_TRUE(gitwait::open(git, repo.path()));
+    DiffSheetView sheet("a.txt", false, git, {});
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_EVENTUALLY(sheet.viewer()->isComplete() && !sheet.viewer()->diffText().isEmpty());
+    auto* close = sheet.findChild<QPushButton*>("diffSheetClose");
+    ASSERT_NE(close, nullptr);
+    walkFocusChain(sheet, close);
 }
 
 } // namespace

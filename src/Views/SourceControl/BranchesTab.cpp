@@ -3,6 +3,7 @@
 #include "Features/SourceControl/BranchNames.h"
 #include "Features/SourceControl/GitService.h"
 #include "HoverRowList.h"
+#include "RepositoryQuestions.h"
 #include "ScmTabParts.h"
 #include "SourceControlDialogs.h"
 #include "Style/Fonts.h"
@@ -43,12 +44,13 @@ BranchesTab::BranchesTab(GitService& git, QWidget* parent, SourceControlDialogs*
     form->addWidget(m_create);
     ScmTabParts::formOverList(this, form, m_list);
 
-    ScmTabParts::enableWhenFilled(m_create, m_name);
+    m_createAction = new ScmTabParts::FormAction(m_create, {m_name},
+                                                 [this] { return !m_name->text().trimmed().isEmpty(); });
     connect(m_create, &QPushButton::clicked, this, &BranchesTab::create);
 
     m_list->setRows({
         [this](int row) {
-            const Entry& e = m_entries.at(row);
+            const Entry e = m_entries.value(row);
             switch (e.kind) {
             case Entry::Kind::header:
                 return ScmTabParts::sectionHeaderHeight();
@@ -63,7 +65,8 @@ BranchesTab::BranchesTab(GitService& git, QWidget* parent, SourceControlDialogs*
         [this](QPainter& p, const QRect& rect, int row, bool) { paintRow(p, rect, row); },
         [this](int row) { return buttonsFor(row); },
         [this](int row) {
-            return m_entries.at(row).kind == Entry::Kind::header ? QString() : m_entries.at(row).branch.name;
+            const Entry e = m_entries.value(row);
+            return e.kind == Entry::Kind::header ? QString() : e.branch.name;
         },
     });
     connect(&m_git, &GitService::branchesChanged, this, &BranchesTab::rebuild);
@@ -96,8 +99,8 @@ void BranchesTab::create() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         return;
-    m_git.createBranch(name, true);
-    m_name->clear();
+    m_createAction->run(
+        [this, name](GitCompletion done) { m_git.createBranch(name, true, std::move(done)); });
 }
 
 void BranchesTab::checkout(const GitBranch& branch) {
@@ -118,7 +121,7 @@ void BranchesTab::confirmMerge(const GitBranch& branch) {
     request.buttons = {{QStringLiteral("Merge"), ConfirmationButton::Role::normal},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
     request.defaultButton = 0;
-    if (m_dialogs.ask(request, this) == 0)
+    if (RepositoryQuestions::ask(m_git, m_dialogs, request, this) == 0)
         m_git.mergeBranch(branch.name);
 }
 
@@ -128,29 +131,35 @@ void BranchesTab::confirmDelete(const GitBranch& branch) {
     request.buttons = {{QStringLiteral("Delete (safe)"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Force delete (-D)"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
-    const int answer = m_dialogs.ask(request, this);
+    const int answer = RepositoryQuestions::ask(m_git, m_dialogs, request, this);
     if (answer == 0 || answer == 1)
         m_git.deleteBranch(branch.name, answer == 1);
 }
 
 QList<RowButton> BranchesTab::buttonsFor(int row) {
-    const Entry& e = m_entries.at(row);
+    const Entry e = m_entries.value(row);
     const GitBranch branch = e.branch;
+    // A click runs once it is over: by then another repository may be open.
+    const auto here = [this](std::function<void()> action) {
+        return RepositoryQuestions::bound(m_git, std::move(action));
+    };
     if (e.kind == Entry::Kind::remote)
         return {{QStringLiteral("arrow.down.circle"),
                  QStringLiteral("Checkout (create local tracking branch)"),
-                 [this, branch] { checkout(branch); }}};
+                 here([this, branch] { checkout(branch); })}};
     if (e.kind == Entry::Kind::local && !branch.isCurrent)
-        return {
-            {QStringLiteral("arrow.right.circle"), QStringLiteral("Checkout"),
-             [this, branch] { checkout(branch); }},
-            {QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merge into current"),
-             [this, branch] { confirmMerge(branch); }},
-            {QStringLiteral("trash"), QStringLiteral("Delete"), [this, branch] { confirmDelete(branch); }}};
+        return {{QStringLiteral("arrow.right.circle"), QStringLiteral("Checkout"),
+                 here([this, branch] { checkout(branch); })},
+                {QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merge into current"),
+                 here([this, branch] { confirmMerge(branch); })},
+                {QStringLiteral("trash"), QStringLiteral("Delete"),
+                 here([this, branch] { confirmDelete(branch); })}};
     return {};
 }
 
 void BranchesTab::paintRow(QPainter& p, const QRect& rect, int row) {
+    if (row < 0 || row >= m_entries.size())
+        return;
     const Entry& e = m_entries.at(row);
     const QPalette& pal = palette();
     if (e.kind == Entry::Kind::header) {

@@ -10,6 +10,9 @@ class GitService;
 class SourceControlDialogs;
 class QLineEdit;
 class QPushButton;
+namespace ScmTabParts {
+class FormAction;
+}
 
 // The Branches tab: a form that creates a branch and switches to it, then the local
 // and the remote-tracking branches with their actions.
@@ -44,6 +47,7 @@ private:
     SourceControlDialogs& m_dialogs;
     QLineEdit* m_name = nullptr;
     QPushButton* m_create = nullptr;
+    ScmTabParts::FormAction* m_createAction = nullptr;
     HoverRowList* m_list = nullptr;
     QList<Entry> m_entries;
 };

@@ -4,6 +4,7 @@
 #include "FileStatusListModel.h"
 #include "FileStatusRow.h"
 #include "PanelStyle.h"
+#include "RepositoryQuestions.h"
 #include "SourceControlDialogs.h"
 
 #include "Features/SourceControl/GitService.h"
@@ -39,6 +40,9 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
             m_onClickDiff(path, staged);
     });
     m_rows->setOnAction([this](FileStatusRow::Action action, const QString& path) {
+        // A row of a list the repository before showed names no file of this one.
+        if (!m_shown.holds())
+            return;
         switch (action) {
         case FileStatusRow::Action::stage:
             m_git.stage({path});
@@ -101,7 +105,7 @@ QWidget* ChangesTab::makeComposer() {
 
     m_stageAll = new SmallButton(QStringLiteral("Stage All"), composer);
     m_stageAll->setObjectName(QStringLiteral("stageAll"));
-    connect(m_stageAll, &QPushButton::clicked, this, [this] { m_git.stageAll(); });
+    connect(m_stageAll, &QPushButton::clicked, this, &ChangesTab::stageAll);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_commit);
@@ -162,9 +166,10 @@ QWidget* ChangesTab::makeConflictBar() {
 void ChangesTab::syncStatus() {
     const QList<GitFileStatus>& status = m_git.status();
     m_model->setStatus(status);
+    m_shown = RepositoryStamp(m_git);
     m_clean->setVisible(status.isEmpty());
     m_list->setVisible(!status.isEmpty());
-    m_stageAll->setEnabled(!status.isEmpty());
+    m_stageAll->setEnabled(!status.isEmpty() && !m_stagingAll);
     const SourceControlRules::ConflictBar bar =
         SourceControlRules::conflictBar(m_git.inProgress(), m_git.conflictedFiles().size());
     m_conflictCount->setText(bar.text);
@@ -181,33 +186,60 @@ void ChangesTab::syncStatus() {
 }
 
 void ChangesTab::syncCommitButton() {
-    m_commit->setEnabled(SourceControlRules::canCommit(m_amend->isChecked(), m_message->toPlainText(),
+    m_commit->setEnabled(!m_committing &&
+                         SourceControlRules::canCommit(m_amend->isChecked(), m_message->toPlainText(),
                                                        m_git.status(), m_git.inProgress()));
     m_commit->setToolTip(SourceControlRules::commitBlockedReason(m_git.inProgress()));
 }
 
+void ChangesTab::stageAll() {
+    // Once is enough: a second Stage All would only run git again for nothing.
+    if (m_stagingAll || m_git.status().isEmpty())
+        return;
+    m_stagingAll = true;
+    m_stageAll->setEnabled(false);
+    m_git.stageAll([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_stagingAll = false;
+        self->syncStatus();
+    });
+}
+
 void ChangesTab::commit() {
+    // One commit at a time: a second one would find nothing staged, or commit what was
+    // staged after the first began under the first one's message.
+    if (m_committing)
+        return;
     // The message goes to git exactly as typed; a failure keeps it (and Amend) for another try.
     const QString message = m_message->toPlainText();
     if (!SourceControlRules::commitBlockedReason(m_git.inProgress()).isEmpty())
         return;
-    if (!m_amend->isChecked()) {
-        if (!SourceControlRules::canCommit(false, message, m_git.status()))
-            return;
-        m_git.commit(message, [self = QPointer(this)](bool committed) {
-            if (self && committed)
-                self->m_message->clear();
-        });
+    const bool amend = m_amend->isChecked();
+    if (!amend && !SourceControlRules::canCommit(false, message, m_git.status()))
+        return;
+    m_committing = true;
+    syncCommitButton();
+    // What was typed while git ran stays: the field is cleared only while it still holds
+    // exactly the message that was committed.
+    const auto finished = [self = QPointer(this), message, binding = m_commitMessage](bool done) {
+        if (self) {
+            self->m_committing = false;
+            if (done) {
+                if (self->m_message->toPlainText() == message)
+                    self->m_message->clear();
+                self->m_amend->setChecked(false);
+            }
+            self->syncCommitButton();
+        } else if (done && binding.owner && binding.get && binding.set && binding.get() == message) {
+            binding.set(QString());
+        }
+    };
+    if (!amend) {
+        m_git.commit(message, finished);
         return;
     }
-    const std::optional<QString> amendMessage =
-        message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    m_git.amendCommit(amendMessage, [self = QPointer(this)](bool amended) {
-        if (!self || !amended)
-            return;
-        self->m_message->clear();
-        self->m_amend->setChecked(false);
-    });
+    m_git.amendCommit(message.isEmpty() ? std::nullopt : std::optional<QString>(message), finished);
 }
 
 void ChangesTab::discard(const QString& path) {
@@ -231,7 +263,7 @@ void ChangesTab::discard(const QString& path) {
         QStringLiteral("Discard changes to \u201C%1\u201D?").arg(SourceControlRules::fileName(path)),
         QStringLiteral("Your changes to this file will be lost. This cannot be undone."),
         QStringLiteral("Discard")};
-    if (m_dialogs.confirm(question, this))
+    if (RepositoryQuestions::confirm(m_git, m_dialogs, question, this))
         m_git.discardChanges({path});
 }
 
@@ -245,24 +277,25 @@ void ChangesTab::moveUntrackedToTrash(const QString& path) {
         QStringLiteral(
             "git does not track it, so Discard moves it to the Trash, from where it can be restored."),
         QStringLiteral("Move to Trash")};
-    if (!m_dialogs.confirm(question, this))
+    if (!RepositoryQuestions::confirm(m_git, m_dialogs, question, this))
         return;
     // The path git listed, in the work tree git lists from; none when it may not be moved.
     QPointer<ChangesTab> self(this);
-    m_git.untrackedFileLocation(path, [self, name](const std::optional<QString>& location) {
-        if (!self)
-            return;
-        GitService& git = self->m_git;
-        if (location) {
-            QString error;
-            if (self->m_dialogs.moveToTrash(*location, &error))
-                git.setLastError(std::nullopt);
-            else
-                git.setLastError(
-                    QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));
-        }
-        git.refreshStatus();
-    });
+    m_git.untrackedFileLocation(
+        path, [self, name, asked = RepositoryStamp(m_git)](const std::optional<QString>& location) {
+            if (!self || !asked.holds())
+                return;
+            GitService& git = self->m_git;
+            if (location) {
+                QString error;
+                if (self->m_dialogs.moveToTrash(*location, &error))
+                    git.setLastError(std::nullopt);
+                else
+                    git.setLastError(
+                        QStringLiteral("Could not move \u201C%1\u201D to the Trash: %2").arg(name, error));
+            }
+            git.refreshStatus();
+        });
 }
 
 void ChangesTab::abortInProgress() {
@@ -274,7 +307,7 @@ void ChangesTab::abortInProgress() {
             QStringLiteral("The branch goes back to where it was before the rebase; conflicts resolved "
                            "so far will be lost."),
             QStringLiteral("Abort Rebase")};
-        if (m_dialogs.confirm(question, this))
+        if (RepositoryQuestions::confirm(m_git, m_dialogs, question, this))
             m_git.abortRebase();
         return;
     }
@@ -284,7 +317,7 @@ void ChangesTab::abortInProgress() {
         QStringLiteral("Abort the merge?"),
         QStringLiteral("Resolved conflicts and other changes made during the merge will be lost."),
         QStringLiteral("Abort Merge")};
-    if (m_dialogs.confirm(question, this))
+    if (RepositoryQuestions::confirm(m_git, m_dialogs, question, this))
         m_git.abortMerge();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "RepositoryQuestions.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,6 +22,8 @@ class SourceControlDialogs;
 struct TextBinding {
     std::function<QString()> get;
     std::function<void(const QString&)> set;
+    // Who holds the text: get and set work while it exists.
+    QPointer<QObject> owner;
 };
 
 // The Changes tab: the commit composer, the staged and unstaged files, and, while files
@@ -45,6 +51,7 @@ public:
 
     // What the buttons do.
     void commit();
+    void stageAll();
     // Throws away a file's changes; an untracked file goes to the trash.
     void discard(const QString& path);
     // Aborts the merge or the rebase in progress.
@@ -62,6 +69,11 @@ private:
     TextBinding m_commitMessage;
     std::function<void(const QString&, bool)> m_onClickDiff;
     SourceControlDialogs& m_dialogs;
+    // The repository whose status the file list shows.
+    RepositoryStamp m_shown{m_git};
+    // A commit (or amend), or Stage All, runs: it is not started again until it ends.
+    bool m_committing = false;
+    bool m_stagingAll = false;
 
     CommitMessageEdit* m_message = nullptr;
     QPushButton* m_commit = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
+#include "Style/SystemColors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -278,9 +280,30 @@ DiffPaintContext DiffCanvas::paintContext(QPainter& painter) const {
 }
 
 void DiffCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    paintRows(painter);
+    // Tab reaches the diff to select and copy its text: the keys' place shows.
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(SystemColors::accent(palette()), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void DiffCanvas::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DiffCanvas::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DiffCanvas::paintRows(QPainter& painter) {
     if (!m_doc || m_rows.rows.isEmpty())
         return;
-    QPainter painter(viewport());
     const DiffPaintContext ctx = paintContext(painter);
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();

@@ -65,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct TextPoint {
@@ -78,6 +80,7 @@ private:
     };
 
     void rebuildRows();
+    void paintRows(QPainter& painter);
     void updateScrollBars();
     void layoutButtons();
     BarButtons& barButtons(int slot);

@@ -138,6 +138,11 @@ DiffSheetView::DiffSheetView(const QString& path, bool staged, GitService& git, 
     });
     showError({});
     m_viewer->showLoading();
+    // Its panel closes it when another repository opens; until then its buttons are off.
+    connect(&m_git, &GitService::repositoryChanged, this, [this] {
+        if (m_repository)
+            m_viewer->setHunkAction({});
+    });
 }
 
 void DiffSheetView::showError(const QString& message) {
@@ -149,6 +154,7 @@ void DiffSheetView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_loadedOnce) {
         m_loadedOnce = true;
+        m_repository.emplace(m_git);
         load(false);
     }
 }
@@ -159,8 +165,9 @@ void DiffSheetView::setStagedView(bool staged) {
     m_staged = staged;
     showError({});
     (staged ? m_stagedButton : m_working)->setChecked(true);
-    m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
-                            staged ? QStringLiteral("Unstage hunk") : QStringLiteral("Stage hunk"));
+    if (!m_repository || m_repository->holds())
+        m_viewer->setHunkAction([this](const DiffFile& file, int index) { applyHunk(file, index); },
+                                staged ? QStringLiteral("Unstage hunk") : QStringLiteral("Stage hunk"));
     load(false);
 }
 
@@ -187,6 +194,8 @@ void DiffSheetView::load(bool keepScroll) {
 
 void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
     // Unstaging reverses the patch; for a renamed file that patch must not reverse the rename.
+    if (!m_repository || !m_repository->holds())
+        return;
     const std::optional<QString> patch = m_staged ? file.unstagePatch(hunkIndex) : file.patch(hunkIndex);
     if (!patch)
         return;
@@ -197,6 +206,8 @@ void DiffSheetView::applyHunk(const DiffFile& file, int hunkIndex) {
     const bool staged = m_staged;
     showError({});
     m_loader->loadFileDiff(m_path, staged, [this, shown, staged, patch](const QByteArray& now) {
+        if (!m_repository->holds())
+            return;
         if (now != shown) {
             m_viewer->setDiffText(now, true);
             showError(staleMessage);

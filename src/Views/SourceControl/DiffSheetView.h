@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RepositoryQuestions.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class DiffLoader;
 class DiffViewer;
@@ -44,6 +47,9 @@ private:
 
     QString m_path;
     GitService& m_git;
+    // The repository whose file this is, from when the sheet first shows: once another is
+    // open, no hunk button acts.
+    std::optional<RepositoryStamp> m_repository;
     std::function<void()> m_onClose;
     bool m_staged = false;
     bool m_loadedOnce = false;

@@ -31,13 +31,16 @@ public:
     explicit Delegate(HoverRowList* list) : QStyledItemDelegate(list), m_list(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        const int h = m_list->m_rows.height ? m_list->m_rows.height(index.row()) : 24;
+        const bool known = index.row() >= 0 && index.row() < m_list->rowCount();
+        const int h = known && m_list->m_rows.height ? m_list->m_rows.height(index.row()) : 24;
         return {m_list->viewport()->width(), h};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const int row = index.row();
+        if (row < 0 || row >= m_list->rowCount())
+            return;
         const bool hovered = row == m_list->m_hovered;
         ++m_list->m_paintedRows;
         painter->save();

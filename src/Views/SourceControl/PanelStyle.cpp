@@ -76,6 +76,9 @@ QListView* rowList(const QString& objectName, QAbstractItemModel* model, QAbstra
     list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Its rows answer the pointer only, and without a selection it could show no focus: Tab
+    // passes it by, as it does the other row lists; a click still takes the keys.
+    list->setFocusPolicy(Qt::ClickFocus);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);

@@ -1,6 +1,7 @@
 #include "RemotesTab.h"
 
 #include "Features/SourceControl/GitService.h"
+#include "RepositoryQuestions.h"
 #include "ScmTabParts.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
@@ -43,10 +44,8 @@ RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*)
     ScmTabParts::formOverList(this, form, m_list, m_empty);
 
     // Empty as typed disables Add; blank after trimming is refused by the action.
-    auto updateAdd = [this] { m_add->setEnabled(!m_name->text().isEmpty() && !m_url->text().isEmpty()); };
-    connect(m_name, &QLineEdit::textChanged, this, updateAdd);
-    connect(m_url, &QLineEdit::textChanged, this, updateAdd);
-    updateAdd();
+    m_addAction = new ScmTabParts::FormAction(
+        m_add, {m_name, m_url}, [this] { return !m_name->text().isEmpty() && !m_url->text().isEmpty(); });
     connect(m_add, &QPushButton::clicked, this, &RemotesTab::add);
 
     m_list->setRows({
@@ -56,6 +55,12 @@ RemotesTab::RemotesTab(GitService& git, QWidget* parent, SourceControlDialogs*)
         [this](int row) { return m_git.remotes().value(row).url; },
     });
     connect(&m_git, &GitService::remotesChanged, this, &RemotesTab::rebuild);
+    // An open editor belongs to the remote of its repository: one of the same name in the
+    // next repository must not receive its text.
+    connect(&m_git, &GitService::repositoryChanged, this, [this] {
+        m_editors.clear();
+        rebuild();
+    });
     rebuild();
 }
 
@@ -88,9 +93,7 @@ void RemotesTab::add() {
     const QString url = m_url->text().trimmed();
     if (name.isEmpty() || url.isEmpty())
         return;
-    m_git.addRemote(name, url);
-    m_name->clear();
-    m_url->clear();
+    m_addAction->run([this, name, url](GitCompletion done) { m_git.addRemote(name, url, std::move(done)); });
 }
 
 void RemotesTab::startEditing(const QString& remoteName) {
@@ -169,9 +172,11 @@ QList<RowButton> RemotesTab::buttonsFor(int row) {
     const QString name = m_git.remotes().value(row).name;
     if (m_editors.contains(name))
         return {};
-    return {{QStringLiteral("pencil"), QStringLiteral("Edit URL"), [this, name] { startEditing(name); }},
+    // A click runs once it is over: by then another repository may be open.
+    return {{QStringLiteral("pencil"), QStringLiteral("Edit URL"),
+             RepositoryQuestions::bound(m_git, [this, name] { startEditing(name); })},
             {QStringLiteral("trash"), QStringLiteral("Remove remote"),
-             [this, name] { m_git.removeRemote(name); }}};
+             RepositoryQuestions::bound(m_git, [this, name] { m_git.removeRemote(name); })}};
 }
 
 int RemotesTab::rowHeight(int row) const {

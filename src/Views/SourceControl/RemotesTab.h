@@ -12,6 +12,9 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ScmTabParts {
+class FormAction;
+}
 
 // The Remotes tab: a form that adds a remote, then the remotes, each of which can
 // change its URL in place or be removed.
@@ -59,6 +62,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_url = nullptr;
     QPushButton* m_add = nullptr;
+    ScmTabParts::FormAction* m_addAction = nullptr;
     HoverRowList* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QMap<QString, RowEditor> m_editors;

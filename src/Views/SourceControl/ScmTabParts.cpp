@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -86,10 +87,45 @@ void enableWhenFilled(QPushButton* button, QLineEdit* field) {
     update();
 }
 
+FormAction::FormAction(QPushButton* button, QList<QLineEdit*> fields, std::function<bool()> ready)
+    : QObject(button), m_button(button), m_fields(std::move(fields)), m_ready(std::move(ready)) {
+    for (QLineEdit* field : m_fields)
+        QObject::connect(field, &QLineEdit::textChanged, this, &FormAction::sync);
+    sync();
+}
+
+void FormAction::sync() {
+    m_button->setEnabled(!m_running && (!m_ready || m_ready()));
+}
+
+void FormAction::run(const std::function<void(GitCompletion)>& start) {
+    if (m_running)
+        return;
+    QList<std::pair<QPointer<QLineEdit>, QString>> used;
+    for (QLineEdit* field : m_fields)
+        used.append({field, field->text()});
+    m_running = true;
+    sync();
+    start([self = QPointer(this), used](const GitOpResult& result) {
+        if (!self)
+            return;
+        self->m_running = false;
+        if (result.isSuccess()) {
+            for (const auto& [field, text] : used) {
+                if (field && field->text() == text)
+                    field->clear();
+            }
+        }
+        self->sync();
+    });
+}
+
 void showRowsOrEmpty(HoverRowList* list, QLabel* empty, int rows) {
+    // The list learns its new count before anything else: hiding it may end a hover, and
+    // that lays out and measures the rows it still thinks it has.
+    list->showRows(rows);
     empty->setVisible(rows == 0);
     list->setVisible(rows != 0);
-    list->showRows(rows);
 }
 
 int sectionHeaderHeight() {

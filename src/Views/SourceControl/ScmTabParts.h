@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Features/SourceControl/GitOpResult.h"
+
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <functional>
 
 class HoverRowList;
 class QBoxLayout;
@@ -40,6 +45,28 @@ QLabel* emptyListLabel(const QString& text, QWidget* parent);
 QVBoxLayout* formOverList(QWidget* tab, QBoxLayout* form, HoverRowList* list, QLabel* empty = nullptr);
 // Keeps `button` off while `field` holds nothing but spaces.
 void enableWhenFilled(QPushButton* button, QLineEdit* field);
+
+// The action of a form (Create, Stash, Add). While its git runs, its button is off and it does
+// not start again. What was typed is the user's: a field is cleared only when the action
+// succeeded and the field still holds exactly what it held when the action started; a refused
+// or failed action, or one typed over meanwhile, leaves it as it is.
+class FormAction : public QObject {
+public:
+    // `ready`: whether the form holds what the action needs; the button follows it and the
+    // fields' text.
+    FormAction(QPushButton* button, QList<QLineEdit*> fields, std::function<bool()> ready);
+    bool isRunning() const { return m_running; }
+    // Runs `start` (which hands the completion to git) unless the action runs already.
+    void run(const std::function<void(GitCompletion)>& start);
+    // Enables the button when the form is ready and nothing runs.
+    void sync();
+
+private:
+    QPushButton* m_button;
+    QList<QLineEdit*> m_fields;
+    std::function<bool()> m_ready;
+    bool m_running = false;
+};
 // Shows `rows` rows, or `empty` in the list's place when there are none.
 void showRowsOrEmpty(HoverRowList* list, QLabel* empty, int rows);
 

@@ -41,6 +41,13 @@ public:
     virtual void copyToClipboard(const QString& text) = 0;
     // Moves a file or folder to the desktop's trash; on failure, *error says why.
     virtual bool moveToTrash(const QString& path, QString* error);
+    // Closes every question still open, each answered as by its cancel button (the
+    // repository it was about is no longer the one open).
+    virtual void closeQuestions();
+
+protected:
+    // A question shown from now until it is closed: closeQuestions() reaches it.
+    static void track(QWidget* question);
 };
 
 // Message boxes and the system clipboard.

@@ -73,6 +73,10 @@ QString symbol(SourceControlTab tab) {
     return {};
 }
 
+bool hasBadge(SourceControlTab tab) {
+    return tab != SourceControlTab::history;
+}
+
 std::optional<int> badgeCount(SourceControlTab tab, const GitService& git) {
     switch (tab) {
     case SourceControlTab::changes:

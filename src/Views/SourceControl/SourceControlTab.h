@@ -21,5 +21,7 @@ QString symbol(SourceControlTab tab);
 // The count a tab's badge shows: changed files, local branches, stashes, tags or remotes;
 // none for History, which never has a badge. A count of 0 shows no badge.
 std::optional<int> badgeCount(SourceControlTab tab, const GitService& git);
+// Whether the tab can show a badge (every tab but History).
+bool hasBadge(SourceControlTab tab);
 
 } // namespace SourceControlTabs

@@ -28,6 +28,7 @@
 #include "Views/WorkbenchPieces.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -436,7 +437,7 @@ void SourceControlView::rebuildTabContent() {
         m_content = new ChangesTab(
             m_git,
             TextBinding{[this] { return m_commitMessage; },
-                        [this](const QString& text) { m_commitMessage = text; }},
+                        [this](const QString& text) { m_commitMessage = text; }, this},
             [this](const QString& path, bool staged) { openDiff(path, staged); }, *m_dialogs, host);
         break;
     case SourceControlTab::history:
@@ -462,11 +463,21 @@ void SourceControlView::showEvent(QShowEvent* event) {
 
 void SourceControlView::syncRepo() {
     if (const std::optional<QUrl> project = m_state.currentProject()) {
-        m_git.open(project->toLocalFile());
+        openFolder(project->toLocalFile());
         return;
     }
     if (const DocumentPtr document = m_state.currentDocument(); document && !document->fileURL().isEmpty())
-        m_git.open(QFileInfo(document->fileURL().toLocalFile()).path());
+        openFolder(QFileInfo(document->fileURL().toLocalFile()).path());
+}
+
+void SourceControlView::openFolder(const QString& folder) {
+    // A folder outside the open repository brings another one: a question about this one
+    // closes now, before the other is open and its answer could reach it.
+    const QString wanted = QDir::cleanPath(folder);
+    const std::optional<QString> open = m_git.repoURL();
+    if (open && wanted != *open && !wanted.startsWith(*open + u'/'))
+        m_dialogs->closeQuestions();
+    m_git.open(folder);
 }
 
 void SourceControlView::refresh() {
@@ -490,15 +501,23 @@ void SourceControlView::initializeRepository() {
     });
 }
 
+// Each waits for what runs: a second start while the first is in flight would queue the same
+// network work again.
 void SourceControlView::fetch() {
+    if (m_git.isBusy())
+        return;
     m_git.fetch(std::nullopt, false);
 }
 
 void SourceControlView::pull() {
+    if (m_git.isBusy())
+        return;
     m_git.pull(true);
 }
 
 void SourceControlView::push() {
+    if (m_git.isBusy())
+        return;
     // On a detached HEAD git would push "HEAD", which a remote can have as a branch name.
     if (m_git.branch() == QStringLiteral("HEAD")) {
         m_git.setLastError(QStringLiteral("Check out a branch to push."));

@@ -113,6 +113,7 @@ private:
     void syncCloneSheet();
     void closeDiffSheet();
     void closeCommitSheet();
+    void openFolder(const QString& folder);
 
     AppState& m_state;
     GitService& m_git;

@@ -1,6 +1,7 @@
 #include "StashesTab.h"
 
 #include "Features/SourceControl/GitService.h"
+#include "RepositoryQuestions.h"
 #include "ScmTabParts.h"
 #include "SourceControlDialogs.h"
 #include "Style/Fonts.h"
@@ -33,9 +34,9 @@ StashesTab::StashesTab(GitService& git, QWidget* parent, SourceControlDialogs* d
     QBoxLayout* form = ScmTabParts::stackedForm({m_message}, {m_untracked, m_stash});
     ScmTabParts::formOverList(this, form, m_list, m_empty)->addStretch(0);
 
-    auto updateStash = [this] { m_stash->setEnabled(!m_git.status().isEmpty()); };
-    connect(&m_git, &GitService::statusChanged, this, updateStash);
-    updateStash();
+    m_stashAction =
+        new ScmTabParts::FormAction(m_stash, {m_message}, [this] { return !m_git.status().isEmpty(); });
+    connect(&m_git, &GitService::statusChanged, m_stashAction, &ScmTabParts::FormAction::sync);
     connect(m_stash, &QPushButton::clicked, this, &StashesTab::stash);
 
     const int rowHeight = 2 * rowPaddingV + QFontMetrics(Fonts::system(12)).height();
@@ -55,8 +56,11 @@ void StashesTab::rebuild() {
 
 void StashesTab::stash() {
     const QString text = m_message->text();
-    m_git.stashPush(text.isEmpty() ? std::nullopt : std::optional<QString>(text), m_untracked->isChecked());
-    m_message->clear();
+    const bool untracked = m_untracked->isChecked();
+    m_stashAction->run([this, text, untracked](GitCompletion done) {
+        m_git.stashPush(text.isEmpty() ? std::nullopt : std::optional<QString>(text), untracked,
+                        std::move(done));
+    });
 }
 
 void StashesTab::drop(const QString& label) {
@@ -66,17 +70,21 @@ void StashesTab::drop(const QString& label) {
     request.buttons = {{QStringLiteral("Drop"), ConfirmationButton::Role::destructive},
                        {QStringLiteral("Cancel"), ConfirmationButton::Role::cancel}};
     request.defaultButton = 1;
-    if (m_dialogs.ask(request, this) == 0)
+    if (RepositoryQuestions::ask(m_git, m_dialogs, request, this) == 0)
         m_git.stashDrop(label);
 }
 
 QList<RowButton> StashesTab::buttonsFor(int row) {
     const QString label = m_git.stashes().value(row).label;
+    // A click runs once it is over: by then another repository may be open.
+    const auto here = [this](std::function<void()> action) {
+        return RepositoryQuestions::bound(m_git, std::move(action));
+    };
     return {{QStringLiteral("arrow.down.circle"), QStringLiteral("Apply (keep stash)"),
-             [this, label] { m_git.stashApply(label); }},
+             here([this, label] { m_git.stashApply(label); })},
             {QStringLiteral("arrow.down.right.circle"), QStringLiteral("Pop (apply + drop)"),
-             [this, label] { m_git.stashPop(label); }},
-            {QStringLiteral("trash"), QStringLiteral("Drop"), [this, label] { drop(label); }}};
+             here([this, label] { m_git.stashPop(label); })},
+            {QStringLiteral("trash"), QStringLiteral("Drop"), here([this, label] { drop(label); })}};
 }
 
 void StashesTab::paintRow(QPainter& p, const QRect& rect, int row) {

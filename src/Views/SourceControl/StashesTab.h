@@ -10,6 +10,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ScmTabParts {
+class FormAction;
+}
 
 // The Stashes tab: a form that stashes the working tree's changes, then the stash
 // entries with apply, pop and drop.
@@ -37,6 +40,7 @@ private:
     QLineEdit* m_message = nullptr;
     QCheckBox* m_untracked = nullptr;
     QPushButton* m_stash = nullptr;
+    ScmTabParts::FormAction* m_stashAction = nullptr;
     HoverRowList* m_list = nullptr;
     QLabel* m_empty = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "TabStripButton.h"
 
+#include "SourceControlTabs.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -20,6 +21,19 @@ QFont titleFont() {
 }
 QFont badgeFont() {
     return Fonts::system(9, QFont::DemiBold);
+}
+// Counts up to this many digits fit in the room every badge keeps.
+constexpr int reservedDigits = 3;
+
+// The width of `digits` of the widest digit in the badge's font, and a pixel for rounding.
+int badgeTextRoom(int digits) {
+    const QFontMetrics metrics(badgeFont());
+    QChar widest = u'0';
+    for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    }
+    return metrics.horizontalAdvance(QString(digits, widest)) + 1;
 }
 } // namespace
 
@@ -43,8 +57,12 @@ void TabStripButton::setBadgeCount(std::optional<int> count) {
         count.reset();
     if (m_badge == count)
         return;
+    const QSize before = sizeHint();
     m_badge = count;
-    updateGeometry();
+    // The room for the badge stays as it was: a new count must not move the tabs under the
+    // pointer (only a count of more digits than the room holds needs more).
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 
@@ -55,8 +73,13 @@ QString TabStripButton::badgeText() const {
 QSize TabStripButton::sizeHint() const {
     const QFontMetrics title(titleFont());
     int width = padX + symbolSize + gap + title.horizontalAdvance(text()) + padX;
-    if (m_badge)
-        width += gap + QFontMetrics(badgeFont()).horizontalAdvance(badgeText()) + 2 * badgePadX;
+    // Every tab that can show a count keeps the room for one, shown or not.
+    if (SourceControlTabs::hasBadge(m_tab)) {
+        const int digits = std::max<int>(reservedDigits, int(badgeText().size()));
+        width += gap +
+                 std::max(badgeTextRoom(digits), QFontMetrics(badgeFont()).horizontalAdvance(badgeText())) +
+                 2 * badgePadX;
+    }
     return {width, std::max(symbolSize, title.height()) + 2 * padY};
 }
 
@@ -71,6 +94,13 @@ void TabStripButton::paintEvent(QPaintEvent*) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(path, fill);
+    }
+    // The keyboard reaches the tabs with Tab: the one it is on shows a ring.
+    if (hasFocus()) {
+        QPen ring(accent, 2);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
     }
     QColor foreground = m_selected ? accent : SystemColors::primary(p);
     if (!m_selected)

@@ -1,6 +1,7 @@
 #include "TagsTab.h"
 
 #include "Features/SourceControl/GitService.h"
+#include "RepositoryQuestions.h"
 #include "ScmTabParts.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
@@ -41,7 +42,8 @@ TagsTab::TagsTab(GitService& git, QWidget* parent, SourceControlDialogs*) : QWid
     QBoxLayout* form = ScmTabParts::stackedForm({m_name, m_annotation}, {m_create});
     ScmTabParts::formOverList(this, form, m_list, m_empty);
 
-    ScmTabParts::enableWhenFilled(m_create, m_name);
+    m_createAction = new ScmTabParts::FormAction(m_create, {m_name, m_annotation},
+                                                 [this] { return !m_name->text().trimmed().isEmpty(); });
     connect(m_create, &QPushButton::clicked, this, &TagsTab::create);
 
     m_nameHeight = ScmTabParts::lineHeight(nameFont());
@@ -69,21 +71,26 @@ void TagsTab::create() {
     if (name.isEmpty())
         return;
     const QString message = m_annotation->text();
-    m_git.createTag(name, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-    m_name->clear();
-    m_annotation->clear();
+    m_createAction->run([this, name, message](GitCompletion done) {
+        m_git.createTag(name, message.isEmpty() ? std::nullopt : std::optional<QString>(message),
+                        std::move(done));
+    });
 }
 
 QList<RowButton> TagsTab::buttonsFor(int row) {
     const QString name = m_git.tags().value(row).name;
     // Pushing waits for the network: it runs in the background like Push.
+    // A click runs once it is over: by then another repository may be open.
     return {{QStringLiteral("arrow.up.circle"), QStringLiteral("Push tag"),
-             [this, name] { m_git.pushTagInBackground(name, QStringLiteral("origin")); }},
-            {QStringLiteral("trash"), QStringLiteral("Delete tag"), [this, name] { m_git.deleteTag(name); }}};
+             RepositoryQuestions::bound(
+                 m_git, [this, name] { m_git.pushTagInBackground(name, QStringLiteral("origin")); })},
+            {QStringLiteral("trash"), QStringLiteral("Delete tag"),
+             RepositoryQuestions::bound(m_git, [this, name] { m_git.deleteTag(name); })}};
 }
 
 int TagsTab::rowHeight(int row) const {
-    const GitTag& tag = m_git.tags().at(row);
+    // Any row may be asked for: the tags can change before the list hears of it.
+    const GitTag tag = m_git.tags().value(row);
     int h = m_nameHeight;
     if (hasAnnotationLine(tag))
         h += 1 + m_annotationHeight;

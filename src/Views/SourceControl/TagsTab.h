@@ -9,6 +9,9 @@ class SourceControlDialogs;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ScmTabParts {
+class FormAction;
+}
 
 // The Tags tab: a form that tags the current commit, lightweight or annotated, then the
 // tags with push and delete.
@@ -35,6 +38,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_annotation = nullptr;
     QPushButton* m_create = nullptr;
+    ScmTabParts::FormAction* m_createAction = nullptr;
     HoverRowList* m_list = nullptr;
     QLabel* m_empty = nullptr;
     int m_nameHeight = 0;
