@@ -1,6 +1,5 @@
 #include "RunQuestion.h"
 
-#include "Features/Runner/SourceEncoding.h"
 #include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
 
@@ -146,20 +145,9 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
 } // namespace
 
 bool isShownAsMarker(char32_t c) {
-    if (c == u' ')
-        return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || PlainLine::isBlank(c))
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    // Only what is visible by its Unicode properties shows as itself, so a character that a
+    // newer Unicode or a font draws as nothing cannot slip through a list of known ones.
+    return !PlainLine::isVisible(c) || PlainLine::isBlank(c);
 }
 
 QList<ShownPiece> shownPieces(QStringView code) {
@@ -240,10 +228,9 @@ Prompt prompt(const QString& code, Language language, const std::optional<Lesson
     result.lineCount = shownLineCount(code);
     const QString lines =
         result.lineCount == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(result.lineCount);
-    if (const std::optional<SourceEncoding::Declaration> declared =
-            SourceEncoding::foreignDeclaration(code, Languages::fileExtension(language))) {
+    result.refusal = SnippetLink::runRefusal(code, language);
+    if (!result.refusal.isEmpty()) {
         result.message = QStringLiteral("This snippet can't be run.");
-        result.refusal = SourceEncoding::refusalText(*declared, Languages::displayName(language));
         result.details = QStringLiteral("A link asks to run the %1 code below (%2). %3")
                              .arg(Languages::displayName(language), lines, result.refusal);
     } else {

@@ -17,12 +17,22 @@ namespace RunQuestionDialog {
 
 using RunQuestion::Prompt;
 
-namespace {
+bool showCode(QPlainTextEdit* view, QStringView code) {
+    // The shown text and its marks are made first and put into the document in one edit: a
+    // document laid out again after each of thousands of inserts into one long line would hold
+    // the window for minutes.
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> marks; // [start, end) in `text`, neighbours merged
+    for (const RunQuestion::ShownPiece& piece : RunQuestion::shownPieces(code)) {
+        if (piece.marker) {
+            if (!marks.isEmpty() && marks.last().second == text.size())
+                marks.last().second += piece.shown.size();
+            else
+                marks.append({text.size(), text.size() + piece.shown.size()});
+        }
+        text += piece.shown;
+    }
 
-// The code exactly as it will run, markers set apart from the code's own text by their colour.
-void fillRunQuestionCode(QPlainTextEdit* view, const QString& code, bool* hasMarkers) {
-    QTextCursor cursor(view->document());
-    QTextCharFormat codeFormat;
     QTextCharFormat markerFormat;
     const QPalette palette = view->palette();
     QColor background = palette.color(QPalette::Highlight);
@@ -30,15 +40,22 @@ void fillRunQuestionCode(QPlainTextEdit* view, const QString& code, bool* hasMar
     markerFormat.setBackground(background);
     markerFormat.setForeground(palette.color(QPalette::Link));
     markerFormat.setFontItalic(true);
-    *hasMarkers = false;
-    for (const RunQuestion::ShownPiece& piece : RunQuestion::shownPieces(code)) {
-        cursor.insertText(piece.shown, piece.marker ? markerFormat : codeFormat);
-        *hasMarkers = *hasMarkers || piece.marker;
-    }
-    view->moveCursor(QTextCursor::Start);
-}
 
-} // namespace
+    QTextDocument* document = view->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text, QTextCharFormat());
+    for (const auto& [start, end] : marks) {
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(markerFormat);
+    }
+    cursor.endEditBlock();
+    view->moveCursor(QTextCursor::Start);
+    return !marks.isEmpty();
+}
 
 bool ask(const Prompt& prompt, QWidget* parent) {
     QDialog dialog(parent);
@@ -90,8 +107,7 @@ bool ask(const Prompt& prompt, QWidget* parent) {
     QTextOption option = code->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     code->document()->setDefaultTextOption(option);
-    bool hasMarkers = false;
-    fillRunQuestionCode(code, prompt.code, &hasMarkers);
+    const bool hasMarkers = showCode(code, prompt.code);
     code->setMinimumSize(640, 260);
     layout->addWidget(code, 1);
 
