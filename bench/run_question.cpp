@@ -34,16 +34,22 @@ double timeToQuestion(const QString& code) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A link is one argument of at most 128 KiB: its URL-safe Base64 holds about 98,000 bytes of
+    // UTF-8 code. The first cases go past that; the rest are the worst a link can hold.
     const struct {
         const char* name;
         QString code;
     } cases[] = {
         {"100,000 tabs on one line", QString(100000, u'\t')},
-        {"100,000 marks on one line (ZWSP between letters)", QStringLiteral("a\u200B").repeated(100000)},
+        {"100,000 tabs between letters", QStringLiteral("a\t").repeated(100000)},
         {"100,000 marks in a row (U+180B)", QString(100000, QChar(0x180B))},
-        {"100,000 marks on 100,000 lines (lone CR)", QStringLiteral("x\r").repeated(100000)},
-        {"16,000 tabs on one line", QString(16000, u'\t')},
-        {"a 98 KB link of tabs (the argument limit)", QString(98000, u'\t')},
+        {"100,000 marks between letters (ZWSP)", QStringLiteral("a\u200B").repeated(100000)},
+        {"100,000 marks between letters (U+0001)", QStringLiteral("a\u0001").repeated(100000)},
+        {"100,000 marks ending 100,000 lines (lone CR)", QStringLiteral("x\r").repeated(100000)},
+        {"98 KB link: tabs between letters", QStringLiteral("a\t").repeated(49000)},
+        {"98 KB link: U+0001 between letters", QStringLiteral("a\u0001").repeated(49000)},
+        {"98 KB link: ZWSP between letters", QStringLiteral("a\u200B").repeated(24500)},
+        {"98 KB link: lines ended by lone CR", QStringLiteral("x\r").repeated(49000)},
     };
     std::printf("%-52s %12s\n", "code", "ms to question");
     for (const auto& c : cases)

@@ -3,6 +3,8 @@
 #include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
 
+#include <QHash>
+
 #include <utility>
 
 namespace RunQuestion {
@@ -108,7 +110,11 @@ private:
     QList<ShownPiece> m_pieces;
 };
 
-void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart, qsizetype lineEnd) {
+// Markers made once per character: code can hold a hundred thousand of them.
+using MarkerCache = QHash<char32_t, QString>;
+
+void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart, qsizetype lineEnd,
+                    MarkerCache& markers) {
     qsizetype i = lineStart;
     while (i < lineEnd) {
         const QChar c = code[i];
@@ -129,16 +135,43 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
             continue;
         }
         if (c == u'\t') {
-            out.shownAs(i, 1, QStringLiteral("\u2192\t"), true);
-            ++i;
+            qsizetype j = i;
+            while (j < lineEnd && code[j] == u'\t')
+                ++j;
+            const qsizetype run = j - i;
+            if (run >= longTabRun)
+                out.shownAs(i, run, countMarker(run, "tabs"), true);
+            else
+                out.shownAs(i, run, QStringLiteral("\u2192\t").repeated(run), true);
+            i = j;
             continue;
         }
         const auto [codePoint, units] = PlainLine::codePointAt(code, i);
-        if (isShownAsMarker(codePoint))
-            out.shownAs(i, units, hiddenCharacterMarker(codePoint), true);
-        else
+        if (!isShownAsMarker(codePoint)) {
             out.plain(i, units);
-        i += units;
+            i += units;
+            continue;
+        }
+        // A run of one hidden character is one mark with its count, so that no run of them
+        // makes the question long to show.
+        qsizetype j = i + units;
+        qsizetype run = 1;
+        while (j < lineEnd && PlainLine::codePointAt(code, j) == std::pair{codePoint, units}) {
+            j += units;
+            ++run;
+        }
+        if (run >= repeatedMarkRun) {
+            out.shownAs(i, j - i,
+                        QChar(0x27E8) + QString::number(run) + QStringLiteral(" \u00D7 ") +
+                            hiddenCharacterName(codePoint) + QChar(0x27E9),
+                        true);
+        } else {
+            auto marker = markers.constFind(codePoint);
+            if (marker == markers.cend())
+                marker = markers.insert(codePoint, hiddenCharacterMarker(codePoint));
+            out.shownAs(i, j - i, run == 1 ? *marker : marker->repeated(run), true);
+        }
+        i = j;
     }
 }
 
@@ -152,6 +185,7 @@ bool isShownAsMarker(char32_t c) {
 
 QList<ShownPiece> shownPieces(QStringView code) {
     ShownPieceWriter out(code);
+    MarkerCache markers;
     const QList<TextUtilities::LineWithBreak> lines = TextUtilities::splitLinesKeepingBreaks(code);
     const auto offset = [&code](QStringView part) { return qsizetype(part.data() - code.data()); };
     const auto isPlainEmptyLine = [](const TextUtilities::LineWithBreak& line) {
@@ -173,7 +207,7 @@ QList<ShownPiece> shownPieces(QStringView code) {
         const TextUtilities::LineWithBreak& line = lines[n];
         const qsizetype lineStart = line.text.isEmpty() ? offset(line.lineBreak) : offset(line.text);
         if (!line.text.isEmpty() || !line.lineBreak.isEmpty())
-            writeShownLine(out, code, lineStart, lineStart + line.text.size());
+            writeShownLine(out, code, lineStart, lineStart + line.text.size(), markers);
         if (line.lineBreak.isEmpty())
             continue;
         const qsizetype breakStart = offset(line.lineBreak);

@@ -68,6 +68,10 @@ QString shownText(QStringView code);
 bool isShownAsMarker(char32_t c);
 // Empty lines in a row from which on a run of them is shown as one marker line.
 inline constexpr int collapsedEmptyLines = 3;
+// Runs of tabs at least this long, and runs of one hidden character at least `repeatedMarkRun`
+// long, are shown as one marker with their count ("⟨40 tabs⟩", "⟨5 × ZWSP⟩").
+inline constexpr int longTabRun = 16;
+inline constexpr int repeatedMarkRun = 4;
 // Runs of spaces at least this long are shown as a marker (at the start of a line, the longer one).
 inline constexpr int longSpaceRun = 24;
 inline constexpr int longIndentRun = 64;

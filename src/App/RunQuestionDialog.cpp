@@ -6,55 +6,116 @@
 #include <QFontMetricsF>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace RunQuestionDialog {
 
 using RunQuestion::Prompt;
 
-bool showCode(QPlainTextEdit* view, QStringView code) {
+CodeView::CodeView(QWidget* parent) : QPlainTextEdit(parent) {}
+
+bool CodeView::setCode(QStringView code) {
     // The shown text and its marks are made first and put into the document in one edit: a
     // document laid out again after each of thousands of inserts into one long line would hold
     // the window for minutes.
     QString text;
-    QList<std::pair<qsizetype, qsizetype>> marks; // [start, end) in `text`, neighbours merged
+    m_marks.clear();
     for (const RunQuestion::ShownPiece& piece : RunQuestion::shownPieces(code)) {
-        if (piece.marker) {
-            if (!marks.isEmpty() && marks.last().second == text.size())
-                marks.last().second += piece.shown.size();
-            else
-                marks.append({text.size(), text.size() + piece.shown.size()});
-        }
+        const int start = int(text.size());
         text += piece.shown;
+        if (!piece.marker)
+            continue;
+        if (!m_marks.isEmpty() && m_marks.last().second == start)
+            m_marks.last().second = int(text.size());
+        else
+            m_marks.append({start, int(text.size())});
     }
+    m_pendingText = std::move(text);
+    m_pending = true;
+    // Laid out where it is seen, at the width it is seen with: not before the view is shown.
+    if (isVisible())
+        fillDocument();
+    return !m_marks.isEmpty();
+}
 
-    QTextCharFormat markerFormat;
-    const QPalette palette = view->palette();
-    QColor background = palette.color(QPalette::Highlight);
-    background.setAlpha(60);
-    markerFormat.setBackground(background);
-    markerFormat.setForeground(palette.color(QPalette::Link));
-    markerFormat.setFontItalic(true);
+const QList<std::pair<int, int>>& CodeView::marks() const {
+    return m_marks;
+}
 
-    QTextDocument* document = view->document();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
+void CodeView::fillDocument() {
+    m_pending = false;
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(text, QTextCharFormat());
-    for (const auto& [start, end] : marks) {
-        cursor.setPosition(int(start));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        cursor.setCharFormat(markerFormat);
-    }
+    cursor.insertText(m_pendingText, QTextCharFormat());
     cursor.endEditBlock();
-    view->moveCursor(QTextCursor::Start);
-    return !marks.isEmpty();
+    m_pendingText = QString();
+    moveCursor(QTextCursor::Start);
+}
+
+void CodeView::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    if (m_pending)
+        fillDocument();
+}
+
+void CodeView::paintEvent(QPaintEvent* event) {
+    // Each mark gets a tinted box behind it, painted for the lines in sight only: as formats of
+    // the document, a long line of marks would be split into as many pieces to lay out.
+    if (!m_marks.isEmpty() && !m_pending) {
+        QPainter painter(viewport());
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(90);
+        const QRect area = event->rect();
+        const QPointF offset = contentOffset();
+        const auto firstMarkFrom = [this](int at) {
+            return std::lower_bound(
+                m_marks.cbegin(), m_marks.cend(), at,
+                [](const std::pair<int, int>& mark, int position) { return mark.second <= position; });
+        };
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF blockArea = blockBoundingGeometry(block).translated(offset);
+            if (blockArea.top() > area.bottom())
+                break;
+            const int blockStart = block.position();
+            const auto first = firstMarkFrom(blockStart);
+            if (first == m_marks.cend() || first->first >= blockStart + block.length() || !block.layout())
+                continue;
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const QRectF lineArea = line.rect().translated(blockArea.topLeft());
+                if (lineArea.bottom() < area.top())
+                    continue;
+                if (lineArea.top() > area.bottom())
+                    break;
+                const int lineStart = blockStart + line.textStart();
+                const int lineEnd = lineStart + line.textLength();
+                for (auto mark = firstMarkFrom(lineStart); mark != m_marks.cend() && mark->first < lineEnd;
+                     ++mark) {
+                    const qreal left = line.cursorToX(std::max(mark->first, lineStart) - blockStart);
+                    const qreal right = line.cursorToX(std::min(mark->second, lineEnd) - blockStart);
+                    painter.fillRect(
+                        QRectF(blockArea.left() + left, lineArea.top(), right - left, lineArea.height()),
+                        tint);
+                }
+            }
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 bool ask(const Prompt& prompt, QWidget* parent) {
@@ -93,7 +154,7 @@ bool ask(const Prompt& prompt, QWidget* parent) {
         layout->addLayout(fields);
     }
 
-    auto* code = new QPlainTextEdit(&dialog);
+    auto* code = new CodeView(&dialog);
     code->setObjectName("codePreview");
     code->setReadOnly(true);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -107,7 +168,7 @@ bool ask(const Prompt& prompt, QWidget* parent) {
     QTextOption option = code->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     code->document()->setDefaultTextOption(option);
-    const bool hasMarkers = showCode(code, prompt.code);
+    const bool hasMarkers = code->setCode(prompt.code);
     code->setMinimumSize(640, 260);
     layout->addWidget(code, 1);
 

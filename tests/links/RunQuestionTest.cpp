@@ -208,6 +208,27 @@ TEST(RunQuestion, marksTheCharactersThatHidCode) {
     EXPECT_FALSE(asked.code.contains(QChar(0x180B)));
 }
 
+// A long run of one hidden character is one mark that counts it, so no run makes the question
+// long to show; shorter runs show every character.
+TEST(RunQuestion, longRunsOfOneHiddenCharacterAreOneCountedMark) {
+    const struct {
+        QString code;
+        QString shown;
+    } cases[] = {
+        {"\t\tx", u"\u2192\t\u2192\tx"_s},
+        {QString(RunQuestion::longTabRun, u'\t') + "x", u"\u27E816 tabs\u27E9x"_s},
+        {"a" + QString(100000, u'\t'), u"a\u27E8100000 tabs\u27E9"_s},
+        {u"a\u200B\u200B\u200Bb"_s, u"a\u27E8ZWSP\u27E9\u27E8ZWSP\u27E9\u27E8ZWSP\u27E9b"_s},
+        {u"a\u200B\u200B\u200B\u200Bb"_s, u"a\u27E84 \u00D7 ZWSP\u27E9b"_s},
+        {"a" + QString(100000, QChar(0x180B)), u"a\u27E8100000 \u00D7 U+180B\u27E9"_s},
+        {u"x"_s + u"\U000E0080"_s.repeated(5), u"x\u27E85 \u00D7 U+E0080\u27E9"_s},
+        {u"\u200B\u200C\u200B\u200C"_s,
+         u"\u27E8ZWSP\u27E9\u27E8ZWNJ\u27E9\u27E8ZWSP\u27E9\u27E8ZWNJ\u27E9"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunQuestion::shownText(c.code), c.shown);
+}
+
 // Code whose lines break other than with LF or CR LF is refused, naming each line and its break;
 // LF and CR LF run. Each refused snippet would have run what the question showed as a comment.
 TEST(RunQuestion, refusesLineBreaksOtherThanLfAndCrLf) {
@@ -343,8 +364,8 @@ TEST(RunQuestion, refusesEncodingsChosenOutsideACodingLine) {
         << asked.details.toStdString();
 }
 
-// The question builds its code view in one edit: the document is laid out once, not once per mark,
-// however long the line and however many marks it holds.
+// The question builds its code view in one edit once it is shown: the document is laid out once,
+// not once per mark, however long the line and however many marks it holds.
 TEST(RunQuestionDialog, showsTheCodeWithOneLayout) {
     const struct {
         const char* name;
@@ -358,15 +379,52 @@ TEST(RunQuestionDialog, showsTheCodeWithOneLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPlainTextEdit view;
+        RunQuestionDialog::CodeView view;
+        view.resize(640, 260);
         auto* document = new QTextDocument(&view);
         auto* layout = new CountingLayout(document);
         document->setDocumentLayout(layout);
         view.setDocument(document);
         layout->changes = 0;
-        EXPECT_EQ(RunQuestionDialog::showCode(&view, c.code), c.marks);
+        EXPECT_EQ(view.setCode(c.code), c.marks);
+        EXPECT_EQ(layout->changes, 0) << "nothing is laid out before the view is shown at its width";
+        view.show();
         EXPECT_EQ(layout->changes, 1);
-        EXPECT_EQ(view.toPlainText(), RunQuestion::shownText(c.code));
         EXPECT_FALSE(document->isUndoAvailable());
+
+        // The marks stand exactly where the marker pieces are shown.
+        const QString text = view.toPlainText();
+        QString marked;
+        QString unmarked;
+        qsizetype at = 0;
+        for (const auto& [start, end] : view.marks()) {
+            unmarked += text.mid(at, start - at);
+            marked += text.mid(start, end - start);
+            at = end;
+        }
+        unmarked += text.mid(at);
+        QString markerPieces;
+        QString otherPieces;
+        for (const RunQuestion::ShownPiece& piece : RunQuestion::shownPieces(c.code))
+            (piece.marker ? markerPieces : otherPieces) += piece.shown;
+        EXPECT_EQ(text, RunQuestion::shownText(c.code));
+        EXPECT_EQ(marked, markerPieces);
+        EXPECT_EQ(unmarked, otherPieces);
     }
+}
+
+// A mark does not look like the same text typed into the code: it is painted on a tinted box.
+TEST(RunQuestionDialog, aMarkLooksUnlikeTheSameTextInTheCode) {
+    const auto picture = [](const QString& code) {
+        RunQuestionDialog::CodeView view;
+        view.resize(640, 260);
+        view.setCode(code);
+        view.show();
+        return view.viewport()->grab().toImage();
+    };
+    const QString typed = u"x = 1 # \u27E8ZWSP\u27E9"_s;
+    const QString hidden = u"x = 1 # \u200B"_s;
+    ASSERT_EQ(RunQuestion::shownText(typed), RunQuestion::shownText(hidden));
+    EXPECT_NE(picture(typed), picture(hidden));
+    EXPECT_EQ(picture(typed), picture(typed)) << "the same code is painted the same";
 }
