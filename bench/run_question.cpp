@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         {"98 KB link: U+0001 between letters", QStringLiteral("a\u0001").repeated(49000)},
         {"98 KB link: ZWSP between letters", QStringLiteral("a\u200B").repeated(24500)},
         {"98 KB link: lines ended by lone CR", QStringLiteral("x\r").repeated(49000)},
+        {"98 KB link: one line of letters", QString(98000, u'a')},
+        {"98 KB link: one line of words", QStringLiteral("word ").repeated(19600)},
     };
     std::printf("%-52s %12s\n", "code", "ms to question");
     for (const auto& c : cases)

@@ -23,7 +23,10 @@ namespace RunQuestionDialog {
 
 using RunQuestion::Prompt;
 
-CodeView::CodeView(QWidget* parent) : QPlainTextEdit(parent) {}
+CodeView::CodeView(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
 
 bool CodeView::setCode(QStringView code) {
     // The shown text and its marks are made first and put into the document in one edit: a
@@ -41,6 +44,16 @@ bool CodeView::setCode(QStringView code) {
         else
             m_marks.append({start, int(text.size())});
     }
+    // Breaking a line at words looks, for each shown line, for the end of the word it stands in:
+    // a word of a hundred thousand characters would take seconds. Such text breaks anywhere.
+    qsizetype longestWord = 0;
+    qsizetype word = 0;
+    for (const QChar c : std::as_const(text)) {
+        word = c == u' ' || c == u'\t' || c == u'\n' ? 0 : word + 1;
+        longestWord = std::max(longestWord, word);
+    }
+    setWordWrapMode(longestWord > longWord ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pendingText = std::move(text);
     m_pending = true;
     // Laid out where it is seen, at the width it is seen with: not before the view is shown.
@@ -159,7 +172,6 @@ bool ask(const Prompt& prompt, QWidget* parent) {
     code->setReadOnly(true);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     code->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    code->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     code->setFont(fixed);

@@ -25,6 +25,8 @@ public:
     bool setCode(QStringView code);
     // Where the marks stand in the shown text: [start, end), in order, neighbours merged.
     const QList<std::pair<int, int>>& marks() const;
+    // Lines are broken at words unless a word is longer than this; then anywhere.
+    static constexpr qsizetype longWord = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -140,7 +140,8 @@ bool isInstalled(const char* program) {
     return !ProcessSupport::findExecutable({}, QString::fromLatin1(program)).isEmpty();
 }
 
-// Counts how often the document is laid out again after a change.
+// Counts how often the document is laid out again with text in it (laying out an empty document,
+// as a change of its wrap mode does before the text comes, is no work).
 class CountingLayout : public QPlainTextDocumentLayout {
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
@@ -148,7 +149,8 @@ public:
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override {
-        ++changes;
+        if (document()->characterCount() > 1)
+            ++changes;
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     }
 };
@@ -427,4 +429,24 @@ TEST(RunQuestionDialog, aMarkLooksUnlikeTheSameTextInTheCode) {
     ASSERT_EQ(RunQuestion::shownText(typed), RunQuestion::shownText(hidden));
     EXPECT_NE(picture(typed), picture(hidden));
     EXPECT_EQ(picture(typed), picture(typed)) << "the same code is painted the same";
+}
+
+// Breaking at words looks for each shown line's word end: a line that is one long word (a
+// hundred thousand letters, minified code) breaks anywhere instead, so it is not read again per
+// shown line; code with words of ordinary length breaks at words.
+TEST(RunQuestionDialog, aLongWordBreaksAnywhere) {
+    const struct {
+        QString code;
+        QTextOption::WrapMode wrap;
+    } cases[] = {
+        {"print('hello world')\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QString(RunQuestionDialog::CodeView::longWord, u'a'), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"x = 1\n" + QString(98000, u'a'), QTextOption::WrapAnywhere},
+        {QStringLiteral("a.b(c);").repeated(2000), QTextOption::WrapAnywhere},
+    };
+    for (const auto& c : cases) {
+        RunQuestionDialog::CodeView view;
+        view.setCode(c.code);
+        EXPECT_EQ(view.wordWrapMode(), c.wrap) << c.code.left(40).toStdString();
+    }
 }
