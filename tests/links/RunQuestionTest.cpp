@@ -233,40 +233,48 @@ TEST(RunQuestion, longRunsOfOneHiddenCharacterAreOneCountedMark) {
 
 // Code whose lines break other than with LF or CR LF is refused, naming each line and its break;
 // LF and CR LF run. Each refused snippet would have run what the question showed as a comment.
+namespace {
+
+struct LineBreak {
+    const char* name;
+    char32_t character;
+};
+const LineBreak oddBreaks[] = {{"CR", u'\r'}, {"VT", 0x0B},   {"FF", 0x0C},
+                               {"NEL", 0x85}, {"LS", 0x2028}, {"PS", 0x2029}};
+
+// Code that reads as a harmless line and a comment where the editor breaks the line, and runs a
+// marker where the interpreter does not. (Ruby's strings hold line breaks and its comments start
+// at any "#", so it reads such code as the editor shows it.)
+struct BreakSnippet {
+    Interpreter interpreter;
+    QString code;   // "{B}" stands for the break
+    bool joinsAtCR; // whether the interpreter reads a lone CR as part of the line
+};
+const BreakSnippet breakSnippets[] = {
+    {{"bash", "sh", Language::shell}, u"echo \"Hello\"{B}#; touch ran\n"_s, true},
+    {{"python3", "py", Language::python}, u"s = \"x{B}# \"; open(\"ran\", \"w\")\n"_s, false},
+    {{"node", "js", Language::javascript},
+     u"let s = \"x{B}// \"; require(\"fs\").writeFileSync(\"ran\", \"\")\n"_s,
+     false},
+};
+
+QString withBreak(const BreakSnippet& snippet, const LineBreak& lineBreak) {
+    QString code = snippet.code;
+    return code.replace("{B}", fromCodePoint(lineBreak.character));
+}
+
+} // namespace
+
 TEST(RunQuestion, refusesLineBreaksOtherThanLfAndCrLf) {
-    const struct {
-        const char* name;
-        char32_t character;
-    } breaks[] = {{"CR", u'\r'}, {"VT", 0x0B}, {"FF", 0x0C}, {"NEL", 0x85}, {"LS", 0x2028}, {"PS", 0x2029}};
-    const struct {
-        Interpreter interpreter;
-        QString code;   // "{B}" stands for the break
-        bool joinsAtCR; // whether the interpreter reads a lone CR as part of the line
-    } snippets[] = {
-        {{"bash", "sh", Language::shell}, u"echo \"Hello\"{B}#; touch ran\n"_s, true},
-        {{"python3", "py", Language::python}, u"s = \"x{B}# \"; open(\"ran\", \"w\")\n"_s, false},
-        {{"node", "js", Language::javascript},
-         u"let s = \"x{B}// \"; require(\"fs\").writeFileSync(\"ran\", \"\")\n"_s,
-         false},
-        {{"ruby", "rb", Language::ruby}, u"s = \"x{B}# \"; File.write(\"ran\", \"\")\n"_s, true},
-    };
-    for (const auto& snippet : snippets) {
-        const bool installed = isInstalled(snippet.interpreter.program);
-        for (const auto& lineBreak : breaks) {
+    for (const BreakSnippet& snippet : breakSnippets) {
+        for (const LineBreak& lineBreak : oddBreaks) {
             SCOPED_TRACE(std::string(snippet.interpreter.program) + " " + lineBreak.name);
-            QString code = snippet.code;
-            code.replace("{B}", fromCodePoint(lineBreak.character));
-            const RunQuestion::Prompt prompt =
-                RunQuestion::prompt(code, snippet.interpreter.language, std::nullopt);
+            const RunQuestion::Prompt prompt = RunQuestion::prompt(
+                withBreak(snippet, lineBreak), snippet.interpreter.language, std::nullopt);
             EXPECT_TRUE(prompt.refusal.contains(QStringLiteral("Line 1 ends with")) &&
                         prompt.refusal.contains(QStringLiteral("(%1").arg(lineBreak.name)))
                 << prompt.refusal.toStdString();
-            if (installed && (lineBreak.character != u'\r' || snippet.joinsAtCR))
-                EXPECT_TRUE(wouldRunMarker(snippet.interpreter, code)) << "the snippet is harmless after all";
         }
-        if (!installed)
-            std::printf("[  NOTE    ] %s is not installed: its snippets were not run\n",
-                        snippet.interpreter.program);
     }
 
     const struct {
@@ -301,56 +309,78 @@ TEST(RunQuestion, refusesLineBreaksOtherThanLfAndCrLf) {
     EXPECT_TRUE(asked.code.contains(u"\u27E8CR\u27E9\n#; touch ran"_s)) << asked.code.toStdString();
 }
 
+// Each refused snippet would have run what the question showed as a string and a comment.
+class RefusedLineBreaks : public ::testing::TestWithParam<BreakSnippet> {};
+
+TEST_P(RefusedLineBreaks, wouldHaveRunHiddenCode) {
+    const BreakSnippet& snippet = GetParam();
+    if (!isInstalled(snippet.interpreter.program))
+        GTEST_SKIP() << snippet.interpreter.program << " is not installed";
+    EXPECT_FALSE(wouldRunMarker(snippet.interpreter, withBreak(snippet, {"LF", u'\n'})))
+        << "broken where the editor breaks it, the snippet runs nothing hidden";
+    for (const LineBreak& lineBreak : oddBreaks) {
+        SCOPED_TRACE(lineBreak.name);
+        if (lineBreak.character != u'\r' || snippet.joinsAtCR)
+            EXPECT_TRUE(wouldRunMarker(snippet.interpreter, withBreak(snippet, lineBreak)))
+                << "the snippet is harmless after all";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunQuestion, RefusedLineBreaks, ::testing::ValuesIn(breakSnippets),
+                         [](const ::testing::TestParamInfo<BreakSnippet>& info) {
+                             return std::string(info.param.interpreter.program);
+                         });
+
+namespace {
+
+// Read as Windows-31J, the last byte of "с" (U+0441) swallows the backslash, so the quote
+// ends the string and File.write runs; read as UTF-8, it is one string and a comment.
+const QString rubyBody = u"puts \"\u0441\\\"; File.write(\"ran\", \"x\"); #\"\n"_s;
+// Read as UTF-7, "+AAo-" is a line break, so the comment's rest is a statement.
+const QString pythonBody = u"print(\"hi\")  # +AAo-open(\"ran\", \"w\")\n"_s;
+const Interpreter ruby{"ruby", "rb", Language::ruby};
+const Interpreter python{"python3", "py", Language::python};
+struct EncodingCase {
+    const char* name;
+    Interpreter interpreter;
+    QString code;
+    bool runsMarker; // whether the interpreter, given the code, runs what the question hides
+};
+const EncodingCase encodingCases[] = {
+    {"ruby -Ks on the first line", ruby, "#!/usr/bin/ruby -Ks\n" + rubyBody, true},
+    {"ruby -wKs", ruby, "#!/usr/bin/ruby -wKs\n" + rubyBody, true},
+    {"ruby -KS through env", ruby, "#!/usr/bin/env ruby -KS\n" + rubyBody, true},
+    {"ruby -x then -Ks", ruby, "#!/usr/bin/ruby -x -Ks\n" + rubyBody, true},
+    {"ruby -Ke", ruby, "#!ruby -Ke\n" + rubyBody, false},
+    {"ruby -Kn", ruby, "#!ruby -Kn\n" + rubyBody, false},
+    {"ruby -E", ruby, "#!ruby -E Shift_JIS\n" + rubyBody, false},
+    {"ruby -Eext:int", ruby, "#!ruby -Eutf-8:Shift_JIS\n" + rubyBody, false},
+    {"ruby --encoding=", ruby, "#!ruby --encoding=Shift_JIS\n" + rubyBody, false},
+    {"ruby --encoding name", ruby, "#!ruby --encoding EUC-JP\n" + rubyBody, false},
+    {"ruby --external-encoding", ruby, "#!ruby --external-encoding=sjis\n" + rubyBody, false},
+    {"ruby's later shebang when the first names another program", ruby,
+     "#!/bin/sh\nexit 0\n#!ruby -Ks\n" + rubyBody, true},
+    {"ruby's magic comment after a later shebang", ruby,
+     "#!/bin/sh\nexit 0\n#!ruby\n# coding: shift_jis\n" + rubyBody, true},
+    {"ruby's magic comment with spaces", ruby, "#!ruby\n#coding   :  shift_jis\n" + rubyBody, true},
+    {"ruby's vim form", ruby, "# vim: set fileencoding=shift_jis :\n" + rubyBody, true},
+    {"python after a form feed", python, "\f# coding=utf_7\n" + pythonBody, true},
+    {"python's emacs form with a mode", python, "# -*- mode: python; coding: utf-7 -*-\n" + pythonBody, true},
+    {"python's vim form", python, "# vim: set fileencoding=utf-7 :\n" + pythonBody, true},
+    {"python with tabs", python, "  \t# coding:\tutf-7\n" + pythonBody, true},
+    {"python on line 2", python, "#!/usr/bin/env python3\n# -*- coding: utf-7 -*-\n" + pythonBody, true},
+};
+
+} // namespace
+
 // Encodings an interpreter takes from the text outside a coding line are refused as a coding line
-// is; each refused snippet would have run code the question showed inside a string or comment.
+// is.
 TEST(RunQuestion, refusesEncodingsChosenOutsideACodingLine) {
-    // Read as Windows-31J, the last byte of "с" (U+0441) swallows the backslash, so the quote
-    // ends the string and File.write runs; read as UTF-8, it is one string and a comment.
-    const QString rubyBody = u"puts \"\u0441\\\"; File.write(\"ran\", \"x\"); #\"\n"_s;
-    // Read as UTF-7, "+AAo-" is a line break, so the comment's rest is a statement.
-    const QString pythonBody = u"print(\"hi\")  # +AAo-open(\"ran\", \"w\")\n"_s;
-    const Interpreter ruby{"ruby", "rb", Language::ruby};
-    const Interpreter python{"python3", "py", Language::python};
-    const struct {
-        const char* name;
-        Interpreter interpreter;
-        QString code;
-        bool runsMarker; // whether the interpreter, given the code, runs what the question hides
-    } cases[] = {
-        {"ruby -Ks on the first line", ruby, "#!/usr/bin/ruby -Ks\n" + rubyBody, true},
-        {"ruby -wKs", ruby, "#!/usr/bin/ruby -wKs\n" + rubyBody, true},
-        {"ruby -KS through env", ruby, "#!/usr/bin/env ruby -KS\n" + rubyBody, true},
-        {"ruby -x then -Ks", ruby, "#!/usr/bin/ruby -x -Ks\n" + rubyBody, true},
-        {"ruby -Ke", ruby, "#!ruby -Ke\n" + rubyBody, false},
-        {"ruby -Kn", ruby, "#!ruby -Kn\n" + rubyBody, false},
-        {"ruby -E", ruby, "#!ruby -E Shift_JIS\n" + rubyBody, false},
-        {"ruby -Eext:int", ruby, "#!ruby -Eutf-8:Shift_JIS\n" + rubyBody, false},
-        {"ruby --encoding=", ruby, "#!ruby --encoding=Shift_JIS\n" + rubyBody, false},
-        {"ruby --encoding name", ruby, "#!ruby --encoding EUC-JP\n" + rubyBody, false},
-        {"ruby --external-encoding", ruby, "#!ruby --external-encoding=sjis\n" + rubyBody, false},
-        {"ruby's later shebang when the first names another program", ruby,
-         "#!/bin/sh\nexit 0\n#!ruby -Ks\n" + rubyBody, true},
-        {"ruby's magic comment after a later shebang", ruby,
-         "#!/bin/sh\nexit 0\n#!ruby\n# coding: shift_jis\n" + rubyBody, true},
-        {"ruby's magic comment with spaces", ruby, "#!ruby\n#coding   :  shift_jis\n" + rubyBody, true},
-        {"ruby's vim form", ruby, "# vim: set fileencoding=shift_jis :\n" + rubyBody, true},
-        {"python after a form feed", python, "\f# coding=utf_7\n" + pythonBody, true},
-        {"python's emacs form with a mode", python, "# -*- mode: python; coding: utf-7 -*-\n" + pythonBody,
-         true},
-        {"python's vim form", python, "# vim: set fileencoding=utf-7 :\n" + pythonBody, true},
-        {"python with tabs", python, "  \t# coding:\tutf-7\n" + pythonBody, true},
-        {"python on line 2", python, "#!/usr/bin/env python3\n# -*- coding: utf-7 -*-\n" + pythonBody, true},
-    };
-    for (const auto& c : cases) {
+    for (const EncodingCase& c : encodingCases) {
         SCOPED_TRACE(c.name);
         const RunQuestion::Prompt prompt = RunQuestion::prompt(c.code, c.interpreter.language, std::nullopt);
         EXPECT_TRUE(prompt.refusal.contains("declares the source encoding")) << prompt.refusal.toStdString();
-        if (c.runsMarker && isInstalled(c.interpreter.program))
-            EXPECT_TRUE(wouldRunMarker(c.interpreter, c.code)) << "the snippet is harmless after all";
     }
-    for (const char* program : {"ruby", "python3"})
-        if (!isInstalled(program))
-            std::printf("[  NOTE    ] %s is not installed: its snippets were not run\n", program);
 
     // UTF-8 under its own names runs, and so do switches that name no encoding.
     for (const QString& code :
@@ -365,6 +395,28 @@ TEST(RunQuestion, refusesEncodingsChosenOutsideACodingLine) {
     EXPECT_TRUE(asked.details.contains(u"Line 1 declares the source encoding \u201CWindows-31J\u201D"_s))
         << asked.details.toStdString();
 }
+
+// Each refused snippet would have run code the question showed inside a string or a comment.
+class RefusedEncodings : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedEncodings, wouldHaveRunHiddenCode) {
+    const char* program = GetParam();
+    if (!isInstalled(program))
+        GTEST_SKIP() << program << " is not installed";
+    // Read as UTF-8, the same bodies run nothing hidden.
+    EXPECT_FALSE(qstrcmp(program, "ruby") == 0 ? wouldRunMarker(ruby, "#!/usr/bin/ruby -Ku\n" + rubyBody)
+                                               : wouldRunMarker(python, "# coding: utf-8\n" + pythonBody));
+    for (const EncodingCase& c : encodingCases) {
+        SCOPED_TRACE(c.name);
+        if (c.runsMarker && qstrcmp(c.interpreter.program, program) == 0)
+            EXPECT_TRUE(wouldRunMarker(c.interpreter, c.code)) << "the snippet is harmless after all";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunQuestion, RefusedEncodings, ::testing::Values("ruby", "python3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // The question builds its code view in one edit once it is shown: the document is laid out once,
 // not once per mark, however long the line and however many marks it holds.
