@@ -1,8 +1,9 @@
 #include "RunQuestion.h"
 
-#include "Features/Runner/SourceEncoding.h"
 #include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
+
+#include <QHash>
 
 #include <utility>
 
@@ -109,7 +110,11 @@ private:
     QList<ShownPiece> m_pieces;
 };
 
-void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart, qsizetype lineEnd) {
+// Markers made once per character: code can hold a hundred thousand of them.
+using MarkerCache = QHash<char32_t, QString>;
+
+void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart, qsizetype lineEnd,
+                    MarkerCache& markers) {
     qsizetype i = lineStart;
     while (i < lineEnd) {
         const QChar c = code[i];
@@ -130,40 +135,57 @@ void writeShownLine(ShownPieceWriter& out, QStringView code, qsizetype lineStart
             continue;
         }
         if (c == u'\t') {
-            out.shownAs(i, 1, QStringLiteral("\u2192\t"), true);
-            ++i;
+            qsizetype j = i;
+            while (j < lineEnd && code[j] == u'\t')
+                ++j;
+            const qsizetype run = j - i;
+            if (run >= longTabRun)
+                out.shownAs(i, run, countMarker(run, "tabs"), true);
+            else
+                out.shownAs(i, run, QStringLiteral("\u2192\t").repeated(run), true);
+            i = j;
             continue;
         }
         const auto [codePoint, units] = PlainLine::codePointAt(code, i);
-        if (isShownAsMarker(codePoint))
-            out.shownAs(i, units, hiddenCharacterMarker(codePoint), true);
-        else
+        if (!isShownAsMarker(codePoint)) {
             out.plain(i, units);
-        i += units;
+            i += units;
+            continue;
+        }
+        // A run of one hidden character is one mark with its count, so that no run of them
+        // makes the question long to show.
+        qsizetype j = i + units;
+        qsizetype run = 1;
+        while (j < lineEnd && PlainLine::codePointAt(code, j) == std::pair{codePoint, units}) {
+            j += units;
+            ++run;
+        }
+        if (run >= repeatedMarkRun) {
+            out.shownAs(i, j - i,
+                        QChar(0x27E8) + QString::number(run) + QStringLiteral(" \u00D7 ") +
+                            hiddenCharacterName(codePoint) + QChar(0x27E9),
+                        true);
+        } else {
+            auto marker = markers.constFind(codePoint);
+            if (marker == markers.cend())
+                marker = markers.insert(codePoint, hiddenCharacterMarker(codePoint));
+            out.shownAs(i, j - i, run == 1 ? *marker : marker->repeated(run), true);
+        }
+        i = j;
     }
 }
 
 } // namespace
 
 bool isShownAsMarker(char32_t c) {
-    if (c == u' ')
-        return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || PlainLine::isBlank(c))
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    // Only what is visible by its Unicode properties shows as itself, so a character that a
+    // newer Unicode or a font draws as nothing cannot slip through a list of known ones.
+    return !PlainLine::isVisible(c) || PlainLine::isBlank(c);
 }
 
 QList<ShownPiece> shownPieces(QStringView code) {
     ShownPieceWriter out(code);
+    MarkerCache markers;
     const QList<TextUtilities::LineWithBreak> lines = TextUtilities::splitLinesKeepingBreaks(code);
     const auto offset = [&code](QStringView part) { return qsizetype(part.data() - code.data()); };
     const auto isPlainEmptyLine = [](const TextUtilities::LineWithBreak& line) {
@@ -185,7 +207,7 @@ QList<ShownPiece> shownPieces(QStringView code) {
         const TextUtilities::LineWithBreak& line = lines[n];
         const qsizetype lineStart = line.text.isEmpty() ? offset(line.lineBreak) : offset(line.text);
         if (!line.text.isEmpty() || !line.lineBreak.isEmpty())
-            writeShownLine(out, code, lineStart, lineStart + line.text.size());
+            writeShownLine(out, code, lineStart, lineStart + line.text.size(), markers);
         if (line.lineBreak.isEmpty())
             continue;
         const qsizetype breakStart = offset(line.lineBreak);
@@ -240,10 +262,9 @@ Prompt prompt(const QString& code, Language language, const std::optional<Lesson
     result.lineCount = shownLineCount(code);
     const QString lines =
         result.lineCount == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(result.lineCount);
-    if (const std::optional<SourceEncoding::Declaration> declared =
-            SourceEncoding::foreignDeclaration(code, Languages::fileExtension(language))) {
+    result.refusal = SnippetLink::runRefusal(code, language);
+    if (!result.refusal.isEmpty()) {
         result.message = QStringLiteral("This snippet can't be run.");
-        result.refusal = SourceEncoding::refusalText(*declared, Languages::displayName(language));
         result.details = QStringLiteral("A link asks to run the %1 code below (%2). %3")
                              .arg(Languages::displayName(language), lines, result.refusal);
     } else {

@@ -48,8 +48,8 @@ QString quotedLinkText(QStringView text, qsizetype maxLength = linkTextMaxLength
 
 // How the question shows code. The pieces cover the code in order without gaps; a piece is
 // shown as itself, or, where its characters would be invisible or would hide what follows
-// (tabs, trailing and long runs of spaces, zero-width, bidirectional and other control
-// characters, line breaks other than LF and CR LF, runs of empty lines), as a visible marker
+// (tabs, trailing and long runs of spaces, every character isShownAsMarker() names, line
+// breaks other than LF and CR LF, runs of empty lines), as a visible marker
 // such as "⟨CR⟩" or "⟨200 spaces⟩". Every line break of the code ends a shown line.
 struct ShownPiece {
     qsizetype start = 0;  // in the code
@@ -62,10 +62,16 @@ struct ShownPiece {
 QList<ShownPiece> shownPieces(QStringView code);
 // The pieces' shown texts joined: what the question's code view holds.
 QString shownText(QStringView code);
-// Whether a character is one that shownPieces() never shows as itself.
+// Whether a character is one that shownPieces() never shows as itself: every character that is
+// not visible by its Unicode properties (see PlainLine::isVisible), and the visible ones that are
+// drawn blank (PlainLine::isBlank).
 bool isShownAsMarker(char32_t c);
 // Empty lines in a row from which on a run of them is shown as one marker line.
 inline constexpr int collapsedEmptyLines = 3;
+// Runs of tabs at least this long, and runs of one hidden character at least `repeatedMarkRun`
+// long, are shown as one marker with their count ("⟨40 tabs⟩", "⟨5 × ZWSP⟩").
+inline constexpr int longTabRun = 16;
+inline constexpr int repeatedMarkRun = 4;
 // Runs of spaces at least this long are shown as a marker (at the start of a line, the longer one).
 inline constexpr int longSpaceRun = 24;
 inline constexpr int longIndentRun = 64;

@@ -1,5 +1,6 @@
 #include "SnippetLink.h"
 
+#include "Features/Runner/SourceEncoding.h"
 #include "Services/TextUtilities.h"
 
 #include <array>
@@ -112,7 +113,68 @@ std::optional<LessonInfo> lessonInfo(const QList<QueryItem>& items) {
     return info;
 }
 
+QString lineBreakName(char32_t c) {
+    switch (c) {
+    case u'\r':
+        return QStringLiteral("a carriage return alone (CR)");
+    case 0x0B:
+        return QStringLiteral("a vertical tab (VT)");
+    case 0x0C:
+        return QStringLiteral("a form feed (FF)");
+    case 0x85:
+        return QStringLiteral("a next-line character (NEL, U+0085)");
+    case 0x2028:
+        return QStringLiteral("a line separator (LS, U+2028)");
+    case 0x2029:
+        return QStringLiteral("a paragraph separator (PS, U+2029)");
+    default:
+        return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
+// Says which line ends with which break, the first few of them.
+QString lineBreakRefusal(const QList<OddLineBreak>& breaks, const QString& languageName) {
+    constexpr qsizetype named = 5;
+    QStringList parts;
+    for (qsizetype i = 0; i < breaks.size() && i < named; ++i)
+        parts << QStringLiteral("%1 %2%3 %4")
+                     .arg(i == 0 ? QStringLiteral("Line") : QStringLiteral("line"))
+                     .arg(breaks[i].line)
+                     .arg(i == 0 ? QStringLiteral(" ends with") : QStringLiteral(" with"))
+                     .arg(lineBreakName(breaks[i].character));
+    QString list = parts.join(QStringLiteral("; "));
+    if (breaks.size() > named)
+        list += QStringLiteral("; and %1 more lines with such breaks").arg(breaks.size() - named);
+    return QStringLiteral("%1. %2 may not break lines where the editor does, so the code could run "
+                          "otherwise than it is shown, and it is not run. Only code whose lines end "
+                          "with LF or CR LF runs.")
+        .arg(list, languageName);
+}
+
 } // namespace
+
+QList<OddLineBreak> oddLineBreaks(QStringView code) {
+    QList<OddLineBreak> breaks;
+    const QList<TextUtilities::LineWithBreak> lines = TextUtilities::splitLinesKeepingBreaks(code);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QStringView lineBreak = lines[n].lineBreak;
+        if (!lineBreak.isEmpty() && lineBreak != u"\n" && lineBreak != u"\r\n")
+            breaks.append(
+                {int(std::min<qsizetype>(n + 1, std::numeric_limits<int>::max())), lineBreak[0].unicode()});
+    }
+    return breaks;
+}
+
+QString runRefusal(QStringView code, Language language) {
+    const QString languageName = Languages::displayName(language);
+    QStringList reasons;
+    if (const std::optional<SourceEncoding::Declaration> declared =
+            SourceEncoding::foreignDeclaration(code, Languages::fileExtension(language)))
+        reasons << SourceEncoding::refusalText(*declared, languageName);
+    if (const QList<OddLineBreak> breaks = oddLineBreaks(code); !breaks.isEmpty())
+        reasons << lineBreakRefusal(breaks, languageName);
+    return reasons.join(u' ');
+}
 
 bool isSnippetLink(QStringView rawLink) {
     return rawLink.startsWith(QString(scheme) + u':');

@@ -44,6 +44,21 @@ Result parse(QStringView rawLink);
 // The system-log line for a failure.
 QString logText(Failure failure, QStringView rawLink);
 
+// A line break other than LF and CR LF (a lone CR, VT, FF, NEL, LS or PS), and the line it ends,
+// counted from 1 as the editor numbers lines.
+struct OddLineBreak {
+    int line = 1;
+    char32_t character = u'\r';
+
+    friend bool operator==(const OddLineBreak&, const OddLineBreak&) = default;
+};
+QList<OddLineBreak> oddLineBreaks(QStringView code);
+
+// Why a link's code may not run in `language`, for its question; empty when it may. Code that
+// names a source encoding other than UTF-8, or that breaks a line other than with LF or CR LF,
+// is read by some interpreter as other lines or other text than the editor shows.
+QString runRefusal(QStringView code, Language language);
+
 // --- The pieces, exposed for tests ---
 
 // One query item as written: the name, and the value when the item has "=".

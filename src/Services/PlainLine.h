@@ -23,8 +23,19 @@ bool isBlank(char32_t c);
 // Whether `c` is one of the text's own quotation marks (straight, curly, guillemets, CJK).
 bool isQuotationMark(char32_t c);
 
+// Unicode's Default_Ignorable_Code_Point: characters a renderer draws as nothing when it has no
+// glyph for them (joiners, variation selectors, fillers, tag characters, and the code points
+// kept unassigned for more of them).
+bool isDefaultIgnorable(char32_t c);
+
+// The one rule for what outside text may show as itself: a character is visible when its general
+// category is a letter, mark, number, punctuation or symbol (or it is the plain space) and it is
+// not default-ignorable. Controls, format characters, surrogates, private-use and unassigned code
+// points, line and paragraph separators and spaces other than U+0020 are not.
+bool isVisible(char32_t c);
+
 struct Rules {
-    // Also drop the characters that are drawn blank (see isBlank).
+    // Also drop the visible characters that are drawn blank (see isBlank).
     bool dropBlank = false;
     // Keep at most this many combining marks in a row: a pile of them is drawn over the lines
     // around it. 0 keeps them all.
@@ -36,8 +47,9 @@ struct Rules {
 
 // `text` as one line: line breaks (U+0085, U+2028 and U+2029 too), tabs, other control
 // characters and spaces of every kind become one space between words, none at either end;
-// format characters (bidirectional controls, zero-width spaces, tag characters) and lone
-// surrogates are dropped; `rules` say what else changes.
+// every other character that is not visible (see isVisible: bidirectional controls, zero-width
+// and default-ignorable characters, tag characters, private-use and unassigned code points,
+// lone surrogates) is dropped; `rules` say what else changes.
 QString from(QStringView text, const Rules& rules = {});
 
 } // namespace PlainLine

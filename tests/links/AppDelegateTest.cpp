@@ -375,12 +375,15 @@ TEST(AppDelegate, runQuestionShowsAllOfTheCodeThatRuns) {
 
         const ShownQuestion shown = showQuestion(prompt);
         EXPECT_TRUE(shown.code.contains(payload)) << shown.code.toStdString();
-        EXPECT_TRUE(shown.details.contains("All of it runs: " + c.lines + "."))
+        // Lines broken by a lone CR or LS are shown, and refused.
+        const bool refused = !prompt.refusal.isEmpty();
+        EXPECT_TRUE(
+            shown.details.contains(refused ? "(" + c.lines + ")" : "All of it runs: " + c.lines + "."))
             << shown.details.toStdString();
         if (!c.expectedMark.isEmpty())
             EXPECT_TRUE(shown.code.contains(c.expectedMark)) << shown.code.toStdString();
         EXPECT_EQ(shown.hasLegend, !c.expectedMark.isEmpty());
-        EXPECT_TRUE(shown.hasRun);
+        EXPECT_EQ(shown.hasRun, !refused);
         EXPECT_TRUE(shown.unreachableLines.isEmpty()) << shown.unreachableLines.join('\n').toStdString();
     }
 

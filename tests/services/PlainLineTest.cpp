@@ -33,6 +33,9 @@ TEST(PlainLine, everyRuleSetMakesOneLineWithNothingHidden) {
         {"bidiControlsDropped", u"\u202Eexe.txt\u2066x\u2069\u200F"_s, "exe.txtx"},
         {"zeroWidthDropped", u"zero\u200Bwidth\u200D\uFEFF"_s, "zerowidth"},
         {"tagCharactersDropped", "a" + tagA + "b", "ab"},
+        {"defaultIgnorablesDropped",
+         u"a\u3164b\u115F\u1160\uFFA0c\uFE0F\u034F\u180B\u17B4d"_s + u"\U000E0100"_s, "abcd"},
+        {"unassignedAndPrivateUseDropped", u"a\u2065\uFFF0\u0378b\uE000"_s + u"\U000E0080\U0010FFFD"_s, "ab"},
         {"loneSurrogatesDropped", QString("a") + QChar(0xD800) + "b" + QChar(0xDC00), "ab"},
         {"pairsKeptWhole", smile + " ok", smile + " ok"},
         {"droppedBetweenSpacesLeavesOne", u"a \u200B b"_s, "a b"},
@@ -51,10 +54,7 @@ TEST(PlainLine, theStrictRulesDropBlankLettersCutMarkPilesAndReplaceQuotationMar
         QString plain;  // the default rules
         QString strict; // the question's
     } cases[] = {
-        {"hangulFillersAndBrailleBlank", u"a\u3164b\u115F\u1160\uFFA0c\u2800"_s,
-         u"a\u3164b\u115F\u1160\uFFA0c\u2800"_s, "abc"},
-        {"variationSelectorsAndJoiner", u"a\uFE0F\u034Fb"_s + u"\U000E0100"_s,
-         u"a\uFE0F\u034Fb"_s + u"\U000E0100"_s, "ab"},
+        {"brailleBlank", u"a\u2800b"_s, u"a\u2800b"_s, "ab"},
         {"pileOfMarks", "e" + acute.repeated(5), "e" + acute.repeated(5), "e" + acute.repeated(3)},
         {"eachRunOfMarksCountsAlone", "e" + acute.repeated(4) + "a" + acute,
          "e" + acute.repeated(4) + "a" + acute, "e" + acute.repeated(3) + "a" + acute},
