@@ -293,6 +293,29 @@ TEST(ThemeSettings, aThemeNamedLikeMarkupShowsItsNameAsWritten) {
     EXPECT_EQ(shown.toPlainText(), odd.name);
 }
 
+// A theme names itself: a direction control or a line break in its name cannot reorder or split
+// its row, its tooltip or the status bar; the row still stands for the theme of that very name.
+TEST(ThemeSettings, aThemeNameIsOnePlainLineInItsRowAndTooltip) {
+    QTemporaryDir dir(kelvotest::testHome() + "/rlo-theme-XXXXXX");
+    EditorTheme odd = EditorTheme::monokai();
+    odd.name = QStringLiteral("Night \u202Eyrotsih\u202C\nOwl\u2066");
+    const QString plain = QStringLiteral("Night yrotsih Owl");
+    ASSERT_TRUE(kelvotest::writeFile(dir.path() + "/Themes/odd.json", odd.toJsonBytes()));
+    UserDefaults defaults(dir.path() + "/t.ini");
+    ThemeManager themes(defaults, dir.path() + "/Themes");
+    ThemeSettingsView view(themes);
+    int row = -1;
+    for (int i = 0; i < view.list()->count(); ++i)
+        if (view.list()->item(i)->text() == plain)
+            row = i;
+    ASSERT_GE(row, 0) << "no row shows the name as one plain line";
+    EXPECT_EQ(view.list()->item(row)->toolTip(), plain);
+    view.list()->setCurrentRow(row);
+    view.list()->itemClicked(view.list()->item(row));
+    EXPECT_EQ(themes.currentTheme().name, odd.name);
+    themes.setTheme(EditorTheme::monokai());
+}
+
 TEST(ThemeSettings, previewLinesAndColours) {
     const EditorTheme t = EditorTheme::monokai();
     const auto lines = ThemePreview::lines(t);
