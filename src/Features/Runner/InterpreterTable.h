@@ -14,7 +14,7 @@ struct RunnerConfig {
     // folder made for the run) follows the file's path as one more argument.
     bool needsBuildOutput = false;
     // A program the command line starts before the file runs (Rust's compiler), else empty.
-    QString compiler;
+    QString compiler{};
 
     friend bool operator==(const RunnerConfig&, const RunnerConfig&) = default;
 };

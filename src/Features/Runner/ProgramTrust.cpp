@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <climits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
