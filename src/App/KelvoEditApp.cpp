@@ -11,6 +11,7 @@
 #include "Features/Runner/CodeRunner.h"
 #include "Services/BackgroundWork.h"
 #include "Services/Console.h"
+#include "Services/PlainLine.h"
 #include "Services/UserDefaults.h"
 #include "Views/MainMenu.h"
 #include "Views/MainWindow.h"
@@ -72,8 +73,10 @@ void quitAfterShowIfAsked(MainWindow& window) {
         if (!window.windowHandle() || !window.windowHandle()->isExposed())
             return;
         poll->stop();
-        Console::print(
-            QStringLiteral("main window shown: %1 \"%2\"").arg(window.objectName(), window.windowTitle()));
+        Console::print(QStringLiteral("main window shown: %1 \"%2\"%3")
+                           .arg(window.objectName(), window.windowTitle(),
+                                window.layoutDirection() == Qt::RightToLeft ? QStringLiteral(" (mirrored)")
+                                                                            : QString()));
         window.requestQuit();
     });
     poll->start();
@@ -91,7 +94,12 @@ void showAbout(QWidget* parent) {
 } // namespace
 
 int run(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Qt would take its own options ("-reverse", "-style", "-platform", ...) out of the
+    // arguments it is given, and each of those may name a file: it is given only the program's
+    // name. Its settings come from the environment (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
     QApplication::setOrganizationName("KelvoEdit");
     QApplication::setApplicationName("KelvoEdit");
     QApplication::setApplicationDisplayName("KelvoStudio");
@@ -101,9 +109,13 @@ int run(int argc, char** argv) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
     WheelGuard::install();
-    // Qt has taken its own options out of argv by now. The rest is read from its bytes:
-    // QApplication::arguments() decodes them, and a name that is not UTF-8 would be lost.
-    const QStringList arguments = LaunchArguments::fromCommandLine(argc, argv);
+    // Read from argv's bytes: QApplication::arguments() decodes them, and a name that is not
+    // UTF-8 would be lost.
+    QStringList refused;
+    const QStringList arguments = LaunchArguments::fromCommandLine(argc, argv, &refused);
+    for (const QString& argument : refused)
+        std::fprintf(stderr, "KelvoEdit: not opened, because it holds a NUL character: %s\n",
+                     qPrintable(PlainLine::from(argument)));
     if (AppDelegate::handOverToRunningInstance(arguments))
         return 0;
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());

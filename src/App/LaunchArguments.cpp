@@ -44,15 +44,29 @@ QByteArray currentDirectory() {
 
 } // namespace
 
-QStringList fromCommandLine(int argc, const char* const* argv) {
-    return fromCommandLine(argc, argv, currentDirectory());
+bool holdsNul(const QString& argument) {
+    if (argument.contains(QChar(0)))
+        return true;
+    // A plain path may hold "%00" in its name; only a URL's text is decoded.
+    return isLinkOrURL(argument) && !SnippetLink::isSnippetLink(argument) &&
+           QByteArray::fromPercentEncoding(argument.toUtf8()).contains('\0');
 }
 
-QStringList fromCommandLine(int argc, const char* const* argv, const QByteArray& workingDirectory) {
+QStringList fromCommandLine(int argc, const char* const* argv, QStringList* refused) {
+    return fromCommandLine(argc, argv, currentDirectory(), refused);
+}
+
+QStringList fromCommandLine(int argc, const char* const* argv, const QByteArray& workingDirectory,
+                            QStringList* refused) {
     const bool workingDirectoryIsText = isExactText(workingDirectory);
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(targetText(QByteArray(argv[i]), workingDirectory, workingDirectoryIsText));
+    for (int i = 1; i < argc; ++i) {
+        const QString text = targetText(QByteArray(argv[i]), workingDirectory, workingDirectoryIsText);
+        if (!holdsNul(text))
+            arguments.append(text);
+        else if (refused)
+            refused->append(text);
+    }
     return arguments;
 }
 

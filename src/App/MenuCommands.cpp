@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Services/PathUtilities.h"
+#include "Services/PlainLine.h"
 
 namespace MenuCommands {
 
@@ -213,7 +214,7 @@ QList<MenuRow> recentFileRows(AppState& s) {
     const QList<QUrl> recent = state->recentFiles();
     for (const QUrl& url : recent) {
         rows.append(command(
-            MenuId::file, PathUtilities::lastPathComponent(url.path()), {},
+            MenuId::file, PlainLine::from(PathUtilities::lastPathComponent(url.path())), {},
             [state, url] { state->openFile(url); }, QStringLiteral("Open Recent")));
     }
     if (!recent.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "App/LaunchArguments.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,12 +44,15 @@ std::optional<SingleInstance::HandOver> SingleInstance::decode(const QByteArray&
     const QJsonObject object = document.object();
     const QJsonValue directory = object.value("workingDirectory");
     const QJsonValue arguments = object.value("arguments");
-    if (!directory.isString() || !QDir::isAbsolutePath(directory.toString()) || !arguments.isArray())
+    if (!directory.isString() || !QDir::isAbsolutePath(directory.toString()) ||
+        directory.toString().contains(QChar(0)) || !arguments.isArray())
         return std::nullopt;
     HandOver handOver;
     handOver.workingDirectory = directory.toString();
     for (const QJsonValue& argument : arguments.toArray()) {
-        if (!argument.isString())
+        // A NUL ends a path for the system but not for the text around it: such a hand-over
+        // would open another file than it names.
+        if (!argument.isString() || LaunchArguments::holdsNul(argument.toString()))
             return std::nullopt;
         handOver.arguments.append(argument.toString());
     }

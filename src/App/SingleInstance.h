@@ -31,7 +31,8 @@ public:
     // this user listens there or the transfer does not complete.
     static bool send(const QString& serverPath, const HandOver& handOver, int timeoutMs = 3000);
 
-    // The wire form: a fixed first line, then one JSON object.
+    // The wire form: a fixed first line, then one JSON object. A message whose working folder
+    // or any argument holds a NUL character (LaunchArguments::holdsNul) decodes to none.
     static QByteArray encode(const HandOver& handOver);
     static std::optional<HandOver> decode(const QByteArray& message);
 

@@ -1,5 +1,7 @@
 #include "TextUtilities.h"
 
+#include "Services/PlainLine.h"
+
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -92,7 +94,8 @@ QString replaceLoneSurrogates(QString text) {
 }
 
 QString plainToolTip(const QString& text) {
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+    const QString line = PlainLine::from(text);
+    return Qt::mightBeRichText(line) ? Qt::convertFromPlainText(line, Qt::WhiteSpacePre) : line;
 }
 
 } // namespace TextUtilities

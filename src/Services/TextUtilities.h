@@ -57,8 +57,9 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes, QString* error 
 QString replaceLoneSurrogates(QString text);
 
 // A tooltip that shows outside text (a file, theme or branch name, a URL, a commit subject)
-// as it is: text that Qt would take for markup ("<b>", "<img src=…>") becomes markup that
-// shows it literally. Every tooltip fed by outside text goes through this.
+// as one plain line (PlainLine::from: no direction controls that reorder it, no line breaks):
+// text that Qt would take for markup ("<b>", "<img src=…>") becomes markup that shows it
+// literally. Every tooltip fed by outside text goes through this.
 QString plainToolTip(const QString& text);
 
 } // namespace TextUtilities

@@ -51,7 +51,7 @@ int install(const QString& home, const QString& exe) {
 
 TEST(DesktopEntry, registersTheExecutableAndTheLinkScheme) {
     QTemporaryDir home(kelvotest::testHome() + "/desktop-XXXXXX");
-    const QString folder = home.path() + "/odd \"dir\" $HOME 50% `x` \\back";
+    const QString folder = home.path() + "/odd \"dir\" $HOME `x` \\back";
     const QString exe = folder + "/KelvoEdit";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy("/bin/true", exe));

@@ -1,9 +1,11 @@
 #include "Features/Runner/InterpreterTable.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +32,7 @@ TEST_P(InterpreterTableRows, choosesProgramAndArguments) {
     EXPECT_EQ(InterpreterTable::runnerFor(c.extension, fakeLookup(c.programs, c.executables)), c.expected);
 }
 
-const char* const rustLine = R"("$1" --edition 2021 -o "$3" "$2" && "$3")";
+const char* const rustLine = R"((cd -- "${3%/*}" && "$1" --edition 2021 -o "$3" "$2") && "$3")";
 
 INSTANTIATE_TEST_SUITE_P(
     InterpreterTable, InterpreterTableRows,
@@ -47,16 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ts-node", "/x/ts-node"}, {"npx", "/x/npx"}},
                   {},
                   RunnerConfig{"/x/ts-node", {}}},
-        TableCase{"typescript_npxNeverInstalls",
+        TableCase{"typescript_tsxWithoutNpx",
                   "ts",
-                  {{"npx", "/x/npx"}},
+                  {{"npx", "/x/npx"}, {"tsx", "/x/tsx"}},
                   {},
-                  RunnerConfig{"/x/npx", {"--no-install", "tsx"}}},
-        TableCase{"typescript_npxFallback",
-                  "ts",
-                  {},
-                  {},
-                  RunnerConfig{"/usr/local/bin/npx", {"--no-install", "tsx"}}},
+                  RunnerConfig{"/x/tsx", {}}},
+        TableCase{
+            "typescript_tsxFallback", "ts", {{"npx", "/x/npx"}}, {}, RunnerConfig{"/usr/local/bin/tsx", {}}},
         TableCase{"shell", "sh", {}, {}, RunnerConfig{"/bin/bash", {}}},
         TableCase{"bash", "bash", {}, {}, RunnerConfig{"/bin/bash", {}}},
         TableCase{"zsh_present", "zsh", {}, {"/bin/zsh", "/bin/bash"}, RunnerConfig{"/bin/zsh", {}}},
@@ -78,11 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "rs",
                   {{"rustc", "/x/rustc"}},
                   {"/bin/bash"},
-                  RunnerConfig{"/bin/bash", {"-c", rustLine, "sh", "/x/rustc"}, true}},
+                  RunnerConfig{"/bin/bash", {"-c", rustLine, "sh", "/x/rustc"}, true, "/x/rustc"}},
         TableCase{"rust_withoutRustc", "rs", {}, {"/bin/bash"}, std::nullopt},
         TableCase{"plainText", "txt", {{"python3", "/x/python3"}}, {}, std::nullopt},
         TableCase{"noExtension", "", {}, {}, std::nullopt}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+// TypeScript takes the tsx of the project that holds the file, as npx would: the nearest
+// node_modules/.bin at or above the file's folder, before the lookup.
+TEST(InterpreterTable, typeScriptTakesTheNearestProjectsTsx) {
+    QTemporaryDir dir(kelvotest::testHome() + "/tsx-XXXXXX");
+    const QString outer = dir.path() + "/node_modules/.bin/tsx";
+    const QString inner = dir.path() + "/app/node_modules/.bin/tsx";
+    ASSERT_TRUE(kelvotest::writeFile(outer, "#!/bin/sh\n"));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/app/src/deep"));
+    const ProgramLookup lookup = fakeLookup({{"tsx", "/x/tsx"}});
+    EXPECT_EQ(InterpreterTable::runnerFor("ts", lookup, dir.path() + "/app/src/deep"),
+              (RunnerConfig{outer, {}}));
+    ASSERT_TRUE(kelvotest::writeFile(inner, "#!/bin/sh\n"));
+    EXPECT_EQ(InterpreterTable::runnerFor("ts", lookup, dir.path() + "/app/src/deep"),
+              (RunnerConfig{inner, {}}));
+    EXPECT_EQ(InterpreterTable::runnerFor("ts", lookup, "/"), (RunnerConfig{"/x/tsx", {}}));
+    EXPECT_EQ(InterpreterTable::nearestProjectProgram(dir.path(), "tsx"), outer);
+}
 
 TEST(InterpreterTable, looksInTheFixedFoldersInOrderThenTheHomeFolder) {
     EXPECT_EQ(InterpreterTable::candidatePaths("node"),

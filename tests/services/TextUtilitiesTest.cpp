@@ -1,6 +1,7 @@
 #include "Services/TextUtilities.h"
 #include "QtPrinters.h"
 #include "Services/PathUtilities.h"
+#include "Services/PlainLine.h"
 #include "Services/ProcessSupport.h"
 
 #include <QStringDecoder>
@@ -178,9 +179,11 @@ TEST(TextUtilities, plainToolTipShowsOutsideTextAsWritten) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(Qt::mightBeRichText(text) || text == "a < b");
         const QString tip = TextUtilities::plainToolTip(text);
-        EXPECT_EQ(shown(tip), text);
+        EXPECT_EQ(shown(tip), PlainLine::from(text)); // one plain line
         EXPECT_FALSE(tip.contains("<img")) << tip.toStdString();
     }
+    // Direction controls and line breaks of outside text cannot reorder or split a tooltip.
+    EXPECT_EQ(TextUtilities::plainToolTip(QStringLiteral("evil\u202Etxt.exe\nsecond")), "eviltxt.exe second");
     // Text Qt shows as it is stays as it is.
     for (const QString& text : {QStringLiteral("/home/me/file.txt"), QStringLiteral("a < b"), QString()})
         EXPECT_EQ(TextUtilities::plainToolTip(text), text);

@@ -188,11 +188,14 @@ TEST(SettingsWindow, oddStoredValuesShowTheSameInControlAndLabelWithoutBeingRewr
         {"tabSize", 1, 2, "Tab size: 2"},
         {"tabSize", 99, 8, "Tab size: 8"},
         {"fontSize", "nan", 13, "Font size: 13"},
-        {"fontSize", "1e308", 13, "Font size: 13"},
+        {"fontSize", "1e308", 24, "Font size: 24"},
+        {"fontSize", "-1e308", 10, "Font size: 10"},
         {"fontSize", 13.7, 13, "Font size: 13"},
         {"fontSize", 30.5, 24, "Font size: 24"},
         {"fontSize", 3, 10, "Font size: 10"},
-        {"lineHeight", "inf", 14, "Line height: 1.4"},
+        {"lineHeight", "inf", 20, "Line height: 2.0"},
+        {"lineHeight", "banana", 14, "Line height: 1.4"},
+        {"tabSize", "99999999999999999999", 8, "Tab size: 8"},
         {"lineHeight", 5, 20, "Line height: 2.0"},
         {"lineHeight", 0.25, 10, "Line height: 1.0"},
         {"lineHeight", 1.26, 13, "Line height: 1.3"},
@@ -288,6 +291,29 @@ TEST(ThemeSettings, aThemeNamedLikeMarkupShowsItsNameAsWritten) {
     QTextDocument shown;
     shown.setHtml(row->toolTip());
     EXPECT_EQ(shown.toPlainText(), odd.name);
+}
+
+// A theme names itself: a direction control or a line break in its name cannot reorder or split
+// its row, its tooltip or the status bar; the row still stands for the theme of that very name.
+TEST(ThemeSettings, aThemeNameIsOnePlainLineInItsRowAndTooltip) {
+    QTemporaryDir dir(kelvotest::testHome() + "/rlo-theme-XXXXXX");
+    EditorTheme odd = EditorTheme::monokai();
+    odd.name = QStringLiteral("Night \u202Eyrotsih\u202C\nOwl\u2066");
+    const QString plain = QStringLiteral("Night yrotsih Owl");
+    ASSERT_TRUE(kelvotest::writeFile(dir.path() + "/Themes/odd.json", odd.toJsonBytes()));
+    UserDefaults defaults(dir.path() + "/t.ini");
+    ThemeManager themes(defaults, dir.path() + "/Themes");
+    ThemeSettingsView view(themes);
+    int row = -1;
+    for (int i = 0; i < view.list()->count(); ++i)
+        if (view.list()->item(i)->text() == plain)
+            row = i;
+    ASSERT_GE(row, 0) << "no row shows the name as one plain line";
+    EXPECT_EQ(view.list()->item(row)->toolTip(), plain);
+    view.list()->setCurrentRow(row);
+    view.list()->itemClicked(view.list()->item(row));
+    EXPECT_EQ(themes.currentTheme().name, odd.name);
+    themes.setTheme(EditorTheme::monokai());
 }
 
 TEST(ThemeSettings, previewLinesAndColours) {

@@ -3,7 +3,12 @@
 #include "Services/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace SettingsCatalog {
 
@@ -64,14 +69,46 @@ bool readBoolean(const UserDefaults& defaults, const QString& key) {
     return defaults.boolean(key, spec(key).defaultValue.toBool());
 }
 
+namespace {
+// A stored text that spells a number in decimal digits, read as a double: one too large for any
+// type is ±infinity, so it still says which end of a range it lies past. None for other text.
+std::optional<double> spelledNumber(const UserDefaults& defaults, const QString& key) {
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    const QString text = defaults.string(key);
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    return std::strtod(text.trimmed().toLatin1().constData(), nullptr);
+}
+} // namespace
+
 qint64 readInteger(const UserDefaults& defaults, const QString& key) {
-    return defaults.integer64(key, spec(key).defaultValue.toLongLong());
+    const SettingSpec& s = spec(key);
+    const qint64 fallback = s.defaultValue.toLongLong();
+    constexpr qint64 unset = std::numeric_limits<qint64>::min();
+    const qint64 stored = defaults.integer64(key, unset);
+    if (stored != unset || defaults.integer64(key, 0) == unset)
+        return s.hasRange() ? std::clamp(stored, qint64(s.minimum), qint64(s.maximum)) : stored;
+    // Digits past the range of a 64-bit integer are still a number past the setting's range.
+    const std::optional<double> spelled = spelledNumber(defaults, key);
+    if (!spelled || !s.hasRange() || std::trunc(*spelled) != *spelled)
+        return fallback;
+    return *spelled < 0 ? qint64(s.minimum) : qint64(s.maximum);
 }
 
 double readNumber(const UserDefaults& defaults, const QString& key) {
-    const double fallback = spec(key).defaultValue.toDouble();
-    const double value = defaults.number(key, fallback);
-    return fitsInteger(value) ? value : fallback;
+    const SettingSpec& s = spec(key);
+    const double fallback = s.defaultValue.toDouble();
+    std::optional<double> value;
+    if (const double stored = defaults.number(key, qQNaN()); !std::isnan(stored))
+        value = stored;
+    else
+        value = spelledNumber(defaults, key); // "1e999", which has no double of its own
+    if (!value || std::isnan(*value))
+        return fallback;
+    if (s.hasRange())
+        return std::clamp(*value, s.minimum, s.maximum);
+    return fitsInteger(*value) ? *value : fallback;
 }
 
 QString readText(const UserDefaults& defaults, const QString& key) {

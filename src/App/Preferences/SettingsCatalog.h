@@ -28,8 +28,9 @@ namespace SettingsCatalog {
 const QList<SettingSpec>& all();
 const SettingSpec* find(const QString& key);
 
-// A stored value of another type, a number that is not finite or lies past the range
-// of a 64-bit integer reads as the default. Reading never writes.
+// A stored number past a setting's range reads as the range's nearest end, however far past
+// it lies (1e308, digits too many for any type, infinity); a value of another type, text that
+// spells no number and NaN read as the default. Reading never writes.
 bool readBoolean(const UserDefaults& defaults, const QString& key);
 qint64 readInteger(const UserDefaults& defaults, const QString& key);
 double readNumber(const UserDefaults& defaults, const QString& key);

@@ -1,12 +1,15 @@
 #include "CodeRunner.h"
 
+#include "Features/Runner/ProgramTrust.h"
 #include "Features/Runner/RunEnvironment.h"
 #include "Features/Runner/SourceEncoding.h"
+#include "Features/Runner/VersionFiles.h"
 #include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
 #include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
 #include "Services/PathUtilities.h"
+#include "Services/PlainLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,7 +152,8 @@ void CodeRunner::start(const QString& path, Completion completion,
         return;
     }
     const QString extension = PathUtilities::pathExtension(path).toLower();
-    const std::optional<RunnerConfig> config = InterpreterTable::runnerFor(extension, m_lookup);
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::optional<RunnerConfig> config = InterpreterTable::runnerFor(extension, m_lookup, folder);
     if (!config) {
         reportError("Error: Unsupported file type '." + extension + "'", true);
         if (completion)
@@ -161,6 +165,15 @@ void CodeRunner::start(const QString& path, Completion completion,
     // editor shows (and than a run question showed): it is not run.
     if (const std::optional<QString> refusal = encodingRefusal(path, extension)) {
         reportError("Error: " + *refusal, true);
+        if (completion)
+            completion(false);
+        return;
+    }
+
+    // What starts comes only from the system or the user, wherever it was found, and no file of
+    // the project makes a version manager start another program instead.
+    if (const std::optional<QString> refusal = programRefusal(*config, folder)) {
+        reportError("Error: " + *refusal + u'\n', true);
         if (completion)
             completion(false);
         return;
@@ -188,6 +201,16 @@ void CodeRunner::start(const QString& path, Completion completion,
         buildOutput = m_buildFolder->filePath("program");
     }
     launch(*config, path, buildOutput);
+}
+
+std::optional<QString> CodeRunner::programRefusal(const RunnerConfig& config, const QString& folder) {
+    QStringList programs{config.executable};
+    if (!config.compiler.isEmpty())
+        programs << config.compiler;
+    for (const QString& program : programs)
+        if (const std::optional<QString> why = ProgramTrust::refusal(program))
+            return PlainLine::from(program) + QStringLiteral(" is not run: ") + PlainLine::from(*why) + u'.';
+    return VersionFiles::refusal(folder);
 }
 
 std::optional<QString> CodeRunner::encodingRefusal(const QString& path, const QString& extension) {
@@ -221,13 +244,6 @@ void CodeRunner::launch(const RunnerConfig& config, const QString& path, const Q
         return;
     }
 
-    // A fixed path stands in when a lookup found nothing; it runs only if the system or the
-    // user put it there (a missing one fails to launch and says so).
-    if (QFileInfo::exists(config.executable) && !ProcessSupport::isTrustedProgram(config.executable)) {
-        launchFailed(config.executable + QStringLiteral(" is not run: someone other than the system or you "
-                                                        "could have put it there."));
-        return;
-    }
     QStringList arguments = config.arguments;
     arguments << path;
     if (config.needsBuildOutput)

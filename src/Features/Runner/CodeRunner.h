@@ -85,6 +85,10 @@ signals:
 
 private:
     void start(const QString& path, Completion completion, std::unique_ptr<QTemporaryDir> sourceFolder);
+    // Why the run is refused because of the programs it would start: one of them (a fixed path,
+    // a project's tsx, the compiler) could have been put there by someone else, or a version
+    // file in `folder` or above would make a shim start another program. None when it may run.
+    static std::optional<QString> programRefusal(const RunnerConfig& config, const QString& folder);
     // Why the file at `path` is not run because of the source encoding it declares, or none.
     static std::optional<QString> encodingRefusal(const QString& path, const QString& extension);
     void launch(const RunnerConfig& config, const QString& path, const QString& buildOutput);

@@ -3,6 +3,7 @@
 #include "Services/AppPaths.h"
 #include "Services/ProcessSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 ProgramLookup ProgramLookup::system() {
@@ -31,8 +32,11 @@ QString fixedPath(const ProgramLookup& lookup, const QString& path, const QStrin
 }
 
 // Compiles into the program path given as $3 and runs it only when compiling worked.
-// The paths stay arguments of the shell and never become part of its command text.
-const char* const rustCommandLine = R"("$1" --edition 2021 -o "$3" "$2" && "$3")";
+// The paths stay arguments of the shell and never become part of its command text. The compiler
+// runs in the private build folder: the rustup proxy takes its toolchain from a
+// rust-toolchain(.toml) in the folder it runs in or above, and such a file can name any folder
+// (`path = "..."`) whose rustc it then starts. The program itself runs in the file's folder.
+const char* const rustCommandLine = R"((cd -- "${3%/*}" && "$1" --edition 2021 -o "$3" "$2") && "$3")";
 
 } // namespace
 
@@ -52,7 +56,20 @@ QString commandShell(const ProgramLookup& lookup) {
     return "/bin/sh";
 }
 
-std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLookup& lookup) {
+QString nearestProjectProgram(const QString& folder, const QString& name) {
+    if (!folder.startsWith(u'/'))
+        return {};
+    for (QDir dir(QDir::cleanPath(folder));;) {
+        const QString candidate = dir.filePath(QStringLiteral("node_modules/.bin/") + name);
+        if (QFileInfo::exists(candidate))
+            return candidate;
+        if (dir.isRoot() || !dir.cdUp())
+            return {};
+    }
+}
+
+std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLookup& lookup,
+                                      const QString& folder) {
     if (extension == "py")
         return RunnerConfig{lookUp(lookup, "python3", "/usr/bin/python3"), {"-u"}};
     if (extension == "js")
@@ -61,8 +78,12 @@ std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLoo
         const QString tsNode = lookup.find("ts-node");
         if (!tsNode.isEmpty())
             return RunnerConfig{tsNode, {}};
-        // --no-install: a missing tsx fails with npx's own message instead of being downloaded.
-        return RunnerConfig{lookUp(lookup, "npx", "/usr/local/bin/npx"), {"--no-install", "tsx"}};
+        // The tsx that npx would pick, started without npx: npx reads the project's .npmrc (which
+        // can point it at other folders and options) and may download a package to run.
+        const QString projectTsx = nearestProjectProgram(folder, QStringLiteral("tsx"));
+        if (!projectTsx.isEmpty())
+            return RunnerConfig{projectTsx, {}};
+        return RunnerConfig{lookUp(lookup, "tsx", "/usr/local/bin/tsx"), {}};
     }
     if (extension == "sh" || extension == "bash")
         return RunnerConfig{"/bin/bash", {}};
@@ -80,7 +101,7 @@ std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLoo
         const QString rustc = lookup.find("rustc");
         if (rustc.isEmpty())
             return std::nullopt;
-        return RunnerConfig{commandShell(lookup), {"-c", rustCommandLine, "sh", rustc}, true};
+        return RunnerConfig{commandShell(lookup), {"-c", rustCommandLine, "sh", rustc}, true, rustc};
     }
     return std::nullopt;
 }

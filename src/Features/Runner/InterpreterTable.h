@@ -13,6 +13,8 @@ struct RunnerConfig {
     // The file compiles into a program first: the path of that program (in a private
     // folder made for the run) follows the file's path as one more argument.
     bool needsBuildOutput = false;
+    // A program the command line starts before the file runs (Rust's compiler), else empty.
+    QString compiler{};
 
     friend bool operator==(const RunnerConfig&, const RunnerConfig&) = default;
 };
@@ -42,7 +44,14 @@ QString findExecutable(const QString& name);
 QString commandShell(const ProgramLookup& lookup);
 
 // The runner for a lower-cased extension without its dot; none when nothing runs it.
-// Lookups are made on every call, so a program installed meanwhile is found.
-std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLookup& lookup);
+// Lookups are made on every call, so a program installed meanwhile is found. `folder` is the
+// folder of the file to run: TypeScript takes the tsx of the project that holds it, as npx would,
+// from the nearest node_modules/.bin at or above it, else tsx through the lookup.
+std::optional<RunnerConfig> runnerFor(const QString& extension, const ProgramLookup& lookup,
+                                      const QString& folder = {});
+
+// The nearest `folder`/node_modules/.bin/`name` at or above `folder` (whether or not it may be
+// started), else empty.
+QString nearestProjectProgram(const QString& folder, const QString& name);
 
 } // namespace InterpreterTable

@@ -28,6 +28,10 @@ QString safePath(const QString& path) {
 QProcessEnvironment environment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PATH"), safePath(environment.value(QStringLiteral("PATH"))));
+    // go.mod and go.work may ask for another toolchain ("toolchain go1.99"), which go would
+    // download and run in place of the installed one; the installed one runs, and says so when
+    // the module needs a newer one.
+    environment.insert(QStringLiteral("GOTOOLCHAIN"), QStringLiteral("local"));
     return environment;
 }
 

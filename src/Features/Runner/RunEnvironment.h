@@ -12,7 +12,8 @@ namespace RunEnvironment {
 // in order, each once; "/usr/local/bin:/usr/bin:/bin" (those of them that pass) when none does.
 QString safePath(const QString& path);
 
-// The application's environment with PATH made safe (safePath).
+// The application's environment with PATH made safe (safePath) and go held to the installed
+// toolchain (GOTOOLCHAIN=local).
 QProcessEnvironment environment();
 
 } // namespace RunEnvironment

@@ -24,6 +24,10 @@ bool isPlainWordChar(QChar c, bool first) {
         return false;
     }
 }
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 } // namespace
 
 QString quote(const QString& word) {
@@ -35,6 +39,70 @@ QString quote(const QString& word) {
     QString quoted = word;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+Words words(QStringView line) {
+    Words result;
+    enum class State { between, plain, single, dquote };
+    State state = State::between;
+    Word word;
+    const auto finish = [&] {
+        result.words.append(word);
+        word = Word();
+        state = State::between;
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        switch (state) {
+        case State::between:
+            if (isBlank(c))
+                continue;
+            word.start = i;
+            word.plainTilde = c == u'~';
+            state = State::plain;
+            [[fallthrough]];
+        case State::plain:
+            if (isBlank(c)) {
+                finish();
+            } else if (c == u'\'') {
+                state = State::single;
+            } else if (c == u'"') {
+                state = State::dquote;
+            } else if (c == u'\\') {
+                if (i + 1 == line.size()) {
+                    result.open = true;
+                    break;
+                }
+                word.text += line[++i];
+            } else {
+                word.text += c;
+            }
+            break;
+        case State::single:
+            if (c == u'\'')
+                state = State::plain;
+            else
+                word.text += c;
+            break;
+        case State::dquote:
+            if (c == u'"') {
+                state = State::plain;
+            } else if (c == u'\\' && i + 1 < line.size() &&
+                       (line[i + 1] == u'"' || line[i + 1] == u'\\' || line[i + 1] == u'$' ||
+                        line[i + 1] == u'`')) {
+                word.text += line[++i];
+            } else {
+                word.text += c;
+            }
+            break;
+        }
+    }
+    if (state == State::single || state == State::dquote)
+        result.open = true;
+    if (state != State::between)
+        result.words.append(word);
+    result.endsInBlank = state == State::between && !line.isEmpty();
+    return result;
 }
 
 } // namespace ShellQuoting

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -131,14 +130,20 @@ void TerminalSession::executeCommand(const QString& command) {
 }
 
 bool TerminalSession::handleBuiltinCommand(const QString& command) {
-    // Split at every blank and tab: two in a row give an empty part, which stays.
-    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
-    const QStringList parts = command.split(blanks);
-    const QString& name = parts.first();
-    const QStringList rest = parts.mid(1);
+    // The words as completion writes them ('my folder'); a line with an open quote is the
+    // shell's to read (and to complain about).
+    const ShellQuoting::Words read = ShellQuoting::words(command);
+    if (read.open || read.words.isEmpty())
+        return false;
+    const QString name = read.words.first().text;
+    QStringList rest;
+    for (qsizetype i = 1; i < read.words.size(); ++i)
+        rest.append(read.words[i].text);
 
     if (name == QLatin1String("cd")) {
-        changeDirectory(rest.join(QLatin1Char(' ')));
+        const QString argument = rest.join(QLatin1Char(' '));
+        const bool tilde = read.words.size() > 1 && read.words[1].plainTilde;
+        changeDirectory(argument, tilde);
     } else if (name == QLatin1String("pwd")) {
         appendText(QLatin1Char('\n') + m_currentDirectory, TerminalColors::white());
     } else if (name == QLatin1String("clear")) {
@@ -178,8 +183,8 @@ bool TerminalSession::handleBuiltinCommand(const QString& command) {
     return true;
 }
 
-void TerminalSession::changeDirectory(const QString& argument) {
-    QString path = argument.isEmpty() ? homeFolder() : expandTilde(argument);
+void TerminalSession::changeDirectory(const QString& argument, bool plainTilde) {
+    QString path = argument.isEmpty() ? homeFolder() : plainTilde ? expandTilde(argument) : argument;
     if (!path.startsWith(QLatin1Char('/')))
         path = joinPath(m_currentDirectory, path);
     const QFileInfo info(path);
@@ -283,16 +288,21 @@ std::optional<QString> TerminalSession::getNextCommand() {
 }
 
 std::optional<QString> TerminalSession::getTabCompletion(const QString& command) {
-    QStringList words = command.split(QLatin1Char(' '));
-    const QString word = words.last();
-    // The word's folder part stays as typed; its last part is what is completed.
-    const qsizetype slash = word.lastIndexOf(QLatin1Char('/'));
-    const QString folderPart = word.left(slash + 1);
-    const QString prefix = word.mid(slash + 1);
+    // The last word read as the built-ins read it, so a completed 'my folder' completes further.
+    const ShellQuoting::Words read = ShellQuoting::words(command);
+    ShellQuoting::Word word;
+    word.start = command.size();
+    if (!read.words.isEmpty() && !read.endsInBlank)
+        word = read.words.last();
+    // The word's last part is what is completed.
+    const qsizetype slash = word.text.lastIndexOf(QLatin1Char('/'));
+    const QString folderPart = word.text.left(slash + 1);
+    const QString prefix = word.text.mid(slash + 1);
+    const bool home = word.plainTilde && folderPart.startsWith(QLatin1String("~/"));
     QString folder = m_currentDirectory;
     if (folderPart.startsWith(QLatin1Char('/')))
         folder = folderPart;
-    else if (folderPart.startsWith(QLatin1String("~/")))
+    else if (home)
         folder = expandTilde(folderPart);
     else if (!folderPart.isEmpty())
         folder = joinPath(m_currentDirectory, folderPart);
@@ -308,8 +318,12 @@ std::optional<QString> TerminalSession::getTabCompletion(const QString& command)
     if (matches.isEmpty())
         return std::nullopt;
     if (matches.size() == 1) {
-        words.last() = folderPart + ShellQuoting::quote(matches.first());
-        return words.join(QLatin1Char(' '));
+        // Written as one word the built-ins and the shell read back as the same path; "~/"
+        // stays outside the quotes, where it still names the home folder.
+        const QString written =
+            home ? QStringLiteral("~/") + ShellQuoting::quote(folderPart.mid(2) + matches.first())
+                 : ShellQuoting::quote(folderPart + matches.first());
+        return command.left(word.start) + written;
     }
     appendText(QLatin1Char('\n') + matches.join(QLatin1String("  ")), TerminalColors::gray());
     appendPrompt();

@@ -77,7 +77,8 @@ signals:
 
 private:
     bool handleBuiltinCommand(const QString& command);
-    void changeDirectory(const QString& argument);
+    // `plainTilde`: the argument began with an unquoted "~", which names the home folder.
+    void changeDirectory(const QString& argument, bool plainTilde);
     void executeExternalCommand(const QString& command);
     void scheduleOutput();
     void showOutput();

@@ -1,4 +1,5 @@
 #include "QuickOpenView.h"
+#include "Services/PlainLine.h"
 
 #include "App/AppState.h"
 #include "Features/Navigation/Navigation.h"
@@ -57,7 +58,7 @@ public:
         const QFont folderFont = Fonts::font(TextStyle::caption);
         const QFontMetrics nameMetrics(nameFont);
         const QFontMetrics folderMetrics(folderFont);
-        const QString name = PathUtilities::lastPathComponent(url.path());
+        const QString name = PlainLine::from(PathUtilities::lastPathComponent(url.path()));
         // The name keeps at least half of the row; the folder takes what is left after a gap.
         const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), available / 2);
         const QString shownName =

@@ -1,6 +1,7 @@
 #include "ThemeSettingsView.h"
 
 #include "Core/Editor/ThemeManager.h"
+#include "Services/PlainLine.h"
 #include "Services/TextUtilities.h"
 #include "Style/Fonts.h"
 #include "Style/ProminentButton.h"
@@ -52,7 +53,7 @@ public:
         const QRect text(r.left() + 16 + 8, r.top(), r.width() - 24 - checkWidth, r.height());
         p->setPen(SystemColors::primary(option.palette));
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(index.data(themeNameRole).toString(), Qt::ElideRight,
+                    option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                   text.width()));
         if (current)
             Symbols::paintTinted(*p, QRect(r.right() - 14, r.center().y() - 7, 14, 14),
@@ -165,7 +166,9 @@ void ThemeSettingsView::rebuildList() {
     m_list->clear();
     for (const EditorTheme& theme : m_themes.availableThemes()) {
         auto* item = new QListWidgetItem(m_list);
-        item->setText(theme.name);
+        // A theme file names itself: shown as one plain line, so direction controls or line
+        // breaks in the name cannot reorder or split its row.
+        item->setText(PlainLine::from(theme.name));
         item->setData(themeNameRole, theme.name);
         item->setData(themeBackgroundRole, theme.backgroundColor.toQColor());
         item->setData(isCurrentThemeRole, theme.name == m_themes.currentTheme().name);

@@ -1,4 +1,5 @@
 #include "FileItemDelegate.h"
+#include "Services/PlainLine.h"
 
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
@@ -62,10 +63,9 @@ void FileItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         right -= width + spacing;
     }
 
-    // Names from the disk are plain text: drawn, never interpreted; a newline in a
-    // name stays on the one line.
-    QString name = index.data(Qt::DisplayRole).toString();
-    name.replace(u'\n', QChar(0x2424)).replace(u'\r', QChar(0x240D));
+    // Names from the disk are plain text: drawn, never interpreted, on one line, and with no
+    // direction control that could reorder them.
+    const QString name = PlainLine::from(index.data(Qt::DisplayRole).toString());
     painter->setFont(option.font);
     painter->setPen(palette.color(QPalette::Text));
     const QString shown = option.fontMetrics.elidedText(name, Qt::ElideMiddle, std::max(0, right - x));

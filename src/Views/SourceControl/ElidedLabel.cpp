@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "Services/PlainLine.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -17,13 +19,9 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 QString ElidedLabel::shownText() const {
-    // Line breaks of outside text would not fit one line: show them as spaces.
-    QString flat = m_text;
-    for (QChar& c : flat) {
-        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029))
-            c = u' ';
-    }
-    return fontMetrics().elidedText(flat, m_mode, width());
+    // Outside text (branch names, commit subjects, file names) as one plain line: line breaks
+    // would not fit it, and direction controls would reorder it.
+    return fontMetrics().elidedText(PlainLine::from(m_text), m_mode, width());
 }
 
 void ElidedLabel::setTextColor(const QColor& color) {

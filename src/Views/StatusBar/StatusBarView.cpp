@@ -1,4 +1,5 @@
 #include "StatusBarView.h"
+#include "Services/PlainLine.h"
 
 #include "App/AppState.h"
 #include "Core/Editor/EditorTheme.h"
@@ -133,11 +134,11 @@ void StatusBarView::syncBranch() {
     const std::optional<QString> branch = m_state.currentProject() ? m_branchWatcher->branch() : std::nullopt;
     m_branch->setVisible(branch.has_value());
     if (branch)
-        m_branch->setText(*branch);
+        m_branch->setText(PlainLine::from(*branch));
 }
 
 void StatusBarView::syncTheme() {
-    m_theme->setText(ThemeManager::shared().currentTheme().name);
+    m_theme->setText(PlainLine::from(ThemeManager::shared().currentTheme().name));
 }
 
 void StatusBarView::paintEvent(QPaintEvent*) {

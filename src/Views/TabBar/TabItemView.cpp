@@ -1,4 +1,5 @@
 #include "TabItemView.h"
+#include "Services/PlainLine.h"
 
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
@@ -139,7 +140,8 @@ QColor TabItemView::languageColor() const {
 int TabItemView::titleWidth() const {
     if (m_titleWidth < 0)
         m_titleWidth = std::min(
-            QFontMetrics(titleFont(true)).horizontalAdvance(m_document->displayName()) + 2, maxTitleWidth);
+            QFontMetrics(titleFont(true)).horizontalAdvance(PlainLine::from(m_document->displayName())) + 2,
+            maxTitleWidth);
     return m_titleWidth;
 }
 
@@ -185,7 +187,8 @@ void TabItemView::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(blend(secondary, primary, selected));
     const QFontMetrics metrics(font);
-    const QString name = m_document->displayName();
+    // A file's name is outside text: direction controls in it cannot reorder it ("txt.exe").
+    const QString name = PlainLine::from(m_document->displayName());
     const int room = titleWidth() - 2;
     // Elided only when it does not fit: right-to-left names measure the same either way.
     QString shown = Labels::isolated(
