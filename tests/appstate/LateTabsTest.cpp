@@ -24,6 +24,10 @@ struct LateTabCase {
     const char* current;
 };
 
+void PrintTo(const LateTabCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LateTabs : public AppStateTest, public testing::WithParamInterface<LateTabCase> {};
 
 TEST_P(LateTabs, comeInBehindWhatTheUserTypedIntoOrChose) {

@@ -32,8 +32,11 @@ public:
         TextFiles::setWriteFunctionForTesting([this](int fd, const void* data, size_t size) {
             m_thread = QThread::currentThread();
             m_started.release();
-            m_go.acquire();
-            m_go.release();
+            // A write on the window's thread is a fault the test reports, not a hang.
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                m_go.acquire();
+                m_go.release();
+            }
             return ::write(fd, data, size);
         });
     }
