@@ -436,8 +436,12 @@ void AppState::save(const DocumentPtr& document, const QUrl& url, bool asNew, Sa
     job->url = url;
     job->asNew = asNew;
     job->text = document->content();
-    // A short text is written at once, as it is read at once; a large one beside the window.
-    saving->beside = job->text.size() > DocumentFiles::backgroundBytes;
+    // A short text is written at once, as it is read at once; a large one beside the window,
+    // and so is one whose file has grown large (the look before writing may read it).
+    saving->beside =
+        job->text.size() > DocumentFiles::backgroundBytes ||
+        (!asNew && url.isLocalFile() &&
+         TextFiles::stampOf(PathUtilities::nativePath(url)).size > DocumentFiles::backgroundBytes);
     if (!saving->beside) {
         if (!asNew) {
             const OpenFilesOnDisk::SaveCheck check = m_filesOnDisk->beforeSaving(document);

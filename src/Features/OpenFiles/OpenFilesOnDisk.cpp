@@ -191,12 +191,13 @@ void OpenFilesOnDisk::check(const DocumentPtr& document, const QString& cause) {
         return readBeside(document, now, cause);
     }
     applyReading(document, now, cause,
-                 readChanged(native, document->fileURL().toLocalFile(), document->diskDigest()));
+                 readChanged(native, document->fileURL().toLocalFile(), document->diskDigest(),
+                             !document->isModified()));
 }
 
 OpenFilesOnDisk::Reading OpenFilesOnDisk::readChanged(const QByteArray& nativePath,
                                                       const QString& displayPath,
-                                                      const QByteArray& knownDigest) {
+                                                      const QByteArray& knownDigest, bool wantText) {
     Reading reading;
     QString error;
     std::optional<TextFiles::Contents> contents = TextFiles::readFile(nativePath, displayPath, &error);
@@ -205,8 +206,8 @@ OpenFilesOnDisk::Reading OpenFilesOnDisk::readChanged(const QByteArray& nativePa
     reading.readable = true;
     reading.stamp = contents->stamp;
     reading.digest = TextFiles::digest(contents->bytes);
-    // Only text that differs can replace the text here.
-    if (reading.digest != knownDigest)
+    // Only text that differs can replace the text here, and only an unmodified text is replaced.
+    if (wantText && reading.digest != knownDigest)
         reading.text = TextFiles::decodeStrict(contents->bytes, &error);
     return reading;
 }
@@ -220,30 +221,32 @@ void OpenFilesOnDisk::readBeside(const DocumentPtr& document, const DiskStamp& n
     const QByteArray native = PathUtilities::nativePath(document->fileURL());
     const QString display = document->fileURL().toLocalFile();
     const QByteArray known = document->diskDigest();
+    const bool wantText = !document->isModified();
     const QPointer<OpenFilesOnDisk> self(this);
     const std::weak_ptr<Document> weak = document;
-    QThreadPool::globalInstance()->start([self, weak, generation, native, display, known, now, cause] {
-        Reading reading = readChanged(native, display, known);
-        BackgroundWork::toMainThread(
-            [self, weak, generation, now, cause, reading = std::move(reading)]() mutable {
-                const DocumentPtr document = weak.lock();
-                if (!self || !document)
-                    return;
-                const auto besides = self->m_reads.find(document.get());
-                // A tab since closed, or a file since saved: what was read is no news.
-                if (besides == self->m_reads.end() || besides->generation != generation ||
-                    !self->isOpen(document.get()))
-                    return;
-                besides->running = false;
-                const bool again = besides->again;
-                const QString againCause = besides->cause;
-                besides->again = false;
-                besides->cause.clear();
-                self->applyReading(document, now, cause, std::move(reading));
-                if (again)
-                    self->check(document, againCause);
-            });
-    });
+    QThreadPool::globalInstance()->start(
+        [self, weak, generation, native, display, known, wantText, now, cause] {
+            Reading reading = readChanged(native, display, known, wantText);
+            BackgroundWork::toMainThread(
+                [self, weak, generation, now, cause, reading = std::move(reading)]() mutable {
+                    const DocumentPtr document = weak.lock();
+                    if (!self || !document)
+                        return;
+                    const auto besides = self->m_reads.find(document.get());
+                    // A tab since closed, or a file since saved: what was read is no news.
+                    if (besides == self->m_reads.end() || besides->generation != generation ||
+                        !self->isOpen(document.get()))
+                        return;
+                    besides->running = false;
+                    const bool again = besides->again;
+                    const QString againCause = besides->cause;
+                    besides->again = false;
+                    besides->cause.clear();
+                    self->applyReading(document, now, cause, std::move(reading));
+                    if (again)
+                        self->check(document, againCause);
+                });
+        });
 }
 
 void OpenFilesOnDisk::applyReading(const DocumentPtr& document, const DiskStamp& now, const QString& cause,

@@ -105,7 +105,7 @@ public:
 
 private:
     // What a check found in a file that changed: its bytes' digest and, when they differ
-    // from the text's, the new text (when it decodes).
+    // from the text's and `wantText`, the new text (when it decodes).
     struct Reading {
         bool readable = false;
         DiskStamp stamp;
@@ -113,7 +113,7 @@ private:
         std::optional<QString> text;
     };
     static Reading readChanged(const QByteArray& nativePath, const QString& displayPath,
-                               const QByteArray& knownDigest);
+                               const QByteArray& knownDigest, bool wantText);
     void applyReading(const DocumentPtr& document, const DiskStamp& now, const QString& cause,
                       Reading reading);
     void readBeside(const DocumentPtr& document, const DiskStamp& now, const QString& cause);
