@@ -14,7 +14,6 @@
 #include "Views/Sidebar/SidebarDivider.h"
 #include "Views/Sidebar/TintedSymbol.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
