@@ -38,10 +38,8 @@ struct AppState::Opening {
     QString error;
 };
 
-namespace {
-
 // What a save's worker gets and gives back: plain data, no object of the window's.
-struct SaveJob {
+struct AppState::SaveJob {
     QUrl url;
     bool asNew = false;
     // The text at the moment of Save: what is written, whatever is typed meanwhile.
@@ -60,15 +58,13 @@ struct SaveJob {
     }
 };
 
-} // namespace
-
 struct AppState::Saving {
     DocumentPtr document;
     QString fileName;
     bool beside = false;
     bool editedMeanwhile = false;
     QMetaObject::Connection edits;
-    std::shared_ptr<SaveJob> job = std::make_shared<SaveJob>();
+    std::shared_ptr<AppState::SaveJob> job = std::make_shared<SaveJob>();
     SaveDone done;
 };
 

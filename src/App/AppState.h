@@ -165,6 +165,7 @@ private:
     };
     using SaveDone = std::function<void(const SaveOutcome&)>;
     struct Saving;
+    struct SaveJob;
     // Saves `document` to `url` (`asNew`: Save As, which looks at no file there first):
     // the look at the file, a question when it changed, then the write; beside the window
     // for a large text.
