@@ -42,6 +42,7 @@ public:
     }
     ~HeldWrites() {
         release();
+        QThreadPool::globalInstance()->waitForDone();
         TextFiles::setWriteFunctionForTesting({});
     }
     bool started() { return m_started.available() > 0; }
