@@ -275,7 +275,7 @@ void AppState::openFile(const QUrl& url, OpenKeyboard keyboard) {
     }
     m_openings.push_back(opening);
     QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, opening] {
+    DocumentFiles::pool().start([self, opening] {
         QString error;
         std::optional<DocumentFiles::Loaded> file = DocumentFiles::read(opening->url, &error);
         BackgroundWork::toMainThread([self, opening, file = std::move(file), error]() mutable {
@@ -464,7 +464,7 @@ void AppState::save(const DocumentPtr& document, const QUrl& url, bool asNew, Sa
     job->input = OpenFilesOnDisk::saveLookInput(*document);
     const QPointer<AppState> self(this);
     const std::weak_ptr<Saving> weak = saving;
-    QThreadPool::globalInstance()->start([self, weak, job] {
+    DocumentFiles::pool().start([self, weak, job] {
         // Save As writes a new name: there is no file of this text's to look at there.
         if (!job->asNew)
             job->look = OpenFilesOnDisk::lookBeforeSaving(job->input);
@@ -493,7 +493,7 @@ void AppState::save(const DocumentPtr& document, const QUrl& url, bool asNew, Sa
 void AppState::writeSaved(const std::shared_ptr<Saving>& saving) {
     const QPointer<AppState> self(this);
     const std::weak_ptr<Saving> weak = saving;
-    QThreadPool::globalInstance()->start([self, weak, job = saving->job] {
+    DocumentFiles::pool().start([self, weak, job = saving->job] {
         job->write();
         BackgroundWork::toMainThread([self, weak, job] {
             const std::shared_ptr<Saving> saving = weak.lock();

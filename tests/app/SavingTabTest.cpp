@@ -1,6 +1,7 @@
 // While a large text is written beside the window, its tab says so, and stops saying so
 // when the write has ended.
 #include "Eventually.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Services/TextFiles.h"
 #include "Views/MainWindow.h"
 #include "Views/TabBar/TabBarView.h"
@@ -48,7 +49,7 @@ TEST(SavingTab, saysItIsSavingForAsLongAsTheWriteLasts) {
     const auto cleanUp = qScopeGuard([&] {
         if (go.available() == 0)
             go.release();
-        QThreadPool::globalInstance()->waitForDone();
+        DocumentFiles::pool().waitForDone();
         TextFiles::setWriteFunctionForTesting({});
     });
     t.state.saveCurrentDocument();

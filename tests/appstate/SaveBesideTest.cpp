@@ -4,6 +4,7 @@
 #include "App/UnsavedChangesPrompt.h"
 #include "AppStateFixture.h"
 #include "Eventually.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
 
@@ -42,7 +43,7 @@ public:
     }
     ~HeldWrites() {
         release();
-        QThreadPool::globalInstance()->waitForDone();
+        DocumentFiles::pool().waitForDone();
         TextFiles::setWriteFunctionForTesting({});
     }
     bool started() { return m_started.available() > 0; }
@@ -210,7 +211,7 @@ TEST_F(AppStateTest, saveAsOntoAFileStillBeingReadKeepsOneTabWithTheSavedText) {
     EXPECT_EQ(mine->fileURL(), big);
     EXPECT_EQ(kelvotest::readFile(path("big.py")), "mine\n");
     // The read comes in, finds the name open already, and makes no second tab of it.
-    QThreadPool::globalInstance()->waitForDone();
+    DocumentFiles::pool().waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(state->documents().size(), 1);

@@ -126,7 +126,7 @@ TEST_F(OpenFilesOnDiskTest, aLargeFileThatChangedIsReadOffTheWindowsThreadAndOnl
     files.setDocuments({clean, edited});
     ASSERT_EVENTUALLY_EQ(clean->content().toUtf8(), after);
     ASSERT_EVENTUALLY(edited->changedOnDisk());
-    QThreadPool::globalInstance()->waitForDone();
+    DocumentFiles::pool().waitForDone();
     QCoreApplication::processEvents();
     TextFiles::setReadObserverForTesting({});
     EXPECT_FALSE(clean->isModified());

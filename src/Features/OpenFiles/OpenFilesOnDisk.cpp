@@ -43,6 +43,11 @@ bool readsInBackground(const QUrl& url) {
            st.st_size > backgroundBytes && st.st_size <= TextFiles::maximumSize;
 }
 
+QThreadPool& pool() {
+    static QThreadPool& threads = BackgroundWork::newPool(2);
+    return threads;
+}
+
 std::optional<DiskStamp> write(const QUrl& url, const QByteArray& bytes, QString* error) {
     if (!PathUtilities::namesLocalFile(url)) {
         *error = QStringLiteral("“%1” is not a local file").arg(url.toDisplayString());
@@ -224,29 +229,28 @@ void OpenFilesOnDisk::readBeside(const DocumentPtr& document, const DiskStamp& n
     const bool wantText = !document->isModified();
     const QPointer<OpenFilesOnDisk> self(this);
     const std::weak_ptr<Document> weak = document;
-    QThreadPool::globalInstance()->start(
-        [self, weak, generation, native, display, known, wantText, now, cause] {
-            Reading reading = readChanged(native, display, known, wantText);
-            BackgroundWork::toMainThread(
-                [self, weak, generation, now, cause, reading = std::move(reading)]() mutable {
-                    const DocumentPtr document = weak.lock();
-                    if (!self || !document)
-                        return;
-                    const auto besides = self->m_reads.find(document.get());
-                    // A tab since closed, or a file since saved: what was read is no news.
-                    if (besides == self->m_reads.end() || besides->generation != generation ||
-                        !self->isOpen(document.get()))
-                        return;
-                    besides->running = false;
-                    const bool again = besides->again;
-                    const QString againCause = besides->cause;
-                    besides->again = false;
-                    besides->cause.clear();
-                    self->applyReading(document, now, cause, std::move(reading));
-                    if (again)
-                        self->check(document, againCause);
-                });
-        });
+    DocumentFiles::pool().start([self, weak, generation, native, display, known, wantText, now, cause] {
+        Reading reading = readChanged(native, display, known, wantText);
+        BackgroundWork::toMainThread(
+            [self, weak, generation, now, cause, reading = std::move(reading)]() mutable {
+                const DocumentPtr document = weak.lock();
+                if (!self || !document)
+                    return;
+                const auto besides = self->m_reads.find(document.get());
+                // A tab since closed, or a file since saved: what was read is no news.
+                if (besides == self->m_reads.end() || besides->generation != generation ||
+                    !self->isOpen(document.get()))
+                    return;
+                besides->running = false;
+                const bool again = besides->again;
+                const QString againCause = besides->cause;
+                besides->again = false;
+                besides->cause.clear();
+                self->applyReading(document, now, cause, std::move(reading));
+                if (again)
+                    self->check(document, againCause);
+            });
+    });
 }
 
 void OpenFilesOnDisk::applyReading(const DocumentPtr& document, const DiskStamp& now, const QString& cause,

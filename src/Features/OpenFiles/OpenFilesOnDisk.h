@@ -11,6 +11,7 @@
 #include <optional>
 
 class FileWatch;
+class QThreadPool;
 
 // Reading and writing the file of a document.
 namespace DocumentFiles {
@@ -30,6 +31,9 @@ std::optional<Loaded> read(const QUrl& url, QString* error);
 // Whether the file is large enough that reading it (with its check and digest) belongs on a
 // worker, so that the window keeps turning meanwhile. Any thread.
 bool readsInBackground(const QUrl& url);
+// The workers that read, check and write documents' files: a disk that hangs holds these,
+// not the shared pool other work needs. Any thread.
+QThreadPool& pool();
 // Writes `bytes` so that the file on disk is the old or the new text, never a part, and
 // stays what it was (owner, mode, links); returns what the file is after.
 std::optional<DiskStamp> write(const QUrl& url, const QByteArray& bytes, QString* error);
