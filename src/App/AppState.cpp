@@ -307,7 +307,9 @@ void AppState::showOpened(Opening& opening) {
     // comes in now takes neither the current place nor the keyboard: the keys go on where
     // they went.
     const bool becomesCurrent = opening.userTurn == m_userTurns;
-    const FlagScope takes(m_currentTakesKeyboard, opening.keyboard == OpenKeyboard::toDocument);
+    // (Shown in a window without tabs, it is current all the same, and leaves the keyboard.)
+    const FlagScope takes(m_currentTakesKeyboard,
+                          becomesCurrent && opening.keyboard == OpenKeyboard::toDocument);
     for (int i = 0; i < m_documents.size(); ++i) {
         if (m_documents[i]->fileURL() == url) { // saved under this name while it was read
             if (becomesCurrent && i != m_currentDocumentIndex) {
