@@ -15,6 +15,7 @@
 #include "Services/UserDefaults.h"
 #include "Services/UserNotices.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,11 +26,46 @@
 #include <unistd.h>
 
 struct AppState::Opening {
-    explicit Opening(QUrl url) : url(std::move(url)) {}
+    Opening(QUrl url, quint64 userTurn, OpenKeyboard keyboard)
+        : url(std::move(url)), userTurn(userTurn), keyboard(keyboard) {}
     const QUrl url;
+    // The user's moves when it was asked for: a tab that comes after the user typed into or
+    // chose another stays behind it.
+    const quint64 userTurn;
+    const OpenKeyboard keyboard;
     bool read = false;
     std::optional<DocumentFiles::Loaded> file;
     QString error;
+};
+
+// What a save's worker gets and gives back: plain data, no object of the window's.
+struct AppState::SaveJob {
+    QUrl url;
+    bool asNew = false;
+    // The text at the moment of Save: what is written, whatever is typed meanwhile.
+    QString text;
+    OpenFilesOnDisk::SaveLookInput input;
+    OpenFilesOnDisk::SaveLook look;
+    std::optional<DiskStamp> written;
+    QByteArray writtenDigest;
+    QString failure;
+
+    void write() {
+        const QByteArray bytes = text.toUtf8();
+        written = DocumentFiles::write(url, bytes, &failure);
+        if (written)
+            writtenDigest = TextFiles::digest(bytes);
+    }
+};
+
+struct AppState::Saving {
+    DocumentPtr document;
+    QString fileName;
+    bool beside = false;
+    bool editedMeanwhile = false;
+    QMetaObject::Connection edits;
+    std::shared_ptr<AppState::SaveJob> job = std::make_shared<SaveJob>();
+    SaveDone done;
 };
 
 namespace {
@@ -118,6 +154,7 @@ AppState::~AppState() = default;
 // MARK: - Documents
 
 void AppState::setCurrentDocumentIndex(int index) {
+    ++m_userTurns;
     if (index == m_currentDocumentIndex)
         return;
     m_currentDocumentIndex = index;
@@ -137,6 +174,7 @@ void AppState::setDocuments(QList<DocumentPtr> documents, int currentIndex) {
     m_documents = std::move(documents);
     m_currentDocumentIndex = currentIndex;
     m_filesOnDisk->setDocuments(m_documents);
+    followTyping(m_documents);
     emit documentsChanged();
     if (indexChanged)
         emit currentDocumentIndexChanged();
@@ -144,30 +182,76 @@ void AppState::setDocuments(QList<DocumentPtr> documents, int currentIndex) {
         emit currentDocumentChanged();
 }
 
-void AppState::appendDocument(const DocumentPtr& document) {
+void AppState::followTyping(const QList<DocumentPtr>& documents) {
+    for (auto it = m_typing.begin(); it != m_typing.end();) {
+        const bool open = std::any_of(documents.cbegin(), documents.cend(),
+                                      [&](const DocumentPtr& d) { return d.get() == it.key(); });
+        if (open) {
+            ++it;
+            continue;
+        }
+        for (const QMetaObject::Connection& connection : std::as_const(*it))
+            disconnect(connection);
+        it = m_typing.erase(it);
+    }
+    for (const DocumentPtr& document : documents) {
+        if (m_typing.contains(document.get()))
+            continue;
+        // An edit leaves the text modified; a reload from disk or a save does not.
+        Document* d = document.get();
+        const auto typed = [this, d] {
+            if (d->isModified())
+                ++m_userTurns;
+        };
+        m_typing.insert(d, {connect(d, &Document::contentChanged, this, typed),
+                            connect(d, &Document::isModifiedChanged, this, typed)});
+    }
+}
+
+void AppState::appendDocument(const DocumentPtr& document, bool makeCurrent) {
     QList<DocumentPtr> documents = m_documents;
     documents.append(document);
-    const int index = int(documents.size()) - 1;
+    const int index = makeCurrent ? int(documents.size()) - 1 : m_currentDocumentIndex;
     setDocuments(std::move(documents), index);
 }
 
 void AppState::createNewTab() {
     appendDocument(std::make_shared<Document>());
+    ++m_userTurns;
 }
 
 void AppState::openSnippet(const QString& code, Language language, std::optional<LessonInfo> lessonInfo) {
     appendDocument(std::make_shared<Document>(code, QUrl(), language, std::move(lessonInfo)));
+    ++m_userTurns;
     QTimer::singleShot(focusEditorDelayMs, this,
                        [] { NotificationHub::shared().post(NotificationName::focusEditor); });
 }
 
-void AppState::openFile(const QUrl& url) {
+namespace {
+
+// Sets a flag for as long as it lives.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : m_flag(flag), m_was(flag) { m_flag = value; }
+    ~FlagScope() { m_flag = m_was; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+void AppState::openFile(const QUrl& url, OpenKeyboard keyboard) {
     SystemLog::log(QStringLiteral("📂 openFile called with: ") + absoluteString(url));
     SystemLog::log(QStringLiteral("  📄 Extension: ") + PathUtilities::pathExtension(url.path()));
 
     for (int i = 0; i < m_documents.size(); ++i) {
         if (m_documents[i]->fileURL() == url) {
             SystemLog::log(QStringLiteral("  ♻️ File already open at index ") + QString::number(i));
+            const FlagScope takes(m_currentTakesKeyboard, keyboard == OpenKeyboard::toDocument);
             setCurrentDocumentIndex(i);
             return;
         }
@@ -177,7 +261,7 @@ void AppState::openFile(const QUrl& url) {
         if (opening->url == url)
             return; // being read: shown when it is
     }
-    auto opening = std::make_shared<Opening>(url);
+    auto opening = std::make_shared<Opening>(url, m_userTurns, keyboard);
     if (!DocumentFiles::readsInBackground(url)) {
         opening->file = DocumentFiles::read(url, &opening->error);
         opening->read = true;
@@ -191,7 +275,7 @@ void AppState::openFile(const QUrl& url) {
     }
     m_openings.push_back(opening);
     QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, opening] {
+    DocumentFiles::pool().start([self, opening] {
         QString error;
         std::optional<DocumentFiles::Loaded> file = DocumentFiles::read(opening->url, &error);
         BackgroundWork::toMainThread([self, opening, file = std::move(file), error]() mutable {
@@ -219,9 +303,20 @@ void AppState::showOpened(Opening& opening) {
         UserNotices::shared().post(QStringLiteral("The file couldn’t be opened."), opening.error);
         return;
     }
+    // Once the user has typed into or chosen a tab since this was asked for, the tab that
+    // comes in now takes neither the current place nor the keyboard: the keys go on where
+    // they went.
+    const bool becomesCurrent = opening.userTurn == m_userTurns;
+    // (Shown in a window without tabs, it is current all the same, and leaves the keyboard.)
+    const FlagScope takes(m_currentTakesKeyboard,
+                          becomesCurrent && opening.keyboard == OpenKeyboard::toDocument);
     for (int i = 0; i < m_documents.size(); ++i) {
         if (m_documents[i]->fileURL() == url) { // saved under this name while it was read
-            setCurrentDocumentIndex(i);
+            if (becomesCurrent && i != m_currentDocumentIndex) {
+                m_currentDocumentIndex = i;
+                emit currentDocumentIndexChanged();
+                emit currentDocumentChanged();
+            }
             return;
         }
     }
@@ -235,7 +330,7 @@ void AppState::showOpened(Opening& opening) {
     file.reset();
     SystemLog::log(QStringLiteral("  ✅ Document created with language: ") +
                    Languages::caseName(document->language()));
-    appendDocument(document);
+    appendDocument(document, becomesCurrent);
     addToRecentFiles(url);
 }
 
@@ -293,48 +388,175 @@ bool AppState::openProject(const QUrl& folder) {
 
 // MARK: - Saving
 
+void AppState::startSave(const DocumentPtr& document, std::function<void(bool)> done) {
+    if (!document) {
+        if (done)
+            done(false);
+        return;
+    }
+    if (document->fileURL().isEmpty())
+        return startSaveAs(document, std::move(done));
+    save(document, document->fileURL(), false, reportingFailure(std::move(done)));
+}
+
+AppState::SaveDone AppState::reportingFailure(std::function<void(bool)> done) {
+    return [done = std::move(done)](const SaveOutcome& outcome) {
+        if (!outcome.failure.isEmpty())
+            reportSaveFailure(outcome.fileName, outcome.failure);
+        if (done)
+            done(outcome.saved);
+    };
+}
+
+void AppState::save(const DocumentPtr& document, const QUrl& url, bool asNew, SaveDone done) {
+    if (const auto running = m_saves.constFind(document.get()); running != m_saves.cend()) {
+        // One write at a time per file: the next starts, with the text as it is then, once
+        // this one ends.
+        const QPointer<AppState> self(this);
+        const std::shared_ptr<Saving> earlier = *running;
+        SaveDone before = std::move(earlier->done);
+        earlier->done = [self, document, url, asNew, before = std::move(before),
+                         done = std::move(done)](const SaveOutcome& outcome) mutable {
+            if (before)
+                before(outcome);
+            if (self)
+                self->save(document, url, asNew, std::move(done));
+        };
+        return;
+    }
+    auto saving = std::make_shared<Saving>();
+    saving->document = document;
+    // Named as the user chose it: for Save As that is the new name, not the document's.
+    saving->fileName =
+        url.isLocalFile() ? PathUtilities::lastPathComponent(url.toLocalFile()) : url.toDisplayString();
+    saving->done = std::move(done);
+    const std::shared_ptr<SaveJob> job = saving->job;
+    job->url = url;
+    job->asNew = asNew;
+    job->text = document->content();
+    // A short text is written at once, as it is read at once; a large one beside the window,
+    // and so is one whose file has grown large (the look before writing may read it).
+    saving->beside =
+        job->text.size() > DocumentFiles::backgroundBytes ||
+        (!asNew && url.isLocalFile() &&
+         TextFiles::stampOf(PathUtilities::nativePath(url)).size > DocumentFiles::backgroundBytes);
+    if (!saving->beside) {
+        if (!asNew) {
+            const OpenFilesOnDisk::SaveCheck check = m_filesOnDisk->beforeSaving(document);
+            const bool mayWrite =
+                check.kind == OpenFilesOnDisk::SaveCheck::Kind::clear ||
+                (check.kind == OpenFilesOnDisk::SaveCheck::Kind::changed &&
+                 m_panels->askToOverwriteChangedFile(document->displayName(), check.changedBy)) ||
+                (check.kind == OpenFilesOnDisk::SaveCheck::Kind::linked &&
+                 m_panels->askToWriteThroughLink(document->displayName(), check.linkTarget));
+            if (!mayWrite)
+                return saving->done({false, saving->fileName, {}});
+        }
+        job->write();
+        return endSave(saving, {bool(job->written), saving->fileName, job->failure});
+    }
+    m_saves.insert(document.get(), saving);
+    saving->edits =
+        connect(document.get(), &Document::contentChanged, this, [weak = std::weak_ptr<Saving>(saving)] {
+            if (const auto s = weak.lock())
+                s->editedMeanwhile = true;
+        });
+    m_filesOnDisk->setSaving(document, true);
+    emit savingChanged();
+    job->input = OpenFilesOnDisk::saveLookInput(*document);
+    const QPointer<AppState> self(this);
+    const std::weak_ptr<Saving> weak = saving;
+    DocumentFiles::pool().start([self, weak, job] {
+        // Save As writes a new name: there is no file of this text's to look at there.
+        if (!job->asNew)
+            job->look = OpenFilesOnDisk::lookBeforeSaving(job->input);
+        const bool clear = job->look.kind == OpenFilesOnDisk::SaveCheck::Kind::clear;
+        if (clear)
+            job->write();
+        BackgroundWork::toMainThread([self, weak, job, clear] {
+            const std::shared_ptr<Saving> saving = weak.lock();
+            if (!self || !saving)
+                return;
+            const OpenFilesOnDisk::SaveCheck check =
+                self->m_filesOnDisk->takeLook(saving->document, job->look);
+            if (clear)
+                return self->endSave(saving, {bool(job->written), saving->fileName, job->failure});
+            const QString name = saving->document->displayName();
+            const bool mayWrite = check.kind == OpenFilesOnDisk::SaveCheck::Kind::changed
+                                      ? self->m_panels->askToOverwriteChangedFile(name, check.changedBy)
+                                      : self->m_panels->askToWriteThroughLink(name, check.linkTarget);
+            if (!mayWrite)
+                return self->endSave(saving, {false, saving->fileName, {}});
+            self->writeSaved(saving);
+        });
+    });
+}
+
+void AppState::writeSaved(const std::shared_ptr<Saving>& saving) {
+    const QPointer<AppState> self(this);
+    const std::weak_ptr<Saving> weak = saving;
+    DocumentFiles::pool().start([self, weak, job = saving->job] {
+        job->write();
+        BackgroundWork::toMainThread([self, weak, job] {
+            const std::shared_ptr<Saving> saving = weak.lock();
+            if (self && saving)
+                self->endSave(saving, {bool(job->written), saving->fileName, job->failure});
+        });
+    });
+}
+
+void AppState::endSave(const std::shared_ptr<Saving>& saving, const SaveOutcome& outcome) {
+    const DocumentPtr& document = saving->document;
+    const SaveJob& job = *saving->job;
+    if (job.written) {
+        // Our own write is what the file is now: its notification changes nothing.
+        document->setDiskState(*job.written, job.writtenDigest);
+        document->setChangedOnDisk(false);
+        document->setDeletedOnDisk(false);
+        document->setLinkedOnDisk({});
+        document->setDiskChangedBy({});
+        if (job.asNew) {
+            document->setFileURL(job.url);
+            m_filesOnDisk->setDocuments(m_documents);
+            addToRecentFiles(job.url);
+        }
+        // Typed while the save was written: the file holds the text of the moment of Save,
+        // the tab the newer text, still to be saved.
+        if (!saving->editedMeanwhile)
+            document->setIsModified(false);
+    }
+    if (saving->beside) {
+        disconnect(saving->edits);
+        m_saves.remove(document.get());
+        m_filesOnDisk->setSaving(document, false);
+        emit savingChanged();
+    }
+    if (saving->done)
+        saving->done(outcome);
+}
+
+bool AppState::isSaving(const DocumentPtr& document) const {
+    return document && m_saves.contains(document.get());
+}
+
+void AppState::waitUntil(const std::function<bool()>& finished) {
+    // The workers' answers come as events: the window goes on painting meanwhile, but what
+    // the user types waits until the save has ended.
+    while (!finished() && !BackgroundWork::ending())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void AppState::waitForSaves() {
+    waitUntil([this] { return m_saves.isEmpty(); });
+}
+
 bool AppState::saveDocument(const DocumentPtr& document) {
     if (!document)
         return false;
-    if (document->fileURL().isEmpty())
-        return saveDocumentAs(document);
-    if (!mayOverwrite(document) || !writeDocument(document, document->fileURL()))
-        return false;
-    document->setIsModified(false);
-    return true;
-}
-
-bool AppState::writeDocument(const DocumentPtr& document, const QUrl& url) {
-    QString error;
-    const QByteArray bytes = document->content().toUtf8();
-    const std::optional<DiskStamp> stamp = DocumentFiles::write(url, bytes, &error);
-    if (!stamp) {
-        // Named as the user chose it: for Save As that is the new name, not the document's.
-        reportSaveFailure(url.isLocalFile() ? PathUtilities::lastPathComponent(url.toLocalFile())
-                                            : url.toDisplayString(),
-                          error);
-        return false;
-    }
-    // Our own write is what the file is now: its notification changes nothing.
-    document->setDiskState(*stamp, TextFiles::digest(bytes));
-    document->setChangedOnDisk(false);
-    document->setDeletedOnDisk(false);
-    document->setLinkedOnDisk({});
-    document->setDiskChangedBy({});
-    return true;
-}
-
-bool AppState::mayOverwrite(const DocumentPtr& document) {
-    const OpenFilesOnDisk::SaveCheck check = m_filesOnDisk->beforeSaving(document);
-    switch (check.kind) {
-    case OpenFilesOnDisk::SaveCheck::Kind::clear:
-        return true;
-    case OpenFilesOnDisk::SaveCheck::Kind::changed:
-        return m_panels->askToOverwriteChangedFile(document->displayName(), check.changedBy);
-    case OpenFilesOnDisk::SaveCheck::Kind::linked:
-        return m_panels->askToWriteThroughLink(document->displayName(), check.linkTarget);
-    }
-    return false;
+    auto result = std::make_shared<std::optional<bool>>();
+    startSave(document, [result](bool saved) { *result = saved; });
+    waitUntil([result] { return result->has_value(); });
+    return result->value_or(false);
 }
 
 bool AppState::hasUnsavedWork(const DocumentPtr& document) {
@@ -346,36 +568,69 @@ void AppState::reportSaveFailure(const QString& fileName, const QString& error) 
     UserNotices::shared().post(QStringLiteral("“%1” couldn’t be saved.").arg(fileName), error);
 }
 
+void AppState::startSaveAs(const DocumentPtr& document, std::function<void(bool)> done) {
+    const std::optional<QUrl> url = document ? m_panels->chooseSaveLocation() : std::nullopt;
+    if (!url || url->isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    save(document, *url, true, reportingFailure(std::move(done)));
+}
+
 bool AppState::saveDocumentAs(const DocumentPtr& document) {
-    if (!document)
-        return false;
-    const std::optional<QUrl> url = m_panels->chooseSaveLocation();
-    if (!url || url->isEmpty())
-        return false;
-    if (!writeDocument(document, *url))
-        return false;
-    document->setFileURL(*url);
-    document->setIsModified(false);
-    m_filesOnDisk->setDocuments(m_documents);
-    addToRecentFiles(*url);
-    return true;
+    auto result = std::make_shared<std::optional<bool>>();
+    startSaveAs(document, [result](bool saved) { *result = saved; });
+    waitUntil([result] { return result->has_value(); });
+    return result->value_or(false);
 }
 
 void AppState::saveCurrentDocument() {
-    saveDocument(currentDocument());
+    startSave(currentDocument());
 }
 
 void AppState::saveCurrentDocumentAs() {
-    saveDocumentAs(currentDocument());
+    startSaveAs(currentDocument());
 }
 
 void AppState::saveAllDocuments() {
-    // Untitled documents are skipped: Save All never shows a panel.
-    const QList<DocumentPtr> documents = m_documents;
-    for (const DocumentPtr& document : documents) {
+    // Untitled documents are skipped: Save All never shows a panel. Each question about a
+    // file changed on disk is asked as its save comes to it; what could not be written is
+    // said once, when all have ended, in one message.
+    struct Round {
+        int left = 0;
+        QList<SaveOutcome> failures;
+    };
+    auto round = std::make_shared<Round>();
+    QList<DocumentPtr> titled;
+    for (const DocumentPtr& document : std::as_const(m_documents)) {
         if (!document->fileURL().isEmpty())
-            saveDocument(document);
+            titled.append(document);
     }
+    round->left = int(titled.size()) + 1;
+    const QPointer<AppState> self(this);
+    auto ended = [self, round](const SaveOutcome& outcome) {
+        if (!outcome.failure.isEmpty()) {
+            Console::print(QStringLiteral("Error saving: ") + outcome.failure);
+            round->failures.append(outcome);
+        }
+        if (--round->left > 0 || round->failures.isEmpty())
+            return;
+        if (round->failures.size() == 1) {
+            UserNotices::shared().post(
+                QStringLiteral("“%1” couldn’t be saved.").arg(round->failures[0].fileName),
+                round->failures[0].failure);
+            return;
+        }
+        QStringList lines;
+        for (const SaveOutcome& failure : std::as_const(round->failures))
+            lines << QStringLiteral("“%1”: %2").arg(failure.fileName, failure.failure);
+        UserNotices::shared().post(QStringLiteral("%1 files couldn’t be saved.").arg(round->failures.size()),
+                                   lines.join(u'\n'));
+    };
+    for (const DocumentPtr& document : std::as_const(titled))
+        save(document, document->fileURL(), false, ended);
+    ended({true, {}, {}}); // the round itself, so the message waits for the last save started
 }
 
 // MARK: - Whole-text commands
@@ -443,11 +698,18 @@ void AppState::runCurrentFile() {
     }
 
     if (!document->fileURL().isEmpty()) {
-        // What runs is what the user sees: unsaved edits are saved first, as Save does.
-        if (document->isModified() && !saveDocument(document))
-            return;
-        NotificationHub::shared().post(NotificationName::clearOutput);
-        m_codeRunner->run(document->fileURL(), [](bool) {});
+        // What runs is what the user sees: unsaved edits are saved first, as Save does, and
+        // the run starts once they are written.
+        const auto run = [self = QPointer<AppState>(this), url = document->fileURL()](bool saved) {
+            if (!self || !saved)
+                return;
+            NotificationHub::shared().post(NotificationName::clearOutput);
+            self->m_codeRunner->run(url, [](bool) {});
+        };
+        if (document->isModified() || isSaving(document))
+            startSave(document, run);
+        else
+            run(true);
         return;
     }
     NotificationHub::shared().post(NotificationName::clearOutput);

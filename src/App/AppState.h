@@ -6,6 +6,7 @@
 #include "Models/Language.h"
 #include "Models/LessonInfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -23,6 +24,9 @@ enum class SearchMode { find, replace, project };
 enum class BottomPanelTab { terminal, output, problems };
 // What the Format menu and the toolbar can format a document as.
 enum class FormatType { json, xml };
+// Where the keyboard goes when an opened file's tab becomes current: into the document, or
+// it stays where it was (a click in the Explorer leaves it there).
+enum class OpenKeyboard { toDocument, staysWhereItWas };
 
 // The one observable state of the application: open documents, recent files,
 // panel flags, the project folder, the code runner and the git service, and the
@@ -39,6 +43,7 @@ public:
     // Documents in tab order and the current one.
     const QList<DocumentPtr>& documents() const { return m_documents; }
     int currentDocumentIndex() const { return m_currentDocumentIndex; }
+    // The user's choice of a tab: a file still being read that comes in later leaves it.
     void setCurrentDocumentIndex(int index);
     // The document at the current index; nullptr when the index is outside the list.
     DocumentPtr currentDocument() const;
@@ -75,7 +80,12 @@ public:
 
     // Document operations.
     void createNewTab();
-    void openFile(const QUrl& url);
+    // Opens the file in a tab that becomes current, unless the user has typed into or chosen a
+    // tab since it was asked for (a large file comes in later): then its tab is only added.
+    void openFile(const QUrl& url, OpenKeyboard keyboard = OpenKeyboard::toDocument);
+    // Whether the document that has just become current takes the keyboard (asked by the
+    // views while the current document changes).
+    bool currentDocumentTakesKeyboard() const { return m_currentTakesKeyboard; }
     void openSnippet(const QString& code, Language language, std::optional<LessonInfo> lessonInfo);
     // Close operations never ask; the views ask first (see UnsavedChangesPrompt).
     void closeTab(int index);
@@ -86,10 +96,22 @@ public:
     bool openProject(const QUrl& folder);
     void saveCurrentDocument();
     void saveCurrentDocumentAs();
+    // Saves every titled document; what could not be saved is said in one message.
     void saveAllDocuments();
-    // Save and Save As of any open document; true when the file was written.
+    // Saves the document (Save As for an untitled one): a large text is written beside the
+    // window, the text as it is now, and `done` learns whether the file was written. A short
+    // text is written at once, and `done` runs before this returns.
+    void startSave(const DocumentPtr& document, std::function<void(bool)> done = {});
+    // Save As: asks where, then saves there as startSave() does.
+    void startSaveAs(const DocumentPtr& document, std::function<void(bool)> done = {});
+    // Save and Save As of any open document, waited for (the window paints meanwhile, but
+    // takes no input); true when the file was written. For the questions before closing.
     bool saveDocument(const DocumentPtr& document);
     bool saveDocumentAs(const DocumentPtr& document);
+    // Whether the document's save is being written now.
+    bool isSaving(const DocumentPtr& document) const;
+    // Waits for the saves being written (quitting, closing), as saveDocument() waits.
+    void waitForSaves();
     // Whether closing the document would lose text: it is modified, or the file its text
     // came from is gone from disk (looked at now), so the tab holds the only copy.
     bool hasUnsavedWork(const DocumentPtr& document);
@@ -117,6 +139,8 @@ signals:
     void searchModeChanged();
     void currentProjectChanged();
     void bottomPanelTabChanged();
+    // A save began or ended (isSaving).
+    void savingChanged();
 
 private:
     // A file being opened: read at once, or on a worker when it is large; shown in the
@@ -124,17 +148,34 @@ private:
     struct Opening;
     void showReadOpenings();
     void showOpened(Opening& opening);
-    void appendDocument(const DocumentPtr& document);
+    void appendDocument(const DocumentPtr& document, bool makeCurrent = true);
     void setDocuments(QList<DocumentPtr> documents, int currentIndex);
+    // Counts the user's typing in the open documents (userTurns).
+    void followTyping(const QList<DocumentPtr>& documents);
     void setRecentFiles(const QList<QUrl>& files);
     void addToRecentFiles(const QUrl& url);
     void loadRecentFiles();
     void saveRecentFiles();
-    void reportSaveFailure(const QString& fileName, const QString& error);
-    bool writeDocument(const DocumentPtr& document, const QUrl& url);
-    // Whether saving may write over the file: yes, unless it changed on disk since its text
-    // was read or its path became a link, and the user, asked, keeps it.
-    bool mayOverwrite(const DocumentPtr& document);
+    static void reportSaveFailure(const QString& fileName, const QString& error);
+    // A save that ended: written, or not (`failure` says why, empty when the user stopped it).
+    struct SaveOutcome {
+        bool saved = false;
+        QString fileName; // as the user knows it
+        QString failure;
+    };
+    using SaveDone = std::function<void(const SaveOutcome&)>;
+    struct Saving;
+    struct SaveJob;
+    // Saves `document` to `url` (`asNew`: Save As, which looks at no file there first):
+    // the look at the file, a question when it changed, then the write; beside the window
+    // for a large text.
+    void save(const DocumentPtr& document, const QUrl& url, bool asNew, SaveDone done);
+    void writeSaved(const std::shared_ptr<Saving>& saving);
+    void endSave(const std::shared_ptr<Saving>& saving, const SaveOutcome& outcome);
+    // Runs `done` with the outcome, and says a failure in the window.
+    static SaveDone reportingFailure(std::function<void(bool)> done);
+    // Waits (the window paints, takes no input) until `finished` holds.
+    void waitUntil(const std::function<bool()>& finished);
     // How a whole-text command's new text is written: with the document's one break, or
     // with each break kept as the command left it.
     enum class Breaks { document, kept };
@@ -164,4 +205,9 @@ private:
     bool m_showCloneDialog = false;
     OpenFilesOnDisk* m_filesOnDisk = nullptr;
     std::deque<std::shared_ptr<Opening>> m_openings;
+    // Moves the user made: typing into a document, choosing or making a tab.
+    quint64 m_userTurns = 0;
+    QHash<const Document*, QList<QMetaObject::Connection>> m_typing;
+    bool m_currentTakesKeyboard = true;
+    QHash<const Document*, std::shared_ptr<Saving>> m_saves;
 };

@@ -6,6 +6,9 @@
 namespace UnsavedChangesPrompt {
 
 bool confirm(AppState& state, const DocumentPtr& document) {
+    // A save being written decides whether anything is left to ask about.
+    if (state.isSaving(document))
+        state.waitForSaves();
     if (!state.hasUnsavedWork(document))
         return true;
     // A file gone from disk leaves its text only here, edited or not.
@@ -27,6 +30,8 @@ bool confirm(AppState& state, const DocumentPtr& document) {
 }
 
 bool confirm(AppState& state, const QList<DocumentPtr>& documents) {
+    // Quitting and closing wait for the saves in flight, also of tabs closed since.
+    state.waitForSaves();
     for (const DocumentPtr& document : documents) {
         if (!confirm(state, document))
             return false;
@@ -37,9 +42,14 @@ bool confirm(AppState& state, const QList<DocumentPtr>& documents) {
 bool closeTab(AppState& state, int index) {
     if (index < 0 || index >= state.documents().size())
         return false;
-    if (!confirm(state, state.documents()[index]))
+    const DocumentPtr document = state.documents()[index];
+    if (!confirm(state, document))
         return false;
-    state.closeTab(index);
+    // Waiting for a save lets tabs come in meanwhile: the tab is found again.
+    const int now = int(state.documents().indexOf(document));
+    if (now < 0)
+        return false;
+    state.closeTab(now);
     return true;
 }
 

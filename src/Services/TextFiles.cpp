@@ -21,6 +21,11 @@ TextFiles::WriteFunction& textFilesWriteHook() {
     return hook;
 }
 
+TextFiles::ReadObserver& textFilesReadObserver() {
+    static ReadObserver observer;
+    return observer;
+}
+
 ssize_t textFilesWrite(int fd, const void* data, size_t size) {
     if (const WriteFunction& hook = textFilesWriteHook())
         return hook(fd, data, size);
@@ -338,6 +343,8 @@ std::optional<QString> decodeStrict(const QByteArray& bytes, QString* error) {
 }
 
 std::optional<Contents> readFile(const QByteArray& nativePath, const QString& displayPath, QString* error) {
+    if (const ReadObserver& observer = textFilesReadObserver())
+        observer(nativePath);
     // O_NONBLOCK: a pipe or device must not block the open; only regular files are read.
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -431,6 +438,10 @@ std::optional<DiskStamp> writeFile(const QByteArray& nativePath, const QByteArra
 
 void setWriteFunctionForTesting(WriteFunction write) {
     textFilesWriteHook() = std::move(write);
+}
+
+void setReadObserverForTesting(ReadObserver observer) {
+    textFilesReadObserver() = std::move(observer);
 }
 
 } // namespace TextFiles

@@ -53,5 +53,9 @@ std::optional<DiskStamp> writeFile(const QByteArray& nativePath, const QByteArra
 // Replaces the write(2) the savers use, for tests of a failing disk; empty restores it.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
 void setWriteFunctionForTesting(WriteFunction write);
+// Told of every readFile() as it begins, on the thread that reads (tests of where reading
+// runs); empty stops it.
+using ReadObserver = std::function<void(const QByteArray& nativePath)>;
+void setReadObserverForTesting(ReadObserver observer);
 
 } // namespace TextFiles

@@ -205,7 +205,9 @@ TEST_F(AppStateTest, anOpenFileThatGrowsTooLargeKeepsTheTextAndSaveAsks) {
     }
     ASSERT_EVENTUALLY(doc->changedOnDisk());
     EXPECT_EQ(doc->content(), "one\n");
+    // The file is large now: the look before writing it is taken beside the window.
     state->saveCurrentDocument();
+    ASSERT_EVENTUALLY(!state->isSaving(doc));
     EXPECT_EQ(panels.askedToOverwrite, QStringList{"a.txt"});
     EXPECT_EQ(QFileInfo(path("a.txt")).size(), TextFiles::maximumSize + 1);
 }

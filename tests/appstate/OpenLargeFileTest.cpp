@@ -2,6 +2,7 @@
 // the order the files were asked for, and a file asked for twice is opened once.
 #include "AppStateFixture.h"
 #include "Eventually.h"
+#include "Features/OpenFiles/OpenFilesOnDisk.h"
 #include "Services/UserNotices.h"
 
 #include <QThread>
@@ -73,7 +74,7 @@ TEST_F(AppStateTest, aLargeFileStillBeingReadWhenTheStateGoesOpensNothing) {
     state->openFile(makeFile("large.txt", largeText("text ")));
     state.reset();
     // The worker's answer finds no state: nothing runs, nothing crashes (sanitizers watch).
-    QThreadPool::globalInstance()->waitForDone();
+    DocumentFiles::pool().waitForDone();
     QCoreApplication::processEvents();
     restart();
     EXPECT_TRUE(state->documents().isEmpty());

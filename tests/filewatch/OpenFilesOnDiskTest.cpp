@@ -1,5 +1,6 @@
 // The disk watching of open documents without the application state around it.
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
+#include "Eventually.h"
 #include "Services/FileWatch.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -84,6 +88,67 @@ TEST_F(OpenFilesOnDiskTest, aFileThatCannotBeWatchedIsSaidToTheUser) {
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].title, QString::fromUtf8("Changes on disk to “a.txt” can’t be followed."));
     EXPECT_TRUE(notices[0].message.contains("limit")) << notices[0].message.toStdString();
+}
+
+// About 2 MB: a file a check reads beside the window.
+QByteArray largeText(const QByteArray& line) {
+    QByteArray text;
+    for (int i = 0; i < 60000; ++i)
+        text += "a line of a large log file, " + line + QByteArray::number(i) + "\n";
+    return text;
+}
+
+TEST_F(OpenFilesOnDiskTest, aLargeFileThatChangedIsReadOffTheWindowsThreadAndOnlyForOpenTabs) {
+    const QByteArray before = largeText("before ");
+    const DocumentPtr clean = open("clean.log", before);
+    const DocumentPtr edited = open("edited.log", before);
+    edited->setContent("mine\n");
+    const DocumentPtr closed = open("closed.log", before);
+    files.setDocuments({clean, edited, closed});
+    QList<QThread*> readers;
+    std::mutex readersLock;
+    const QByteArray watched = QFile::encodeName(dir.path());
+    TextFiles::setReadObserverForTesting([&](const QByteArray& nativePath) {
+        if (nativePath.startsWith(watched)) {
+            std::lock_guard lock(readersLock);
+            readers << QThread::currentThread();
+        }
+    });
+    const QByteArray after = before + "a line appended\n";
+    for (const char* name : {"clean.log", "edited.log", "closed.log"})
+        ASSERT_TRUE(kelvotest::writeFile(path(name), after));
+    for (const DocumentPtr& d : {clean, edited, closed})
+        files.check(d);
+    // The check came back before reading: the texts are as they were.
+    EXPECT_EQ(clean->content().toUtf8(), before);
+    EXPECT_FALSE(edited->changedOnDisk());
+    // Its tab closed while the file is read: what was read is dropped.
+    files.setDocuments({clean, edited});
+    ASSERT_EVENTUALLY_EQ(clean->content().toUtf8(), after);
+    ASSERT_EVENTUALLY(edited->changedOnDisk());
+    DocumentFiles::pool().waitForDone();
+    QCoreApplication::processEvents();
+    TextFiles::setReadObserverForTesting({});
+    EXPECT_FALSE(clean->isModified());
+    EXPECT_EQ(edited->content(), "mine\n");
+    EXPECT_EQ(closed->content().toUtf8(), before);
+    EXPECT_FALSE(closed->changedOnDisk());
+    ASSERT_GE(readers.size(), 3); // and again for each change notified since
+    for (QThread* reader : std::as_const(readers))
+        EXPECT_NE(reader, QThread::currentThread());
+}
+
+TEST_F(OpenFilesOnDiskTest, aChangeWhileALargeFileIsReadIsLookedAtWhenTheReadEnds) {
+    const QByteArray first = largeText("first ");
+    const DocumentPtr document = open("growing.log", first);
+    files.setDocuments({document});
+    ASSERT_TRUE(kelvotest::writeFile(path("growing.log"), first + "one\n"));
+    files.check(document);
+    // Written again before the first read is in: that one is read too, after it.
+    ASSERT_TRUE(kelvotest::writeFile(path("growing.log"), first + "one\ntwo\n"));
+    files.check(document);
+    ASSERT_EVENTUALLY_EQ(document->content().toUtf8(), first + "one\ntwo\n");
+    EXPECT_FALSE(document->changedOnDisk());
 }
 
 } // namespace

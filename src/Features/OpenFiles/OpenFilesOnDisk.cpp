@@ -1,12 +1,15 @@
 #include "OpenFilesOnDisk.h"
 
 #include "Models/TextStatistics.h"
+#include "Services/BackgroundWork.h"
 #include "Services/FileWatch.h"
 #include "Services/PathUtilities.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -32,14 +35,17 @@ std::optional<Loaded> read(const QUrl& url, QString* error) {
 }
 
 bool readsInBackground(const QUrl& url) {
-    // About a millisecond's reading on the window's thread: smaller files open at once.
-    constexpr qint64 backgroundBytes = qint64(1) << 20;
     if (!PathUtilities::namesLocalFile(url))
         return false;
     struct stat st;
     // A file too large is refused at once, by read().
     return ::stat(PathUtilities::nativePath(url).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
            st.st_size > backgroundBytes && st.st_size <= TextFiles::maximumSize;
+}
+
+QThreadPool& pool() {
+    static QThreadPool& threads = BackgroundWork::newPool(2);
+    return threads;
 }
 
 std::optional<DiskStamp> write(const QUrl& url, const QByteArray& bytes, QString* error) {
@@ -89,11 +95,11 @@ void OpenFilesOnDisk::setDocuments(const QList<DocumentPtr>& documents) {
         if (const std::optional<QString> path = watchablePath(document->fileURL()))
             paths << *path;
     }
-    for (auto it = m_attributions.begin(); it != m_attributions.end();) {
-        const bool open = std::any_of(documents.cbegin(), documents.cend(),
-                                      [&](const DocumentPtr& d) { return d.get() == it.key(); });
-        it = open ? std::next(it) : m_attributions.erase(it);
-    }
+    for (auto it = m_attributions.begin(); it != m_attributions.end();)
+        it = isOpen(it.key()) ? std::next(it) : m_attributions.erase(it);
+    // A read for a tab since closed is dropped when it ends; a save's entry goes when it ends.
+    for (auto it = m_reads.begin(); it != m_reads.end();)
+        it = isOpen(it.key()) || it->saving ? std::next(it) : m_reads.erase(it);
     m_watch->setFiles(paths);
 }
 
@@ -137,9 +143,21 @@ QString OpenFilesOnDisk::attribute(const DocumentPtr& document, const DiskStamp&
     return {};
 }
 
+bool OpenFilesOnDisk::isOpen(const Document* document) const {
+    return std::any_of(m_documents.cbegin(), m_documents.cend(),
+                       [&](const DocumentPtr& d) { return d.get() == document; });
+}
+
 void OpenFilesOnDisk::check(const DocumentPtr& document, const QString& cause) {
     if (!document || !document->fileURL().isLocalFile())
         return;
+    if (const auto besides = m_reads.find(document.get()); besides != m_reads.end() && besides->saving) {
+        // The save changes the file now; its end looks again.
+        besides->again = true;
+        if (!cause.isEmpty())
+            besides->cause = cause;
+        return;
+    }
     const QByteArray native = PathUtilities::nativePath(document->fileURL());
     const DiskStamp now = TextFiles::stampOf(native);
     const DiskStamp& read = document->diskStamp();
@@ -166,67 +184,182 @@ void OpenFilesOnDisk::check(const DocumentPtr& document, const QString& cause) {
             document->setDiskChangedBy({});
         return;
     }
+    if (now.size > DocumentFiles::backgroundBytes) {
+        const auto besides = m_reads.find(document.get());
+        if (besides != m_reads.end() && besides->running) {
+            // One read at a time: this change is looked at when it ends.
+            besides->again = true;
+            if (!cause.isEmpty())
+                besides->cause = cause;
+            return;
+        }
+        return readBeside(document, now, cause);
+    }
+    applyReading(document, now, cause,
+                 readChanged(native, document->fileURL().toLocalFile(), document->diskDigest(),
+                             !document->isModified()));
+}
+
+OpenFilesOnDisk::Reading OpenFilesOnDisk::readChanged(const QByteArray& nativePath,
+                                                      const QString& displayPath,
+                                                      const QByteArray& knownDigest, bool wantText) {
+    Reading reading;
     QString error;
-    std::optional<TextFiles::Contents> contents =
-        TextFiles::readFile(native, document->fileURL().toLocalFile(), &error);
+    std::optional<TextFiles::Contents> contents = TextFiles::readFile(nativePath, displayPath, &error);
+    if (!contents)
+        return reading; // unreadable now (too large, no permission)
+    reading.readable = true;
+    reading.stamp = contents->stamp;
+    reading.digest = TextFiles::digest(contents->bytes);
+    // Only text that differs can replace the text here, and only an unmodified text is replaced.
+    if (wantText && reading.digest != knownDigest)
+        reading.text = TextFiles::decodeStrict(contents->bytes, &error);
+    return reading;
+}
+
+void OpenFilesOnDisk::readBeside(const DocumentPtr& document, const DiskStamp& now, const QString& cause) {
+    BesideRead& besides = m_reads[document.get()];
+    besides.running = true;
+    besides.again = false;
+    besides.cause.clear();
+    const quint64 generation = besides.generation;
+    const QByteArray native = PathUtilities::nativePath(document->fileURL());
+    const QString display = document->fileURL().toLocalFile();
+    const QByteArray known = document->diskDigest();
+    const bool wantText = !document->isModified();
+    const QPointer<OpenFilesOnDisk> self(this);
+    const std::weak_ptr<Document> weak = document;
+    DocumentFiles::pool().start([self, weak, generation, native, display, known, wantText, now, cause] {
+        Reading reading = readChanged(native, display, known, wantText);
+        BackgroundWork::toMainThread(
+            [self, weak, generation, now, cause, reading = std::move(reading)]() mutable {
+                const DocumentPtr document = weak.lock();
+                if (!self || !document)
+                    return;
+                const auto besides = self->m_reads.find(document.get());
+                // A tab since closed, or a file since saved: what was read is no news.
+                if (besides == self->m_reads.end() || besides->generation != generation ||
+                    !self->isOpen(document.get()))
+                    return;
+                besides->running = false;
+                const bool again = besides->again;
+                const QString againCause = besides->cause;
+                besides->again = false;
+                besides->cause.clear();
+                self->applyReading(document, now, cause, std::move(reading));
+                if (again)
+                    self->check(document, againCause);
+            });
+    });
+}
+
+void OpenFilesOnDisk::applyReading(const DocumentPtr& document, const DiskStamp& now, const QString& cause,
+                                   Reading reading) {
     auto keepTextAndMark = [&] {
         // The text here stays; the tab says the file changed, and Save asks first.
         document->setDiskChangedBy(attribute(document, now, cause));
         document->setChangedOnDisk(true);
     };
-    if (!contents)
-        return keepTextAndMark(); // unreadable now (too large, no permission)
-    const QByteArray digest = TextFiles::digest(contents->bytes);
-    if (digest == document->diskDigest()) {
+    if (!reading.readable)
+        return keepTextAndMark();
+    if (reading.digest == document->diskDigest()) {
         // Only touched, or back to the text that was read.
-        document->setDiskState(contents->stamp, digest);
+        document->setDiskState(reading.stamp, reading.digest);
         document->setChangedOnDisk(false);
         document->setDiskChangedBy({});
         return;
     }
-    if (document->isModified())
+    if (document->isModified() || !reading.text)
         return keepTextAndMark();
-    std::optional<QString> text = TextFiles::decodeStrict(contents->bytes, &error);
-    if (!text)
-        return keepTextAndMark();
-    contents->bytes = QByteArray();
-    document->reload(*text);
-    if (const auto ending = TextStatistics::firstLineEnding(*text))
+    document->reload(*reading.text);
+    if (const auto ending = TextStatistics::firstLineEnding(*reading.text))
         document->setLineEnding(*ending);
-    document->setDiskState(contents->stamp, digest);
+    reading.text.reset();
+    document->setDiskState(reading.stamp, reading.digest);
     document->setChangedOnDisk(false);
     document->setDiskChangedBy({});
 }
 
-OpenFilesOnDisk::SaveCheck OpenFilesOnDisk::beforeSaving(const DocumentPtr& document) {
+void OpenFilesOnDisk::setSaving(const DocumentPtr& document, bool saving) {
+    if (!document)
+        return;
+    BesideRead& besides = m_reads[document.get()];
+    besides.saving = saving;
+    // A read begun before the save tells of a file the save replaces.
+    ++besides.generation;
+    besides.running = false;
+    if (saving)
+        return;
+    const bool again = besides.again;
+    const QString cause = besides.cause;
+    besides.again = false;
+    besides.cause.clear();
+    if (!isOpen(document.get())) {
+        m_reads.remove(document.get());
+        return;
+    }
+    if (again)
+        check(document, cause);
+}
+
+OpenFilesOnDisk::SaveLookInput OpenFilesOnDisk::saveLookInput(const Document& document) {
+    return {PathUtilities::nativePath(document.fileURL()), document.fileURL().toLocalFile(),
+            document.diskStamp(), document.diskDigest(), document.changedOnDisk()};
+}
+
+OpenFilesOnDisk::SaveLook OpenFilesOnDisk::lookBeforeSaving(const SaveLookInput& input) {
     // A last look at the file, so a change whose notification was missed (or has not come
     // yet) is not overwritten unseen either.
-    const QByteArray native = PathUtilities::nativePath(document->fileURL());
-    const DiskStamp now = TextFiles::stampOf(native);
-    if (!now.link.isEmpty() && now.link != document->diskStamp().link)
-        return {SaveCheck::Kind::linked, {}, linkText(now.link)}; // also when it names nothing yet
+    SaveLook look;
+    look.now = TextFiles::stampOf(input.nativePath);
+    const DiskStamp& now = look.now;
+    if (!now.link.isEmpty() && now.link != input.read.link) {
+        look.kind = SaveCheck::Kind::linked; // also when it names nothing yet
+        look.linkTarget = linkText(now.link);
+        return look;
+    }
     if (!now.exists)
-        return {}; // nothing to overwrite: saving writes the file again
-    bool changed = document->changedOnDisk();
+        return look; // nothing to overwrite: saving writes the file again
+    bool changed = input.changedOnDisk;
     // (A document whose file was never read here has nothing to compare with.)
-    if (!changed && document->diskStamp().exists && now != document->diskStamp()) {
+    if (!changed && input.read.exists && now != input.read) {
         // Touched, or changed: the bytes tell.
         QString ignored;
         const std::optional<TextFiles::Contents> contents =
-            TextFiles::readFile(native, document->fileURL().toLocalFile(), &ignored);
+            TextFiles::readFile(input.nativePath, input.displayPath, &ignored);
         // A folder in the file's place is no text to lose; the write says why it fails.
-        if (!contents && PathUtilities::isFolder(native))
-            return {};
+        if (!contents && PathUtilities::isFolder(input.nativePath))
+            return look;
         const QByteArray digest = contents ? TextFiles::digest(contents->bytes) : QByteArray();
-        changed = digest != document->diskDigest();
-        if (!changed)
-            document->setDiskState(contents->stamp, digest);
+        changed = digest != input.digest;
+        if (!changed) {
+            look.touched = contents->stamp;
+            look.touchedDigest = digest;
+        }
     }
-    if (!changed)
+    if (changed)
+        look.kind = SaveCheck::Kind::changed;
+    return look;
+}
+
+OpenFilesOnDisk::SaveCheck OpenFilesOnDisk::takeLook(const DocumentPtr& document, const SaveLook& look) {
+    if (look.touched)
+        document->setDiskState(*look.touched, look.touchedDigest);
+    switch (look.kind) {
+    case SaveCheck::Kind::clear:
         return {};
+    case SaveCheck::Kind::linked:
+        return {SaveCheck::Kind::linked, {}, look.linkTarget};
+    case SaveCheck::Kind::changed:
+        break;
+    }
     const QString cause =
-        document->changedOnDisk() ? document->diskChangedBy() : attribute(document, now, {});
+        document->changedOnDisk() ? document->diskChangedBy() : attribute(document, look.now, {});
     return {SaveCheck::Kind::changed, cause, {}};
+}
+
+OpenFilesOnDisk::SaveCheck OpenFilesOnDisk::beforeSaving(const DocumentPtr& document) {
+    return takeLook(document, lookBeforeSaving(saveLookInput(*document)));
 }
 
 bool OpenFilesOnDisk::fileIsGone(const DocumentPtr& document) {

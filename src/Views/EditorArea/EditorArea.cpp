@@ -66,8 +66,9 @@ void EditorArea::sync() {
     m_editor->setShowMinimap(m_state.showMinimap());
     m_editor->setDocument(document);
     // A document that becomes current (new, opened, or picked) takes the keyboard: what the
-    // user types next belongs in it, not in the button or row that brought it up.
-    if (another)
+    // user types next belongs in it, not in the button or row that brought it up. A file
+    // opened from the Explorer leaves the keyboard where it was, whenever its tab comes.
+    if (another && m_state.currentDocumentTakesKeyboard())
         m_editor->container()->textView()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -14,7 +14,6 @@
 #include "Views/Sidebar/SidebarDivider.h"
 #include "Views/Sidebar/TintedSymbol.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -214,11 +212,8 @@ void FileTreeView::activate(const QModelIndex& index) {
         return;
     }
     // The document shows in the editor; the keyboard stays where it was (a document that
-    // becomes current otherwise takes it).
-    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
-    m_state.openFile(item->url());
-    if (hadFocus && hadFocus->isVisible())
-        hadFocus->setFocus(Qt::OtherFocusReason);
+    // becomes current otherwise takes it), also when a large file's tab comes later.
+    m_state.openFile(item->url(), OpenKeyboard::staysWhereItWas);
 }
 
 void FileTreeView::openFolder() {

@@ -139,6 +139,10 @@ TabBarView::TabBarView(AppState& state, Seams seams, QWidget* parent)
 
     connect(&m_state, &AppState::documentsChanged, this, &TabBarView::sync);
     connect(&m_state, &AppState::currentDocumentIndexChanged, this, &TabBarView::syncSelection);
+    connect(&m_state, &AppState::savingChanged, this, [this] {
+        for (TabItemView* tab : std::as_const(m_order))
+            tab->setSaving(m_state.isSaving(tab->document()));
+    });
     ThemeColors::observe(this, [this] {
         update();
         if (m_selected)
@@ -175,6 +179,7 @@ TabItemView* TabBarView::makeTab(const DocumentPtr& document) {
             m_seams.reveal(path);
     };
     auto* tab = new TabItemView(document, std::move(actions), m_strip);
+    tab->setSaving(m_state.isSaving(document));
     auto* separator = new Separator(m_strip);
     m_separators.insert(tab, separator);
     return tab;

@@ -65,9 +65,22 @@ TabItemView::TabItemView(DocumentPtr document, Actions actions, QWidget* parent)
     documentTitleChanged();
 }
 
+namespace {
+
+const QString savingText = QStringLiteral(" Saving…");
+
+} // namespace
+
+void TabItemView::setSaving(bool saving) {
+    if (saving == m_saving)
+        return;
+    m_saving = saving;
+    documentTitleChanged();
+}
+
 void TabItemView::documentTitleChanged() {
     m_titleWidth = -1;
-    setAccessibleName(title());
+    setAccessibleName(m_saving ? title() + savingText : title());
     const QString path = filePath();
     setToolTip(Labels::plainToolTip(path.isEmpty() ? m_document->displayName() : path));
     updateGeometry();
@@ -150,6 +163,8 @@ QSize TabItemView::sizeHint() const {
     int width = tabPadding + badgeSize + tabGap + titleWidth();
     if (m_document->isModified())
         width += QFontMetrics(titleFont(true)).horizontalAdvance(QStringLiteral(" *")) + dotGap + dotSize;
+    if (m_saving)
+        width += QFontMetrics(titleFont(true)).horizontalAdvance(savingText) + dotGap;
     width += tabGap + closeSize + tabPadding;
     return {width, tabHeight};
 }
@@ -203,6 +218,14 @@ void TabItemView::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(SystemColors::color(SystemColor::orange, SystemColors::isDarkAppearance(palette())));
         p.drawEllipse(QRect(dotX, (tabHeight - dotSize) / 2, dotSize, dotSize));
+    }
+    if (m_saving) {
+        int savingX = x + textWidth + dotGap;
+        if (m_document->isModified())
+            savingX += dotSize;
+        p.setPen(secondary);
+        p.drawText(QRect(savingX, 0, QFontMetrics(font).horizontalAdvance(savingText) + 2, tabHeight),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, savingText);
     }
 
     const qreal closeOpacity = std::max(selected, hovered);

@@ -50,6 +50,9 @@ public:
     // The badge colour: the language's colour, or the secondary text colour.
     QColor languageColor() const;
     bool showsModifiedDot() const { return m_document->isModified(); }
+    // While its file is being written, the tab says so after the title.
+    bool showsSaving() const { return m_saving; }
+    void setSaving(bool saving);
     bool closeButtonVisible() const { return m_hovered || m_selected; }
     QRect closeButtonRect() const;
 
@@ -89,5 +92,6 @@ private:
     QVariantAnimation* m_hoverAnimation = nullptr;
     bool m_pressedOnClose = false;
     mutable int m_titleWidth = -1;
+    bool m_saving = false;
     QMenu* m_menu = nullptr;
 };
