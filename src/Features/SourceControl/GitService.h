@@ -3,7 +3,7 @@
 #include "GitOpResult.h"
 #include "GitProcess.h"
 #include "GitRecords.h"
-#include "RepositoryPrograms.h"
+#include "Trust/RepositoryPrograms.h"
 
 #include <QHash>
 #include <QObject>
