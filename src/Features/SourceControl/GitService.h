@@ -1,8 +1,10 @@
 #pragma once
 
+#include "GitJobQueue.h"
 #include "GitOpResult.h"
 #include "GitProcess.h"
 #include "GitRecords.h"
+#include "GitWork.h"
 #include "Trust/RepositoryPrograms.h"
 
 #include <QHash>
@@ -17,6 +19,11 @@
 
 // The application's one git service: holds the root of at most one open repository,
 // runs git there for every question and change, and publishes what it learns.
+// Where its code runs: this class is the main thread's side (the calls, the published state in
+// GitServicePublished.cpp, and the bookkeeping of what is queued or running); GitJobQueue runs
+// its jobs one at a time on the worker; GitWork is what those jobs use there (the repository as
+// the worker knows it, the runners of git and the refreshes). Fetch, pull, push and clone run
+// beside the queue (GitServiceBackground.cpp); the changes are in GitServiceOperations.cpp.
 // Everything is called on the main thread, and git never runs there: every question and
 // change is queued, in the order called, on the service's own worker thread (fetch, pull,
 // push and clone on threads of their own). What git answers is published on the main thread,
@@ -183,9 +190,12 @@ signals:
     void workTreeWritten(const QStringList& arguments); // a change command ran (it may have written files)
 
 private:
-    enum class Refresh { all, status, branches, remotes, stashes, tags, aheadBehindAndBranches, none };
+    friend class GitWork;
+    using Refresh = GitWork::Refresh;
+    using StartFailure = GitWork::StartFailure;
+    using NamedTexts = GitWork::NamedTexts;
 
-    // MARK: main thread
+    // MARK: published state (main thread)
     void clearState();
     void setBranch(const QString& branch);
     void setStatus(const QList<GitFileStatus>& status);
@@ -208,97 +218,35 @@ private:
     // repository than the one open starts afresh: no error or busy state of the one before
     // carries over.
     void setRepository(const std::optional<QString>& root, const RepositoryPrograms::Assessment& programs);
+    // What the worker found at open(): publishes it, looks up the user's answer and has the
+    // worker read everything with it.
+    void opened(const std::optional<GitWork::Opened>& found, const Reply<bool>& onDone);
 
+    // MARK: the queue (main thread)
     // Queues `work` on the worker. `stopped` runs on the main thread instead of what `work`
     // would have delivered when the work is stopped before or while it runs. `change` marks
     // work that counts for isBusy.
-    void enqueue(std::function<void()> work, std::function<void()> stopped, bool change);
+    void enqueue(std::function<void(GitWork&)> work, std::function<void()> stopped, bool change);
     // The same for a question or refresh whose reply, when stopped, is `fallback`.
-    template <typename T> void ask(std::function<T()> work, Reply<T> onDone, T fallback = T());
+    template <typename T> void ask(std::function<T(GitWork&)> work, Reply<T> onDone, T fallback = T());
     void jobFinished(bool change);
-
-    // MARK: worker thread
-    // Runs `fn` on the main thread after everything published before it. Any thread.
-    void post(std::function<void()> fn);
-    // Throws the stop of the running work once the user or the service's end asked for it.
-    void checkStopped() const;
-    void refresh(Refresh what);
-    void doRefreshAll();
-    void doRefreshBranch();
-    void doRefreshStatus();
-    void doRefreshAheadBehind();
-    void doRefreshBranches();
-    void doRefreshRemotes();
-    void doRefreshStashes();
-    void doRefreshTags();
-    void doOpen(const QString& folder, const Reply<bool>& onDone);
-    // Looks at the open repository again; when it is read-only, publishes and returns the
-    // refusal of a change or a network operation. Every such operation asks this first, in
-    // its worker job, before its git.
-    std::optional<GitOpResult> refuseUntrusted();
-    // Where the untracked `path` of the status list is; see untrackedFileLocation.
-    std::optional<QString> locateUntracked(const QString& path);
-    // Runs a network operation like runAsync, refused when the repository is read-only or,
-    // with `needsBranch`, when HEAD is detached.
-    void runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch, GitCompletion onDone);
-    QStringList workOptions(bool reading) const;
-    bool workMayRunGit();
-    // A question in the open repository, with the options of a read.
-    GitProcessResult runQuestion(const QStringList& args);
-
-    // Queues `message` for lastError on the main thread.
-    void publishError(const QString& message);
-    // The runner of questions: git's standard output after exit status 0, else none
-    // (after publishing the failure). None without a message when no repository is open.
-    std::optional<QString> run(const QStringList& args);
-    // The same, with the output as git wrote it.
-    std::optional<QByteArray> runForBytes(const QStringList& args);
-    // Whether a git that cannot be started is published too. Operations that return no
-    // result publish it; the others only return it.
-    enum class StartFailure { returned, published };
-    // The runner of changes: success only on exit status 0; a failure is published.
-    // `input`, when given, is written to git's standard input.
-    // A success clears lastError: the failure it showed is no longer the latest news.
-    GitOpResult runChange(const QStringList& args, const QString& workingFolder,
-                          StartFailure startFailure = StartFailure::returned,
-                          const std::optional<QByteArray>& input = std::nullopt,
-                          const GitProcess::Environment& environment = {});
-    // A change in the open repository followed by `refreshes` (also when git fails or
-    // no repository is open).
-    GitOpResult change(const QStringList& args, Refresh refreshes,
-                       StartFailure startFailure = StartFailure::returned,
-                       const std::optional<QByteArray>& input = std::nullopt);
-    static QString untrustedMessage(const QString& setting);
-    // Texts from outside that an operation hands to git, each with what it is called
-    // ("branch name"): one that starts with "-" is refused before git runs.
-    using NamedTexts = QList<std::pair<QString, const char*>>;
-    // The refusal, published, of the first of `texts` that git would read as an option.
-    std::optional<GitOpResult> refuseOptionLike(const NamedTexts& texts);
     // Queues an operation that changes the repository; its job runs on the worker in the order
     // called and counts for isBusy. In the job the repository is looked at again before any git:
     // a read-only one refuses (then `afterRefusal` is read again); next, `texts` that git would
     // read as options are refused; then `work` runs. Its result reaches `onDone` on the main
     // thread after everything the job published; a stopped job's completion hears "Stopped".
-    void operation(const NamedTexts& texts, std::function<GitOpResult()> work, GitCompletion onDone,
+    void operation(const NamedTexts& texts, std::function<GitOpResult(GitWork&)> work, GitCompletion onDone,
                    Refresh afterRefusal = Refresh::none);
     // The common operation: `args` as a change in the open repository, then `refreshes`.
     void changeOperation(const NamedTexts& texts, const QStringList& args, Refresh refreshes,
                          GitCompletion onDone, StartFailure startFailure = StartFailure::returned);
     // A change of files: the status is read again after `work`, also when it is refused.
-    void filesOperation(std::function<void()> work, Done onDone);
-    // `command` on `paths` of the status list, each named by the bytes git printed for it.
-    GitOpResult changePaths(const QStringList& command, const QStringList& paths);
-    // Those bytes, each ended by NUL, for git's --pathspec-from-file. A path that two entries
-    // show alike (a name that is not UTF-8 beside its U+FFFD look-alike) could mean either
-    // file: then none, and `ambiguous` is that path.
-    std::optional<QByteArray> pathspecInput(const QStringList& paths, QString* ambiguous) const;
-    // A refusal of `what` ("stash", "branch" or "tag"), published, when the current branch has
-    // no commit yet: git's own words for it name no cause a user would look for.
-    std::optional<GitOpResult> refuseWithoutCommits(const QString& what);
-    // The commit refs/stash points at; none when there is no stash.
-    std::optional<QByteArray> stashTip();
-    // A refusal of outside text that git could misread; published and returned.
-    GitOpResult refuse(const QString& message);
+    void filesOperation(std::function<void(GitWork&)> work, Done onDone);
+
+    // MARK: background operations (fetch, pull, push, clone)
+    // Runs a network operation like runAsync, refused when the repository is read-only or,
+    // with `needsBranch`, when HEAD is detached.
+    void runNetwork(const QStringList& args, Refresh refreshes, bool needsBranch, GitCompletion onDone);
     // Runs `args` on a worker thread, then on the main thread: isBusy false, `refreshes`,
     // `onDone`.
     // Before git runs there, that thread looks at the repository again: an untrusted unusual
@@ -314,14 +262,6 @@ private:
     int m_behind = 0;
     bool m_isBusy = false;
     bool m_isWorking = false;
-    // Background operations whose results have not come back; isBusy holds while any runs.
-    int m_runningOperations = 0;
-    // Work queued on the worker whose end has not been seen on the main thread, and how many
-    // of them are changes.
-    int m_queued = 0;
-    int m_queuedChanges = 0;
-    // Counts the turns at which the queue became busy: the busy state shows once one lasts.
-    quint64 m_busyTurn = 0;
     std::optional<QString> m_lastError;
     QList<GitBranch> m_branches;
     QList<GitRemote> m_remotes;
@@ -334,39 +274,40 @@ private:
     bool m_trustAnswered = false;
     UserDefaults* m_trustSettings = nullptr;
     QHash<QString, bool> m_trustKeptHere;
+    // Counts the repositories opened: a result or a queued message of an earlier one must not
+    // reach the repository open now.
+    quint64 m_repositoryGeneration = 0;
+
+    // What is running or queued (main thread).
+    // Background operations whose results have not come back; isBusy holds while any runs.
+    int m_runningOperations = 0;
+    // Work queued on the worker whose end has not been seen on the main thread, and how many
+    // of them are changes.
+    int m_queued = 0;
+    int m_queuedChanges = 0;
+    // Counts the turns at which the queue became busy: the busy state shows once one lasts.
+    quint64 m_busyTurn = 0;
     // One running fetch, pull or push; `repository` is the generation it was started in.
     struct RunningOperation {
         GitProcess::Cancellation cancel;
         quint64 repository = 0;
     };
     std::vector<RunningOperation> m_runningWork;
-    // Counts the repositories opened: a result or a queued message of an earlier one must not
-    // reach the repository open now.
-    quint64 m_repositoryGeneration = 0;
 
-    // What the worker knows (worker thread only): the repository its work runs in, what that
-    // names, the user's answer and the status it read last (paths are named by its bytes).
-    struct WorkState {
-        std::optional<QString> repo;
-        RepositoryPrograms::Assessment programs;
-        bool trusted = false;
-        QList<GitFileStatus> status;
-    };
-    WorkState m_work;
-
-    // The worker: its queue, run one job at a time in the order asked for.
-    struct Queue;
-    std::unique_ptr<Queue> m_queue;
     // Cleared when the service is destroyed; worker threads hold a copy.
     std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
+    // The worker side (worker thread only), and the queue of its jobs. The queue goes first,
+    // ending the job that runs, so no job outlives the worker side.
+    std::unique_ptr<GitWork> m_work;
+    std::unique_ptr<GitJobQueue> m_queue;
 };
 
-template <typename T> void GitService::ask(std::function<T()> work, Reply<T> onDone, T fallback) {
+template <typename T> void GitService::ask(std::function<T(GitWork&)> work, Reply<T> onDone, T fallback) {
     enqueue(
-        [this, work = std::move(work), onDone] {
-            T answer = work();
+        [work = std::move(work), onDone](GitWork& worker) {
+            T answer = work(worker);
             if (onDone)
-                post([onDone, answer = std::move(answer)] { onDone(answer); });
+                worker.post([onDone, answer = std::move(answer)] { onDone(answer); });
         },
         [onDone, fallback = std::move(fallback)] {
             if (onDone)

@@ -62,8 +62,8 @@ void publishOutcome(GitService& service, const GitOpResult& result, const GitPro
 
 void GitService::queueRefresh(Refresh what, Done onDone) {
     ask<bool>(
-        [this, what] {
-            refresh(what);
+        [what](GitWork& worker) {
+            worker.refresh(what);
             return true;
         },
         [onDone](bool) {
@@ -151,7 +151,7 @@ void GitService::fetch(const std::optional<QString>& remote, bool prune, GitComp
     if (prune)
         args << QStringLiteral("--prune");
     if (remote && !remote->isEmpty()) {
-        if (const auto refused = refuseOptionLike({{*remote, "remote name"}})) {
+        if (const auto refused = m_work->refuseOptionLike({{*remote, "remote name"}})) {
             if (onDone)
                 onDone(*refused);
             return;
@@ -177,7 +177,7 @@ void GitService::push(const std::optional<QString>& setUpstreamFor, const QStrin
     QStringList args = {QStringLiteral("push")};
     if (setUpstreamFor && !setUpstreamFor->isEmpty()) {
         if (const auto refused =
-                refuseOptionLike({{*setUpstreamFor, "branch name"}, {remote, "remote name"}})) {
+                m_work->refuseOptionLike({{*setUpstreamFor, "branch name"}, {remote, "remote name"}})) {
             if (onDone)
                 onDone(*refused);
             return;
@@ -227,7 +227,7 @@ void GitService::cloneRepo(const QString& url, const QString& destination, GitCo
 }
 
 void GitService::pushTagInBackground(const QString& name, const QString& remote, GitCompletion onDone) {
-    if (const auto refused = refuseOptionLike({{name, "tag name"}, {remote, "remote name"}})) {
+    if (const auto refused = m_work->refuseOptionLike({{name, "tag name"}, {remote, "remote name"}})) {
         if (onDone)
             onDone(*refused);
         return;
@@ -238,16 +238,17 @@ void GitService::pushTagInBackground(const QString& name, const QString& remote,
 
 void GitService::initRepo(const QString& folder, const QString& defaultBranch, GitCompletion onDone) {
     enqueue(
-        [this, folder, defaultBranch, onDone] {
+        [this, folder, defaultBranch, onDone](GitWork& worker) {
             std::optional<GitOpResult> result;
-            if (const auto refused = refuseOptionLike({{defaultBranch, "branch name"}}))
+            if (const auto refused = worker.refuseOptionLike({{defaultBranch, "branch name"}}))
                 result = refused;
             else if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
                 result =
                     GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
             else
-                result = runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
-            post([this, folder, onDone, result = *result] {
+                result =
+                    worker.runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);
+            worker.post([this, folder, onDone, result = *result] {
                 if (result.isFailure()) {
                     if (onDone)
                         onDone(result);
