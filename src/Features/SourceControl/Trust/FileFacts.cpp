@@ -122,3 +122,71 @@ QByteArray stampOf(const QString& path) {
 }
 
 } // namespace RepositoryPrograms
+
+namespace RepositoryPrograms {
+
+namespace {
+
+bool magicFolder(const QString& path) {
+    for (const char* magic : {"/proc", "/dev/fd", "/dev/stdin", "/dev/stdout", "/dev/stderr"}) {
+        const QString m = QString::fromLatin1(magic);
+        if (path == m || path.startsWith(m + u'/'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> resolvedAsGitWould(const QString& path, const QString& cwd) {
+    if (!path.startsWith(u'/'))
+        return std::nullopt;
+    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
+    QString resolved = QStringLiteral("/");
+    int links = 0;
+    const auto join = [](const QString& folder, const QString& name) {
+        return folder == u"/" ? u'/' + name : folder + u'/' + name;
+    };
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            const qsizetype slash = resolved.lastIndexOf(u'/');
+            resolved = slash <= 0 ? QStringLiteral("/") : resolved.left(slash);
+            continue;
+        }
+        const QString next = join(resolved, part);
+        for (const char* self : {"/proc/self/cwd", "/proc/thread-self/cwd"}) {
+            if (next == QString::fromLatin1(self)) {
+                const std::optional<QString> real = physical(cwd);
+                if (!real)
+                    return std::nullopt;
+                resolved = *real;
+                goto nextPart;
+            }
+        }
+        if (magicFolder(next) && next != u"/proc" && next != u"/dev/fd")
+            return std::nullopt;
+        switch (typeOf(next)) {
+        case EntryType::none:
+            return QDir::cleanPath(next + (pending.isEmpty() ? QString() : u'/' + pending.join(u'/')));
+        case EntryType::link: {
+            if (++links > 40)
+                return std::nullopt;
+            const QString target = linkTarget(next);
+            pending = target.split(u'/', Qt::SkipEmptyParts) + pending;
+            if (target.startsWith(u'/'))
+                resolved = QStringLiteral("/");
+            break;
+        }
+        default:
+            resolved = next;
+            break;
+        }
+    nextPart:;
+    }
+    return resolved;
+}
+
+} // namespace RepositoryPrograms

@@ -37,3 +37,14 @@ bool inside(const QString& path, const QString& folder);
 QByteArray stampOf(const QString& path);
 
 } // namespace RepositoryPrograms
+
+namespace RepositoryPrograms {
+
+// `path` resolved link by link as git's own process would resolve it when it runs in `cwd`:
+// "/proc/self/cwd" and "/proc/thread-self/cwd" lead to `cwd`. None when the path leads into
+// anything else of /proc or /dev/fd (which would name the reader's own state), or through more
+// links than the system follows. A part that does not exist ends the resolving: the rest is
+// joined as text.
+std::optional<QString> resolvedAsGitWould(const QString& path, const QString& cwd);
+
+} // namespace RepositoryPrograms

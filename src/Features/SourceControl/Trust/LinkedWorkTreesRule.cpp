@@ -4,7 +4,7 @@
 
 namespace RepositoryPrograms {
 
-void Examiner::checkLinkedWorkTrees(const QString& common, const QString& where) {
+void Examiner::checkLinkedWorkTrees(const QString& common, const QString& where, const QString& home) {
     const QString folder = common + QStringLiteral("/worktrees");
     if (typeOf(folder) != EntryType::folder)
         return;
@@ -28,7 +28,7 @@ void Examiner::checkLinkedWorkTrees(const QString& common, const QString& where)
             }
             const QString named = QString::fromUtf8(*bytes).section(u'\n', 0, 0).trimmed();
             const std::optional<QString> real = physicalAsFarAsItExists(entry, named);
-            if (!real || !inside(*real, m_root))
+            if (!real || !inside(*real, home))
                 note(where + said.arg(quoted(name), quoted(real.value_or(named))));
         }
     }

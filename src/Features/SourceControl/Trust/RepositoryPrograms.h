@@ -7,16 +7,18 @@
 #include <QStringList>
 #include <optional>
 
-// Whether a repository is plain, and how git runs in one that is not.
+// Whether a repository is plain, and how git is pinned to it.
 //
-// A repository is plain when its own configuration (the local and worktree files and every
-// file they include, whatever the include's condition) holds only data-only keys (see
-// `isDataOnlyKey`), its ".git" is a real folder in the folder with no symbolic link outside
-// its object store, its work tree, common folder, alternates and submodule git folders lie in
-// the folder once links are resolved, and its hooks folder holds no executable file. git runs
-// in a plain repository as it does from a terminal. Any other repository is unusual: what is
-// unusual is listed, and until the user trusts it the repository is read-only, with git
-// pinned to the folder and the programs its configuration names turned off.
+// A repository is plain when every repository git can enter from it holds only data: the
+// repository itself, its submodules at any depth and every local repository a remote names.
+// Each of them has a configuration (its own files and every file they include, whatever the
+// include's condition) of data-only keys (see `isDataOnlyKey`), a real ".git" inside the
+// folder with no symbolic link leading outside (object store included) and no name that is not
+// UTF-8, its work tree, common folder, alternates and submodule git folders inside the folder
+// once links are resolved, no executable hook, fetch refspecs that write only under
+// refs/remotes/, and no instruction list of an operation in progress that runs a command.
+// git runs in a plain repository as it does from a terminal. Any other repository is unusual:
+// what is unusual is listed, and git does not run there at all until the user trusts it.
 // The user's own configuration (system, global, environment) is the user's and counts for
 // nothing here.
 namespace RepositoryPrograms {
@@ -30,34 +32,13 @@ struct ConfigEntry {
 
 QList<ConfigEntry> parseConfigList(const QByteArray& output);
 
-// What the turning off of programs works from.
-struct Facts {
-    QString root;   // the folder that holds ".git"
-    QString gitDir; // the repository's own git folder (where a relative core.worktree starts)
-    // The user's settings (scope "system", "global", "command") and the repository's own
-    // (scope "local", from every file of its configuration).
-    QList<ConfigEntry> config;
-    // For each submodule repository: a short name and its own ("local"/"worktree") settings.
-    struct Submodule {
-        QString name;
-        QString gitDir;
-        QList<ConfigEntry> config;
-    };
-    QList<Submodule> submodules;
-    QString gitProgram; // for the merge driver that stands in for a repository's own
-};
-
 struct Assessment {
-    QString root; // the folder that holds ".git", links resolved
-    // Everything unusual, one plain line each, with text from the repository quoted and its
-    // control, bidirectional and line-break characters shown as escapes; empty when plain.
+    QString root;   // the folder that holds ".git", links resolved: the work tree git is pinned to
+    QString gitDir; // the repository ".git" leads to, links resolved; empty when there is none
+    // Everything unusual, one plain line each, with text from the repository quoted, its
+    // control, bidirectional and line-break characters shown as escapes and its passwords
+    // hidden; empty when plain.
     QStringList unusual;
-    // "-c" options that turn off the programs the repository's configuration names (for the
-    // reads of a repository that is not trusted).
-    QStringList offOptions;
-    // Set when a setting cannot be turned off with "-c" (a name git would split at "="): git
-    // then does not run there until the repository is trusted.
-    std::optional<QString> cannotTurnOff;
 
     bool isPlain() const { return unusual.isEmpty(); }
 
@@ -71,12 +52,9 @@ struct Assessment {
     QHash<QString, Answer> answers;
 };
 
-// The turning off of what `facts` names (the repository's entries as "local").
-Assessment neutralise(const Facts& facts);
-
-// Looks at the repository whose ".git" is in `folder`. Starts nothing the repository names
-// and opens no file that is not a regular file, so nothing it holds can make it wait; uses no
-// state of the caller, so it runs on any thread.
+// Looks at the repository whose ".git" is in `folder`. Starts nothing the repository names,
+// runs no git inside it, and opens no file that is not a regular file, so nothing it holds can
+// make it wait; uses no state of the caller, so it runs on any thread.
 // `previous`, an earlier assessment, lends the answers of git that still hold.
 Assessment assess(const QString& folder, const Assessment* previous = nullptr);
 
@@ -90,11 +68,9 @@ bool isDataOnlyKey(const QString& key);
 // `limit` characters cut with "…".
 QString visible(const QString& text, qsizetype limit = 200);
 
-// Options put before every git command in the repository. Reads never take optional locks.
-// A plain or trusted repository gets nothing more. One that is not gets git pinned to its
-// folder (--git-dir and --work-tree), no hooks, no transport, no submodule and every
-// program its configuration names turned off.
-QStringList options(const Assessment& assessment, bool trusted, bool reading);
+// Options put before every git command in the repository: git pinned to the repository and
+// work tree found (never left to look for one). Reads never take optional locks.
+QStringList options(const Assessment& assessment, bool reading);
 
 // The hook names git knows.
 const QStringList& hookNames();

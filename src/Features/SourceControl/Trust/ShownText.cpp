@@ -1,5 +1,7 @@
 #include "ShownText.h"
 
+#include "Features/SourceControl/RemoteURL.h"
+
 namespace RepositoryPrograms {
 
 QString visible(const QString& text, qsizetype limit) {
@@ -32,8 +34,8 @@ QString visible(const QString& text, qsizetype limit) {
 }
 
 QString quoted(const QString& text) {
-    return u'"' + visible(text) + u'"';
+    // Whatever the repository says may hold an address with its password.
+    return u'"' + visible(RemoteURL::shown(text)) + u'"';
 }
-
 
 } // namespace RepositoryPrograms
