@@ -118,7 +118,8 @@ struct Stranger {
         git("/", {"config", "--file", gitDir + "/config", "filter.evil.clean", markerScript(markers, name)});
         kelvotest::writeFile(gitDir + "/info/attributes", "*.dat filter=evil\n");
         for (const QString& file : QDir(workTree).entryList({"*.dat"}, QDir::Files)) {
-            kelvotest::writeFile(workTree + "/" + file, "changed by the stranger\n");
+            // As long as before, and as old: git has to run the filter to tell.
+            kelvotest::writeFile(workTree + "/" + file, "g\n");
             touchLongAgo(workTree + "/" + file);
         }
     }
