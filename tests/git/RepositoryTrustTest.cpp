@@ -820,3 +820,68 @@ TEST(RepositoryTrust, aSettingGitWouldSplitRunsNothingUntilTrusted) {
     EXPECT_EQ(gitfixture::statusSummary(git), QStringList{" M a.dat"});
     EXPECT_EQ(takeMarkers(markers), QStringList{"clean"});
 }
+
+// The look a fetch, pull or push takes before git runs is published with its refusal: the
+// panel asks before anything else happens.
+TEST(RepositoryTrust, aHookAddedBeforeAFetchMakesThePanelAskBeforeAnythingElse) {
+    World world;
+    WaitingGit git;
+    ASSERT_TRUE(git.open(world.repo.path()));
+    ASSERT_FALSE(git.isReadOnly());
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    std::optional<bool> askingWhenRefused;
+    QObject::connect(&git, &GitService::lastErrorChanged, [&] {
+        if (git.lastError() && !askingWhenRefused)
+            askingWhenRefused = git.isReadOnly() && !git.trustAnswered();
+    });
+    std::optional<GitOpResult> result;
+    git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->message(), "git does not run in this repository until you trust it.");
+    EXPECT_EQ(askingWhenRefused, true);
+    EXPECT_EQ(takeMarkers(world.markers), QStringList());
+}
+
+// A trusted repository is trusted from the moment it is opened: a change queued right after
+// opening (or opening again, as the panel does when it is shown) runs.
+TEST(RepositoryTrust, aChangeQueuedRightAfterOpeningATrustedRepositoryRuns) {
+    World world;
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
+    {
+        WaitingGit first;
+        first.setTrustSettings(&settings);
+        ASSERT_TRUE(first.open(world.repo.path()));
+        first.setTrusted(true);
+    }
+    WaitingGit git;
+    git.setTrustSettings(&settings);
+    for (const char* file : {"a.txt", "u.txt"}) {
+        SCOPED_TRACE(file);
+        std::optional<bool> opened;
+        bool staged = false;
+        git.GitService::open(world.repo.path(), [&](bool open) { opened = open; });
+        git.GitService::stage({file}, [&] { staged = true; });
+        ASSERT_TRUE(waitUntil([&] { return staged && opened.has_value(); }));
+        processQueuedEvents();
+        EXPECT_EQ(git.lastError(), std::nullopt);
+        EXPECT_TRUE(git.isTrusted());
+        EXPECT_TRUE(world.repo.text({"diff", "--cached", "--name-only"}).contains(file));
+    }
+}
+
+// Whatever the question shows keeps passwords hidden, as remote addresses do.
+TEST(RepositoryTrust, theListHidesPasswordsInEveryValue) {
+    Repo repo("secrets");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("base");
+    repo.git({"config", "http.proxy", "http://user:s3cret@proxy.example:8080"});
+    repo.git({"config", "http.extraHeader", "Authorization: Bearer t0ken"});
+    repo.git({"config", "remote.up.url", "https://someone:pa55@example.com/r.git"});
+    repo.git({"config", "url.https://me:hidd3n@example.com/.insteadOf", "gh:"});
+    const QString listed = RepositoryPrograms::assess(repo.path()).unusual.join('\n');
+    EXPECT_TRUE(listed.contains("proxy.example:8080")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Authorization:")) << listed.toStdString();
+    for (const char* secret : {"s3cret", "t0ken", "pa55", "hidd3n"})
+        EXPECT_FALSE(listed.contains(secret)) << secret << "\n" << listed.toStdString();
+}
