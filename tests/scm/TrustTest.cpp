@@ -171,6 +171,7 @@ TEST(SourceControlTrust, anUntrustedRepositoryShowsItsNameAndNoListsUntilTrusted
     EXPECT_TRUE(title->text().contains(QFileInfo(repo.path()).fileName())) << title->text().toStdString();
     ASSERT_NE(p.changes(), nullptr);
     EXPECT_EQ(rowOf(*p.changes(), "f.txt", false), -1);
+    EXPECT_FALSE(p.changes()->findChild<QLabel*>("workingTreeClean")->isVisible()) << "nothing is known";
     EXPECT_EQ(p.git().branch(), "");
     QTest::mouseClick(p.view->findChild<QPushButton*>("trustRepository"), Qt::LeftButton);
     settlePanelGit();
