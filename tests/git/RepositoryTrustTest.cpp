@@ -885,3 +885,22 @@ TEST(RepositoryTrust, theListHidesPasswordsInEveryValue) {
     for (const char* secret : {"s3cret", "t0ken", "pa55", "hidd3n"})
         EXPECT_FALSE(listed.contains(secret)) << secret << "\n" << listed.toStdString();
 }
+
+// An include is read where git reads it: "/proc/self/cwd" is git's own folder, the work tree;
+// any other part of /proc or /dev/fd would name the reader's own state and is listed unread.
+TEST(RepositoryTrust, includesAreFollowedAsGitFollowsThem) {
+    Repo repo("includes");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("base");
+    repo.write("evil.cfg", "[filter \"evil\"]\n\tclean = ./evil-clean\n");
+    repo.git({"config", "include.path", "/proc/self/cwd/evil.cfg"});
+    repo.git({"config", "--add", "include.path", "/proc/self/root/etc/gitconfig"});
+    repo.git({"config", "--add", "include.path", "~nobody/x.cfg"});
+    const QString listed = RepositoryPrograms::assess(repo.path()).unusual.join('\n');
+    EXPECT_TRUE(listed.contains("setting \"filter.evil.clean\" = \"./evil-clean\" (in \"evil.cfg\")"))
+        << listed.toStdString();
+    EXPECT_TRUE(listed.contains("include \"/proc/self/root/etc/gitconfig\" cannot be followed safely"))
+        << listed.toStdString();
+    EXPECT_TRUE(listed.contains("include \"~nobody/x.cfg\" cannot be followed safely"))
+        << listed.toStdString();
+}

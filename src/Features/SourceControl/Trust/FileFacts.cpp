@@ -157,16 +157,18 @@ std::optional<QString> resolvedAsGitWould(const QString& path, const QString& cw
             continue;
         }
         const QString next = join(resolved, part);
-        for (const char* self : {"/proc/self/cwd", "/proc/thread-self/cwd"}) {
-            if (next == QString::fromLatin1(self)) {
-                const std::optional<QString> real = physical(cwd);
-                if (!real)
-                    return std::nullopt;
-                resolved = *real;
-                goto nextPart;
-            }
+        if (next == u"/proc/self/cwd" || next == u"/proc/thread-self/cwd") {
+            const std::optional<QString> real = physical(cwd);
+            if (!real)
+                return std::nullopt;
+            resolved = *real;
+            continue;
         }
-        if (magicFolder(next) && next != u"/proc" && next != u"/dev/fd")
+        if (next == u"/proc" || next == u"/proc/self" || next == u"/proc/thread-self") {
+            resolved = next; // on the way to "cwd"; anything else there is refused below
+            continue;
+        }
+        if (magicFolder(next))
             return std::nullopt;
         switch (typeOf(next)) {
         case EntryType::none:
@@ -184,7 +186,6 @@ std::optional<QString> resolvedAsGitWould(const QString& path, const QString& cw
             resolved = next;
             break;
         }
-    nextPart:;
     }
     return resolved;
 }
