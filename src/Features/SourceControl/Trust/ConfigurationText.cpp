@@ -16,27 +16,6 @@ SplitKey splitRepoProgramKey(const QString& key) {
     return {key.left(first), key.mid(first + 1, last - first - 1), key.mid(last + 1)};
 }
 
-QList<ConfigEntry> parseConfigList(const QByteArray& output) {
-    QList<ConfigEntry> entries;
-    const QList<QByteArray> fields = output.split('\0');
-    // Each entry is its scope, then its name, a line break and its value (no line break
-    // for a name without a value); the output ends with a NUL.
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        ConfigEntry entry;
-        entry.scope = QString::fromUtf8(fields[i]);
-        const QByteArray& rest = fields[i + 1];
-        const qsizetype lineBreak = rest.indexOf('\n');
-        if (lineBreak < 0) {
-            entry.key = QString::fromUtf8(rest);
-        } else {
-            entry.key = QString::fromUtf8(rest.left(lineBreak));
-            entry.value = QString::fromUtf8(rest.mid(lineBreak + 1));
-        }
-        entries.append(entry);
-    }
-    return entries;
-}
-
 // Runs git for reading a configuration given on its standard input; it runs from the root
 // folder, so it finds no repository and reads no file of its own.
 Assessment::Answer listConfiguration(const QByteArray& bytes) {

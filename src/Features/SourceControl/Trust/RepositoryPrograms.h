@@ -23,14 +23,12 @@
 // nothing here.
 namespace RepositoryPrograms {
 
-// One setting as `git config --list --show-scope -z` lists it.
+// One setting of a configuration file, as `git config --list -z` lists it.
 struct ConfigEntry {
-    QString scope; // "system", "global", "local", "worktree", "command"
+    QString scope; // "local": the repository's own
     QString key;   // section and name in lower case, subsection as written
     std::optional<QString> value;
 };
-
-QList<ConfigEntry> parseConfigList(const QByteArray& output);
 
 struct Assessment {
     QString root;   // the folder that holds ".git", links resolved: the work tree git is pinned to
@@ -71,8 +69,5 @@ QString visible(const QString& text, qsizetype limit = 200);
 // Options put before every git command in the repository: git pinned to the repository and
 // work tree found (never left to look for one). Reads never take optional locks.
 QStringList options(const Assessment& assessment, bool reading);
-
-// The hook names git knows.
-const QStringList& hookNames();
 
 } // namespace RepositoryPrograms
