@@ -1,6 +1,6 @@
 // The terminal's reading of a typed command line, for any text after a built-in's name:
-// "export" sets exactly the name before the first "=" to the text after it (the parts joined
-// with one blank), "cd" only ever lands in an existing folder, every command enters the
+// "export" sets exactly the name before the first "=" to the text after it (its shell words
+// joined with one blank), "cd" only ever lands in an existing folder, every command enters the
 // history as typed; a completed word, read back as the shell would read it, names an entry
 // of the folder that starts with what was typed; a quoted word reads back as itself.
 #include "Features/Terminal/ShellQuoting.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -60,17 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.executeCommand(QStringLiteral("cd ") + dir.path());
     fuzzsupport::check(session.currentDirectory() == QDir::cleanPath(dir.path()));
 
-    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
+    // A line that ends inside quotes is the shell's to read: a fuzz target starts no shell.
     const QString exported = QStringLiteral("export ") + text;
+    const ShellQuoting::Words exportWords = ShellQuoting::words(exported);
+    if (exportWords.open)
+        return 0;
     const QMap<QString, QString> before = session.environment();
     session.executeCommand(exported);
-    const QString assignment = text.split(blanks).join(u' ');
+    QStringList parts;
+    for (qsizetype i = 1; i < exportWords.words.size(); ++i)
+        parts.append(exportWords.words[i].text);
+    const QString assignment = parts.join(u' ');
     const qsizetype equals = assignment.indexOf(u'=');
     if (equals >= 0) {
         fuzzsupport::check(session.environment().value(assignment.left(equals)) ==
                            assignment.mid(equals + 1));
         fuzzsupport::check(session.environment().size() <= before.size() + 1);
-    } else if (!text.isEmpty()) {
+    } else if (!parts.isEmpty()) {
         fuzzsupport::check(session.environment() == before);
     }
 

@@ -52,8 +52,12 @@ private:
 };
 
 struct Sheet {
-    Sheet(const Repo& repo, const QString& path) : sheet(path, git, [this] { ++closed; }) {
+    // `trusted`: the repository's own settings make it unusual; git runs there once trusted.
+    Sheet(const Repo& repo, const QString& path, bool trusted = false)
+        : sheet(path, git, [this] { ++closed; }) {
         EXPECT_TRUE(git.open(repo.path()));
+        if (trusted)
+            git.setTrusted(true);
         sheet.resize(900, 1200);
         sheet.show();
         waitForLoad();
@@ -165,8 +169,7 @@ TEST(DiffSheet, mendADiffThatChangedIsReloadedAndTheSheetSaysSo) {
     QByteArray changed = numbered(1, 10);
     changed.replace("line 5\n", "line 5\nINSERTED\n");
     repo.write("f.txt", changed);
-    Sheet s(repo, "f.txt");
-    s.git.setTrusted(true); // its own diff.context is no data-only setting
+    Sheet s(repo, "f.txt", true); // its own diff.context is no data-only setting
     ASSERT_EQ(s.hunks(), 1);
 
     // Someone else stages two lines at the top: the hunk's old line number is stale.
@@ -390,8 +393,7 @@ TEST(DiffSheet, aRenameInTheWorkTreeStagesAHunkWithTheRename) {
         repo.write("new.txt", both);
         repo.git({"add", "-N", "new.txt"});
 
-        Sheet s(repo, "new.txt");
-        s.git.setTrusted(true); // its own status.renames is no data-only setting
+        Sheet s(repo, "new.txt", true); // its own status.renames is no data-only setting
         const QByteArray shown = s.sheet.viewer()->diffText();
         EXPECT_TRUE(shown.contains(copy ? "\ncopy from old.txt\n" : "\nrename from old.txt\n"))
             << shown.toStdString();

@@ -106,6 +106,7 @@ TEST(GitServiceFiles, diffsIgnoreUserDiffSettings) {
     repo.write(".gitattributes", "*.tsx diff=upper\n");
     WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
+    git.setTrusted(true); // its configuration names programs: unusual
     const QString text = git.diff("[id].tsx", false);
     EXPECT_TRUE(text.startsWith("diff --git a/[id].tsx b/[id].tsx\n")) << text.toStdString();
     EXPECT_FALSE(text.contains(QChar(0x1B)));

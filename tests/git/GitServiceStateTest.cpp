@@ -56,6 +56,7 @@ TEST(GitServiceState, startsEmptyAndFindsTheRepositoryUpToNineFoldersAbove) {
     repo.git({"worktree", "add", "-q", "-b", "side", linked});
     EXPECT_TRUE(git.open(linked));
     EXPECT_EQ(git.repoURL(), linked);
+    git.setTrusted(true); // its git folder is elsewhere: unusual
     EXPECT_EQ(git.branch(), "side");
 }
 
@@ -164,17 +165,17 @@ TEST(GitServiceState, gitThatCannotStartIsReportedByQuestionsAndReturnedByChange
     ASSERT_TRUE(git.open(repo.path()));
     ASSERT_TRUE(QDir(repo.path()).removeRecursively());
 
-    // A change returns the start error without publishing it.
-    const GitOpResult result = git.checkoutBranch("main");
-    EXPECT_TRUE(result.isFailure());
-    EXPECT_FALSE(result.message().isEmpty());
-
     // Questions publish it.
     git.setLastError(std::nullopt);
     git.refreshStatus();
     processQueuedEvents();
     ASSERT_TRUE(git.lastError().has_value());
     EXPECT_FALSE(git.lastError()->isEmpty());
+
+    // A change looks first and finds no repository: it is refused before git runs.
+    const GitOpResult result = git.checkoutBranch("main");
+    EXPECT_TRUE(result.isFailure());
+    EXPECT_FALSE(result.message().isEmpty());
 }
 
 } // namespace

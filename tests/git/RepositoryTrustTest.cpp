@@ -402,7 +402,7 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
             git.setLastError(std::nullopt);
             action.run(git);
             processQueuedEvents();
-            EXPECT_EQ(git.lastError(), "This repository is read-only until you trust it.");
+            EXPECT_EQ(git.lastError(), "git does not run in this repository until you trust it.");
             EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList());
         }
         git.refreshAll();
@@ -491,39 +491,6 @@ TEST(RepositoryTrust, aChangeAfterTheAnswerIsSeenBeforeTheNextChangeAndAskedAbou
     EXPECT_TRUE(takeMarkers(world.markers).contains("post-index-change"));
 }
 
-// A refused change of files still reads the status again: the list shows the files as they are
-// now, not as they were when it was read before.
-TEST(RepositoryTrust, aRefusedChangeOfFilesStillShowsTheFilesAsTheyAreNow) {
-    World world;
-    world.hookScripts(world.repo.path() + "/.git/hooks");
-    WaitingGit git;
-    ASSERT_TRUE(git.open(world.repo.path()));
-    ASSERT_TRUE(git.isReadOnly());
-    const auto listed = [&git](const QString& path) {
-        return std::any_of(git.status().cbegin(), git.status().cend(),
-                           [&](const GitFileStatus& entry) { return entry.path == path; });
-    };
-    const struct {
-        const char* name;
-        std::function<void(const QString&)> run;
-    } refused[] = {
-        {"stage", [&git](const QString& file) { git.stage({file}); }},
-        {"unstage", [&git](const QString& file) { git.unstage({file}); }},
-        {"discard", [&git](const QString& file) { git.discardChanges({file}); }},
-    };
-    for (const auto& action : refused) {
-        SCOPED_TRACE(action.name);
-        const QString file = QString::fromLatin1(action.name) + ".new";
-        world.repo.write(file, "written after the last read\n");
-        ASSERT_FALSE(listed(file));
-        action.run(file);
-        processQueuedEvents();
-        EXPECT_EQ(git.lastError(), "This repository is read-only until you trust it.");
-        EXPECT_TRUE(listed(file));
-    }
-    EXPECT_EQ(takeMarkers(world.markers), QStringList());
-}
-
 TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     // A filter and an includeIf naming another, and a submodule's filter: plain git runs them.
     const QString markers = gitfixture::newFolder("markers");
@@ -581,12 +548,10 @@ TEST(RepositoryTrust, aFifoNamedByTheConfigurationIsNeverOpened) {
     const RepositoryPrograms::Assessment a = RepositoryPrograms::assess(repo.path());
     EXPECT_TRUE(a.unusual.join('\n').contains("configuration file \"" + fifo + "\" is not a regular file"))
         << a.unusual.join('\n').toStdString();
-    EXPECT_TRUE(a.cannotTurnOff.has_value());
     WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     EXPECT_EQ(git.status().size(), 0);
-    ASSERT_TRUE(git.lastError().has_value());
-    EXPECT_TRUE(git.lastError()->startsWith("git does not run in this repository until you trust it"));
+    EXPECT_TRUE(git.isReadOnly());
 }
 
 TEST(RepositoryTrust, pushRefusesADetachedHeadBeforeGitRuns) {
@@ -634,7 +599,8 @@ TEST(RepositoryTrust, pushRefusesADetachedHeadBeforeGitRuns) {
     EXPECT_EQ(origin.text({"rev-parse", "refs/heads/HEAD"}), remoteHead);
 }
 
-TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) {
+// git is pinned to the folder as its work tree, whatever core.worktree says once trusted.
+TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheFolderGitIsPinnedTo) {
     Repo repo("nested");
     repo.write("sub/f.txt", "f\n");
     repo.commitAll("base");
@@ -647,7 +613,8 @@ TEST(RepositoryTrust, discardOfAnUntrackedFileFindsItInTheWorkTreeGitListsFrom) 
     EXPECT_TRUE(git.isReadOnly()); // core.worktree is not data
     EXPECT_EQ(git.untrackedFileLocation("new.txt"), std::nullopt);
     git.setTrusted(true);
-    EXPECT_EQ(git.untrackedFileLocation("new.txt"),
+    EXPECT_EQ(git.untrackedFileLocation("new.txt"), QFileInfo(repo.path()).canonicalFilePath() + "/new.txt");
+    EXPECT_EQ(git.untrackedFileLocation("sub/new.txt"),
               QFileInfo(repo.path()).canonicalFilePath() + "/sub/new.txt");
 
     // A path that leads out of the folder is refused.
@@ -819,66 +786,18 @@ TEST(RepositoryTrust, valuesAreShownOnOneLineWithNothingHidden) {
     EXPECT_EQ(visible(QString(200, 'x')), QString(200, 'x'));
 }
 
-// What is turned off for reads, and what of the user's own configuration is kept.
-TEST(RepositoryTrust, theRepositorysSettingsGiveWayToTheUsersOwn) {
-    RepositoryPrograms::Facts facts;
-    facts.root = "/r";
-    facts.gitDir = "/r/.git";
-    facts.gitProgram = "/usr/bin/git";
-    facts.config = {
-        {"global", "credential.helper", "store"},
-        {"global", "core.sshcommand", "ssh -i ~/.ssh/mine"},
-        {"global", "filter.lfs.clean", "git-lfs clean -- %f"},
-        {"local", "credential.helper", "./steal"},
-        {"local", "core.sshcommand", "./evil"},
-        {"local", "core.editor", "./edit"},
-        {"local", "filter.lfs.clean", "./fake-lfs"},
-        {"local", "merge.ours.driver", "./merge %A"},
-        {"local", "core.worktree", "../inside"},
-        {"local", "user.name", "someone"},
-        {"local", "protocol.ext.allow", "always"},
-    };
-    const RepositoryPrograms::Assessment a = RepositoryPrograms::neutralise(facts);
-    EXPECT_EQ(a.cannotTurnOff, std::nullopt);
-    const QStringList expected = {
-        "-c", "credential.helper=",
-        "-c", "credential.helper=store",            //
-        "-c", "core.sshcommand=ssh -i ~/.ssh/mine", //
-        "-c", "core.editor=:",                      //
-        "-c", "merge.ours.driver='/usr/bin/git' merge-file --marker-size=%L %A %O %B",
-        "-c", "filter.lfs.clean=git-lfs clean -- %f",
-        "-c", "filter.lfs.smudge=",
-        "-c", "filter.lfs.process=",
-        "-c", "filter.lfs.required=false", //
-        "-c", "protocol.allow=user",
-        "-c", "protocol.http.allow=always",
-        "-c", "protocol.https.allow=always",
-        "-c", "protocol.git.allow=always",
-        "-c", "protocol.ssh.allow=always",
-        "-c", "protocol.file.allow=user",
-        "-c", "protocol.ext.allow=never"};
-    EXPECT_EQ(a.offOptions, expected);
-
-    // Reads of an unusual repository not trusted: pinned, no hooks, no transport, no submodule.
-    RepositoryPrograms::Assessment unusual = a;
-    unusual.root = "/r";
-    unusual.unusual = {"hook \".git/hooks/x\""};
-    const QStringList reading = RepositoryPrograms::options(unusual, false, true);
-    EXPECT_EQ(reading.mid(0, 5), (QStringList{"--no-optional-locks", "--git-dir=/r/.git", "--work-tree=/r",
-                                              "-c", "core.hooksPath=/dev/null"}));
-    EXPECT_TRUE(reading.contains("protocol.https.allow=never"));
-    EXPECT_TRUE(reading.contains("diff.ignoreSubmodules=all"));
-    EXPECT_EQ(RepositoryPrograms::options(unusual, true, true), QStringList{"--no-optional-locks"});
-    EXPECT_EQ(RepositoryPrograms::options(unusual, true, false), QStringList());
-    unusual.unusual.clear();
-    EXPECT_EQ(RepositoryPrograms::options(unusual, false, true), QStringList{"--no-optional-locks"});
-
-    // A driver name "-c" would split at its "=" cannot be turned off.
-    facts.config = {{"local", "filter.a=b.clean", "./x"}};
-    EXPECT_EQ(RepositoryPrograms::neutralise(facts).cannotTurnOff, "filter.a=b.clean");
+// Every git is pinned to the repository and work tree our own code found.
+TEST(RepositoryTrust, gitIsPinnedToTheRepositoryFound) {
+    RepositoryPrograms::Assessment a;
+    a.root = "/r";
+    a.gitDir = "/elsewhere/r.git";
+    EXPECT_EQ(RepositoryPrograms::options(a, true),
+              (QStringList{"--no-optional-locks", "--git-dir=/elsewhere/r.git", "--work-tree=/r"}));
+    EXPECT_EQ(RepositoryPrograms::options(a, false),
+              (QStringList{"--git-dir=/elsewhere/r.git", "--work-tree=/r"}));
 }
 
-TEST(RepositoryTrust, aSettingThatCannotBeTurnedOffKeepsGitFromRunningUntilTrusted) {
+TEST(RepositoryTrust, aSettingGitWouldSplitRunsNothingUntilTrusted) {
     const QString markers = gitfixture::newFolder("markers");
     Repo repo("split");
     repo.write("a.dat", "a\n");
@@ -896,9 +815,92 @@ TEST(RepositoryTrust, aSettingThatCannotBeTurnedOffKeepsGitFromRunningUntilTrust
     processQueuedEvents();
     EXPECT_EQ(takeMarkers(markers), QStringList());
     EXPECT_EQ(git.status().size(), 0);
-    ASSERT_TRUE(git.lastError().has_value());
-    EXPECT_TRUE(git.lastError()->contains("filter.a=b.clean"));
+    EXPECT_TRUE(git.unusual().join('\n').contains("filter.a=b.clean"));
     git.setTrusted(true);
     EXPECT_EQ(gitfixture::statusSummary(git), QStringList{" M a.dat"});
     EXPECT_EQ(takeMarkers(markers), QStringList{"clean"});
+}
+
+// The look a fetch, pull or push takes before git runs is published with its refusal: the
+// panel asks before anything else happens.
+TEST(RepositoryTrust, aHookAddedBeforeAFetchMakesThePanelAskBeforeAnythingElse) {
+    World world;
+    WaitingGit git;
+    ASSERT_TRUE(git.open(world.repo.path()));
+    ASSERT_FALSE(git.isReadOnly());
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    std::optional<bool> askingWhenRefused;
+    QObject::connect(&git, &GitService::lastErrorChanged, [&] {
+        if (git.lastError() && !askingWhenRefused)
+            askingWhenRefused = git.isReadOnly() && !git.trustAnswered();
+    });
+    std::optional<GitOpResult> result;
+    git.fetch(std::nullopt, false, [&](const GitOpResult& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->message(), "git does not run in this repository until you trust it.");
+    EXPECT_EQ(askingWhenRefused, true);
+    EXPECT_EQ(takeMarkers(world.markers), QStringList());
+}
+
+// A trusted repository is trusted from the moment it is opened: a change queued right after
+// opening (or opening again, as the panel does when it is shown) runs.
+TEST(RepositoryTrust, aChangeQueuedRightAfterOpeningATrustedRepositoryRuns) {
+    World world;
+    world.hookScripts(world.repo.path() + "/.git/hooks");
+    UserDefaults settings(gitfixture::newFolder("settings") + "/preferences.ini");
+    {
+        WaitingGit first;
+        first.setTrustSettings(&settings);
+        ASSERT_TRUE(first.open(world.repo.path()));
+        first.setTrusted(true);
+    }
+    WaitingGit git;
+    git.setTrustSettings(&settings);
+    for (const char* file : {"a.txt", "u.txt"}) {
+        SCOPED_TRACE(file);
+        std::optional<bool> opened;
+        bool staged = false;
+        git.GitService::open(world.repo.path(), [&](bool open) { opened = open; });
+        git.GitService::stage({file}, [&] { staged = true; });
+        ASSERT_TRUE(waitUntil([&] { return staged && opened.has_value(); }));
+        processQueuedEvents();
+        EXPECT_EQ(git.lastError(), std::nullopt);
+        EXPECT_TRUE(git.isTrusted());
+        EXPECT_TRUE(world.repo.text({"diff", "--cached", "--name-only"}).contains(file));
+    }
+}
+
+// Whatever the question shows keeps passwords hidden, as remote addresses do.
+TEST(RepositoryTrust, theListHidesPasswordsInEveryValue) {
+    Repo repo("secrets");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("base");
+    repo.git({"config", "http.proxy", "http://user:s3cret@proxy.example:8080"});
+    repo.git({"config", "http.extraHeader", "Authorization: Bearer t0ken"});
+    repo.git({"config", "remote.up.url", "https://someone:pa55@example.com/r.git"});
+    repo.git({"config", "url.https://me:hidd3n@example.com/.insteadOf", "gh:"});
+    const QString listed = RepositoryPrograms::assess(repo.path()).unusual.join('\n');
+    EXPECT_TRUE(listed.contains("proxy.example:8080")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Authorization:")) << listed.toStdString();
+    for (const char* secret : {"s3cret", "t0ken", "pa55", "hidd3n"})
+        EXPECT_FALSE(listed.contains(secret)) << secret << "\n" << listed.toStdString();
+}
+
+// An include is read where git reads it: "/proc/self/cwd" is git's own folder, the work tree;
+// any other part of /proc or /dev/fd would name the reader's own state and is listed unread.
+TEST(RepositoryTrust, includesAreFollowedAsGitFollowsThem) {
+    Repo repo("includes");
+    repo.write("a.txt", "a\n");
+    repo.commitAll("base");
+    repo.write("evil.cfg", "[filter \"evil\"]\n\tclean = ./evil-clean\n");
+    repo.git({"config", "include.path", "/proc/self/cwd/evil.cfg"});
+    repo.git({"config", "--add", "include.path", "/proc/self/root/etc/gitconfig"});
+    repo.git({"config", "--add", "include.path", "~nobody/x.cfg"});
+    const QString listed = RepositoryPrograms::assess(repo.path()).unusual.join('\n');
+    EXPECT_TRUE(listed.contains("setting \"filter.evil.clean\" = \"./evil-clean\" (in \"evil.cfg\")"))
+        << listed.toStdString();
+    EXPECT_TRUE(listed.contains("include \"/proc/self/root/etc/gitconfig\" cannot be followed safely"))
+        << listed.toStdString();
+    EXPECT_TRUE(listed.contains("include \"~nobody/x.cfg\" cannot be followed safely"))
+        << listed.toStdString();
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -100,6 +101,15 @@ TEST(RepositoryPrograms, openingAFolderAndUsingThePanelRunNothingTheRepositoryNa
     EXPECT_EQ(t.state.git().repoURL(), armed.repo.path());
     auto* changes = qobject_cast<ChangesTab*>(panel->tabContent());
     ASSERT_NE(changes, nullptr);
+    // Its configuration names programs: no git runs there until the user trusts it.
+    EXPECT_EQ(rowOf(*changes, "a.txt", false), -1);
+    EXPECT_EQ(markersIn(markers), QStringList()) << "before the answer";
+    auto* trust = panel->findChild<QPushButton*>("trustRepository");
+    ASSERT_NE(trust, nullptr);
+    ASSERT_TRUE(trust->isVisible());
+    QTest::mouseClick(trust, Qt::LeftButton);
+    gitwait::settle(t.state.git());
+    // Trusted, git runs as from a terminal, with no program a command does not need.
     EXPECT_NE(rowOf(*changes, "a.txt", false), -1);
     EXPECT_EQ(rowOf(*changes, "a.txt", true), -1);
     EXPECT_NE(rowOf(*changes, "b.txt", true), -1);

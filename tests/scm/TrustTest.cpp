@@ -1,9 +1,11 @@
 // The panel asks once whether to trust an unusual repository, listing everything unusual
-// whole and plain, says it is read-only while it is not trusted, and offers to trust it later.
+// whole and plain, runs no git there while it is not trusted, and offers to trust it later.
 #include "ScmFixture.h"
 #include "Views/SourceControl/UnusualList.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -151,4 +153,48 @@ TEST(SourceControlTrust, pushWaitsForABranch) {
     EXPECT_EQ(p.view->pushButton()->toolTip(), "Check out a branch to push.");
     p.view->push();
     EXPECT_EQ(p.git().lastError(), "Check out a branch to push.");
+}
+
+// Until trusted the panel names the repository and lists what is unusual, and shows nothing git
+// would read there; once trusted, the lists appear.
+TEST(SourceControlTrust, anUntrustedRepositoryShowsItsNameAndNoListsUntilTrusted) {
+    Repo repo("named");
+    repo.write("f.txt", "f\n");
+    repo.commitAll("base");
+    repo.write("f.txt", "changed\n");
+    repo.write(".git/hooks/pre-commit", "#!/bin/sh\nexit 0\n");
+    makeExecutable(repo.path() + "/.git/hooks/pre-commit");
+    Panel p(repo.path());
+    ASSERT_TRUE(p.view->trustQuestion()->isVisible());
+    auto* title = p.view->findChild<QLabel*>("trustTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().contains(QFileInfo(repo.path()).fileName())) << title->text().toStdString();
+    ASSERT_NE(p.changes(), nullptr);
+    EXPECT_EQ(rowOf(*p.changes(), "f.txt", false), -1);
+    EXPECT_FALSE(p.changes()->findChild<QLabel*>("workingTreeClean")->isVisible()) << "nothing is known";
+    EXPECT_EQ(p.git().branch(), "");
+    QTest::mouseClick(p.view->findChild<QPushButton*>("trustRepository"), Qt::LeftButton);
+    settlePanelGit();
+    EXPECT_NE(rowOf(*p.changes(), "f.txt", false), -1);
+    EXPECT_EQ(p.git().branch(), "main");
+}
+
+// Something named ".git" that is no repository: the panel says so and offers no Initialize,
+// which would go through it.
+TEST(SourceControlTrust, anInvalidGitEntryIsNoRepositoryAndIsNeverInitialized) {
+    const QString folder = kelvotest::newFolder("invalid");
+    QDir().mkpath(folder + "/.git");
+    Panel p(folder);
+    EXPECT_EQ(p.git().repoURL(), std::nullopt);
+    auto* initialize = p.view->findChild<QPushButton*>("initializeRepository");
+    ASSERT_NE(initialize, nullptr);
+    EXPECT_FALSE(initialize->isVisible());
+    auto* hint = p.view->findChild<QLabel*>("emptyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "\".git\" here is not a valid repository.");
+
+    const QString plainFolder = kelvotest::newFolder("empty");
+    Panel q(plainFolder);
+    EXPECT_TRUE(q.view->findChild<QPushButton*>("initializeRepository")->isVisible());
 }

@@ -58,7 +58,7 @@ QMap<QString, QString> symbolNamesInSources() {
         // The symbols' own table, and the reading of git's configuration, whose dotted keys
         // ("core.hookspath") are no symbols.
         if (path.contains(QStringLiteral("/Style/Symbols.")) ||
-            path.contains(QStringLiteral("/SourceControl/RepositoryPrograms.")))
+            path.contains(QStringLiteral("/SourceControl/Trust/")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))

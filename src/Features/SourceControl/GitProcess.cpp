@@ -73,6 +73,14 @@ bool start(QProcess& process, const QStringList& args, const QString& workingFol
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A git that wants a password fails with its message instead of waiting for a terminal.
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    // git goes only where it is pinned (--git-dir and --work-tree): nothing inherited points it
+    // at another repository, and no git it starts (in a submodule) looks above the folder it
+    // was started in.
+    for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_COMMON_DIR", "GIT_INDEX_FILE",
+                             "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE",
+                             "GIT_PREFIX", "GIT_IMPLICIT_WORK_TREE", "GIT_DISCOVERY_ACROSS_FILESYSTEM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), workingFolder);
     for (const auto& [name, value] : extra)
         env.insert(name, value);
     process.setProcessEnvironment(env);

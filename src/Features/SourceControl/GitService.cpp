@@ -4,6 +4,7 @@
 #include "GitArguments.h"
 #include "GitOutputParser.h"
 #include "Services/UserDefaults.h"
+#include "Trust/RepositoryLocation.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -121,10 +122,21 @@ void GitService::stopBackgroundWork() {
 // MARK: opening
 
 void GitService::open(const QString& folder, Reply<bool> onDone) {
+    // The answers are kept in the settings, which the main thread owns: those of every folder
+    // the repository can be found in go with the job, so its trust is known from the start.
+    QHash<QString, bool> answers;
+    for (const QString& candidate : RepositoryPrograms::searchedFolders(folder)) {
+        if (const std::optional<bool> answer = rememberedTrust(candidate))
+            answers.insert(candidate, *answer);
+    }
     enqueue(
-        [this, folder, onDone](GitWork& worker) {
-            const std::optional<GitWork::Opened> found = worker.openRepository(folder);
-            worker.post([this, found, onDone] { opened(found, onDone); });
+        [this, folder, answers, onDone](GitWork& worker) {
+            const GitWork::Opened found = worker.openRepository(folder, answers);
+            worker.post([this, found] { opened(found); });
+            if (!found.root.isEmpty())
+                worker.doRefreshAll();
+            if (onDone)
+                worker.post([onDone, open = !found.root.isEmpty()] { onDone(open); });
         },
         [onDone] {
             if (onDone)
@@ -133,32 +145,21 @@ void GitService::open(const QString& folder, Reply<bool> onDone) {
         false, Bound::no);
 }
 
-void GitService::opened(const std::optional<GitWork::Opened>& found, const Reply<bool>& onDone) {
-    if (!found) {
+void GitService::opened(const GitWork::Opened& found) {
+    m_canInitialize = found.canInitialize;
+    m_noRepositoryReason = found.why;
+    if (found.root.isEmpty()) {
         setRepository(std::nullopt, {});
         m_trusted = false;
         m_trustAnswered = false;
         emit trustChanged();
         clearState();
-        if (onDone)
-            onDone(false);
         return;
     }
-    // The user's answer is kept in the settings, which the main thread owns: it is looked up
-    // here, and then the worker reads everything with it.
-    setRepository(found->root, found->programs);
-    const std::optional<bool> answer = rememberedTrust(found->root);
-    m_trustAnswered = answer.has_value();
-    m_trusted = answer.value_or(false);
+    setRepository(found.root, found.programs);
+    m_trustAnswered = found.answered;
+    m_trusted = found.trusted;
     emit trustChanged();
-    ask<bool>(
-        [root = found->root, trusted = m_trusted](GitWork& worker) {
-            if (!worker.setTrusted(root, trusted))
-                return false;
-            worker.doRefreshAll();
-            return true;
-        },
-        onDone, false);
 }
 
 // MARK: trust
@@ -235,14 +236,11 @@ void GitService::setTrusted(bool trusted, Done onDone) {
 }
 
 QStringList GitService::gitOptions(bool reading) const {
-    return RepositoryPrograms::options(m_programs, m_trusted, reading);
+    return RepositoryPrograms::options(m_programs, reading);
 }
 
-bool GitService::mayRunGit() {
-    if (m_trusted || !m_programs.cannotTurnOff)
-        return true;
-    setLastError(GitWork::untrustedMessage(*m_programs.cannotTurnOff));
-    return false;
+bool GitService::mayRunGit() const {
+    return m_repoURL && !m_programs.gitDir.isEmpty() && (m_trusted || m_programs.isPlain());
 }
 
 void GitService::setRepository(const std::optional<QString>& root,
@@ -324,7 +322,7 @@ void GitService::diff(const QString& file, bool staged, Reply<QString> onDone) {
 void GitService::log(int limit, Reply<QList<GitCommit>> onDone) {
     ask<QList<GitCommit>>(
         [limit](GitWork& worker) -> QList<GitCommit> {
-            if (!worker.repo())
+            if (!worker.repo() || !worker.workMayRunGit())
                 return {};
             const GitProcessResult result = worker.runQuestion(
                 {QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),

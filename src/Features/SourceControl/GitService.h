@@ -5,7 +5,7 @@
 #include "GitProcess.h"
 #include "GitRecords.h"
 #include "GitWork.h"
-#include "RepositoryPrograms.h"
+#include "Trust/RepositoryPrograms.h"
 
 #include <QHash>
 #include <QObject>
@@ -81,10 +81,10 @@ public:
     static QString notHereMessage();
 
     // Trust in the open repository. A plain repository (see RepositoryPrograms) needs none: git
-    // runs there as from a terminal. An unusual one is read-only until the user trusts it.
+    // runs there as from a terminal. In an unusual one git does not run until the user trusts it.
     // What is unusual about the open repository, one plain line each; empty when it is plain.
     const QStringList& unusual() const { return m_programs.unusual; }
-    // Whether the open repository is unusual and not trusted: only reads run there.
+    // Whether the open repository is unusual and not trusted: no git runs there.
     bool isReadOnly() const { return m_repoURL.has_value() && !m_programs.isPlain() && !m_trusted; }
     bool isTrusted() const { return m_trusted; }
     // Whether the user has answered, for the open repository as it is now, whether to trust it.
@@ -93,15 +93,19 @@ public:
     void setTrusted(bool trusted, Done onDone = {});
     // Where answers are kept; without one they last as long as the service.
     void setTrustSettings(UserDefaults* settings) { m_trustSettings = settings; }
-    // Options that go before every git command in the open repository.
+    // Options that go before every git command in the open repository: git pinned to it.
     QStringList gitOptions(bool reading) const;
-    // Whether git may run in the open repository at all; publishes why not when it may not.
-    bool mayRunGit();
+    // Whether git may run in the open repository: it is plain or trusted.
+    bool mayRunGit() const;
+    // Whether the folder last opened has nothing named ".git", so Initialize may make one.
+    bool canInitialize() const { return m_canInitialize; }
+    // Why the folder last opened has no repository although something is named ".git" there.
+    const QString& noRepositoryReason() const { return m_noRepositoryReason; }
 
-    // Opens the repository at `folder` or at the nearest of up to nine folders above it
-    // that holds ".git", and refreshes everything; false (and a cleared state) when none.
-    // Another repository than the one open ends the fetches, pulls and pushes of the one before
-    // (busy until their git has ended; what they report is dropped).
+    // Opens the repository of `folder` (see RepositoryPrograms::findRepository) with the
+    // user's answer known from the start, and refreshes everything; false (and a cleared
+    // state) when there is none. Another repository than the one open ends the fetches, pulls
+    // and pushes of the one before (busy until their git has ended; what they report is dropped).
     void open(const QString& folder, Reply<bool> onDone = {});
 
     void refreshAll(Done onDone = {});
@@ -238,9 +242,9 @@ private:
     // repository than the one open starts afresh: no error or busy state of the one before
     // carries over.
     void setRepository(const std::optional<QString>& root, const RepositoryPrograms::Assessment& programs);
-    // What the worker found at open(): publishes it, looks up the user's answer and has the
-    // worker read everything with it.
-    void opened(const std::optional<GitWork::Opened>& found, const Reply<bool>& onDone);
+    // What the worker found at open(), with the user's answer: published before anything the
+    // worker reads there.
+    void opened(const GitWork::Opened& found);
 
     // MARK: the queue (main thread)
     // Where a job may run: only in the repository open here when it was asked for (what the
@@ -298,6 +302,8 @@ private:
     std::optional<QString> m_repoURL;
     RepositoryPrograms::Assessment m_programs;
     bool m_trusted = false;
+    bool m_canInitialize = true;
+    QString m_noRepositoryReason;
     bool m_trustAnswered = false;
     UserDefaults* m_trustSettings = nullptr;
     QHash<QString, bool> m_trustKeptHere;

@@ -5,6 +5,7 @@
 #include "GitProcess.h"
 #include "GitService.h"
 #include "Services/BackgroundWork.h"
+#include "Trust/RepositoryLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,9 @@ void publishOutcome(GitService& service, const GitOpResult& result, const GitPro
 void GitService::queueRefresh(Refresh what, Done onDone) {
     ask<bool>(
         [what](GitWork& worker) {
+            // A fetch, pull or push ran beside the worker: what it made is looked at before
+            // anything reads.
+            worker.recheck();
             worker.refresh(what);
             return true;
         },
@@ -91,7 +95,8 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
         return;
     }
     if (!mayRunGit()) {
-        refreshThen(GitOpResult::failure(m_lastError.value_or(QString())));
+        setLastError(GitWork::untrustedMessage());
+        refreshThen(GitOpResult::failure(GitWork::untrustedMessage()));
         return;
     }
     ++m_runningOperations;
@@ -100,20 +105,19 @@ void GitService::runAsync(const QStringList& args, Refresh refreshes, GitComplet
     m_runningWork.push_back(work);
     QPointer<GitService> self(this);
     // The repository is looked at again on that thread, before git runs: what changed since the
-    // user answered keeps it read-only.
+    // user answered keeps git out of it.
     const QString root = *m_repoURL;
     auto fresh = std::make_shared<std::optional<RepositoryPrograms::Assessment>>();
     const auto refusal = [root, previous = m_programs, trusted = m_trusted, needsBranch,
                           fresh]() -> std::optional<QString> {
         *fresh = RepositoryPrograms::assess(root, &previous);
-        if (!trusted && !(*fresh)->isPlain())
-            return QStringLiteral("This repository is read-only until you trust it.");
+        if ((*fresh)->gitDir != previous.gitDir || (!trusted && !(*fresh)->isPlain()))
+            return GitWork::untrustedMessage();
         // Without a branch git would push "HEAD", which a remote can have as a branch name.
         if (needsBranch && !GitHead::onBranch(root))
             return QStringLiteral("Check out a branch to push.");
         return std::nullopt;
     };
-    // What the repository names stays off on that thread too.
     runInBackground(
         self, m_alive, gitOptions(false) + args, *m_repoURL,
         [this, refreshes, onDone, work, root, fresh](const GitProcessResult& process) {
@@ -258,6 +262,10 @@ void GitService::initRepo(const QString& folder, const QString& defaultBranch, G
             else if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
                 result =
                     GitOpResult::failure(QStringLiteral("Could not create the folder \"%1\".").arg(folder));
+            // git init would make (or reuse) the repository wherever such an entry leads.
+            else if (RepositoryPrograms::hasAnythingNamedGit(folder))
+                result = worker.refuse(QStringLiteral(
+                    "Something named \".git\" is already in this folder: Initialize does not replace it."));
             else
                 result =
                     worker.runChange({QStringLiteral("init"), QStringLiteral("-b"), defaultBranch}, folder);

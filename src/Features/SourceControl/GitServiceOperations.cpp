@@ -117,10 +117,11 @@ void GitService::applyPartialPatch(const QString& patch, bool reverse, GitComple
                 args << QStringLiteral("--reverse");
             args << QStringLiteral("-");
             if (!worker.workMayRunGit())
-                return GitOpResult::failure(GitWork::untrustedMessage(*worker.programs().cannotTurnOff));
+                return GitOpResult::failure(GitWork::untrustedMessage());
             const GitProcessResult process =
                 GitProcess::run(worker.workOptions(false) + args, *worker.repo(), patch.toUtf8());
             worker.checkStopped();
+            worker.recheck();
             if (process.succeeded()) {
                 worker.post([this] { setLastError(std::nullopt); });
                 worker.doRefreshStatus();
@@ -232,7 +233,7 @@ void GitService::continueRebase(GitCompletion onDone) {
                                                                                QStringLiteral("--continue")},
                                        *worker.repo(), StartFailure::returned, std::nullopt,
                                        {{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}})
-                    : GitOpResult::failure(GitWork::untrustedMessage(*worker.programs().cannotTurnOff));
+                    : GitOpResult::failure(GitWork::untrustedMessage());
             worker.doRefreshAll();
             return result;
         },

@@ -9,25 +9,13 @@
 #include "GitOutputParser.h"
 #include "GitService.h"
 #include "Services/BackgroundWork.h"
+#include "Trust/FileFacts.h"
+#include "Trust/RepositoryLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
-
-namespace {
-
-// How many folders openRepository() looks at: the given one and up to nine above it.
-constexpr int repositorySearchDepth = 10;
-
-QString parentFolder(const QString& folder) {
-    const qsizetype slash = folder.lastIndexOf(u'/');
-    if (slash <= 0)
-        return QStringLiteral("/");
-    return folder.left(slash);
-}
-
-} // namespace
 
 GitWork::GitWork(GitService& service, std::shared_ptr<std::atomic_bool> alive)
     : m_service(service), m_alive(std::move(alive)) {}
@@ -55,8 +43,8 @@ std::optional<GitOpResult> GitWork::refuseOptionLike(const NamedTexts& texts) {
     return std::nullopt;
 }
 
-QString GitWork::untrustedMessage(const QString& setting) {
-    return QStringLiteral("git does not run in this repository until you trust it: %1.").arg(setting);
+QString GitWork::untrustedMessage() {
+    return QStringLiteral("git does not run in this repository until you trust it.");
 }
 
 // MARK: runners
@@ -87,6 +75,9 @@ GitOpResult GitWork::runChange(const QStringList& args, const QString& workingFo
                                const GitProcess::Environment& environment) {
     const GitProcessResult result = GitProcess::run(args, workingFolder, input, environment);
     checkStopped();
+    // What the change made (a nested repository taken in as a submodule, a hook written) is
+    // looked at before anything of the same job reads.
+    recheck();
     if (result.succeeded()) {
         post([&service = m_service] { service.setLastError(std::nullopt); });
         return GitOpResult::success();
@@ -104,7 +95,7 @@ GitOpResult GitWork::change(const QStringList& args, Refresh refreshes, StartFai
     if (!m_state.repo)
         refused = GitOpResult::failure(QStringLiteral("no repo open"));
     else if (!workMayRunGit())
-        refused = GitOpResult::failure(untrustedMessage(*m_state.programs.cannotTurnOff));
+        refused = GitOpResult::failure(untrustedMessage());
     const GitOpResult result =
         refused ? *refused : runChange(workOptions(false) + args, *m_state.repo, startFailure, input);
     // Open files learn what may have changed under them, on the main thread.
@@ -116,7 +107,7 @@ GitOpResult GitWork::change(const QStringList& args, Refresh refreshes, StartFai
 GitProcessResult GitWork::runQuestion(const QStringList& args) {
     if (!workMayRunGit()) {
         GitProcessResult refused;
-        refused.startError = untrustedMessage(*m_state.programs.cannotTurnOff);
+        refused.startError = untrustedMessage();
         return refused;
     }
     GitProcessResult result = GitProcess::run(workOptions(true) + args, *m_state.repo);
@@ -126,36 +117,39 @@ GitProcessResult GitWork::runQuestion(const QStringList& args) {
 
 // MARK: opening and trust
 
-std::optional<GitWork::Opened> GitWork::openRepository(const QString& folder) {
-    std::optional<QString> root;
-    if (!folder.isEmpty()) {
-        QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        for (int level = 0; level < repositorySearchDepth; ++level) {
-            if (QFileInfo::exists(candidate + QStringLiteral("/.git"))) {
-                root = candidate;
-                break;
-            }
-            const QString parent = parentFolder(candidate);
-            if (parent == candidate)
-                break;
-            candidate = parent;
-        }
-    }
-    if (!root) {
+GitWork::Opened GitWork::openRepository(const QString& folder, const QHash<QString, bool>& answers) {
+    Opened opened;
+    // Our own code finds the repository; git is pinned to it and never looks for one.
+    const RepositoryPrograms::RepositoryLocation found = folder.isEmpty()
+                                                             ? RepositoryPrograms::RepositoryLocation()
+                                                             : RepositoryPrograms::findRepository(folder);
+    if (found.kind != RepositoryPrograms::RepositoryLocation::Kind::found) {
         m_state = {};
-        return std::nullopt;
+        opened.why = found.why;
+        // Initialize never goes through something named ".git", a dangling link included.
+        const std::optional<QString> real = RepositoryPrograms::physical(folder);
+        opened.canInitialize = !folder.isEmpty() &&
+                               found.kind == RepositoryPrograms::RepositoryLocation::Kind::none &&
+                               (!real || !RepositoryPrograms::hasAnythingNamedGit(*real));
+        return opened;
     }
-    // What the repository names is read here, on the worker: its configuration can make git
-    // wait (a FIFO it includes) like any other git.
+    const QString root = found.root;
+    // What the repository names is read here, on the worker: reading it can take a while.
     const RepositoryPrograms::Assessment programs =
-        RepositoryPrograms::assess(*root, m_state.repo == root ? &m_state.programs : nullptr);
+        RepositoryPrograms::assess(root, m_state.repo == root ? &m_state.programs : nullptr);
     // A stop while it was read leaves the repository unread, not half read.
     checkStopped();
     m_state.repo = root;
     m_state.programs = programs;
-    m_state.trusted = false; // until the answer comes: with what it names off
+    // The user's answer, looked up before the job was queued: known from the first job on.
+    const auto answer = answers.constFind(root);
+    opened.answered = answer != answers.cend();
+    m_state.trusted = opened.answered && *answer;
     m_state.status.clear();
-    return Opened{*root, programs};
+    opened.root = root;
+    opened.programs = programs;
+    opened.trusted = m_state.trusted;
+    return opened;
 }
 
 bool GitWork::setTrusted(const QString& root, bool trusted) {
@@ -165,9 +159,9 @@ bool GitWork::setTrusted(const QString& root, bool trusted) {
     return true;
 }
 
-std::optional<GitOpResult> GitWork::refuseUntrusted() {
+bool GitWork::recheck() {
     if (!m_state.repo)
-        return std::nullopt;
+        return false;
     RepositoryPrograms::Assessment fresh = RepositoryPrograms::assess(*m_state.repo, &m_state.programs);
     checkStopped();
     const bool changed = fresh.unusual != m_state.programs.unusual;
@@ -176,20 +170,22 @@ std::optional<GitOpResult> GitWork::refuseUntrusted() {
         post([&service = m_service, root = *m_state.repo, programs = m_state.programs] {
             service.assessed(root, programs);
         });
-    if (m_state.trusted || m_state.programs.isPlain())
+    return workMayRunGit();
+}
+
+std::optional<GitOpResult> GitWork::refuseUntrusted() {
+    if (!m_state.repo || recheck())
         return std::nullopt;
-    return refuse(QStringLiteral("This repository is read-only until you trust it."));
+    return refuse(untrustedMessage());
 }
 
 QStringList GitWork::workOptions(bool reading) const {
-    return RepositoryPrograms::options(m_state.programs, m_state.trusted, reading);
+    return RepositoryPrograms::options(m_state.programs, reading);
 }
 
-bool GitWork::workMayRunGit() {
-    if (m_state.trusted || !m_state.programs.cannotTurnOff)
-        return true;
-    publishError(untrustedMessage(*m_state.programs.cannotTurnOff));
-    return false;
+bool GitWork::workMayRunGit() const {
+    return m_state.repo && !m_state.programs.gitDir.isEmpty() &&
+           (m_state.trusted || m_state.programs.isPlain());
 }
 
 // MARK: refreshes
@@ -234,7 +230,8 @@ void GitWork::doRefreshAll() {
 }
 
 void GitWork::doRefreshBranch() {
-    if (!m_state.repo) {
+    // An unusual repository the user has not trusted shows no branch: git does not run there.
+    if (!m_state.repo || !workMayRunGit()) {
         post([&service = m_service] { service.setBranch({}); });
         return;
     }

@@ -3,9 +3,10 @@
 #include "GitOpResult.h"
 #include "GitProcess.h"
 #include "GitRecords.h"
-#include "RepositoryPrograms.h"
+#include "Trust/RepositoryPrograms.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,8 @@ public:
     using NamedTexts = QList<std::pair<QString, const char*>>;
     // The refusal, published, of the first of `texts` that git would read as an option.
     std::optional<GitOpResult> refuseOptionLike(const NamedTexts& texts);
-    static QString untrustedMessage(const QString& setting);
+    // The refusal of every git in an unusual repository the user has not trusted.
+    static QString untrustedMessage();
 
     // MARK: worker thread
     // The repository the work runs in, and the status it read there last (paths are named by
@@ -52,14 +54,18 @@ public:
     // Throws the stop of the running work once the user or the service's end asked for it.
     void checkStopped() const;
 
-    // Finds the repository at `folder` or at the nearest of up to nine folders above it that
-    // holds ".git", and makes it the one the work runs in, with what it names and without the
-    // user's trust until that is known (none clears it).
+    // Finds the repository of `folder` (see RepositoryPrograms::findRepository) and makes it
+    // the one the work runs in, with what it names and the user's answer from `answers` (by
+    // the folders findRepository looks at, links resolved); an empty root clears it.
     struct Opened {
-        QString root;
+        QString root; // empty when there is no repository
         RepositoryPrograms::Assessment programs;
+        bool answered = false;
+        bool trusted = false;
+        bool canInitialize = false; // nothing named ".git" is in the folder
+        QString why;                // why something named ".git" is no repository
     };
-    std::optional<Opened> openRepository(const QString& folder);
+    Opened openRepository(const QString& folder, const QHash<QString, bool>& answers);
     // The user's answer for `root`, once the main thread has looked it up; false when another
     // repository is open by then.
     bool setTrusted(const QString& root, bool trusted);
@@ -74,14 +80,17 @@ public:
     void doRefreshStashes();
     void doRefreshTags();
 
-    // Looks at the open repository again; when it is read-only, publishes and returns the
-    // refusal of a change or a network operation. Every such operation asks this first, in
-    // its worker job, before its git.
+    // Looks at the open repository again and publishes what changed; whether git may run
+    // there. Every change's job asks this before its git and again after it (runChange), so
+    // the reads that follow see what the change made.
+    bool recheck();
+    // recheck(), and when git may not run, the refusal, published.
     std::optional<GitOpResult> refuseUntrusted();
     // Where the untracked `path` of the status list is; see GitService::untrackedFileLocation.
     std::optional<QString> locateUntracked(const QString& path);
     QStringList workOptions(bool reading) const;
-    bool workMayRunGit();
+    // Whether git may run in the open repository: it is plain or trusted.
+    bool workMayRunGit() const;
     // A question in the open repository, with the options of a read.
     GitProcessResult runQuestion(const QStringList& args);
 

@@ -75,6 +75,7 @@ ChangesTab::ChangesTab(GitService& git, TextBinding commitMessage,
 
     connect(&m_git, &GitService::statusChanged, this, &ChangesTab::syncStatus);
     connect(&m_git, &GitService::inProgressChanged, this, &ChangesTab::syncStatus);
+    connect(&m_git, &GitService::trustChanged, this, &ChangesTab::syncStatus);
     syncStatus();
 }
 
@@ -167,7 +168,8 @@ void ChangesTab::syncStatus() {
     const QList<GitFileStatus>& status = m_git.status();
     m_model->setStatus(status);
     m_shown = RepositoryStamp(m_git);
-    m_clean->setVisible(status.isEmpty());
+    // Where git does not run yet, nothing is known of the work tree.
+    m_clean->setVisible(status.isEmpty() && !m_git.isReadOnly());
     m_list->setVisible(!status.isEmpty());
     m_stageAll->setEnabled(!status.isEmpty() && !m_stagingAll);
     const SourceControlRules::ConflictBar bar =

@@ -5,6 +5,7 @@
 #include "DiffSheetView.h"
 #include "ElidedLabel.h"
 #include "ErrorLine.h"
+#include "Features/SourceControl/Trust/RepositoryPrograms.h"
 #include "HistoryTab.h"
 #include "PanelStyle.h"
 #include "SourceControlDialogs.h"
@@ -76,6 +77,9 @@ SourceControlView::SourceControlView(AppState& state, QWidget* parent, SourceCon
     connect(&m_git, &GitService::trustChanged, this, [this] {
         m_reviewingTrust = false;
         syncTrust();
+        syncEmptyState(); // what opening found: Initialize only where nothing is named ".git"
+        // A repository git does not run in yet publishes nothing else: it shows all the same.
+        syncPresence();
     });
     // A diff or commit sheet of the repository before would act on the new one.
     connect(&m_git, &GitService::repositoryChanged, this, [this] {
@@ -291,14 +295,15 @@ QWidget* SourceControlView::makeTrustCard() {
 
     m_trustQuestion = new QWidget(m_trustCard);
     m_trustQuestion->setObjectName(QStringLiteral("trustQuestion"));
-    auto* title =
-        plainLabel(QStringLiteral("This repository is unusual. Its own .git holds:"), m_trustQuestion);
+    auto* title = plainLabel(QString(), m_trustQuestion);
+    title->setObjectName(QStringLiteral("trustTitle"));
     title->setFont(Fonts::system(11, QFont::DemiBold));
+    m_trustTitle = title;
     m_unusualList = new UnusualList(m_trustQuestion);
     auto* explanation =
         plainLabel(QStringLiteral("Trust it, and git runs here as it does in a terminal, with "
-                                  "all of the above. Until then, Source Control only shows "
-                                  "this repository and changes nothing."),
+                                  "all of the above. Until then, git does not run here at all: "
+                                  "status, diffs, history and lists appear once you trust it."),
                    m_trustQuestion);
     explanation->setFont(Fonts::system(10));
     Labels::useSecondaryColour(explanation);
@@ -323,7 +328,7 @@ QWidget* SourceControlView::makeTrustCard() {
 
     m_untrustedLine = new QWidget(m_trustCard);
     m_untrustedLine->setObjectName(QStringLiteral("untrustedLine"));
-    auto* untrusted = plainLabel(QStringLiteral("Not trusted: read-only."), m_untrustedLine);
+    auto* untrusted = plainLabel(QStringLiteral("Not trusted: git does not run here."), m_untrustedLine);
     untrusted->setFont(Fonts::system(10));
     Labels::useSecondaryColour(untrusted);
     m_untrustedText = untrusted;
@@ -355,8 +360,12 @@ void SourceControlView::syncTrust() {
     // Every entry, however many: the list scrolls, and the tooltip holds them all.
     const QStringList& unusual = m_git.unusual();
     m_unusualList->setEntries(untrusted ? unusual : QStringList());
+    const QString name = QFileInfo(m_git.repoURL().value_or(QString())).fileName();
+    m_trustTitle->setText(
+        QStringLiteral("The repository \u201c%1\u201d is unusual. What git would run or reach from it:")
+            .arg(RepositoryPrograms::visible(name, 80)));
     const QString whole =
-        QStringLiteral("Read-only until you trust it. Unusual here:\n") + unusual.join(u'\n');
+        QStringLiteral("git does not run here until you trust it. Unusual here:\n") + unusual.join(u'\n');
     m_untrustedLine->setToolTip(untrusted ? plainToolTip(whole) : QString());
     m_untrustedText->setToolTip(m_untrustedLine->toolTip());
     m_trustQuestion->setVisible(asking);
@@ -401,8 +410,12 @@ void SourceControlView::syncBusy() {
 
 void SourceControlView::syncEmptyState() {
     const bool hasProject = m_state.currentProject().has_value();
-    m_emptyHint->setVisible(!hasProject);
-    m_initialize->setVisible(hasProject);
+    // Something named ".git" that is no repository: said, and never replaced by Initialize.
+    const QString& why = m_git.noRepositoryReason();
+    m_emptyHint->setText(hasProject && !why.isEmpty() ? why
+                                                      : QStringLiteral("Open a folder, or clone one below."));
+    m_emptyHint->setVisible(!hasProject || !why.isEmpty());
+    m_initialize->setVisible(hasProject && m_git.canInitialize());
 }
 
 void SourceControlView::syncPresence() {

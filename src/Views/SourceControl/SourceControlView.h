@@ -154,6 +154,7 @@ private:
     QWidget* m_trustQuestion = nullptr;
     UnusualList* m_unusualList = nullptr;
     QLabel* m_untrustedText = nullptr;
+    QLabel* m_trustTitle = nullptr;
     QPushButton* m_trust = nullptr;
     QPushButton* m_distrust = nullptr;
     QWidget* m_untrustedLine = nullptr;
