@@ -16,6 +16,7 @@
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/WheelGuard.h"
+#include "Views/WindowPlacement.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,6 +102,7 @@ int run(int argc, char** argv) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
     WheelGuard::install();
+    WindowPlacement::install();
     // Qt has taken its own options out of argv by now. The rest is read from its bytes:
     // QApplication::arguments() decodes them, and a name that is not UTF-8 would be lost.
     const QStringList arguments = LaunchArguments::fromCommandLine(argc, argv);
