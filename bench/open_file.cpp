@@ -1,14 +1,16 @@
-// Opening a 10 MB UTF-8 file through AppState::openFile (goal: under 100 ms).
+// Opening a 10 MB UTF-8 file through AppState::openFile until its tab is there (goal: under
+// 100 ms), and the longest the window's thread was busy at a time meanwhile (a file this
+// large is read on a worker).
 #include "App/AppState.h"
 #include "App/FilePanels.h"
-#include "Services/AppPaths.h"
+#include "BenchSupport.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -36,16 +38,40 @@ QByteArray makeText(qsizetype bytes) {
     return text;
 }
 
+// The longest stretch of work on the window's thread between two waits of its event loop,
+// from start() on.
+class TurnMeter {
+public:
+    TurnMeter() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_context,
+                         [this] { m_turn.start(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, [this] {
+            if (m_turn.isValid())
+                m_longest = std::max(m_longest, bench::ms(m_turn));
+        });
+    }
+    void start() {
+        m_longest = 0;
+        m_turn.start();
+    }
+    double longest() const { return m_longest; }
+
+private:
+    QObject m_context;
+    QElapsedTimer m_turn;
+    double m_longest = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    auto dir = AppPaths::makePrivateTemporaryDirectory("bench-open-file");
+    auto dir = bench::makePrivateFolder("bench-open-file");
     const QString path = dir->filePath("large.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeText(10 * 1024 * 1024)) < 0)
-        return 1;
-    file.close();
+    // The short run's file is still large enough to be read on a worker.
+    const qsizetype megabytes = bench::sized(10, 2);
+    bench::writeFileOrExit(path, makeText(megabytes * 1024 * 1024));
 
     SystemLog::setSink([](const QString&) {});
     UserDefaults defaults(dir->filePath("defaults.ini"));
@@ -54,21 +80,27 @@ int main(int argc, char** argv) {
     const QUrl url = QUrl::fromLocalFile(path);
 
     std::vector<double> ms;
-    for (int run = 0; run < 15; ++run) {
+    std::vector<double> stalls;
+    TurnMeter turns;
+    for (int run = 0; run < bench::sized(15, 2); ++run) {
         state.closeAllTabs();
         QElapsedTimer timer;
         timer.start();
-        state.openFile(url);
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        turns.start();
+        bench::openAndWait(state, url);
+        ms.push_back(bench::ms(timer));
+        stalls.push_back(turns.longest());
         if (state.documents().size() != 1)
             return 1;
     }
     // The first open also pays for fresh memory pages; later ones reuse freed memory.
     const double first = ms.front();
     std::sort(ms.begin(), ms.end());
-    printf("open 10 MB UTF-8 file (%lld bytes, %lld characters): first %.1f ms, median %.1f ms, min %.1f ms, "
-           "max %.1f ms (goal < 100 ms)\n",
-           qlonglong(QFile(path).size()), qlonglong(state.currentDocument()->content().size()), first,
-           ms[ms.size() / 2], ms.front(), ms.back());
+    printf(
+        "open %lld MB UTF-8 file (%lld bytes, %lld characters) until its tab is there: first %.1f ms, "
+        "median %.1f ms, min %.1f ms, max %.1f ms (goal < 100 ms); longest main-thread turn median %.1f ms\n",
+        qlonglong(megabytes), qlonglong(QFile(path).size()),
+        qlonglong(state.currentDocument()->content().size()), first, ms[ms.size() / 2], ms.front(), ms.back(),
+        bench::median(stalls));
     return 0;
 }

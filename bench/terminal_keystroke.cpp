@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
     view.show();
     QCoreApplication::processEvents();
 
+    const qsizetype lineCount = bench::sized<qsizetype>(TerminalTextView::defaultMaxLines, 2000);
     for (int coloured = 0; coloured < 2; ++coloured) {
         AnsiText lines;
-        for (int i = 0; i < TerminalTextView::defaultMaxLines; ++i) {
+        for (int i = 0; i < lineCount; ++i) {
             const QString line =
                 QStringLiteral("%1 lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do\n")
                     .arg(i, 8, 10, QLatin1Char('0'));
@@ -66,14 +67,14 @@ int main(int argc, char** argv) {
         view.appendOutput(lines);
         view.appendPrompt();
         QCoreApplication::processEvents();
-        std::printf("taking in 100,000 lines (%s): %.1f ms; %d lines kept\n",
+        std::printf("taking in %lld lines (%s): %.1f ms; %d lines kept\n", static_cast<long long>(lineCount),
                     coloured ? "a colour per 16 characters" : "plain", fill.nsecsElapsed() / 1e6,
                     view.document()->blockCount());
     }
     session.executeCommand("pwd"); // something to recall
 
     std::vector<double> typing, deleting, recalling;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         QElapsedTimer t;
         t.start();
         press(&view, Qt::Key_X, "x");
