@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -288,6 +289,38 @@ inline void typeCharacter(QWidget* target, QChar c) {
     QCoreApplication::sendEvent(target, &press);
     QCoreApplication::sendEvent(target, &release);
 }
+
+// The longest time the event loop was kept from a 1 ms timer between start() and stop(): how
+// long the main thread was busy at a stretch (the first stretch from start() on).
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start() {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start(1);
+    }
+    double stop() {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick() {
+        const double now = ms(m_clock);
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
 
 // Opens `url` as the user would and turns the event loop until its tab is there (a large file
 // is read on a worker and arrives later), then makes that tab the current one. A file that

@@ -234,6 +234,9 @@ int main(int argc, char** argv) {
     b.window.resize(1400, 900);
     b.window.show();
     bench::openAndWait(b.state, QUrl::fromLocalFile(path));
+    // A long text is taken in a part per turn of the event loop after its first page.
+    while (b.window.workbench()->editorArea()->editor()->container()->buffer()->isLoading())
+        QCoreApplication::processEvents();
     const int rounds = bench::sized(5, 1);
     std::printf("find overlays on %.1f MB, %d lines (medians of 5)\n", double(QFileInfo(path).size()) / 1e6,
                 b.textView().document()->blockCount());

@@ -7,7 +7,6 @@
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,31 +37,6 @@ QByteArray makeText(qsizetype bytes) {
     return text;
 }
 
-// The longest stretch of work on the window's thread between two waits of its event loop,
-// from start() on.
-class TurnMeter {
-public:
-    TurnMeter() {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_context,
-                         [this] { m_turn.start(); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, [this] {
-            if (m_turn.isValid())
-                m_longest = std::max(m_longest, bench::ms(m_turn));
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_turn.start();
-    }
-    double longest() const { return m_longest; }
-
-private:
-    QObject m_context;
-    QElapsedTimer m_turn;
-    double m_longest = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,27 +54,27 @@ int main(int argc, char** argv) {
     const QUrl url = QUrl::fromLocalFile(path);
 
     std::vector<double> ms;
-    std::vector<double> stalls;
-    TurnMeter turns;
+    std::vector<double> longestStalls;
+    bench::StallMeter stalls;
     for (int run = 0; run < bench::sized(15, 2); ++run) {
         state.closeAllTabs();
         QElapsedTimer timer;
         timer.start();
-        turns.start();
+        stalls.start();
         bench::openAndWait(state, url);
         ms.push_back(bench::ms(timer));
-        stalls.push_back(turns.longest());
+        longestStalls.push_back(stalls.stop());
         if (state.documents().size() != 1)
             return 1;
     }
     // The first open also pays for fresh memory pages; later ones reuse freed memory.
     const double first = ms.front();
     std::sort(ms.begin(), ms.end());
-    printf(
-        "open %lld MB UTF-8 file (%lld bytes, %lld characters) until its tab is there: first %.1f ms, "
-        "median %.1f ms, min %.1f ms, max %.1f ms (goal < 100 ms); longest main-thread turn median %.1f ms\n",
-        qlonglong(megabytes), qlonglong(QFile(path).size()),
-        qlonglong(state.currentDocument()->content().size()), first, ms[ms.size() / 2], ms.front(), ms.back(),
-        bench::median(stalls));
+    printf("open %lld MB UTF-8 file (%lld bytes, %lld characters) until its tab is there: first %.1f ms, "
+           "median %.1f ms, min %.1f ms, max %.1f ms (goal < 100 ms); longest main-thread stall median %.1f "
+           "ms\n",
+           qlonglong(megabytes), qlonglong(QFile(path).size()),
+           qlonglong(state.currentDocument()->content().size()), first, ms[ms.size() / 2], ms.front(),
+           ms.back(), bench::median(longestStalls));
     return 0;
 }
