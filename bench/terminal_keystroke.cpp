@@ -1,6 +1,6 @@
-// A keystroke in the terminal with 100,000 lines of scrollback: typing a character,
-// deleting it, and recalling a command, each with the repaint it causes. Also how long
-// the view takes to take in a full screen-worth of scrollback at once.
+// A keystroke in the terminal with a full scrollback (the 10,000 lines it keeps): typing a
+// character, deleting it, and recalling a command, each with the repaint it causes. Also how
+// long the view takes to take in a whole scrollback at once.
 //
 //   bench_terminal_keystroke
 #include "BenchSupport.h"
