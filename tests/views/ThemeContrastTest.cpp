@@ -23,6 +23,7 @@
 #include "Views/SourceControl/CloneDialog.h"
 #include "Views/SourceControl/DiffViewer.h"
 #include "Views/SourceControl/PanelStyle.h"
+#include "Views/SourceControl/TabStripButton.h"
 #include "Views/WorkbenchView.h"
 #include "scm/ScmFixture.h"
 
@@ -753,6 +754,36 @@ TEST(ThemeContrast, filledControlsBadgesAndHintsReadInEveryTheme) {
             painted::read(painted::shotOf(message->window()),
                           painted::inWindow(message->viewport(), message->viewport()->rect()));
         EXPECT_GE(commit.ratio, textContrast) << "commit message hint " << commit.describe();
+
+        // The Source Control panel's tab strip: the chosen tab's symbol and title on its
+        // tint, and each count on its badge.
+        const QImage panelShot = painted::shotOf(panel.view->window());
+        int strips = 0;
+        for (TabStripButton* strip : panel.view->findChildren<TabStripButton*>()) {
+            if (!strip->isVisible())
+                continue;
+            const QString name = strip->text().toStdString().empty() ? QString() : strip->text();
+            if (strip->isSelected()) {
+                const Reading chosen =
+                    painted::read(panelShot, painted::inWindow(strip, strip->rect().adjusted(3, 3, -3, -3)));
+                EXPECT_GE(chosen.ratio, textContrast)
+                    << "chosen tab " << name.toStdString() << " " << chosen.describe();
+                ++strips;
+            }
+            const QString count = strip->badgeText();
+            if (count.isEmpty())
+                continue;
+            const QFontMetrics badgeFont(Fonts::system(9, QFont::DemiBold));
+            const int width = badgeFont.horizontalAdvance(count) + 8;
+            const int height = badgeFont.height() + 2;
+            const QRect box(strip->width() - 8 - width, strip->height() / 2 - height / 2, width, height);
+            const Reading badgeCount =
+                painted::read(panelShot, painted::inWindow(strip, box.adjusted(1, 1, -1, -1)));
+            EXPECT_GE(badgeCount.ratio, textContrast)
+                << "badge of " << name.toStdString() << " " << badgeCount.describe();
+            ++strips;
+        }
+        EXPECT_GE(strips, 2);
 
         // The fold placeholder of the editor, in the colour it is drawn in on the theme's background.
         const QColor background = theme.backgroundColor.toQColor();
