@@ -713,6 +713,12 @@ TEST(ThemeContrast, filledControlsBadgesAndHintsReadInEveryTheme) {
         EXPECT_GE(hint.ratio, textContrast) << "Quick Open hint " << hint.describe();
         EXPECT_GE(badgeText.ratio, textContrast) << "Quick Open keys " << badgeText.describe();
 
+        // The tab bar's new-tab button: its plus on its square.
+        auto* newTab = window.findChild<QWidget*>(QStringLiteral("newTab"));
+        ASSERT_NE(newTab, nullptr);
+        const Reading plus = painted::read(shot, painted::inWindow(newTab, QRect(12, 4, 20, 20)));
+        EXPECT_GE(plus.ratio, textContrast) << "new tab " << plus.describe();
+
         // Each tab's language badge: its symbol on the badge's tint (a Python, a JavaScript and
         // a plain text file, in colours from blue to yellow and grey).
         const QList<QWidget*> tabs = window.findChildren<QWidget*>(QStringLiteral("tab"));
