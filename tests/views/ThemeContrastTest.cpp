@@ -713,6 +713,20 @@ TEST(ThemeContrast, filledControlsBadgesAndHintsReadInEveryTheme) {
         EXPECT_GE(hint.ratio, textContrast) << "Quick Open hint " << hint.describe();
         EXPECT_GE(badgeText.ratio, textContrast) << "Quick Open keys " << badgeText.describe();
 
+        // The toolbar's toggles that are on: their symbols on the accent's tint.
+        int toggles = 0;
+        for (const char* name : {"toggleSidebar", "toggleMinimap", "toggleBottomPanel"}) {
+            auto* toggle = window.findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(toggle, nullptr) << name;
+            if (!toggle->property("active").toBool())
+                continue;
+            const Reading on =
+                painted::read(shot, painted::inWindow(toggle, toggle->rect().adjusted(3, 3, -3, -3)));
+            EXPECT_GE(on.ratio, textContrast) << name << " on " << on.describe();
+            ++toggles;
+        }
+        EXPECT_GE(toggles, 1);
+
         // The tab bar's new-tab button: its plus on its square.
         auto* newTab = window.findChild<QWidget*>(QStringLiteral("newTab"));
         ASSERT_NE(newTab, nullptr);
