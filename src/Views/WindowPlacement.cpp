@@ -62,8 +62,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Show comes before the window is mapped, so it opens where it is put here.
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // Show comes before the window is mapped, so it opens where it is put here. A window the
+        // system shows again (restored from an icon) stays where the user left it.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isPlacedWindow(widget))
                 fitOnScreen(widget);
@@ -97,11 +98,10 @@ void fitOnScreen(QWidget* window) {
             window->parentWidget() ? window->parentWidget()->window() : QApplication::activeWindow();
         if (over == window || (over && !over->isVisible()))
             over = nullptr;
-        const QScreen* screen = over ? screenOfWindow(over) : screenOfWindow(window);
         if (over)
             wanted.moveCenter(over->frameGeometry().center());
-        else if (screen)
-            wanted.moveCenter(screen->availableGeometry().center());
+        else if (const QScreen* home = screenOfWindow(window))
+            wanted.moveCenter(home->availableGeometry().center());
     }
     const QScreen* screen = QGuiApplication::screenAt(wanted.center());
     if (!screen)
