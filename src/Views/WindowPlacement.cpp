@@ -91,17 +91,13 @@ void fitOnScreen(QWidget* window) {
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
     QRect wanted = frame;
     // A window nobody has placed (a dialog places itself over its parent) opens over the window
-    // it belongs to, or the active one, else in the middle of the screen, rather than wherever
-    // the window manager puts it.
+    // it belongs to, or the active one, rather than wherever the window manager puts it. The
+    // first window keeps the place it is given.
     if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window)) {
         const QWidget* over =
             window->parentWidget() ? window->parentWidget()->window() : QApplication::activeWindow();
-        if (over == window || (over && !over->isVisible()))
-            over = nullptr;
-        if (over)
+        if (over && over != window && over->isVisible())
             wanted.moveCenter(over->frameGeometry().center());
-        else if (const QScreen* home = screenOfWindow(window))
-            wanted.moveCenter(home->availableGeometry().center());
     }
     const QScreen* screen = QGuiApplication::screenAt(wanted.center());
     if (!screen)
