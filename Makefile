@@ -16,11 +16,12 @@ run: build
 	@bash scripts/install-desktop-entry.sh "$(CURDIR)/build/release/KelvoEdit"
 	@./build/release/KelvoEdit
 
-# The test build holds what the tests run: the library, the application, the tests and the
-# fuzz targets (benchmarks are built by `make bench`).
+# The test build holds what the tests run: the library, the application, the tests, the
+# fuzz targets and the benchmarks, which run once each in their short form (ctest label
+# "bench"); `make bench` builds them optimised for real figures.
 test: setup
 	@cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON \
-		-DKELVO_BENCH=OFF >/dev/null
+		-DKELVO_BENCH=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@bash scripts/check-format.sh
 	@cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 1800

@@ -1,19 +1,31 @@
 // Small helpers the bench programs share: timing, figures, memory, files, git and the event
 // loop. Header only, because every bench/*.cpp is its own program.
+//
+// Every bench also runs in a short form, with KELVO_BENCH_SHORT=1 in the environment: small
+// inputs and few rounds, so that a test run can show that each bench still works from start to
+// end (under the sanitizers too). Its figures mean nothing and no goal is checked; it exits 0
+// when the bench worked.
 #pragma once
 
+#include "App/AppState.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Features/SourceControl/GitProcess.h"
+#include "Services/AppPaths.h"
+#include "Services/UserNotices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +44,16 @@
 extern char** environ;
 
 namespace bench {
+
+// Whether this is the short run (KELVO_BENCH_SHORT=1).
+inline bool isShort() {
+    return qEnvironmentVariableIntValue("KELVO_BENCH_SHORT") == 1;
+}
+
+// `full` for a real run, `small` for the short one: an input's size, a count of rounds.
+template <typename T> T sized(T full, T small) {
+    return isShort() ? small : full;
+}
 
 // git runs off the main thread: starts the work (`start` gets its completion) and turns the
 // event loop, waiting for events rather than spinning, until the completion has run.
@@ -265,6 +288,116 @@ inline void typeCharacter(QWidget* target, QChar c) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(target, &press);
     QCoreApplication::sendEvent(target, &release);
+}
+
+// The longest time the event loop was kept from a 1 ms timer between start() and stop(): how
+// long the main thread was busy at a stretch (the first stretch from start() on).
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start() {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start(1);
+    }
+    double stop() {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick() {
+        const double now = ms(m_clock);
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+// Opens `url` as the user would and turns the event loop until its tab is there (a large file
+// is read on a worker and arrives later), then makes that tab the current one. A file that
+// cannot be opened ends the bench with the reason.
+inline DocumentPtr openAndWait(AppState& state, const QUrl& url) {
+    QString failure;
+    QObject context;
+    QObject::connect(
+        &UserNotices::shared(), &UserNotices::posted, &context,
+        [&failure](const UserNotice& notice) { failure = notice.title + u' ' + notice.message; });
+    state.openFile(url);
+    for (;;) {
+        const QList<DocumentPtr> documents = state.documents();
+        for (int i = 0; i < documents.size(); ++i) {
+            if (documents[i]->fileURL() == url) {
+                state.setCurrentDocumentIndex(i);
+                idle();
+                return documents[i];
+            }
+        }
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(url.toLocalFile()), qPrintable(failure));
+            std::exit(1);
+        }
+        // The tab and a failure both come as events: wait for them rather than spinning.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+namespace detail {
+
+// A runtime folder of this bench's own where the session's one does not serve: the runner and
+// the terminal work only in a folder that nobody else can write to, below folders that only the
+// system or this user can write to, and the temporary folder (where a bench's home often is) is
+// none. Tried below /run/user/<uid>, /run (for root) and the folder of this program; removed
+// when the bench ends. Needs the application object.
+inline std::unique_ptr<QTemporaryDir> ownRuntimeWhereNeeded() {
+    if (!AppPaths::privateWorkDirectory().isEmpty())
+        return nullptr;
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    QStringList places = {QStringLiteral("/run/user/%1").arg(::geteuid())};
+    if (::geteuid() == 0)
+        places << QStringLiteral("/run");
+    places << QCoreApplication::applicationDirPath();
+    for (const QString& place : places) {
+        if (!QFileInfo(place).isDir())
+            continue;
+        auto runtime = std::make_unique<QTemporaryDir>(place + QStringLiteral("/kelvo-bench-XXXXXX"));
+        if (!runtime->isValid())
+            continue;
+        QFile::setPermissions(runtime->path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toUtf8());
+        if (!AppPaths::privateWorkDirectory().isEmpty())
+            return runtime;
+    }
+    if (before.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", before);
+    return nullptr;
+}
+
+} // namespace detail
+
+// A new private folder for the bench's files, inside the folder where the editor keeps its
+// temporary work (so that the runner and the terminal accept it); see ownRuntimeWhereNeeded.
+// Ends the bench, saying why, when there is none. Needs the application object.
+inline std::unique_ptr<QTemporaryDir> makePrivateFolder(const QString& purpose) {
+    static const std::unique_ptr<QTemporaryDir> runtime = detail::ownRuntimeWhereNeeded();
+    QString error;
+    auto folder = AppPaths::makePrivateTemporaryDirectory(purpose, &error);
+    if (!folder) {
+        std::fprintf(stderr, "no private folder for the bench's files: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    return folder;
 }
 
 } // namespace bench

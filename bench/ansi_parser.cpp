@@ -3,6 +3,7 @@
 // reading thread: UTF-8 decoding, parsing and the bounded output buffer.
 //
 //   bench_ansi_parser [MEGABYTES]
+#include "BenchSupport.h"
 #include "Features/Terminal/ANSIParser.h"
 #include "Features/Terminal/TerminalOutputBuffer.h"
 #include "Services/ProcessSupport.h"
@@ -86,7 +87,7 @@ Figures measure(const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
+    const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : bench::sized(100, 2);
     const qsizetype bytes = megabytes * 1024 * 1024;
     std::printf("%lld MiB of 80-column lines, read in 64 KiB pieces; best of 5\n", (long long)megabytes);
     const Figures p = measure(plain(bytes));

@@ -1,6 +1,7 @@
 // Throughput of DiffParser::parse on about 100 MB of git diff text. Goal: 100 MB/s.
 //
 // Usage: bench_diff_parse [megabytes]
+#include "BenchSupport.h"
 #include "Features/SourceControl/DiffParser.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ QByteArray makeDiff(qsizetype targetBytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const qsizetype megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const qsizetype megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(100, 2);
     const QByteArray utf8 = makeDiff(megabytes * 1000 * 1000);
     const QString text = QString::fromUtf8(utf8);
     std::vector<double> seconds;

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     // 100,000 diff lines: every other line of 66,668 changed, so pairs run throughout.
     QByteArray before;
     QByteArray after;
-    for (int i = 0; i < 66668; ++i) {
+    for (int i = 0; i < bench::sized(66668, 1500); ++i) {
         const QByteArray n = QByteArray::number(i);
         before += "    const auto value" + n + " = compute(input, offset + " + n + ");\n";
         after += i % 2 ? "    const auto value" + n + " = computeFaster(input, offset + " + n + ", cache);\n"
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
         GitService service;
         bench::awaitGit([&](auto done) { service.open(small, done); });
         const double gitSeconds = gitDiffSeconds(small);
-        printf("100,000-line diff of changed-line pairs\n    git diff | cat: %.1f ms\n", gitSeconds * 1e3);
+        printf("%s-line diff of changed-line pairs\n    git diff | cat: %.1f ms\n",
+               bench::sized("100,000", "2,250"), gitSeconds * 1e3);
         if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
             const GitProcessResult r = GitProcess::run({"diff", "--", "file.txt"}, small);
             QElapsedTimer t;
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
         FirstPaint firstRound[2];
         double worstTurn[2] = {0, 0};
         qsizetype lines = 0;
-        for (int round = 0; round < 3; ++round) {
+        const int rounds = bench::sized(3, 1);
+        for (int round = 0; round < rounds; ++round) {
             for (int k = 0; k < 2; ++k) {
                 const int m = round % 2 == 0 ? k : 1 - k;
                 DiffViewer viewer;
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
                 if (round == 0 || first.seconds < best[m].seconds)
                     best[m] = first;
                 worstTurn[m] = std::max(worstTurn[m], first.longestTurnMs);
-                if (round == 2)
+                if (round == rounds - 1)
                     scrollWhole(viewer);
             }
         }
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
     // 100 MB: a 1,000,000-line file rewritten whole.
     before.clear();
     after.clear();
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < bench::sized(1000000, 20000); ++i) {
         const QByteArray n = QByteArray::number(i);
         before += "old content of line " + n + ", padded to a typical width\n";
         after += "new content of line " + n + ", padded to a typical width\n";

@@ -66,7 +66,7 @@ void run(ThemeManager& themes, int lines) {
     std::vector<double> openCpuTimes;
     std::vector<double> loadedTimes;
     DocumentPtr document;
-    for (int trial = 0; trial < 5; ++trial) {
+    for (int trial = 0; trial < bench::sized(5, 2); ++trial) {
         // The previous document goes away first: closing it is not part of opening this one.
         view.setDocument(nullptr);
         document = std::make_shared<Document>(source, QUrl::fromLocalFile("/tmp/bench.swift"));
@@ -93,7 +93,7 @@ void run(ThemeManager& themes, int lines) {
 
     // Scrolling repaints the gutter and the minimap (which draws a bar per line).
     std::vector<double> scrollTimes;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < bench::sized(11, 3); ++i) {
         QElapsedTimer timer;
         timer.start();
         text->verticalScrollBar()->setValue(text->verticalScrollBar()->value() + (i % 2 ? 40 : -40));
@@ -105,7 +105,7 @@ void run(ThemeManager& themes, int lines) {
     std::vector<double> keyCpuTimes;
     std::vector<double> passTimes;
     std::vector<double> passWall;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < bench::sized(21, 3); ++i) {
         QElapsedTimer timer;
         const double keyCpu = threadCpuMs();
         timer.start();
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         "editor view, median of 5 opens and 21 keystrokes (goals: 10k lines open < 150 ms,"
         " keystroke < 1 ms, pass < 16 ms; 100k lines open < 250 ms, keystroke < 2 ms, pass < 100 ms)\n");
     const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
-    for (int lines : {10000, 100000}) {
+    for (int lines : {bench::sized(10000, 500), bench::sized(100000, 5000)}) {
         if (only == 0 || only == lines)
             run(themes, lines);
     }

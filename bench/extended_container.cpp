@@ -84,20 +84,22 @@ int main(int argc, char** argv) {
     container.selectionManager()->setTextView(&linked);
     linked.resize(900, 700);
     linked.show();
-    LineBreakBridge::load(*linked.document(), source(100'000));
+    const int lineCount = bench::sized(100'000, 3'000);
+    const int middle = lineCount / 2;
+    LineBreakBridge::load(*linked.document(), source(lineCount));
     KelvoTextView* view = &linked;
     const auto caretAt = [](QPlainTextEdit* on, int block, int column) {
         QTextCursor cursor(on->document()->findBlockByNumber(block));
         cursor.setPosition(cursor.position() + column);
         on->setTextCursor(cursor);
     };
-    const int runs = 21;
+    const int runs = bench::sized(21, 3);
 
     const double letter = medianMs(
-        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
-    std::printf("typed letter, 100,000 lines: %.3f ms median\n", letter);
+        runs, [&] { caretAt(view, middle, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); });
+    std::printf("typed letter, %d lines: %.3f ms median\n", lineCount, letter);
     const double letterAlone = medianMs(
-        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
+        runs, [&] { caretAt(view, middle, 4); }, [&] { key(view, Qt::Key_F, Qt::NoModifier, "f"); }, false);
     std::printf("  of which before the repaint: %.3f ms median\n", letterAlone);
 
     const double mark = medianMs(
@@ -110,16 +112,16 @@ int main(int argc, char** argv) {
     std::printf("bracket mark after an unmatched \"{\" on line 1: %.3f ms median\n", mark);
 
     const double dup = medianMs(
-        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_D, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, middle, 4); }, [&] { key(view, Qt::Key_D, Qt::ControlModifier); });
     std::printf("Ctrl+D: %.3f ms median\n", dup);
     const double comment = medianMs(
-        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_Slash, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, middle, 4); }, [&] { key(view, Qt::Key_Slash, Qt::ControlModifier); });
     std::printf("Ctrl+/: %.3f ms median\n", comment);
     const double lines = medianMs(
-        runs, [&] { caretAt(view, 50'000, 4); }, [&] { key(view, Qt::Key_L, Qt::ControlModifier); });
+        runs, [&] { caretAt(view, middle, 4); }, [&] { key(view, Qt::Key_L, Qt::ControlModifier); });
     std::printf("Ctrl+L: %.3f ms median\n", lines);
 
-    LineBreakBridge::load(*view->document(), QString(1'000'000, u'a'));
+    LineBreakBridge::load(*view->document(), QString(bench::sized(1'000'000, 20'000), u'a'));
     view->moveCursor(QTextCursor::End);
     const double longWord = medianMs(
         runs, [] {}, [&] { key(view, Qt::Key_Space, Qt::ControlModifier, " "); });
@@ -130,14 +132,14 @@ int main(int argc, char** argv) {
     linked.hide();
     container.resize(900, 700);
     container.show();
-    container.setText(source(100'000));
+    container.setText(source(lineCount));
     EditorTextView* plain = container.textView();
     const double plainLetter = medianMs(
-        runs, [&] { caretAt(plain, 50'000, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
+        runs, [&] { caretAt(plain, middle, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
     std::printf("container's plain view, typed letter: %.3f ms median\n", plainLetter);
     listener.keep = true;
     const double keptLetter = medianMs(
-        runs, [&] { caretAt(plain, 50'000, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
+        runs, [&] { caretAt(plain, middle, 4); }, [&] { key(plain, Qt::Key_F, Qt::NoModifier, "f"); });
     std::printf("  delegate keeping the text: %.3f ms median\n", keptLetter);
     listener.keep = false;
     return 0;

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     QString text;
-    for (int i = 0; i < 100000; ++i)
+    const int cursorCount = bench::sized(10000, 300);
+    for (int i = 0; i < bench::sized(100000, 3000); ++i)
         text += QStringLiteral("let value%1 = foo(%1) + 1\n").arg(i);
 
     QWidget window;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
 
     cursors.addCursor(4);
     print("10,000 cursors by addCursorBelow()", timed([&] {
-              for (int i = 1; i < 10000; ++i)
+              for (int i = 1; i < cursorCount; ++i)
                   cursors.addCursorBelow();
           }),
           50);

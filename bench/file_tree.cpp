@@ -106,12 +106,17 @@ private:
     FileTreeModel& m_model;
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 60000) {
+// Ends the bench when `done` does not come true within a minute: what follows would measure
+// nothing.
+void waitFor(const std::function<bool()>& done, const char* what) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms)
+    while (!done() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
+    if (!done()) {
+        std::fprintf(stderr, "waited a minute in vain for %s\n", what);
+        std::exit(1);
+    }
 }
 
 } // namespace
@@ -119,17 +124,23 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000) {
 int main(int argc, char** argv) {
     bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(5, 1);
+    // 100,000 files flat and in 1,000 folders, a folder of 10,000 and a status of 10,000 (in
+    // the short run, a fiftieth of each).
+    const int flatFiles = bench::sized(100000, 2000);
+    const int folders = bench::sized(1000, 20);
+    const int wideFiles = bench::sized(10000, 200);
 
     QTemporaryDir dir; // private (0700)
+    bench::isolateGit(dir.path());
     const QString flat = dir.path() + "/flat";
     const QString tree = dir.path() + "/tree";
     const QString wide = dir.path() + "/wide";
     std::printf("making folders...\n");
-    makeFlat(flat, 100000);
-    for (int f = 0; f < 1000; ++f)
+    makeFlat(flat, flatFiles);
+    for (int f = 0; f < folders; ++f)
         makeFlat(QStringLiteral("%1/folder%2").arg(tree).arg(f), 100);
-    makeFlat(wide + "/big", 10000);
+    makeFlat(wide + "/big", wideFiles);
     touch(wide + "/other.txt");
 
     UserDefaults defaults(dir.path() + "/preferences.ini");
@@ -162,14 +173,15 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             state.setCurrentProject(QUrl::fromLocalFile(folder));
-            waitFor([&] { return watch.painted; });
+            waitFor([&] { return watch.painted; }, "the rows painted");
             times.push_back(timer.nsecsElapsed() / 1e6);
-            waitFor([&] { return model.pendingListings() == 0; });
+            waitFor([&] { return model.pendingListings() == 0; }, "the listings");
             stall = std::max(stall, stalls.stop());
         }
         std::printf("%-44s %10.1f %10.1f\n",
                     qPrintable(QStringLiteral("project set -> rows painted (%1)")
-                                   .arg(folder == flat ? "flat 100,000" : "1,000 x 100")),
+                                   .arg(folder == flat ? QStringLiteral("flat %1").arg(flatFiles)
+                                                       : QStringLiteral("%1 x 100").arg(folders))),
                     median(times), stall);
     }
 
@@ -177,32 +189,35 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         double stall = 0;
         state.setCurrentProject(QUrl::fromLocalFile(wide));
-        waitFor([&] { return model.rowCount() == 2 && model.pendingListings() == 0; });
+        waitFor([&] { return model.rowCount() == 2 && model.pendingListings() == 0; }, "the wide folder");
         const QModelIndex big = model.index(0, 0);
         for (int run = 0; run < runs; ++run) {
             view.list()->collapse(big);
             QCoreApplication::processEvents();
             PaintWatch watch(view.list()->viewport(), model);
             watch.parent = big;
-            watch.wantedRows = 10000;
+            watch.wantedRows = wideFiles;
             stalls.start();
             QElapsedTimer timer;
             timer.start();
             view.list()->expand(big);
-            waitFor([&] { return watch.painted; });
+            waitFor([&] { return watch.painted; }, "the expanded folder painted");
             times.push_back(timer.nsecsElapsed() / 1e6);
             stall = std::max(stall, stalls.stop());
         }
-        std::printf("%-44s %10.1f %10.1f\n", "10,000-entry folder expanded -> painted", median(times), stall);
+        std::printf("%-44s %10.1f %10.1f\n",
+                    qPrintable(QStringLiteral("%1-entry folder expanded -> painted").arg(wideFiles)),
+                    median(times), stall);
     }
 
     {
         // 10,000 untracked files in a repository: a status of 10,000 entries.
         const QString repo = dir.path() + "/repo";
-        makeFlat(repo, 10000, "untracked");
+        makeFlat(repo, wideFiles, "untracked");
         git(repo, {"init", "-q"});
         state.setCurrentProject(QUrl::fromLocalFile(repo));
-        waitFor([&] { return model.rowCount() == 10000 && model.pendingListings() == 0; });
+        waitFor([&] { return model.rowCount() == wideFiles && model.pendingListings() == 0; },
+                "the repository");
         GitService& service = state.git();
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
@@ -212,7 +227,9 @@ int main(int argc, char** argv) {
             bench::awaitGit([&](auto done) { service.open(repo, done); });
             times.push_back(statusRedraw);
         }
-        std::printf("%-44s %10.1f %10s\n", "10,000-entry status change -> redrawn", median(times), "");
+        std::printf("%-44s %10.1f %10s\n",
+                    qPrintable(QStringLiteral("%1-entry status change -> redrawn").arg(wideFiles)),
+                    median(times), "");
         std::printf("  (status entries now: %lld)\n", static_cast<long long>(service.status().size()));
     }
     return 0;

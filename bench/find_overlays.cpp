@@ -44,15 +44,25 @@ using bench::ms;
 using bench::threadCpuMs;
 
 using Overlay = MainWindowLayout::Overlay;
-constexpr int lineCount = 170000;
+
+// The sizes of the two texts (in the short run, small ones that keep their shape).
+int lineCount() {
+    return bench::sized(170000, 18700); // over 1 MB: read on a worker
+}
+int pythonLines() {
+    return bench::sized(138066, 2766);
+}
+int pythonSelfLines() {
+    return bench::sized(22999, 400);
+}
 
 // About 62 characters a line: "compute" once (170,000), "val..." once, four "e", and
 // "alpha" on 100,000 of the lines.
 // 138,066 lines of about 35 characters, "self" on 22,999 of them: a Python file of the shape
 // where each replaced match sits on a line of its own.
 QString pythonText() {
-    constexpr int lines = 138066;
-    constexpr int selfLines = 22999;
+    const int lines = pythonLines();
+    const int selfLines = pythonSelfLines();
     const QString cycle[] = {QStringLiteral("        self.total_%1 += item * 2  # add"),
                              QStringLiteral("        result = compute(item, %2, 'label')"),
                              QStringLiteral("        if result > %2:"),
@@ -74,8 +84,8 @@ QString pythonText() {
 
 QString documentText() {
     QString text;
-    text.reserve(lineCount * 64);
-    for (int i = 0; i < lineCount; ++i) {
+    text.reserve(lineCount() * 64);
+    for (int i = 0; i < lineCount(); ++i) {
         const bool alpha = i % 17 < 10;
         text += QStringLiteral("    let val%1 = Compute(data%2) + offset; // add %3 step\n")
                     .arg(i)
@@ -154,8 +164,7 @@ bool replaceInPython(Bench& b) {
     const QString original = pythonText();
     const QString path = b.dir.path() + "/big.py";
     bench::writeFileOrExit(path, original.toUtf8());
-    b.state.openFile(QUrl::fromLocalFile(path));
-    idle();
+    bench::openAndWait(b.state, QUrl::fromLocalFile(path));
     EditorTextView& text = b.textView();
     EditorContainerView& container = *b.window.workbench()->editorArea()->editor()->container();
     bench::awaitDeferredPass(container);
@@ -169,7 +178,7 @@ bool replaceInPython(Bench& b) {
 
     std::vector<double> replaceTimes, replaceCpu, undoTimes, undoCpu, passTimes;
     bool exact = true;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < bench::sized(3, 1); ++i) {
         b.query("self", false);
         const int found = b.search().matchCount();
         b.search().replaceField()->setText("this");
@@ -201,9 +210,10 @@ bool replaceInPython(Bench& b) {
         bench::awaitDeferredPass(container);
     }
     std::printf(
-        "replace all of 22,999 on short lines %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms);"
+        "replace all of %d on short lines %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms);"
         " undo %8.1f ms, main-thread CPU %8.1f ms (goal <= 500 ms); colours and folds after %8.1f ms\n",
-        median(replaceTimes), median(replaceCpu), median(undoTimes), median(undoCpu), median(passTimes));
+        pythonSelfLines(), median(replaceTimes), median(replaceCpu), median(undoTimes), median(undoCpu),
+        median(passTimes));
     return exact;
 }
 
@@ -220,16 +230,14 @@ int main(int argc, char** argv) {
         return replaceInPython(b) ? 0 : 1;
     }
     const QString path = b.dir.path() + "/big.txt";
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(documentText().toUtf8());
-    }
+    bench::writeFileOrExit(path, documentText().toUtf8());
     b.window.resize(1400, 900);
     b.window.show();
-    b.state.openFile(QUrl::fromLocalFile(path));
-    idle();
+    bench::openAndWait(b.state, QUrl::fromLocalFile(path));
+    // A long text is taken in a part per turn of the event loop after its first page.
+    while (b.window.workbench()->editorArea()->editor()->container()->buffer()->isLoading())
+        QCoreApplication::processEvents();
+    const int rounds = bench::sized(5, 1);
     std::printf("find overlays on %.1f MB, %d lines (medians of 5)\n", double(QFileInfo(path).size()) / 1e6,
                 b.textView().document()->blockCount());
 
@@ -251,7 +259,7 @@ int main(int argc, char** argv) {
         std::vector<double> alone;
         Find::Snapshot snapshot;
         snapshot.text = b.state.currentDocument()->content();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             std::atomic<bool> cancelled = false;
             size_t found = 0;
             const double cpu = threadCpuMs();
@@ -263,7 +271,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         b.longestStall = 0;
         b.longestStallCpu = 0;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < rounds; ++i)
             times.push_back(b.query(q.text, q.regex));
         std::printf("query %-26s %8.1f ms until \"%s\" (goal <= %.0f ms); longest main-thread stall %5.1f ms,"
                     " %5.1f ms of its CPU (goal <= 10 ms)\n",
@@ -303,7 +311,7 @@ int main(int argc, char** argv) {
     // Replace All of 100,000 matches, and its undo.
     std::vector<double> replaceTimes;
     std::vector<double> undoTimes;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < bench::sized(3, 1); ++i) {
         b.query("alpha", false);
         const int found = b.search().matchCount();
         b.search().replaceField()->setText("beta");
@@ -320,18 +328,19 @@ int main(int argc, char** argv) {
         idle();
         undoTimes.push_back(ms(timer));
     }
-    std::printf("replace all of 100,000 %8.1f ms (goal <= 1500 ms); undo %8.1f ms (goal <= 1500 ms)\n",
-                median(replaceTimes), median(undoTimes));
+    std::printf("replace all of %d %8.1f ms (goal <= 1500 ms); undo %8.1f ms (goal <= 1500 ms)\n",
+                lineCount() / 17 * 10, median(replaceTimes), median(undoTimes));
     b.state.setShowSearch(false);
     idle();
     std::printf("scroll step without the find panel %8.2f ms (what the editor itself takes)\n", scrollStep());
 
     std::vector<double> jumps;
+    const int farLine = lineCount() / 17 * 15;
     for (int i = 0; i < 5; ++i) {
         b.state.setShowGoToLine(true);
         idle();
         auto& go = *static_cast<GoToLineView*>(b.window.workbench()->overlay(Overlay::goToLine)->panel());
-        go.field()->setText(i % 2 ? "20000" : "150000");
+        go.field()->setText(QString::number(i % 2 ? farLine / 7 : farLine));
         QElapsedTimer timer;
         timer.start();
         go.submit();
@@ -339,7 +348,7 @@ int main(int argc, char** argv) {
         if (i % 2 == 0)
             jumps.push_back(ms(timer));
     }
-    std::printf("go to line 150,000 %8.2f ms until idle (goal <= 16 ms); caret on line %d\n", median(jumps),
-                text.textCursor().blockNumber() + 1);
+    std::printf("go to line %d %8.2f ms until idle (goal <= 16 ms); caret on line %d\n", farLine,
+                median(jumps), text.textCursor().blockNumber() + 1);
     return replaceInPython(b) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // Formatting a 5 MB JSON text with JSONFormatter (goal: under 1 s).
+#include "BenchSupport.h"
 #include "Features/Formatter/JSONFormatter.h"
 
 #include <QCoreApplication>
@@ -29,10 +30,10 @@ QString makeJson(qsizetype characters) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString json = makeJson(5 * 1024 * 1024);
+    const QString json = makeJson(bench::sized(5 * 1024 * 1024, 200 * 1024));
     std::vector<double> ms;
     qsizetype outSize = 0;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < bench::sized(7, 2); ++run) {
         QElapsedTimer timer;
         timer.start();
         const QString formatted = JSONFormatter::format(json, 2);
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
             return 1;
     }
     std::sort(ms.begin(), ms.end());
-    printf("format 5 MB JSON (%lld characters in, %lld out): median %.1f ms, min %.1f ms, max %.1f ms (goal "
-           "< 1000 ms)\n",
-           qlonglong(json.size()), qlonglong(outSize), ms[ms.size() / 2], ms.front(), ms.back());
+    printf(
+        "format %.1f MB JSON (%lld characters in, %lld out): median %.1f ms, min %.1f ms, max %.1f ms (goal "
+        "< 1000 ms)\n",
+        json.size() / 1048576.0, qlonglong(json.size()), qlonglong(outSize), ms[ms.size() / 2], ms.front(),
+        ms.back());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
-#include "Services/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,17 +23,23 @@ using bench::median;
 using bench::runDirect;
 using bench::writeFileOrExit;
 
-constexpr int trackedFiles = 20000;
 constexpr int filesPerFolder = 100;
+
+// 20,000 (2,000 changed); 500 (50 changed) in the short run.
+int trackedFiles() {
+    return bench::sized(20000, 500);
+}
 
 QString fileName(int i) {
     return QStringLiteral("dir%1/file%2.txt").arg(i / filesPerFolder, 3, 10, QChar('0')).arg(i);
 }
 
 bool buildRepository(const QString& repo) {
-    for (int d = 0; d < trackedFiles / filesPerFolder; ++d)
+    const int tracked = trackedFiles();
+    const int changed = tracked / 10;
+    for (int d = 0; d < tracked / filesPerFolder; ++d)
         QDir(repo).mkpath(QStringLiteral("dir%1").arg(d, 3, 10, QChar('0')));
-    for (int i = 0; i < trackedFiles; ++i)
+    for (int i = 0; i < tracked; ++i)
         writeFileOrExit(repo + "/" + fileName(i), "line one of " + QByteArray::number(i) + "\nline two\n");
     if (!git(repo, {"init", "-q", "-b", "main"}) || !git(repo, {"add", "-A"}) ||
         !git(repo, {"commit", "-q", "-m", "tracked files"}))
@@ -50,14 +55,16 @@ bool buildRepository(const QString& repo) {
     writeFileOrExit(repo + "/" + fileName(0), "stashed\n");
     git(repo, {"stash", "-q"});
     // 2,000 changed files: 1,000 modified, 500 modified and staged, 500 untracked.
-    for (int i = 0; i < 1500; ++i)
-        writeFileOrExit(repo + "/" + fileName(i * 13 % trackedFiles), "changed\n");
+    for (int i = 0; i < changed * 3 / 4; ++i)
+        writeFileOrExit(repo + "/" + fileName(i * 13 % tracked), "changed\n");
     QStringList staged = {"add", "--"};
-    for (int i = 1000; i < 1500; ++i)
-        staged << fileName(i * 13 % trackedFiles);
+    for (int i = changed / 2; i < changed * 3 / 4; ++i)
+        staged << fileName(i * 13 % tracked);
     git(repo, staged);
-    for (int i = 0; i < 500; ++i)
-        writeFileOrExit(repo + QStringLiteral("/dir%1/new%2.txt").arg(i % 200, 3, 10, QChar('0')).arg(i),
+    for (int i = 0; i < changed / 4; ++i)
+        writeFileOrExit(repo + QStringLiteral("/dir%1/new%2.txt")
+                                   .arg(i % (tracked / filesPerFolder), 3, 10, QChar('0'))
+                                   .arg(i),
                         "new\n");
     return true;
 }
@@ -83,18 +90,15 @@ QList<QStringList> refreshCommands() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
-    auto temp = AppPaths::makePrivateTemporaryDirectory(QStringLiteral("bench-git-refresh"));
-    if (!temp || !temp->isValid()) {
-        fprintf(stderr, "cannot make a temporary folder\n");
-        return 1;
-    }
-    bench::isolateGit(temp->path());
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : bench::sized(15, 3);
     QCoreApplication app(argc, argv);
+    const auto temp = bench::makePrivateFolder(QStringLiteral("bench-git-refresh"));
+    bench::isolateGit(temp->path());
 
     const QString repo = temp->path() + "/repo";
     QDir().mkpath(repo);
-    printf("building a repository with %d tracked files and 2000 changed files...\n", trackedFiles);
+    printf("building a repository with %d tracked files and %d changed files...\n", trackedFiles(),
+           trackedFiles() / 10);
     fflush(stdout);
     if (!buildRepository(repo))
         return 1;

@@ -50,9 +50,9 @@ class Report%1(object):
 def summarise_%1(report): return 'Report %s' % report.name
 )";
     QString text;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < bench::sized(400, 20); ++i)
         text += QString::fromLatin1(block).arg(i);
-    text.chop(1); // 400 blocks of 25 lines: 10,000 lines
+    text.chop(1); // 400 blocks of 25 lines: 10,000 lines (500 in the short run)
     return text;
 }
 
@@ -86,7 +86,7 @@ struct Figures {
 int main(int argc, char** argv) {
     bench::offscreenUnlessSet();
     QGuiApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(21, 2);
 
     const QString text = tenThousandLines();
     QTextDocument document;
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         noChange.add(watch);
         (void)spans;
     }
-    std::printf("10,000-line Python file (%lld characters), %d runs, medians (wall / thread CPU):\n",
-                (long long)text.size(), runs);
+    std::printf("%d-line Python file (%lld characters), %d runs, medians (wall / thread CPU):\n",
+                document.blockCount(), (long long)text.size(), runs);
     auto line = [](const char* what, const Figures& f, const char* note) {
         std::printf("  %-40s %7.2f ms / %7.2f ms%s\n", what, median(f.wall), median(f.cpu), note);
     };

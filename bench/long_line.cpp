@@ -28,9 +28,7 @@ using bench::ms;
 using bench::processCpuMs;
 using bench::typeCharacter;
 
-constexpr qsizetype lineLength = 1048576;
-
-QString minifiedLine() {
+QString minifiedLine(qsizetype lineLength) {
     const QString piece =
         QStringLiteral("var a%1=function(b,c){return b+\"x\"*c/2;};if(a%1>3){a%1(1,[2,3])}");
     QString line;
@@ -58,7 +56,8 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     UserDefaults defaults(root.path() + "/prefs.ini");
     ThemeManager themes(defaults, root.path() + "/Themes");
-    const QString line = minifiedLine();
+    const qsizetype lineLength = bench::sized(qsizetype(1048576), qsizetype(20000));
+    const QString line = minifiedLine(lineLength);
 
     KelvoEditorView view(themes);
     view.resize(1200, 900);
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
         text->setTextCursor(cursor);
         text->ensureCursorVisible();
         idle();
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < bench::sized(11, 3); ++i) {
             QElapsedTimer key;
             key.start();
             typeCharacter(text, QChar(u'a' + i));
@@ -107,11 +106,12 @@ int main(int argc, char** argv) {
     idle();
 
     // Idle with a blinking caret: what the process spends in three seconds.
+    const int idleMs = bench::sized(3000, 300);
     const double cpuBefore = processCpuMs();
     QEventLoop loop;
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(idleMs, &loop, &QEventLoop::quit);
     loop.exec();
-    const double idleCpu = (processCpuMs() - cpuBefore) / 3000.0 * 100.0;
+    const double idleCpu = (processCpuMs() - cpuBefore) / idleMs * 100.0;
 
     for (int i = 0; i < typed; ++i)
         text->undo();

@@ -1,14 +1,15 @@
-// Opening a 10 MB UTF-8 file through AppState::openFile (goal: under 100 ms).
+// Opening a 10 MB UTF-8 file through AppState::openFile until its tab is there (goal: under
+// 100 ms), and the longest the window's thread was busy at a time meanwhile (a file this
+// large is read on a worker).
 #include "App/AppState.h"
 #include "App/FilePanels.h"
-#include "Services/AppPaths.h"
+#include "BenchSupport.h"
 #include "Services/Console.h"
 #include "Services/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -40,12 +41,11 @@ QByteArray makeText(qsizetype bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    auto dir = AppPaths::makePrivateTemporaryDirectory("bench-open-file");
+    auto dir = bench::makePrivateFolder("bench-open-file");
     const QString path = dir->filePath("large.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeText(10 * 1024 * 1024)) < 0)
-        return 1;
-    file.close();
+    // The short run's file is still large enough to be read on a worker.
+    const qsizetype megabytes = bench::sized(10, 2);
+    bench::writeFileOrExit(path, makeText(megabytes * 1024 * 1024));
 
     SystemLog::setSink([](const QString&) {});
     UserDefaults defaults(dir->filePath("defaults.ini"));
@@ -54,21 +54,27 @@ int main(int argc, char** argv) {
     const QUrl url = QUrl::fromLocalFile(path);
 
     std::vector<double> ms;
-    for (int run = 0; run < 15; ++run) {
+    std::vector<double> longestStalls;
+    bench::StallMeter stalls;
+    for (int run = 0; run < bench::sized(15, 2); ++run) {
         state.closeAllTabs();
         QElapsedTimer timer;
         timer.start();
-        state.openFile(url);
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        stalls.start();
+        bench::openAndWait(state, url);
+        ms.push_back(bench::ms(timer));
+        longestStalls.push_back(stalls.stop());
         if (state.documents().size() != 1)
             return 1;
     }
     // The first open also pays for fresh memory pages; later ones reuse freed memory.
     const double first = ms.front();
     std::sort(ms.begin(), ms.end());
-    printf("open 10 MB UTF-8 file (%lld bytes, %lld characters): first %.1f ms, median %.1f ms, min %.1f ms, "
-           "max %.1f ms (goal < 100 ms)\n",
-           qlonglong(QFile(path).size()), qlonglong(state.currentDocument()->content().size()), first,
-           ms[ms.size() / 2], ms.front(), ms.back());
+    printf("open %lld MB UTF-8 file (%lld bytes, %lld characters) until its tab is there: first %.1f ms, "
+           "median %.1f ms, min %.1f ms, max %.1f ms (goal < 100 ms); longest main-thread stall median %.1f "
+           "ms\n",
+           qlonglong(megabytes), qlonglong(QFile(path).size()),
+           qlonglong(state.currentDocument()->content().size()), first, ms[ms.size() / 2], ms.front(),
+           ms.back(), bench::median(longestStalls));
     return 0;
 }

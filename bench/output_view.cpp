@@ -1,5 +1,6 @@
 // How the Output tab's cost per piece of run output changes as the output grows: appends
 // go to the end of the text, so a piece should cost the same at 1,000 lines as at 200,000.
+#include "BenchSupport.h"
 #include "Services/NotificationHub.h"
 #include "Views/BottomPanel/OutputView.h"
 
@@ -15,8 +16,8 @@ int main(int argc, char** argv) {
     view.show();
 
     const QString piece = QStringLiteral("[ERROR] line of program output, 48 characters\n");
-    constexpr int batch = 10000;
-    constexpr int batches = 20;
+    const int batch = bench::sized(10000, 1000);
+    const int batches = bench::sized(20, 10);
     std::printf("pieces so far  microseconds per piece (post + append, layout and scroll once per batch)\n");
     for (int b = 0; b < batches; ++b) {
         QElapsedTimer timer;

@@ -32,8 +32,6 @@ namespace {
 using bench::median;
 using bench::writeFile;
 
-constexpr int folders = 1000;
-constexpr int filesPerFolder = 100;
 const char* const rareWord = "zanzibarQuux";
 
 const char* const words[] = {"int",   "value", "return", "if",    "else",    "for",    "while",
@@ -149,8 +147,11 @@ std::optional<double> ripgrepOnce(const QString& root, const QString& query, int
 int main(int argc, char** argv) {
     bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const qsizetype megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 500;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(5, 1);
+    const qsizetype megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : bench::sized(500, 2);
+    // 1,000 folders of 100 files; 20 of 10 in the short run.
+    const int folders = bench::sized(1000, 20);
+    const int filesPerFolder = bench::sized(100, 10);
     const qsizetype fileBytes = megabytes * 1024 * 1024 / (folders * filesPerFolder);
 
     QTemporaryDir dir; // private (0700)
@@ -216,6 +217,10 @@ int main(int argc, char** argv) {
                 stall = std::max(stall, run.stall);
                 hits = run.hits;
                 bytesHeld = run.bytesHeld;
+            }
+            if (hits == 0) {
+                std::fprintf(stderr, "the search found no \"%s\"\n", qPrintable(query));
+                return 1;
             }
             const double m = median(totals);
             std::printf("%-8s %-8s %12.1f %12.1f %12.1f %10lld %9.2fx", label,

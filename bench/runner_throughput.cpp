@@ -13,7 +13,6 @@
 #include "BenchSupport.h"
 #include "Features/Runner/CodeRunner.h"
 #include "Features/Runner/InterpreterTable.h"
-#include "Services/AppPaths.h"
 #include "Services/GrowingText.h"
 #include "Services/MemoryPolicy.h"
 #include "Services/NotificationHub.h"
@@ -34,9 +33,6 @@ namespace {
 using bench::currentRssMiB;
 using bench::peakRssMiB;
 
-constexpr qint64 speedBytes = 50LL * 1000 * 1000;
-constexpr qint64 memoryBytes = 500LL * 1000 * 1000;
-
 // Lines of ASCII with some Korean, so the decoder sees multi-byte characters split across reads.
 const char* const generator = R"(import sys
 line = ('0123456789 ' * 7 + '한국어 output\n').encode()
@@ -52,12 +48,9 @@ while left > 0:
 // A script that writes `bytes` with the generator above.
 QString writerScript(const QTemporaryDir& folder, qint64 bytes) {
     const QString path = folder.filePath(QStringLiteral("writer_%1.py").arg(bytes));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
     QByteArray text(generator);
     text.replace("else 50000000", "else " + QByteArray::number(bytes));
-    file.write(text);
+    bench::writeFileOrExit(path, text);
     return path;
 }
 
@@ -81,19 +74,24 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
     QApplication app(argc, argv);
-    const auto folder = AppPaths::makePrivateTemporaryDirectory("bench");
+    // The runner runs nothing in a folder others can write to; this one serves wherever the
+    // bench's home is.
+    const auto folder = bench::makePrivateFolder("bench");
     const QString python = InterpreterTable::findExecutable("python3");
-    if (!folder || python.isEmpty()) {
-        std::fprintf(stderr, "needs python3 and a temporary folder\n");
+    if (python.isEmpty()) {
+        std::fprintf(stderr, "needs python3\n");
         return 1;
     }
+    const qint64 speedBytes = bench::sized(50LL, 1LL) * 1000 * 1000;
+    const qint64 memoryBytes = bench::sized(500LL, 5LL) * 1000 * 1000;
     const QString speedScript = writerScript(*folder, speedBytes);
     const QString memoryScript = writerScript(*folder, memoryBytes);
 
     // --- Speed ---
-    std::printf("speed: %.0f MB of program output, 3 rounds\n", speedBytes / 1e6);
+    const int rounds = bench::sized(3, 1);
+    std::printf("speed: %.0f MB of program output, %d rounds\n", speedBytes / 1e6, rounds);
     double bestPiped = 1e9, bestRunner = 1e9, firstRunner = 0, firstPiped = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         CodeRunner runner;
         OutputBlocks kept; // what the Output tab keeps of the text
         QObject context;
@@ -101,6 +99,10 @@ int main(int argc, char** argv) {
                                           [&](const Notification& n) { kept.append(n.object.toString()); });
         const double piped = pipedSeconds(python, speedScript);
         const double through = runnerSeconds(runner, speedScript);
+        if (kept.size() == 0) {
+            std::fprintf(stderr, "the runner kept no output\n");
+            return 1;
+        }
         if (i == 0) {
             firstPiped = piped;
             firstRunner = through;

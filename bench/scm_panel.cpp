@@ -9,7 +9,6 @@
 #include "BenchSupport.h"
 #include "Features/SourceControl/GitProcess.h"
 #include "Features/SourceControl/GitService.h"
-#include "Services/AppPaths.h"
 #include "Views/SourceControl/ChangesTab.h"
 #include "Views/SourceControl/CommitRow.h"
 #include "Views/SourceControl/FileStatusListModel.h"
@@ -35,22 +34,26 @@ using bench::percentile;
 using bench::runDirect;
 using bench::writeFileOrExit;
 
-constexpr int statusEntries = 20000;
-constexpr int commitCount = 100000;
+int statusEntries() {
+    return bench::sized(20000, 300);
+}
+int commitCount() {
+    return bench::sized(100000, 1000);
+}
 
 QString fileName(int i) {
     return QStringLiteral("dir%1/file%2.txt").arg(i / 100, 3, 10, QChar('0')).arg(i);
 }
 
 bool buildStatusRepository(const QString& repo) {
-    for (int d = 0; d < statusEntries / 100; ++d)
+    for (int d = 0; d < statusEntries() / 100; ++d)
         QDir(repo).mkpath(QStringLiteral("dir%1").arg(d, 3, 10, QChar('0')));
-    for (int i = 0; i < statusEntries; ++i)
+    for (int i = 0; i < statusEntries(); ++i)
         writeFileOrExit(repo + "/" + fileName(i), "line of " + QByteArray::number(i) + "\n");
     if (!git(repo, {"init", "-q", "-b", "main"}) || !git(repo, {"add", "-A"}) ||
         !git(repo, {"commit", "-q", "-m", "files"}))
         return false;
-    for (int i = 0; i < statusEntries; ++i)
+    for (int i = 0; i < statusEntries(); ++i)
         writeFileOrExit(repo + "/" + fileName(i), "changed " + QByteArray::number(i) + "\n");
     return true;
 }
@@ -59,8 +62,8 @@ bool buildHistoryRepository(const QString& repo) {
     if (!git(repo, {"init", "-q", "-b", "main"}))
         return false;
     QByteArray stream;
-    stream.reserve(commitCount * 160);
-    for (int i = 1; i <= commitCount; ++i) {
+    stream.reserve(commitCount() * 160);
+    for (int i = 1; i <= commitCount(); ++i) {
         const QByteArray message = "Change number " + QByteArray::number(i) + " of the history bench";
         const QByteArray body = QByteArray::number(i) + "\n";
         stream += "commit refs/heads/main\ncommitter Bench <bench@example.invalid> " +
@@ -93,20 +96,17 @@ std::vector<double> scrollSteps(QListView& list, int rowHeight, int steps) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : bench::sized(10, 3);
+    const int steps = bench::sized(600, 30);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto temp = AppPaths::makePrivateTemporaryDirectory(QStringLiteral("bench-scm-panel"));
-    if (!temp || !temp->isValid()) {
-        fprintf(stderr, "cannot make a temporary folder\n");
-        return 1;
-    }
-    bench::isolateGit(temp->path());
     QApplication app(argc, argv);
+    const auto temp = bench::makePrivateFolder(QStringLiteral("bench-scm-panel"));
+    bench::isolateGit(temp->path());
 
     // 1. Changes list.
     const QString statusRepo = temp->path() + "/status";
     QDir().mkpath(statusRepo);
-    printf("building a repository with %d changed files...\n", statusEntries);
+    printf("building a repository with %d changed files...\n", statusEntries());
     fflush(stdout);
     if (!buildStatusRepository(statusRepo))
         return 1;
@@ -133,17 +133,22 @@ int main(int argc, char** argv) {
         }
         printf("status entries: %lld, rows: %d\n", (long long)service.status().size(),
                tab.model()->rowCount());
+        if (service.status().size() != statusEntries()) {
+            fprintf(stderr, "the status holds %lld entries, not %d\n", (long long)service.status().size(),
+                    statusEntries());
+            return 1;
+        }
         printf("statusChanged to painted Changes list: median %.2f ms, worst %.2f ms (goal < 50 ms)\n",
                percentile(toPainted, 0.5), percentile(toPainted, 1.0));
-        const std::vector<double> steps = scrollSteps(*tab.fileList(), 26, 600);
+        const std::vector<double> scrolled = scrollSteps(*tab.fileList(), 26, steps);
         printf("Changes list scroll step: median %.3f ms, p99 %.3f ms (goal < 16 ms)\n",
-               percentile(steps, 0.5), percentile(steps, 0.99));
+               percentile(scrolled, 0.5), percentile(scrolled, 0.99));
     }
 
     // 2. History.
     const QString historyRepo = temp->path() + "/history";
     QDir().mkpath(historyRepo);
-    printf("building a repository with %d commits (git fast-import)...\n", commitCount);
+    printf("building a repository with %d commits (git fast-import)...\n", commitCount());
     fflush(stdout);
     if (!buildHistoryRepository(historyRepo))
         return 1;
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const auto all =
-            bench::awaitReply<QList<GitCommit>>([&](auto reply) { service.log(commitCount, reply); });
+            bench::awaitReply<QList<GitCommit>>([&](auto reply) { service.log(commitCount(), reply); });
         const double readMs = ms(t);
         t.start();
         tab.model()->setCommits(all);
@@ -208,9 +213,9 @@ int main(int argc, char** argv) {
         const double buildMs = ms(t);
         printf("all %lld commits: git log read and parsed %.1f ms; list fed and painted %.2f ms\n",
                (long long)all.size(), readMs, buildMs);
-        const std::vector<double> steps = scrollSteps(*tab.commitList(), CommitRow::rowHeight, 600);
-        printf("History list scroll step (100,000 rows): median %.3f ms, p99 %.3f ms (goal < 16 ms)\n",
-               percentile(steps, 0.5), percentile(steps, 0.99));
+        const std::vector<double> scrolled = scrollSteps(*tab.commitList(), CommitRow::rowHeight, steps);
+        printf("History list scroll step (%lld rows): median %.3f ms, p99 %.3f ms (goal < 16 ms)\n",
+               (long long)all.size(), percentile(scrolled, 0.5), percentile(scrolled, 0.99));
         t.start();
         tab.commitList()->verticalScrollBar()->setValue(tab.commitList()->verticalScrollBar()->maximum());
         paint(*tab.commitList());

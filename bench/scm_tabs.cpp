@@ -27,8 +27,6 @@ using bench::currentRssMiB;
 using bench::median;
 using bench::ms;
 
-constexpr int count = 10000;
-
 // git's standard output; a failed command ends the bench.
 QByteArray git(const QString& repo, const QStringList& args, const QByteArray& input = {}) {
     QByteArray output;
@@ -47,7 +45,8 @@ void paint(QWidget& w) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(9, 1);
+    const int count = bench::sized(10000, 300);
 
     QTemporaryDir dir;
     const QString repo = dir.path();
@@ -70,6 +69,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld branches, %lld tags\n", static_cast<long long>(service.branches().size()),
                 static_cast<long long>(service.tags().size()));
+    if (service.tags().size() != count) {
+        std::fprintf(stderr, "expected %d tags\n", count);
+        return 1;
+    }
 
     // Warm up what any first window pays once (fonts, glyphs, styles), then measure.
     {

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     SettingsWindow window(defaults, themes);
     std::vector<double> opens;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < bench::sized(11, 2); ++i) {
         QElapsedTimer t;
         t.start();
         window.present();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                 "(goal < 50)\n",
                 opens.front(), median({opens.begin() + 1, opens.end()}));
 
-    for (int lines : {10000, 100000}) {
+    for (int lines : {bench::sized(10000, 500), bench::sized(100000, 2000)}) {
         AppState& state = AppState::shared();
         MainWindow main(state, {});
         main.resize(1200, 800);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         state.currentDocument()->setExplicitLanguage(Language::python);
         state.currentDocument()->setContent(pythonSource(lines));
         bench::idle(5);
-        waitMs(400); // the deferred colouring pass
+        waitMs(bench::sized(400, 100)); // the deferred colouring pass
         SettingsWindow settings(UserDefaults::standard(), ThemeManager::shared());
         settings.present();
         settings.view()->setCurrentIndex(2);
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         auto* list = settings.view()->findChild<ThemeSettingsView*>()->list();
         std::vector<double> clicks;
         const QStringList names = {"GitHub Light", "Monokai"};
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < bench::sized(8, 2); ++i) {
             QElapsedTimer t;
             t.start();
             clickRow(list, names[i % 2]);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
             clicks.push_back(ms(t));
         }
         std::printf("theme row click until idle, %6d lines: median %.1f ms (goal < %d)\n", lines,
-                    median(clicks), lines == 10000 ? 50 : 300);
+                    median(clicks), lines == bench::sized(10000, 500) ? 50 : 300);
         state.closeAllTabs();
         bench::idle(5);
     }

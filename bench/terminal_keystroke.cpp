@@ -1,6 +1,6 @@
-// A keystroke in the terminal with 100,000 lines of scrollback: typing a character,
-// deleting it, and recalling a command, each with the repaint it causes. Also how long
-// the view takes to take in a full screen-worth of scrollback at once.
+// A keystroke in the terminal with a full scrollback (the 10,000 lines it keeps): typing a
+// character, deleting it, and recalling a command, each with the repaint it causes. Also how
+// long the view takes to take in a whole scrollback at once.
 //
 //   bench_terminal_keystroke
 #include "BenchSupport.h"
@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
     view.show();
     QCoreApplication::processEvents();
 
+    const qsizetype lineCount = bench::sized<qsizetype>(TerminalTextView::defaultMaxLines, 2000);
     for (int coloured = 0; coloured < 2; ++coloured) {
         AnsiText lines;
-        for (int i = 0; i < TerminalTextView::defaultMaxLines; ++i) {
+        for (int i = 0; i < lineCount; ++i) {
             const QString line =
                 QStringLiteral("%1 lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do\n")
                     .arg(i, 8, 10, QLatin1Char('0'));
@@ -66,14 +67,14 @@ int main(int argc, char** argv) {
         view.appendOutput(lines);
         view.appendPrompt();
         QCoreApplication::processEvents();
-        std::printf("taking in 100,000 lines (%s): %.1f ms; %d lines kept\n",
+        std::printf("taking in %lld lines (%s): %.1f ms; %d lines kept\n", static_cast<long long>(lineCount),
                     coloured ? "a colour per 16 characters" : "plain", fill.nsecsElapsed() / 1e6,
                     view.document()->blockCount());
     }
     session.executeCommand("pwd"); // something to recall
 
     std::vector<double> typing, deleting, recalling;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         QElapsedTimer t;
         t.start();
         press(&view, Qt::Key_X, "x");

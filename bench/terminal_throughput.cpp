@@ -10,7 +10,6 @@
 // runs it on Xvfb beside xterm).
 #include "BenchSupport.h"
 #include "Features/Terminal/TerminalSession.h"
-#include "Services/AppPaths.h"
 #include "Views/Terminal/TerminalTextView.h"
 
 #include <QApplication>
@@ -142,9 +141,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const qint64 megabytes = args.value(1, "100").toLongLong();
+    const qint64 megabytes =
+        args.value(1, bench::sized(QStringLiteral("100"), QStringLiteral("1"))).toLongLong();
     const qint64 bytes = megabytes * 1024 * 1024;
-    const auto folder = AppPaths::makePrivateTemporaryDirectory("bench");
+    const auto folder = bench::makePrivateFolder("bench");
     // The interpreter itself, not a version manager's wrapper script.
     QString python = QStandardPaths::findExecutable("python3");
     QProcess probe;
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     probe.waitForFinished(-1);
     if (const QString real = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed(); !real.isEmpty())
         python = real;
-    if (!folder || python.isEmpty()) {
-        std::fprintf(stderr, "needs python3 and a temporary folder\n");
+    if (python.isEmpty()) {
+        std::fprintf(stderr, "needs python3\n");
         return 1;
     }
     const QByteArray coloured = colouredLines(folder->path());
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     writeFile(folder->filePath("plain.txt"), plainLines());
     writeFile(folder->filePath("coloured.txt"), coloured);
 
-    std::printf("%lld MiB of output, 80-column lines; best of 3 rounds\n", megabytes);
+    const int rounds = bench::sized(3, 1);
+    std::printf("%lld MiB of output, 80-column lines; best of %d rounds\n", megabytes, rounds);
     for (const char* kind : {"plain", "coloured"}) {
         if (QByteArray(kind) == "coloured" && coloured.isEmpty()) {
             std::printf("coloured: skipped (build bench_highlight_ansi beside this program)\n");
@@ -171,12 +172,16 @@ int main(int argc, char** argv) {
                                     folder->filePath(QString(kind) + ".txt") + " " + QString::number(bytes);
         double bestPiped = 1e9, bestTerminal = 1e9, maxAdded = 0;
         int lines = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             bestPiped = std::min(bestPiped, pipedSeconds(commandLine));
             const TerminalFigures t = terminalSeconds(commandLine);
             bestTerminal = std::min(bestTerminal, t.seconds);
             maxAdded = std::max(maxAdded, t.rssPeak - t.rssBefore);
             lines = t.lines;
+            if (lines < 1000) { // the program's output never reached the view
+                std::fprintf(stderr, "%s: only %d lines reached the terminal\n", kind, lines);
+                return 1;
+            }
         }
         std::printf("%-8s piped into cat > /dev/null: %6.3f s (%6.1f MiB/s)\n", kind, bestPiped,
                     megabytes / bestPiped);

@@ -99,8 +99,7 @@ Figures typeInto(const QString& root, int lines, int keystrokes) {
     bench::awaitGit([&](auto done) { state.git().open(repo, done); });
     sidebar->setSelectedTab(SidebarTab::files);
     idle();
-    state.openFile(QUrl::fromLocalFile(repo + "/main.py"));
-    idle();
+    bench::openAndWait(state, QUrl::fromLocalFile(repo + "/main.py"));
     EditorContainerView& container = *window.workbench()->editorArea()->editor()->container();
     EditorTextView* text = container.textView();
     auto settle = [&] {
@@ -152,8 +151,10 @@ Figures typeInto(const QString& root, int lines, int keystrokes) {
                     after.bars - before.bars,
                     after.headReads - before.headReads,
                     after.tabsBuilt - before.tabsBuilt};
-    if (!state.currentDocument()->content().contains(QStringLiteral("abcde")))
-        std::printf("typed text missing\n");
+    if (!state.currentDocument()->content().contains(QStringLiteral("abcde").left(keystrokes))) {
+        std::fprintf(stderr, "typed text missing\n");
+        std::exit(1);
+    }
     return figures;
 }
 
@@ -182,12 +183,16 @@ int main(int argc, char** argv) {
         print(138000, 400, typeInto(root.path(), 138000, 400));
         return 0;
     }
+    // The short run's long file is still large enough to be read on a worker.
+    const int keystrokes = bench::sized(41, 6);
+    const int lines = bench::sized(138000, 32000);
     std::printf(
-        "whole main window, median of 41 keystrokes (goal: <= 2 ms at 138,000 lines, <= 1.5x 50 lines)\n");
-    const Figures small = typeInto(root.path(), 50, 41);
-    print(50, 41, small);
-    const Figures large = typeInto(root.path(), 138000, 41);
-    print(138000, 41, large);
-    std::printf("ratio 138,000 / 50 lines: %.2fx\n", small.keyCpu > 0 ? large.keyCpu / small.keyCpu : 0.0);
+        "whole main window, median of %d keystrokes (goal: <= 2 ms at 138,000 lines, <= 1.5x 50 lines)\n",
+        keystrokes);
+    const Figures small = typeInto(root.path(), 50, keystrokes);
+    print(50, keystrokes, small);
+    const Figures large = typeInto(root.path(), lines, keystrokes);
+    print(lines, keystrokes, large);
+    std::printf("ratio %d / 50 lines: %.2fx\n", lines, small.keyCpu > 0 ? large.keyCpu / small.keyCpu : 0.0);
     return 0;
 }

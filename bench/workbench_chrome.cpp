@@ -73,31 +73,32 @@ void largeDocument(const QString& root) {
     head.close();
     state.setCurrentProject(QUrl::fromLocalFile(root + "/project"));
 
-    const QString text = bigText(100000);
-    QFile file(root + "/project/big.swift");
-    file.open(QIODevice::WriteOnly);
-    file.write(text.toUtf8());
-    file.close();
-    state.openFile(QUrl::fromLocalFile(file.fileName()));
-    idle();
+    // The short run's file is still large enough to be read on a worker.
+    const int lineCount = bench::sized(100000, 18000);
+    const QString text = bigText(lineCount);
+    const QString path = root + "/project/big.swift";
+    bench::writeFileOrExit(path, text.toUtf8());
+    bench::openAndWait(state, QUrl::fromLocalFile(path));
     auto* statusBar = qobject_cast<StatusBarView*>(window.workbench()->statusBar());
     DocumentRightStatus* right = statusBar->rightStatus();
     const DocumentPtr document = state.currentDocument();
     EditorTextView* textView = window.workbench()->editorArea()->editor()->container()->textView();
     QTextCursor cursor = textView->textCursor();
-    cursor.setPosition(textView->document()->findBlockByNumber(50000).position() + 10);
+    cursor.setPosition(textView->document()->findBlockByNumber(lineCount / 2).position() + 10);
     textView->setTextCursor(cursor);
     textView->setFocus();
     idle();
 
     std::vector<double> fullScan;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < bench::sized(11, 1); ++i) {
         QElapsedTimer timer;
         timer.start();
         const qsizetype lines = TextStatistics::lineCount(document->content());
         fullScan.push_back(ms(timer));
-        if (lines != 100001)
-            std::printf("wrong line count %lld\n", static_cast<long long>(lines));
+        if (lines != lineCount + 1) {
+            std::fprintf(stderr, "wrong line count %lld\n", static_cast<long long>(lines));
+            std::exit(1);
+        }
     }
 
     const int headsBefore = GitHead::headReads();
@@ -105,7 +106,7 @@ void largeDocument(const QString& root) {
     const qsizetype scannedBefore = DocumentLineCount::charactersScanned();
     std::vector<double> recount;
     std::vector<double> caret;
-    const int keystrokes = 41;
+    const int keystrokes = bench::sized(41, 10);
     for (int i = 0; i < keystrokes; ++i) {
         typeCharacter(textView, i % 10 == 9 ? QChar(u'\n') : QChar(u'a' + i % 26));
         // The status bar's recount after the edit (queued; run here to time it alone).
@@ -127,14 +128,14 @@ void largeDocument(const QString& root) {
     const QString linesShown = right->statisticsMenu()->text();
 
     std::vector<double> counting;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < bench::sized(7, 1); ++i) {
         QElapsedTimer timer;
         timer.start();
         TextStatistics::charactersAndWords(document->content());
         counting.push_back(ms(timer));
     }
     std::vector<double> statistics;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < bench::sized(7, 1); ++i) {
         QElapsedTimer timer;
         timer.start();
         QMenu* menu = right->statisticsMenu()->buildMenu();
@@ -144,8 +145,8 @@ void largeDocument(const QString& root) {
         idle();
     }
 
-    std::printf("100,000-line document, %.1f MB (\"%s\" after typing)\n", double(text.toUtf8().size()) / 1e6,
-                qPrintable(linesShown));
+    std::printf("%d-line document, %.1f MB (\"%s\" after typing)\n", lineCount,
+                double(text.toUtf8().size()) / 1e6, qPrintable(linesShown));
     std::printf("  full line scan (for reference)        %7.3f ms\n", median(fullScan));
     std::printf("  status bar per typed character        %7.3f ms   (goal <= 0.5)\n",
                 median(recount) + median(caret));
@@ -170,22 +171,23 @@ void manyDocuments(const QString& root) {
     bar.resize(1200, 40);
     bar.show();
     idle();
-    for (int i = 0; i < 300; ++i)
+    const int documents = bench::sized(300, 30);
+    for (int i = 0; i < documents; ++i)
         state.openSnippet(QStringLiteral("print(%1)\n").arg(i), i % 2 ? Language::python : Language::json,
                           std::nullopt);
     idle();
 
     std::vector<double> switching;
-    for (int i = 0; i < 41; ++i) {
+    for (int i = 0; i < bench::sized(41, 5); ++i) {
         QElapsedTimer timer;
         timer.start();
-        state.setCurrentDocumentIndex((i * 37) % 300);
+        state.setCurrentDocumentIndex((i * 37) % documents);
         idle();
         switching.push_back(ms(timer));
     }
 
     std::vector<double> opening;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < bench::sized(21, 3); ++i) {
         QElapsedTimer timer;
         timer.start();
         state.createNewTab(); // the 301st
@@ -197,14 +199,14 @@ void manyDocuments(const QString& root) {
 
     const int tabsBefore = TabItemView::tabsBuilt();
     const DocumentPtr current = state.currentDocument();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < bench::sized(50, 5); ++i) {
         current->setContent(current->content() + QChar(u'x'));
         idle();
     }
-    std::printf("300 documents\n");
+    std::printf("%d documents\n", documents);
     std::printf("  switching tabs (tab bar)              %7.3f ms   (goal <= 3)\n", median(switching));
     std::printf("  opening the 301st (tab bar)           %7.3f ms   (goal <= 3)\n", median(opening));
-    std::printf("  tabs built by 50 typed characters     %7d      (goal 0)\n",
+    std::printf("  tabs built by typed characters        %7d      (goal 0)\n",
                 TabItemView::tabsBuilt() - tabsBefore);
 }
 

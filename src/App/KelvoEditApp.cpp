@@ -17,6 +17,7 @@
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/WheelGuard.h"
+#include "Views/WindowPlacement.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -109,8 +110,9 @@ int run(int argc, char** argv) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName("Adwaita");
     WheelGuard::install();
-    // Read from argv's bytes: QApplication::arguments() decodes them, and a name that is not
-    // UTF-8 would be lost.
+    WindowPlacement::install();
+    // Qt was given only the program's name. The arguments are read from argv's bytes:
+    // QApplication::arguments() decodes them, and a name that is not UTF-8 would be lost.
     QStringList refused;
     const QStringList arguments = LaunchArguments::fromCommandLine(argc, argv, &refused);
     for (const QString& argument : refused)

@@ -1,14 +1,19 @@
-// Every built-in theme leaves the workbench's labels, buttons, check boxes and symbols
-// readable: the contrast of what is actually painted (text or symbol against what lies
-// behind it) is read from a picture of the real window, never from a palette.
+// Every built-in theme leaves the workbench's labels, buttons, check boxes, symbols, filled
+// controls, badges and field hints readable: the contrast of what is actually painted (text or symbol against
+// what lies behind it) is read from a picture of the real window, never from a palette.
+#include "Core/Editor/EditorContainerView.h"
+#include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/EditorTheme.h"
+#include "Core/Editor/KelvoEditorView.h"
 #include "Core/Editor/ThemeManager.h"
 #include "Features/SourceControl/SourceControlRules.h"
 #include "PaintedContrast.h"
 #include "Style/Contrast.h"
+#include "Style/Fonts.h"
 #include "Style/ProminentButton.h"
 #include "Style/SystemColors.h"
 #include "TestState.h"
+#include "Views/EditorArea/EditorArea.h"
 #include "Views/EditorArea/WelcomeView.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsView.h"
@@ -18,6 +23,7 @@
 #include "Views/SourceControl/CloneDialog.h"
 #include "Views/SourceControl/DiffViewer.h"
 #include "Views/SourceControl/PanelStyle.h"
+#include "Views/SourceControl/TabStripButton.h"
 #include "Views/WorkbenchView.h"
 #include "scm/ScmFixture.h"
 
@@ -617,6 +623,195 @@ TEST(ThemeContrast, cloneSheetMessagesReadInEveryTheme) {
             EXPECT_GE(r.ratio, textContrast)
                 << theme.name.toStdString() << " " << describe(label).toStdString() << " " << r.describe();
         }
+    }
+    switchTo(saved);
+}
+
+namespace {
+
+// The hint of each empty field on screen below `root`, as painted, against the field's face.
+// The fields lose the keyboard first, so no caret is read for the hint.
+void expectHintsReadable(QWidget* root, const QString& where, int* found) {
+    QList<QLineEdit*> fields;
+    for (QLineEdit* field : root->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->text().isEmpty() && !field->placeholderText().isEmpty())
+            fields.append(field);
+    for (QLineEdit* field : fields)
+        field->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage shot = painted::shotOf(root->window());
+    for (QLineEdit* field : fields) {
+        const QRect box = painted::inWindow(field, field->rect().adjusted(3, 3, -3, -3));
+        const Reading r = painted::read(shot, box);
+        EXPECT_GE(r.ratio, textContrast) << where.toStdString() << ": hint \""
+                                         << field->placeholderText().toStdString() << "\" " << r.describe();
+        ++*found;
+    }
+}
+
+} // namespace
+
+// What is painted on a filled control, a badge or a field's hint reads 4.5:1 in every theme, as
+// painted: the toolbar's Run button (white on green) and its Quick Open field with its keys
+// badge, the hints of the find, replace, quick open, go to line and project search fields and
+// of the commit message, and the editor's fold placeholder in the colour it is drawn in.
+TEST(ThemeContrast, filledControlsBadgesAndHintsReadInEveryTheme) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    switchTo(EditorTheme::monokai());
+    TestState t;
+    MainWindow window(t.state, {});
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    t.state.openFile(t.file("script.js", "let a = 1;\n"));
+    t.state.openFile(t.file("notes.txt", "notes\n"));
+    t.state.openFile(t.file("notes.py", "print(1)\n"));
+    QCoreApplication::processEvents();
+    auto* run = window.findChild<QWidget*>(QStringLiteral("run"));
+    auto* quickOpen = window.findChild<QAbstractButton*>(QStringLiteral("quickOpen"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(quickOpen, nullptr);
+    ASSERT_TRUE(run->isVisible());
+    auto* sidebar = qobject_cast<SidebarView*>(window.workbench()->sidebar());
+    ASSERT_NE(sidebar, nullptr);
+
+    Repo repo("hints");
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    repo.write("a.txt", "2\n");
+    scm::Panel panel(repo.path());
+    ChangesTab* changes = panel.changes();
+    ASSERT_NE(changes, nullptr);
+    auto* message = changes->findChild<CommitMessageEdit*>(QStringLiteral("commitMessage"));
+    ASSERT_NE(message, nullptr);
+    message->clear();
+
+    for (const EditorTheme& theme : fromDarkToLightAndBack()) {
+        switchTo(theme);
+        SCOPED_TRACE(theme.name.toStdString());
+        const QImage shot = painted::shotOf(&window);
+
+        // Run: its play symbol and its label on the button's own green.
+        const QColor green = painted::read(shot, painted::inWindow(run, run->rect())).background;
+        const Reading play =
+            painted::read(shot, painted::inWindow(run, QRect(10, 0, 12, run->height())), green);
+        const Reading label = painted::read(
+            shot, painted::inWindow(run, QRect(26, 0, run->width() - 26, run->height())), green);
+        EXPECT_GE(play.ratio, textContrast) << "Run symbol " << play.describe();
+        EXPECT_GE(label.ratio, textContrast) << "Run label " << label.describe();
+
+        // Quick Open: its hint on the field's face, its keys on their badge.
+        const QString keys = quickOpen->property("badge").toString();
+        ASSERT_FALSE(keys.isEmpty());
+        const int keysWidth = QFontMetrics(Fonts::system(10, QFont::Medium)).horizontalAdvance(keys);
+        const QRect badge(quickOpen->width() - 12 - keysWidth - 8, (quickOpen->height() - 16) / 2,
+                          keysWidth + 8, 16);
+        const Reading hint = painted::read(
+            shot, painted::inWindow(quickOpen, QRect(10, 4, badge.left() - 14, quickOpen->height() - 8)));
+        const Reading badgeText =
+            painted::read(shot, painted::inWindow(quickOpen, badge.adjusted(2, 2, -2, -2)));
+        EXPECT_GE(hint.ratio, textContrast) << "Quick Open hint " << hint.describe();
+        EXPECT_GE(badgeText.ratio, textContrast) << "Quick Open keys " << badgeText.describe();
+
+        // The toolbar's toggles that are on: their symbols on the accent's tint.
+        int toggles = 0;
+        for (const char* name : {"toggleSidebar", "toggleMinimap", "toggleBottomPanel"}) {
+            auto* toggle = window.findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(toggle, nullptr) << name;
+            if (!toggle->property("active").toBool())
+                continue;
+            const Reading on =
+                painted::read(shot, painted::inWindow(toggle, toggle->rect().adjusted(3, 3, -3, -3)));
+            EXPECT_GE(on.ratio, textContrast) << name << " on " << on.describe();
+            ++toggles;
+        }
+        EXPECT_GE(toggles, 1);
+
+        // The tab bar's new-tab button: its plus on its square.
+        auto* newTab = window.findChild<QWidget*>(QStringLiteral("newTab"));
+        ASSERT_NE(newTab, nullptr);
+        const Reading plus = painted::read(shot, painted::inWindow(newTab, QRect(12, 4, 20, 20)));
+        EXPECT_GE(plus.ratio, textContrast) << "new tab " << plus.describe();
+
+        // Each tab's language badge: its symbol on the badge's tint (a Python, a JavaScript and
+        // a plain text file, in colours from blue to yellow and grey).
+        const QList<QWidget*> tabs = window.findChildren<QWidget*>(QStringLiteral("tab"));
+        ASSERT_EQ(tabs.size(), 3);
+        for (QWidget* tab : tabs) {
+            const QRect badgeBox(12, (tab->height() - 20) / 2, 20, 20);
+            const QColor tint = shot.pixelColor(painted::inWindow(tab, badgeBox).topLeft() + QPoint(10, 1));
+            const Reading symbol =
+                painted::read(shot, painted::inWindow(tab, badgeBox.adjusted(4, 4, -4, -4)), tint);
+            EXPECT_GE(symbol.ratio, textContrast)
+                << "tab badge " << tab->property("selected").toBool() << " " << symbol.describe();
+        }
+
+        // The hints of the fields, each shown in its place.
+        int hints = 0;
+        t.state.setShowSearch(true);
+        t.state.setSearchMode(SearchMode::replace);
+        QCoreApplication::processEvents();
+        expectHintsReadable(window.workbench(), QStringLiteral("find and replace"), &hints);
+        t.state.setShowSearch(false);
+        t.state.setShowQuickOpen(true);
+        QCoreApplication::processEvents();
+        expectHintsReadable(window.workbench(), QStringLiteral("quick open"), &hints);
+        t.state.setShowQuickOpen(false);
+        t.state.setShowGoToLine(true);
+        QCoreApplication::processEvents();
+        expectHintsReadable(window.workbench(), QStringLiteral("go to line"), &hints);
+        t.state.setShowGoToLine(false);
+        sidebar->setSelectedTab(SidebarTab::search);
+        QCoreApplication::processEvents();
+        expectHintsReadable(window.workbench()->sidebar(), QStringLiteral("project search"), &hints);
+        sidebar->setSelectedTab(SidebarTab::files);
+        EXPECT_GE(hints, 5);
+
+        // The commit message's hint, painted in the field's text area.
+        message->clearFocus();
+        QCoreApplication::processEvents();
+        const Reading commit =
+            painted::read(painted::shotOf(message->window()),
+                          painted::inWindow(message->viewport(), message->viewport()->rect()));
+        EXPECT_GE(commit.ratio, textContrast) << "commit message hint " << commit.describe();
+
+        // The Source Control panel's tab strip: the chosen tab's symbol and title on its
+        // tint, and each count on its badge.
+        const QImage panelShot = painted::shotOf(panel.view->window());
+        int strips = 0;
+        for (TabStripButton* strip : panel.view->findChildren<TabStripButton*>()) {
+            if (!strip->isVisible())
+                continue;
+            const QString name = strip->text().toStdString().empty() ? QString() : strip->text();
+            if (strip->isSelected()) {
+                const Reading chosen =
+                    painted::read(panelShot, painted::inWindow(strip, strip->rect().adjusted(3, 3, -3, -3)));
+                EXPECT_GE(chosen.ratio, textContrast)
+                    << "chosen tab " << name.toStdString() << " " << chosen.describe();
+                ++strips;
+            }
+            const QString count = strip->badgeText();
+            if (count.isEmpty())
+                continue;
+            const QFontMetrics badgeFont(Fonts::system(9, QFont::DemiBold));
+            const int width = badgeFont.horizontalAdvance(count) + 8;
+            const int height = badgeFont.height() + 2;
+            const QRect box(strip->width() - 8 - width, strip->height() / 2 - height / 2, width, height);
+            const Reading badgeCount =
+                painted::read(panelShot, painted::inWindow(strip, box.adjusted(1, 1, -1, -1)));
+            EXPECT_GE(badgeCount.ratio, textContrast)
+                << "badge of " << name.toStdString() << " " << badgeCount.describe();
+            ++strips;
+        }
+        EXPECT_GE(strips, 2);
+
+        // The fold placeholder of the editor, in the colour it is drawn in on the theme's background.
+        const QColor background = theme.backgroundColor.toQColor();
+        const QColor fold = Contrast::over(
+            window.workbench()->editorArea()->editor()->container()->textView()->placeholderColor(),
+            background);
+        EXPECT_GE(contrast(fold, background), textContrast)
+            << "fold placeholder " << fold.name().toStdString();
     }
     switchTo(saved);
 }

@@ -5,6 +5,7 @@
 #include "CodeFoldingManager.h"
 #include "LineBreakBridge.h"
 #include "SteadyScrollBar.h"
+#include "Style/Contrast.h"
 #include "Style/SystemColors.h"
 #include "TextMirror.h"
 
@@ -49,9 +50,9 @@ void EditorTextView::setPlaceholderColor(const QColor& color) {
 void EditorTextView::applyTheme(const EditorTheme& theme) {
     setBackgroundColor(theme.backgroundColor.toQColor());
     setCaretColor(theme.cursorColor.toQColor());
-    QColor placeholder = theme.textColor.toQColor();
-    placeholder.setAlphaF(0.6f);
-    setPlaceholderColor(placeholder);
+    // Fainter than the text, but readable on the background (4.5:1, with a little to spare).
+    setPlaceholderColor(
+        Contrast::faded(theme.textColor.toQColor(), 0.6f, theme.backgroundColor.toQColor(), 4.6));
     QPalette colours = palette();
     colours.setColor(QPalette::Base, theme.backgroundColor.toQColor());
     colours.setColor(QPalette::Text, theme.textColor.toQColor());

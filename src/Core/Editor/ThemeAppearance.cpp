@@ -1,5 +1,6 @@
 #include "ThemeAppearance.h"
 
+#include "Style/Contrast.h"
 #include "Style/OutlinedFusionStyle.h"
 
 #include <QApplication>
@@ -53,10 +54,22 @@ QPalette lightPalette() {
     return p;
 }
 
+// A field's hint steps back from typed text, but reads on the field 4.5:1 (with a little to
+// spare): the toolkit's own hint colour (the text at half strength) reads only about 4:1.
+void makePlaceholdersReadable(QPalette& p) {
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = p.color(group, QPalette::Base);
+        const QColor hint = Contrast::over(p.color(group, QPalette::PlaceholderText), base);
+        p.setColor(group, QPalette::PlaceholderText, Contrast::readable(hint, base, 4.6));
+    }
+}
+
 } // namespace
 
 QPalette palette(bool dark) {
-    return dark ? darkPalette() : lightPalette();
+    QPalette p = dark ? darkPalette() : lightPalette();
+    makePlaceholdersReadable(p);
+    return p;
 }
 
 void apply(bool dark) {

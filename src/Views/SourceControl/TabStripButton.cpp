@@ -1,6 +1,7 @@
 #include "TabStripButton.h"
 
 #include "SourceControlTabs.h"
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -15,6 +16,9 @@ constexpr int padX = 8;
 constexpr int padY = 4;
 constexpr int badgePadX = 4;
 constexpr int badgePadY = 1;
+// 4.5:1 as painted: small text's strokes seldom cover a whole pixel and read fainter than their
+// colour, so the colour aims higher.
+constexpr double readableContrast = 6;
 
 QFont titleFont() {
     return Fonts::system(11, QFont::Medium);
@@ -88,12 +92,17 @@ void TabStripButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& p = palette();
     const QColor accent = SystemColors::accent(p);
+    // What the title and the count are painted on, as painted: the panel, the chosen tab's tint
+    // over it, and the badge's over that. Each text is taken darker (or lighter) just as far as it
+    // reads on its own face 4.5:1 (the accent on its own tint reads under 3:1).
+    QColor face = p.color(QPalette::Window);
     if (m_selected) {
         QColor fill = accent;
         fill.setAlphaF(0.18);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(path, fill);
+        face = Contrast::over(fill, face);
     }
     // The keyboard reaches the tabs with Tab: the one it is on shows a ring.
     if (hasFocus()) {
@@ -105,6 +114,8 @@ void TabStripButton::paintEvent(QPaintEvent*) {
     QColor foreground = m_selected ? accent : SystemColors::primary(p);
     if (!m_selected)
         foreground.setAlphaF(0.85);
+    const QColor shown = foreground;
+    foreground = Contrast::readable(Contrast::over(shown, face), face, readableContrast);
 
     int x = padX;
     const int mid = height() / 2;
@@ -127,6 +138,8 @@ void TabStripButton::paintEvent(QPaintEvent*) {
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 4, 4);
         painter.fillPath(path, fill);
+        const QColor badgeFace = Contrast::over(fill, face);
+        painter.setPen(Contrast::readable(Contrast::over(shown, badgeFace), badgeFace, readableContrast));
         painter.setFont(badgeFont());
         painter.drawText(box, Qt::AlignCenter, count);
     }

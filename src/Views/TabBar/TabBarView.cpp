@@ -83,7 +83,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(square), 6, 6);
         p.fillPath(path, withAlpha(SystemColors::primary(palette()), isDown() ? 0.12f : 0.05f));
-        SymbolPainter::draw(p, QStringLiteral("plus"), square, 12, SystemColors::secondary(palette()));
+        // In the primary colour: the plus's thin strokes, fainter, read under 4.5:1 on the square.
+        SymbolPainter::draw(p, QStringLiteral("plus"), square, 12, SystemColors::primary(palette()));
     }
 };
 

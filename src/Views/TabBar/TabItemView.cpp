@@ -1,6 +1,7 @@
 #include "TabItemView.h"
 #include "Services/PlainLine.h"
 
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -191,11 +192,20 @@ void TabItemView::paintEvent(QPaintEvent*) {
 
     int x = tabPadding;
     const QColor badgeColor = languageColor();
+    const QColor tint = scaledAlpha(badgeColor, float(0.1 + 0.1 * selected));
     p.setPen(Qt::NoPen);
-    p.setBrush(scaledAlpha(badgeColor, float(0.1 + 0.1 * selected)));
+    p.setBrush(tint);
     const QRect badge(x, (tabHeight - badgeSize) / 2, badgeSize, badgeSize);
     p.drawEllipse(badge);
-    SymbolPainter::draw(p, badgeSymbol(), badge, 12, badgeColor);
+    // The symbol in the language's colour, taken darker (or lighter) just as far as it reads on
+    // its tint over the tab: yellow or orange on a light tab would hardly show. The colour aims
+    // well above 4.5:1, because the thin strokes of a small symbol seldom cover a whole pixel
+    // and read much fainter than their colour; as painted, they reach 4.5:1.
+    const QColor tab =
+        Contrast::over(scaledAlpha(ThemeColors::background(), float(selected)), ThemeColors::gutter());
+    const QColor under = Contrast::over(tint, tab);
+    SymbolPainter::draw(p, badgeSymbol(), badge, 12,
+                        Contrast::readable(Contrast::over(badgeColor, under), under, 8));
     x += badgeSize + tabGap;
 
     const QFont font = titleFont(m_selected);

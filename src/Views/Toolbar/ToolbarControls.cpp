@@ -1,6 +1,7 @@
 #include "ToolbarControls.h"
 #include "Views/ThemeColors.h"
 
+#include "Style/Contrast.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
 #include "Views/SymbolPainter.h"
@@ -82,7 +83,13 @@ QColor ToolbarToggleButton::backgroundColor() const {
 }
 
 QColor ToolbarToggleButton::symbolColor() const {
-    return m_active ? SystemColors::accent(palette()) : SystemColors::primary(palette());
+    if (!m_active)
+        return SystemColors::primary(palette());
+    // The accent on its own tint over the toolbar reads under 3:1: it is taken darker (or
+    // lighter) just as far as it reads 4.5:1 as painted. The colour aims higher, because thin
+    // strokes seldom cover a whole pixel and read fainter than their colour.
+    const QColor face = Contrast::over(backgroundColor(), ThemeColors::gutter());
+    return Contrast::readable(SystemColors::accent(palette()), face, 6);
 }
 
 ToolbarDivider::ToolbarDivider(QWidget* parent) : QWidget(parent) {

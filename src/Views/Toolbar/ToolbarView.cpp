@@ -1,6 +1,7 @@
 #include "ToolbarView.h"
 
 #include "App/AppState.h"
+#include "Style/Contrast.h"
 #include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "Style/SystemColors.h"
@@ -18,6 +19,9 @@
 namespace {
 
 using ThemeColors::withAlpha;
+
+// 4.5:1 with a little to spare for rounding and for the faint sheen over the toolbar.
+constexpr double textContrast = 4.6;
 
 // Menu titles may carry mnemonic markers; "&&" is a literal ampersand.
 QString withoutMnemonic(const QString& title) {
@@ -70,7 +74,9 @@ protected:
         QPainterPath pill;
         pill.addRoundedRect(QRectF(badge), 4, 4);
         p.fillPath(pill, withAlpha(secondary, 0.2f));
-        p.setPen(secondary);
+        // The keys are small: in a fainter colour their thin strokes, which seldom cover a whole
+        // pixel, would read under 4.5:1 on the badge.
+        p.setPen(primary);
         p.drawText(badge, Qt::AlignCenter, m_keys);
     }
 
@@ -78,7 +84,8 @@ private:
     QString m_keys;
 };
 
-// The green Run button: a play symbol and "Run" in white.
+// The green Run button: a play symbol and "Run" in white, on the system green taken darker
+// just as far as the white reads on it.
 class RunButton : public QAbstractButton {
 public:
     RunButton(const QString& help, QWidget* parent) : QAbstractButton(parent) {
@@ -99,7 +106,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(rect()), 6, 6);
-        QColor green = SystemColors::color(SystemColor::green, SystemColors::isDarkAppearance(palette()));
+        QColor green = Contrast::readable(
+            SystemColors::color(SystemColor::green, SystemColors::isDarkAppearance(palette())), Qt::white,
+            textContrast);
         if (isDown())
             green = green.darker(115);
         p.fillPath(pill, green);
