@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         if (!bench::awaitReply<bool>([&](auto reply) { service.open(statusRepo, reply); }))
             return 1;
         QString message;
-        ChangesTab tab(service, {[&] { return message; }, [&](const QString& m) { message = m; }}, {},
-                       SystemSourceControlDialogs::shared());
+        ChangesTab tab(service, {[&] { return message; }, [&](const QString& m) { message = m; }, nullptr},
+                       {}, SystemSourceControlDialogs::shared());
         tab.resize(320, 700);
         tab.show();
         QCoreApplication::processEvents();
