@@ -238,6 +238,32 @@ TEST_F(LearningModeSidePanelTest, explainsAFailedRunUntilTheNextRunStarts) {
     EXPECT_EQ(panel->findChild<QWidget*>("diagnosis"), nullptr);
 }
 
+// A program can name a module as long as its standard error holds: the diagnosis shows it cut
+// and fitted, and the copy button still copies the whole command.
+TEST_F(LearningModeSidePanelTest, aLongModuleNameIsShownCutAndCopiedWhole) {
+    QTemporaryDir folder;
+    const QString failing = folder.filePath("long.sh");
+    const QString module(100'000, u'm');
+    ASSERT_TRUE(kelvotest::writeFile(failing,
+                                     "printf \"No module named '%s'\\n\" \"$(head -c 100000 /dev/zero | "
+                                     "tr '\\0' m)\" >&2\nexit 1\n"));
+    auto panel = makePanel(lesson(std::nullopt));
+    runnertest::CompletionProbe done;
+    const qsizetype laidOutBefore = LessonFieldText::laidOutCharacters();
+    runner.run(QUrl::fromLocalFile(failing), done.completion());
+    ASSERT_TRUE(done.wait());
+    const auto* hint = panel->findChild<QLabel*>("diagnosisHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_LE(LessonFieldText::laidOutCharacters() - laidOutBefore, 2 * (LessonFieldText::shownLimit + 1));
+    EXPECT_LE(panel->findChild<QLabel*>("diagnosisExplanation")->text().size(),
+              LessonFieldText::shownLimit + 1);
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), LearningModeSidePanel::panelWidth - 24);
+    EXPECT_TRUE(hint->text().startsWith("pip install mmm"));
+    EXPECT_LE(hint->toolTip().size(), LessonFieldText::toolTipLimit + 1);
+    panel->findChild<QToolButton*>("copyHintButton")->click();
+    EXPECT_EQ(clipboard, QStringList{"pip install " + module});
+}
+
 TEST_F(LearningModeSidePanelTest, koreanDiagnosis) {
     QTemporaryDir folder;
     const QString failing = folder.filePath("net.sh");

@@ -8,8 +8,9 @@ namespace {
 
 TEST(LessonTexts, koreanWhenTheLanguageCodeBeginsWithKo) {
     const std::pair<std::optional<QString>, bool> cases[] = {
-        {QString("ko"), true},  {QString("KO"), true}, {QString("ko-KR"), true}, {QString("kor"), true},
-        {QString("en"), false}, {QString(""), false},  {std::nullopt, false},    {QString("ok"), false},
+        {QString("ko"), true},  {QString("KO"), true},  {QString("ko-KR"), true},
+        {QString("kor"), true}, {QString("en"), false}, {QString(""), false},
+        {std::nullopt, false},  {QString("ok"), false}, {QString::fromUtf8("\u212Ao"), true},
     };
     for (const auto& [lang, korean] : cases)
         EXPECT_EQ(LessonTexts::isKorean(lang), korean) << lang.value_or("<none>").toStdString();

@@ -58,7 +58,9 @@ PanelTexts korean() {
 } // namespace
 
 bool isKorean(const std::optional<QString>& lang) {
-    return lang && lang->toLower().startsWith("ko");
+    // Case is mapped character by character, so the first two decide; a code from a link can
+    // be as long as the link, and each section asks.
+    return lang && lang->left(2).toLower().startsWith(u"ko");
 }
 
 const PanelTexts& panelTexts(bool korean) {
