@@ -338,8 +338,8 @@ TEST_F(LearningModeSidePanelTest, whatALinkHoldsBoundsNeitherRowsNorLaidOutText)
         std::optional<QString> lang;
         QString more;
     } cases[] = {
-        {"many names, long title", longText, "slug", names, std::nullopt, "and 59988 more"},
-        {"Korean count", QString("t"), "slug", names, QString("ko"), QString::fromUtf8("외 59988개 더")},
+        {"many names, long title", longText, "slug", names, std::nullopt, "and 59992 more"},
+        {"Korean count", QString("t"), "slug", names, QString("ko"), QString::fromUtf8("외 59992개 더")},
         {"long slug as title, one long name", std::nullopt, longWord, {longWord}, std::nullopt, {}},
         {"long name of spaces and words",
          longWord,

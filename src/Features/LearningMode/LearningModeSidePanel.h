@@ -27,7 +27,7 @@ public:
     static constexpr int panelWidth = 280;
     // A link can name tens of thousands of variables; the panel gives rows to the first of
     // them and counts the rest.
-    static constexpr int maxKeyRows = 12;
+    static constexpr int maxKeyRows = 8;
 
     LearningModeSidePanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent = nullptr);
 
