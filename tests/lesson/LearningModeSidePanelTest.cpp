@@ -373,7 +373,7 @@ TEST_F(LearningModeSidePanelTest, whatALinkHoldsBoundsNeitherRowsNorLaidOutText)
             laidOut += label->text().size();
         }
         for (const QToolButton* button : panel->findChildren<QToolButton*>()) {
-            EXPECT_LE(button->toolTip().size(), 3 * LessonFieldText::toolTipLimit);
+            EXPECT_LE(button->toolTip().size(), LessonFieldText::toolTipLimit + 1);
             laidOut += button->text().size();
         }
         EXPECT_LE(laidOut, 4'000);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 constexpr int copiedMarkMilliseconds = 1500;

@@ -1,6 +1,7 @@
 #include "EnvironmentCheck.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace EnvironmentCheck {
 

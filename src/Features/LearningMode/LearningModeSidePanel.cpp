@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace LessonPanelStyle;
 
