@@ -69,8 +69,9 @@ TEST_P(DiagnosisRules, firstMatchingRuleDecides) {
     }
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->title, *c.title);
-    if (!c.explanation.isEmpty())
+    if (!c.explanation.isEmpty()) {
         EXPECT_EQ(got->explanation, c.explanation);
+    }
     EXPECT_EQ(got->hint, c.hint);
 }
 
