@@ -1,6 +1,8 @@
 #include "Features/LearningMode/LearningModeSidePanel.h"
 #include "Features/LearningMode/EnvRow.h"
+#include "Features/LearningMode/LessonFieldText.h"
 #include "Features/Runner/CodeRunner.h"
+#include "Style/Fonts.h"
 #include "Style/Symbols.h"
 #include "TestEnvironment.h"
 #include "runner/RunnerTestSupport.h"
@@ -236,6 +238,32 @@ TEST_F(LearningModeSidePanelTest, explainsAFailedRunUntilTheNextRunStarts) {
     EXPECT_EQ(panel->findChild<QWidget*>("diagnosis"), nullptr);
 }
 
+// A program can name a module as long as its standard error holds: the diagnosis shows it cut
+// and fitted, and the copy button still copies the whole command.
+TEST_F(LearningModeSidePanelTest, aLongModuleNameIsShownCutAndCopiedWhole) {
+    QTemporaryDir folder;
+    const QString failing = folder.filePath("long.sh");
+    const QString module(100'000, u'm');
+    ASSERT_TRUE(kelvotest::writeFile(failing,
+                                     "printf \"No module named '%s'\\n\" \"$(head -c 100000 /dev/zero | "
+                                     "tr '\\0' m)\" >&2\nexit 1\n"));
+    auto panel = makePanel(lesson(std::nullopt));
+    runnertest::CompletionProbe done;
+    const qsizetype laidOutBefore = LessonFieldText::laidOutCharacters();
+    runner.run(QUrl::fromLocalFile(failing), done.completion());
+    ASSERT_TRUE(done.wait());
+    const auto* hint = panel->findChild<QLabel*>("diagnosisHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_LE(LessonFieldText::laidOutCharacters() - laidOutBefore, 2 * (LessonFieldText::shownLimit + 1));
+    EXPECT_LE(panel->findChild<QLabel*>("diagnosisExplanation")->text().size(),
+              LessonFieldText::shownLimit + 1);
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), LearningModeSidePanel::panelWidth - 24);
+    EXPECT_TRUE(hint->text().startsWith("pip install mmm"));
+    EXPECT_LE(hint->toolTip().size(), LessonFieldText::toolTipLimit + 1);
+    panel->findChild<QToolButton*>("copyHintButton")->click();
+    EXPECT_EQ(clipboard, QStringList{"pip install " + module});
+}
+
 TEST_F(LearningModeSidePanelTest, koreanDiagnosis) {
     QTemporaryDir folder;
     const QString failing = folder.filePath("net.sh");
@@ -266,9 +294,17 @@ TEST_F(LearningModeSidePanelTest, textsFromALinkAreOnePlainLine) {
     const QList<QChar> lineEnders = {u'\n',         u'\r',         u'\t',         QChar(0x0B),
                                      QChar(0x0C),   QChar(0x85),   QChar(0x2028), QChar(0x2029),
                                      QChar(0x202E), QChar(0x2066), QChar(0x2069), QChar(0x200F)};
+    // A name too wide for its row is elided there and given whole in its tooltip.
     QStringList keys;
-    for (const QLabel* label : panel->findChildren<QLabel*>("envKey"))
-        keys << label->text();
+    for (const QLabel* label : panel->findChildren<QLabel*>("envKey")) {
+        if (label->toolTip().isEmpty()) {
+            keys << label->text();
+            continue;
+        }
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(label->toolTip().startsWith(label->text().chopped(1)));
+        keys << label->toolTip();
+    }
     EXPECT_EQ(keys, (QStringList{"API_KEY " + fake, "A B C D", "YEK_IPAx", "TAB NAME"}));
     const QStringList texts = shownTexts(panel.get());
     for (const QString& text : texts)
@@ -279,4 +315,103 @@ TEST_F(LearningModeSidePanelTest, textsFromALinkAreOnePlainLine) {
     // The rows still check the names as they came.
     for (const QString& name : names)
         EXPECT_NE(rowFor(panel.get(), name), nullptr);
+}
+
+// A link may hold about 60,000 variable names and a title of 98,000 characters. What the panel
+// builds and lays out is bounded by what its column shows: a row for each of the first names
+// and a count of the rest, and each field cut and fitted to its place before layout.
+TEST_F(LearningModeSidePanelTest, whatALinkHoldsBoundsNeitherRowsNorLaidOutText) {
+    constexpr int nameCount = 60'000;
+    QStringList names;
+    names.reserve(nameCount + 1);
+    for (int i = 0; i < nameCount; ++i)
+        names << "KEY_" + QString::number(i);
+    names << "KEY_0"; // duplicates are one row and are not counted as more
+    const QString longText = QString("Long lesson title ").repeated(98'000 / 18 + 1).left(98'000);
+    const QString longWord(98'000, u'W');
+
+    struct Case {
+        const char* what;
+        std::optional<QString> title;
+        QString slug;
+        QStringList names;
+        std::optional<QString> lang;
+        QString more;
+    } cases[] = {
+        {"many names, long title", longText, "slug", names, std::nullopt, "and 59992 more"},
+        {"Korean count", QString("t"), "slug", names, QString("ko"), QString::fromUtf8("외 59992개 더")},
+        {"long slug as title, one long name", std::nullopt, longWord, {longWord}, std::nullopt, {}},
+        {"long name of spaces and words",
+         longWord,
+         "s",
+         {longText, QString(98'000, u' ') + "X"},
+         std::nullopt,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LessonInfo info = lesson(c.lang, c.names);
+        info.title = c.title;
+        info.slug = c.slug;
+        const qsizetype laidOutBefore = LessonFieldText::laidOutCharacters();
+        auto panel = makePanel(info);
+        panel->findChild<QToolButton*>("recheckButton")->click();
+        // Each field is laid out once, cut: the title and a row's name, also after the recheck.
+        EXPECT_LE(LessonFieldText::laidOutCharacters() - laidOutBefore,
+                  (1 + 2 * LearningModeSidePanel::maxKeyRows) * (LessonFieldText::shownLimit + 1));
+
+        EXPECT_LE(panel->findChildren<EnvRow*>().size(), LearningModeSidePanel::maxKeyRows);
+        EXPECT_LE(panel->findChildren<QWidget*>().size(), 150);
+        const auto* more = panel->findChild<QLabel*>("moreKeys");
+        EXPECT_EQ(more ? more->text() : QString(), c.more);
+
+        qsizetype laidOut = 0;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            EXPECT_LE(label->text().size(), LessonFieldText::shownLimit + 1)
+                << label->objectName().toStdString();
+            EXPECT_LE(label->toolTip().size(), LessonFieldText::toolTipLimit + 1);
+            laidOut += label->text().size();
+        }
+        for (const QToolButton* button : panel->findChildren<QToolButton*>()) {
+            EXPECT_LE(button->toolTip().size(), LessonFieldText::toolTipLimit + 1);
+            laidOut += button->text().size();
+        }
+        EXPECT_LE(laidOut, 4'000);
+
+        // The title keeps to its two lines, and what was cut is marked and given in the tooltip.
+        const auto* title = panel->findChild<QLabel*>("lessonTitle");
+        if (info.title.value_or(info.slug).size() > LessonFieldText::shownLimit) {
+            EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+            EXPECT_FALSE(title->toolTip().isEmpty());
+        }
+        const QRect needed = title->fontMetrics().boundingRect(
+            QRect(0, 0, LearningModeSidePanel::panelWidth - 24, 10'000), Qt::TextWordWrap, title->text());
+        EXPECT_LT(needed.height(), 3 * title->fontMetrics().lineSpacing());
+        for (const QLabel* key : panel->findChildren<QLabel*>("envKey"))
+            EXPECT_LE(key->fontMetrics().horizontalAdvance(key->text()),
+                      LearningModeSidePanel::panelWidth - 24);
+    }
+}
+
+TEST(LessonFieldText, cutsAndFitsBeforeLayout) {
+    const QChar ellipsis(0x2026);
+    EXPECT_EQ(LessonFieldText::line(u"short\nname"), "short name");
+    EXPECT_EQ(LessonFieldText::line(u"abcdef", 3), QString("abc") + ellipsis);
+    // A pair of surrogates is kept whole or not at all.
+    EXPECT_EQ(LessonFieldText::line(QString("ab") + QString::fromUcs4(U"\U0001F600"), 3),
+              QString("ab") + ellipsis);
+
+    const QFont font = Fonts::system(13);
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(LessonFieldText::fitted("fits", font, 200, 1), "fits");
+    const QString words = QString("word ").repeated(60);
+    const QString twoLines = LessonFieldText::fitted(words, font, 200, 2);
+    EXPECT_TRUE(twoLines.endsWith(ellipsis));
+    EXPECT_TRUE(words.startsWith(twoLines.chopped(1).trimmed()));
+    EXPECT_LT(metrics.boundingRect(QRect(0, 0, 200, 10'000), Qt::TextWordWrap, twoLines).height(),
+              3 * metrics.lineSpacing());
+    // A word longer than a line ends the text on that line.
+    const QString word = LessonFieldText::fitted("a " + QString(300, u'W'), font, 200, 3);
+    EXPECT_TRUE(word.endsWith(ellipsis));
+    EXPECT_LE(metrics.horizontalAdvance(word.mid(2)), 200);
 }

@@ -8,8 +8,9 @@ namespace {
 
 TEST(LessonTexts, koreanWhenTheLanguageCodeBeginsWithKo) {
     const std::pair<std::optional<QString>, bool> cases[] = {
-        {QString("ko"), true},  {QString("KO"), true}, {QString("ko-KR"), true}, {QString("kor"), true},
-        {QString("en"), false}, {QString(""), false},  {std::nullopt, false},    {QString("ok"), false},
+        {QString("ko"), true},  {QString("KO"), true},  {QString("ko-KR"), true},
+        {QString("kor"), true}, {QString("en"), false}, {QString(""), false},
+        {std::nullopt, false},  {QString("ok"), false}, {QString::fromUtf8("\u212Ao"), true},
     };
     for (const auto& [lang, korean] : cases)
         EXPECT_EQ(LessonTexts::isKorean(lang), korean) << lang.value_or("<none>").toStdString();
@@ -68,8 +69,9 @@ TEST_P(DiagnosisRules, firstMatchingRuleDecides) {
     }
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->title, *c.title);
-    if (!c.explanation.isEmpty())
+    if (!c.explanation.isEmpty()) {
         EXPECT_EQ(got->explanation, c.explanation);
+    }
     EXPECT_EQ(got->hint, c.hint);
 }
 

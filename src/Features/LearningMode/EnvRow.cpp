@@ -1,8 +1,8 @@
 #include "EnvRow.h"
 
+#include "LessonFieldText.h"
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
-#include "Services/PlainLine.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
 
@@ -10,14 +10,16 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 constexpr int copiedMarkMilliseconds = 1500;
 }
 
-EnvRow::EnvRow(const QString& key, bool isSet, bool isKo, ClipboardWriter clipboard, QWidget* parent)
-    : QWidget(parent), m_key(key), m_isSet(isSet), m_isKo(isKo), m_clipboard(std::move(clipboard)),
-      m_layout(new QVBoxLayout(this)) {
+EnvRow::EnvRow(const QString& key, bool isSet, bool isKo, int width, ClipboardWriter clipboard,
+               QWidget* parent)
+    : QWidget(parent), m_key(key), m_isSet(isSet), m_isKo(isKo), m_width(width),
+      m_clipboard(std::move(clipboard)), m_layout(new QVBoxLayout(this)) {
     setObjectName("envRow");
     m_layout->setContentsMargins(0, 2, 0, 2);
     m_layout->setSpacing(4);
@@ -61,25 +63,40 @@ void EnvRow::rebuild() {
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->setSpacing(6);
+    constexpr int markSize = 12;
     QLabel* mark = LessonPanelStyle::symbol(
-        m_isSet ? "checkmark.circle.fill" : "xmark.circle.fill", 12,
+        m_isSet ? "checkmark.circle.fill" : "xmark.circle.fill", markSize,
         LessonPanelStyle::namedSymbol(m_isSet ? SystemColor::green : SystemColor::red), line);
     mark->setObjectName("envStatus");
     lineLayout->addWidget(mark);
-    // The name came with the link: one plain line, whatever it holds.
-    QLabel* name = LessonPanelStyle::label(PlainLine::from(m_key), Fonts::monospaced(11),
-                                           LessonPanelStyle::primary(), line);
-    name->setObjectName("envKey");
-    lineLayout->addWidget(name);
-    lineLayout->addStretch(1);
     // Only a real variable name can go into a shell "export" line.
     if (!m_isSet && LessonTexts::isValidEnvironmentName(m_key)) {
-        m_copyButton = LessonPanelStyle::plainButton(m_copied ? texts.copied : texts.copyExport, QString(),
-                                                     10, LessonPanelStyle::accentText(), line);
+        m_copyButton = LessonPanelStyle::plainButton(texts.copyExport, QString(), 10,
+                                                     LessonPanelStyle::accentText(), line);
         m_copyButton->setObjectName("copyExportButton");
         connect(m_copyButton, &QToolButton::clicked, this, &EnvRow::copyExport);
-        lineLayout->addWidget(m_copyButton);
     }
+    // The name came with the link: one plain line, whatever it holds, and no wider than the
+    // room the mark and the button leave; the tooltip gives more of a name cut short.
+    const QFont nameFont = Fonts::monospaced(11);
+    int nameWidth = m_width - markSize - lineLayout->spacing();
+    if (m_copyButton) {
+        // Room for the longer of the button's two labels, so "Copied!" never moves the name.
+        const int exportWidth = m_copyButton->sizeHint().width();
+        LessonPanelStyle::setButtonLabel(m_copyButton, texts.copied);
+        nameWidth -= std::max(exportWidth, m_copyButton->sizeHint().width()) + lineLayout->spacing();
+        LessonPanelStyle::setButtonLabel(m_copyButton, m_copied ? texts.copied : texts.copyExport);
+    }
+    const QString wholeName = LessonFieldText::line(m_key);
+    const QString shownName = LessonFieldText::fitted(wholeName, nameFont, std::max(nameWidth, 0));
+    QLabel* name = LessonPanelStyle::label(shownName, nameFont, LessonPanelStyle::primary(), line);
+    name->setObjectName("envKey");
+    if (shownName != wholeName || m_key.size() > LessonFieldText::shownLimit)
+        name->setToolTip(LessonFieldText::toolTip(m_key));
+    lineLayout->addWidget(name);
+    lineLayout->addStretch(1);
+    if (m_copyButton)
+        lineLayout->addWidget(m_copyButton);
     m_layout->addWidget(line);
 
     if (!m_isSet) {

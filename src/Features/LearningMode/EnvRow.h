@@ -14,7 +14,9 @@ class EnvRow : public QWidget {
 public:
     using ClipboardWriter = std::function<void(const QString& text)>;
 
-    EnvRow(const QString& key, bool isSet, bool isKo, ClipboardWriter clipboard, QWidget* parent = nullptr);
+    // `width` is the width the row is laid out in: a long name is elided to what it leaves.
+    EnvRow(const QString& key, bool isSet, bool isKo, int width, ClipboardWriter clipboard,
+           QWidget* parent = nullptr);
 
     const QString& key() const { return m_key; }
     bool isSet() const { return m_isSet; }
@@ -31,6 +33,7 @@ private:
     QString m_key;
     bool m_isSet;
     bool m_isKo;
+    int m_width;
     bool m_copied = false;
     ClipboardWriter m_clipboard;
     QVBoxLayout* m_layout;

@@ -3,10 +3,9 @@
 #include "EnvRow.h"
 #include "EnvironmentCheck.h"
 #include "Features/Runner/CodeRunner.h"
+#include "LessonFieldText.h"
 #include "LessonPanelStyle.h"
 #include "LessonTexts.h"
-#include "Services/PlainLine.h"
-#include "Services/TextUtilities.h"
 #include "Style/Divider.h"
 #include "Style/Fonts.h"
 #include "Style/SystemColors.h"
@@ -19,6 +18,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace LessonPanelStyle;
 
@@ -42,6 +42,9 @@ QLabel* wrapping(QLabel* label) {
     label->setWordWrap(true);
     return label;
 }
+
+// The width inside the panel's padding, which its sections fill.
+constexpr int contentWidth = LearningModeSidePanel::panelWidth - 2 * 12;
 
 QColor withOpacity(QColor color, float opacity) {
     color.setAlphaF(color.alphaF() * opacity);
@@ -191,17 +194,24 @@ QWidget* LearningModeSidePanel::buildHeader() {
     label->addStretch(1);
     layout->addLayout(label);
 
-    QLabel* title = wrapping(
-        LessonPanelStyle::label(PlainLine::from(m_lessonInfo.title.value_or(m_lessonInfo.slug)),
-                                Fonts::system(13, QFont::DemiBold), LessonPanelStyle::primary(), header));
+    // The title from the link is fitted to the two lines it may take before any label lays it
+    // out; the tooltip gives more of a title cut short.
+    const QString& field = m_lessonInfo.title.value_or(m_lessonInfo.slug);
+    const QFont titleFont = Fonts::system(13, QFont::DemiBold);
+    const QString wholeTitle = LessonFieldText::line(field);
+    const QString shownTitle = LessonFieldText::fitted(wholeTitle, titleFont, contentWidth, 2);
+    QLabel* title =
+        wrapping(LessonPanelStyle::label(shownTitle, titleFont, LessonPanelStyle::primary(), header));
     title->setObjectName("lessonTitle");
     title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
+    if (shownTitle != wholeTitle || field.size() > LessonFieldText::shownLimit)
+        title->setToolTip(LessonFieldText::toolTip(field));
     layout->addWidget(title);
 
     if (const std::optional<QUrl> url = m_lessonInfo.lessonURL()) {
         QToolButton* link = plainButton(texts.openLesson, "arrow.up.right.square", 11, accent, header);
         link->setObjectName("openLessonLink");
-        link->setToolTip(TextUtilities::plainToolTip(QString::fromUtf8(url->toEncoded())));
+        link->setToolTip(LessonFieldText::toolTip(QString::fromUtf8(url->toEncoded())));
         connect(link, &QToolButton::clicked, this, [this, address = *url] {
             if (m_urlOpener)
                 m_urlOpener(address);
@@ -229,12 +239,20 @@ QWidget* LearningModeSidePanel::buildRequiresSection() {
     }
     QStringList names = m_lessonInfo.requiredEnv;
     names.removeDuplicates();
-    for (const QString& name : std::as_const(names)) {
+    const qsizetype shown = std::min<qsizetype>(names.size(), maxKeyRows);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString& name = names[i];
         auto* envRow = new EnvRow(
-            name, m_envCache.value(name, false), ko, [this](const QString& text) { copyText(text); },
-            section);
+            name, m_envCache.value(name, false), ko, contentWidth,
+            [this](const QString& text) { copyText(text); }, section);
         m_rows << envRow;
         layout->addWidget(envRow);
+    }
+    if (names.size() > shown) {
+        QLabel* more = LessonPanelStyle::label(texts.moreKeys.arg(names.size() - shown), Fonts::system(11),
+                                               faint, section);
+        more->setObjectName("moreKeys");
+        layout->addWidget(more);
     }
     QToolButton* recheck = plainButton(texts.recheck, "arrow.clockwise", 10, faint, section);
     recheck->setObjectName("recheckButton");
@@ -260,25 +278,37 @@ QWidget* LearningModeSidePanel::buildDiagnosisSection(const Diagnosis& diagnosis
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
-    QLabel* explanation =
-        wrapping(LessonPanelStyle::label(diagnosis.explanation, Fonts::system(11), faint, section));
+    // The module name in an explanation or hint comes from the program's output: it is bounded
+    // and fitted before layout like a link's fields.
+    constexpr int explanationLines = 8;
+    const QFont explanationFont = Fonts::system(11);
+    QLabel* explanation = wrapping(
+        LessonPanelStyle::label(LessonFieldText::fitted(LessonFieldText::line(diagnosis.explanation),
+                                                        explanationFont, contentWidth, explanationLines),
+                                explanationFont, faint, section));
     explanation->setObjectName("diagnosisExplanation");
     layout->addWidget(explanation);
 
     if (diagnosis.hint) {
         QHBoxLayout* hintRow = row(6);
-        QLabel* hint = LessonPanelStyle::label(*diagnosis.hint, Fonts::monospaced(11),
-                                               LessonPanelStyle::primary(), section);
-        hint->setObjectName("diagnosisHint");
-        auto* backdrop = new HintBackdrop(section);
-        auto* inside = new QHBoxLayout(backdrop);
-        inside->setContentsMargins(6, 3, 6, 3);
-        hint->setParent(backdrop);
-        inside->addWidget(hint);
-        hintRow->addWidget(backdrop);
         QToolButton* copy = plainButton(QString(), "doc.on.doc", 10, accentSymbol(), section);
         copy->setObjectName("copyHintButton");
         connect(copy, &QToolButton::clicked, this, [this, text = *diagnosis.hint] { copyText(text); });
+        constexpr int hintPadding = 6;
+        const QFont hintFont = Fonts::monospaced(11);
+        const QString wholeHint = LessonFieldText::line(*diagnosis.hint);
+        const int hintWidth = contentWidth - 2 * hintPadding - hintRow->spacing() - copy->sizeHint().width();
+        const QString shownHint = LessonFieldText::fitted(wholeHint, hintFont, std::max(hintWidth, 0));
+        QLabel* hint = LessonPanelStyle::label(shownHint, hintFont, LessonPanelStyle::primary(), section);
+        hint->setObjectName("diagnosisHint");
+        if (shownHint != wholeHint || diagnosis.hint->size() > LessonFieldText::shownLimit)
+            hint->setToolTip(LessonFieldText::toolTip(*diagnosis.hint));
+        auto* backdrop = new HintBackdrop(section);
+        auto* inside = new QHBoxLayout(backdrop);
+        inside->setContentsMargins(hintPadding, 3, hintPadding, 3);
+        hint->setParent(backdrop);
+        inside->addWidget(hint);
+        hintRow->addWidget(backdrop);
         hintRow->addWidget(copy);
         hintRow->addStretch(1);
         layout->addLayout(hintRow);

@@ -25,6 +25,9 @@ public:
     using EnvironmentSource = std::function<QProcessEnvironment()>;
 
     static constexpr int panelWidth = 280;
+    // A link can name tens of thousands of variables; the panel gives rows to the first of
+    // them and counts the rest.
+    static constexpr int maxKeyRows = 8;
 
     LearningModeSidePanel(const LessonInfo& lessonInfo, CodeRunner& runner, QWidget* parent = nullptr);
 

@@ -17,6 +17,7 @@ PanelTexts english() {
         "API KEYS NEEDED",
         "This snippet doesn't require any API keys.",
         "Recheck",
+        "and %1 more",
         "Copy export",
         "Copied!",
         "Get a key: ",
@@ -39,6 +40,7 @@ PanelTexts korean() {
         "필요한 API 키",
         "이 스니펫은 API 키가 필요하지 않습니다.",
         "다시 확인",
+        "외 %1개 더",
         "export 복사",
         "복사됨!",
         "키 받기: ",
@@ -56,7 +58,9 @@ PanelTexts korean() {
 } // namespace
 
 bool isKorean(const std::optional<QString>& lang) {
-    return lang && lang->toLower().startsWith("ko");
+    // Case is mapped character by character, so the first two decide; a code from a link can
+    // be as long as the link, and each section asks.
+    return lang && lang->left(2).toLower().startsWith(u"ko");
 }
 
 const PanelTexts& panelTexts(bool korean) {

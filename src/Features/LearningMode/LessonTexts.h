@@ -13,6 +13,7 @@ struct PanelTexts {
     QString keyHeading;
     QString noKeysNeeded;
     QString recheck;
+    QString moreKeys; // %1 is the number of names without a row
     QString copyExport;
     QString copied;
     QString getKey; // followed by the console name
