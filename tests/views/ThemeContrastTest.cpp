@@ -793,10 +793,7 @@ TEST(ThemeContrast, filledControlsBadgesAndHintsReadInEveryTheme) {
             const QString count = strip->badgeText();
             if (count.isEmpty())
                 continue;
-            const QFontMetrics badgeFont(Fonts::system(9, QFont::DemiBold));
-            const int width = badgeFont.horizontalAdvance(count) + 8;
-            const int height = badgeFont.height() + 2;
-            const QRect box(strip->width() - 8 - width, strip->height() / 2 - height / 2, width, height);
+            const QRect box = strip->badgeRect();
             const Reading badgeCount =
                 painted::read(panelShot, painted::inWindow(strip, box.adjusted(1, 1, -1, -1)));
             EXPECT_GE(badgeCount.ratio, textContrast)

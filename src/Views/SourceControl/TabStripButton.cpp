@@ -74,6 +74,16 @@ QString TabStripButton::badgeText() const {
     return m_badge ? QString::number(*m_badge) : QString();
 }
 
+QRect TabStripButton::badgeRect() const {
+    if (!m_badge)
+        return {};
+    // After the symbol and the title, at the start of the room kept for it.
+    const int x = padX + symbolSize + gap + QFontMetrics(titleFont()).horizontalAdvance(text()) + gap;
+    const QFontMetrics badge(badgeFont());
+    const int boxHeight = badge.height() + 2 * badgePadY;
+    return {x, height() / 2 - boxHeight / 2, badge.horizontalAdvance(badgeText()) + 2 * badgePadX, boxHeight};
+}
+
 QSize TabStripButton::sizeHint() const {
     const QFontMetrics title(titleFont());
     int width = padX + symbolSize + gap + title.horizontalAdvance(text()) + padX;
@@ -127,12 +137,9 @@ void TabStripButton::paintEvent(QPaintEvent*) {
     painter.setPen(foreground);
     painter.drawText(QRect(x, 0, title.horizontalAdvance(text()) + 1, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
-    x += title.horizontalAdvance(text()) + gap;
     if (m_badge) {
-        const QFontMetrics badge(badgeFont());
         const QString count = badgeText();
-        const QRect box(x, mid - (badge.height() + 2 * badgePadY) / 2,
-                        badge.horizontalAdvance(count) + 2 * badgePadX, badge.height() + 2 * badgePadY);
+        const QRect box = badgeRect();
         QColor fill = accent;
         fill.setAlphaF(0.25);
         QPainterPath path;

@@ -19,6 +19,8 @@ public:
     void setBadgeCount(std::optional<int> count);
     // The badge as shown; empty while there is none.
     QString badgeText() const;
+    // Where the badge is painted; empty while there is none.
+    QRect badgeRect() const;
 
     QSize sizeHint() const override;
 
