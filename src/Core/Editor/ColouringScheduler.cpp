@@ -374,15 +374,18 @@ void ColouringScheduler::colourVisibleBlocks(bool recolour) {
             m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), available);
             m_prefix.whole = m_prefix.end == available && !m_buffer->isLoading();
             const TextMirror& mirror = m_buffer->mirror();
+            const qsizetype to = std::min(m_prefix.end + prefixLookahead, available);
             QString prefix;
             if (!m_buffer->isLoading() && mirror.isTextCurrent() && mirror.matchesDocumentLines()) {
                 prefix = mirror.text(); // the document's positions already, shared, not copied
             } else {
-                const qsizetype to = std::min(m_prefix.end + prefixLookahead, available);
                 prefix = LineBreakBridge::rawText(*text, 0, int(to));
                 m_charactersRead += prefix.size();
             }
-            m_prefix.spans = SyntaxColoring::highlightPrefix(prefix, m_language, m_prefix.end);
+            // Only as far as the lines wanted and a little beyond: the rules (and the check
+            // for ill-formed text before them) would otherwise look at the whole text.
+            m_prefix.spans =
+                SyntaxColoring::highlightPrefix(QStringView(prefix).left(to), m_language, m_prefix.end);
             ++m_prefixRuns;
         }
         // Beyond the limit the lines wait for the pass, which is on its way.
