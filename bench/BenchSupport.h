@@ -227,6 +227,12 @@ inline size_t runDirect(const QByteArray& gitPath, const QString& repo, const QS
     return total;
 }
 
+// KELVO_BENCH_SHORT=1: a small input, figures printed, no goal enforced (every bench runs once
+// this way in CI, so none breaks unseen).
+inline bool shortMode() {
+    return qEnvironmentVariableIntValue("KELVO_BENCH_SHORT") != 0;
+}
+
 // Offscreen, unless the caller chose a platform (to watch a bench on a display).
 inline void offscreenUnlessSet() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

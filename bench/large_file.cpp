@@ -4,11 +4,21 @@
 // memory the open file adds, how that grows with edits, and where ten open/close cycles of
 // the same file leave the resident memory. KELVO_STALL_TRACE=1 lists each turn over 10 ms on standard
 // error, with its end on the monotonic clock (to find it in a profile recorded with that clock).
+//
+// Then, with a 12 MB file beside a small one: the longest stall of a tab switch to the large
+// file, of Edit > Transform > UPPERCASE, of its undo and of Sort Lines; and in an 800,000-line
+// file, twelve keys typed 250 ms apart: the longest stall, how long after the last key the
+// colours of the whole text are back, and the resident memory before and after.
+// KELVO_LARGE_FILE_SECTIONS picks sections (a comma list of open, switch, commands, typing;
+// all by default). KELVO_BENCH_SHORT=1 runs every section on small inputs and enforces no goal;
+// otherwise a missed goal of the later sections ends the program with status 1.
 #include "App/AppState.h"
 #include "BenchSupport.h"
+#include "Core/Editor/EditorBuffer.h"
 #include "Core/Editor/EditorContainerView.h"
 #include "Core/Editor/EditorTextView.h"
 #include "Core/Editor/KelvoEditorView.h"
+#include "Features/Formatter/TextTransformer.h"
 #include "Services/MemoryPolicy.h"
 #include "Services/UserDefaults.h"
 #include "Views/MainWindow.h"
@@ -157,18 +167,165 @@ void type(QWidget* target, QChar c) {
     QCoreApplication::sendEvent(target, &release);
 }
 
+bool sectionWanted(const char* name) {
+    if (!qEnvironmentVariableIsSet("KELVO_LARGE_FILE_SECTIONS"))
+        return true;
+    return qEnvironmentVariable("KELVO_LARGE_FILE_SECTIONS").split(u',').contains(QLatin1String(name));
+}
+
+// Turns the event loop (each turn timed) until `done` holds, then for `quietMs` more, so work
+// posted after it (colours applied a slice at a time, a pass's results) is timed too.
+template <typename Done>
+void turnUntil(StallMeter& meter, Done done, int quietMs = 300, int limitMs = 120000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs)
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+}
+
+struct Goals {
+    bool missed = false;
+    void check(const char* what, double value, double goal) {
+        const bool met = value <= goal;
+        std::printf("%-44s %8.1f ms (goal: at most %.0f ms)%s\n", what, value, goal, met ? "" : "  MISSED");
+        missed = missed || !met;
+    }
+};
+
+// The whole text of the editor changed (a command, its undo) and its colouring is done.
+// (A long text's replacement, and its undo, swap in another text document.)
+struct ChangeWatch {
+    EditorBuffer* buffer;
+    QTextDocument* text;
+    bool edited = false;
+    QMetaObject::Connection connection;
+    explicit ChangeWatch(EditorBuffer* buffer) : buffer(buffer), text(buffer->textDocument()) {
+        connection =
+            QObject::connect(text, &QTextDocument::contentsChange, [this](int, int, int) { edited = true; });
+    }
+    ~ChangeWatch() { QObject::disconnect(connection); }
+    bool changed() const { return edited || buffer->textDocument() != text; }
+};
+
+// A tab switch to the large file and back, the whole-text commands and an undo, timed turn by turn.
+void switchAndCommands(AppState& state, MainWindow& window, const QString& folder, qint64 bytes,
+                       Goals& goals) {
+    const QString bigPath = folder + "/switch-big.py";
+    const QString smallPath = folder + "/switch-small.py";
+    if (!bench::writeFile(bigPath, pythonSource(qsizetype(bytes))) ||
+        !bench::writeFile(smallPath, pythonSource(2000)))
+        std::exit(1);
+    const QUrl big = QUrl::fromLocalFile(bigPath);
+    open(state, window, QUrl::fromLocalFile(smallPath));
+    open(state, window, big);
+    waitForPasses(window);
+    const int bigIndex = int(state.documents().size()) - 1;
+    const int smallIndex = bigIndex - 1;
+    double switchStall = 0;
+    for (int round = 0; round < 4; ++round) {
+        state.setCurrentDocumentIndex(smallIndex);
+        settle(200);
+        StallMeter meter;
+        meter.run([&] { state.setCurrentDocumentIndex(bigIndex); });
+        EditorContainerView* container = editorOf(window);
+        PaintWatch watch;
+        container->textView()->viewport()->installEventFilter(&watch);
+        turnUntil(meter, [&] { return watch.painted && !container->isDeferredPassPending(); });
+        container->textView()->viewport()->removeEventFilter(&watch);
+        switchStall = std::max(switchStall, meter.longest);
+    }
+    std::printf("%.0f MB file (%lld bytes) beside a small one:\n", double(bytes) / 1e6,
+                static_cast<long long>(bytes));
+    goals.check("longest stall of a switch to its tab", switchStall, 50);
+
+    EditorContainerView* container = editorOf(window);
+    auto command = [&](const char* what, auto&& run) {
+        ChangeWatch watch(container->buffer());
+        StallMeter meter;
+        QElapsedTimer timer;
+        timer.start();
+        meter.run(run);
+        turnUntil(meter, [&] { return watch.changed() && !container->isDeferredPassPending(); });
+        std::printf("  %s: text changed after %.0f ms\n", what, bench::ms(timer) - 300);
+        goals.check(what, meter.longest, 100);
+    };
+    container->textView()->setFocus();
+    command("longest stall of UPPERCASE", [&] { state.transformText(TextTransform::upperCase); });
+    command("longest stall of its undo (Ctrl+Z)", [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(container->textView(), &press);
+        QCoreApplication::sendEvent(container->textView(), &release);
+    });
+    command("longest stall of Sort Lines", [&] { state.sortLines(true); });
+}
+
+// Twelve keys 250 ms apart in a long file: the colouring passes each pause starts must not pile up.
+void typingWithPauses(AppState& state, MainWindow& window, const QString& folder, int lines, Goals& goals) {
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 40);
+    for (int n = 0; n < lines; ++n)
+        text += "    value_" + QByteArray::number(n) + " = \"text\"  # line\n";
+    const QString path = folder + "/typing.py";
+    if (!bench::writeFile(path, text))
+        std::exit(1);
+    open(state, window, QUrl::fromLocalFile(path));
+    waitForPasses(window);
+    EditorContainerView* container = editorOf(window);
+    EditorTextView* view = container->textView();
+    view->setFocus();
+    bench::caretToMiddle(*view, lines);
+    settle(300);
+    const long before = residentKiB();
+    long most = before;
+    StallMeter meter;
+    for (int key = 0; key < 12; ++key) {
+        meter.run([&] { type(view, QChar(u'a' + key)); });
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 250) {
+            meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+            most = std::max(most, residentKiB());
+        }
+    }
+    QElapsedTimer afterLast;
+    afterLast.start();
+    afterLast.restart();
+    while (container->isDeferredPassPending() && afterLast.elapsed() < 600000) {
+        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        most = std::max(most, residentKiB());
+    }
+    // (The last key came 250 ms before the clock started.)
+    const double colours = bench::ms(afterLast) + 250;
+    settle(500);
+    const long after = residentKiB();
+    std::printf("%d lines (%lld bytes), twelve keys 250 ms apart:\n", lines,
+                static_cast<long long>(text.size()));
+    goals.check("longest stall while typing", meter.longest, 50);
+    std::printf("resident before %.1f MiB, at most %.1f MiB while typing, %.1f MiB after (%+.1f)\n",
+                mib(before), mib(most), mib(after), mib(after - before));
+    goals.check("whole-text colours after the last key", colours, 2000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::offscreenUnlessSet();
     MemoryPolicy::returnLargeBlocksToTheSystem(); // as the application does
     QApplication app(argc, argv);
     QTemporaryDir root;
     const QString path = root.path() + "/big.py";
     // Other sizes find the largest file the editor handles well (memory a small multiple of it).
+    const bool shortRun = bench::shortMode();
     const qint64 megabytes = qEnvironmentVariableIsSet("KELVO_LARGE_FILE_MB")
                                  ? qEnvironmentVariable("KELVO_LARGE_FILE_MB").toLongLong()
-                                 : 10;
+                             : shortRun ? 1
+                                        : 10;
     const QByteArray bytes = pythonSource(qsizetype(megabytes * 1000 * 1000));
     {
         QFile file(path);
@@ -181,6 +338,14 @@ int main(int argc, char** argv) {
     window.resize(1400, 900);
     window.show();
     settle();
+    Goals goals;
+    if (!sectionWanted("open")) {
+        if (sectionWanted("switch") || sectionWanted("commands"))
+            switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
+        if (sectionWanted("typing"))
+            typingWithPauses(state, window, root.path(), shortRun ? 20000 : 800000, goals);
+        return goals.missed && !shortRun ? 1 : 0;
+    }
     const long before = residentKiB();
     const QUrl url = QUrl::fromLocalFile(path);
 
@@ -233,7 +398,8 @@ int main(int argc, char** argv) {
     afterClose[0] = residentKiB();
     const int cycles = qEnvironmentVariableIsSet("KELVO_LARGE_FILE_CYCLES")
                            ? std::clamp(qEnvironmentVariableIntValue("KELVO_LARGE_FILE_CYCLES"), 1, 10)
-                           : 10;
+                       : shortRun ? 2
+                                  : 10;
     for (int cycle = 1; cycle < cycles; ++cycle) {
         open(state, window, url);
         waitForPasses(window);
@@ -260,5 +426,9 @@ int main(int argc, char** argv) {
     std::printf(" MiB | last - first %+.1f MiB\n", mib(afterClose[cycles - 1] - afterClose[0]));
     std::printf("added memory while open: %.1f times the file\n",
                 (mib(opened - before) * 1024.0 * 1024.0) / double(bytes.size()));
-    return 0;
+    if (sectionWanted("switch") || sectionWanted("commands"))
+        switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
+    if (sectionWanted("typing"))
+        typingWithPauses(state, window, root.path(), shortRun ? 20000 : 800000, goals);
+    return goals.missed && !shortRun ? 1 : 0;
 }

@@ -16,8 +16,10 @@
 #include "Services/UserNotices.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -635,22 +637,63 @@ void AppState::saveAllDocuments() {
 
 // MARK: - Whole-text commands
 
-void AppState::replaceCurrentContent(const std::function<std::optional<QString>(const QString&)>& transform,
-                                     Breaks breaks) {
+namespace {
+
+// The text a whole-text command leaves, with the breaks it is written with; none when the
+// command failed or left the text as it was (its breaks read alike).
+std::optional<QString> commandResult(const QString& before, const std::optional<QString>& after,
+                                     bool documentBreaks, LineEnding ending) {
+    if (!after || LineEndings::convertBreaks(*after, LineEnding::lf) ==
+                      LineEndings::convertBreaks(before, LineEnding::lf))
+        return std::nullopt;
+    // A formatter's or a sort's new lines take the breaks the status bar shows, so a CR LF
+    // file does not become a mix; a case change keeps each break as it was.
+    return documentBreaks ? LineEndings::convertBreaks(*after, ending) : *after;
+}
+
+} // namespace
+
+void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside) {
     const DocumentPtr document = currentDocument();
     if (!document)
         return;
-    const QString& before = document->content();
-    const std::optional<QString> after = transform(before);
-    // A command that failed, or left the text as it was (its breaks read alike), changes
-    // neither the bytes nor the modified mark.
-    if (!after || LineEndings::convertBreaks(*after, LineEnding::lf) ==
-                      LineEndings::convertBreaks(before, LineEnding::lf))
+    const QString before = document->content();
+    const bool documentBreaks = breaks == Breaks::document;
+    const LineEnding ending = document->lineEnding();
+    if (!aside || before.size() <= asideLength) {
+        // A command that failed, or left the text as it was, changes neither the bytes nor
+        // the modified mark.
+        if (const std::optional<QString> result =
+                commandResult(before, transform(before), documentBreaks, ending))
+            document->setContent(*result);
         return;
-    // A formatter's or a sort's new lines take the breaks the status bar shows, so a CR LF
-    // file does not become a mix; a case change keeps each break as it was.
-    document->setContent(
-        breaks == Breaks::document ? LineEndings::convertBreaks(*after, document->lineEnding()) : *after);
+    }
+    // A long text: the new text is made beside the window from a snapshot (which the
+    // worker shares, not copies); the pointer shows it is working meanwhile.
+    if (m_commandsAside++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const std::weak_ptr<Document> target = document;
+    const QPointer<AppState> self(this);
+    QThreadPool::globalInstance()->start([self, target, before, transform, documentBreaks, ending] {
+        auto result = std::make_shared<std::optional<QString>>(
+            commandResult(before, transform(before), documentBreaks, ending));
+        BackgroundWork::toMainThread([self, target, before, result] {
+            if (!self)
+                return;
+            if (--self->m_commandsAside == 0)
+                QGuiApplication::restoreOverrideCursor();
+            const DocumentPtr document = target.lock();
+            if (!document || !*result)
+                return;
+            // Typed into meanwhile: the result is of a text that is gone, and is dropped.
+            if (document->content() != before) {
+                UserNotices::shared().post(QStringLiteral("The text changed while the command ran."),
+                                           QStringLiteral("Nothing was changed: run the command again."));
+                return;
+            }
+            document->setContent(**result);
+        });
+    });
 }
 
 void AppState::formatCurrentDocument(FormatType type) {
@@ -675,12 +718,13 @@ void AppState::formatCurrentDocument(FormatType type) {
 void AppState::sortLines(bool ascending) {
     replaceCurrentContent(
         [ascending](const QString& text) { return TextTransformer::sortLines(text, ascending); },
-        Breaks::document);
+        Breaks::document, true);
 }
 
 void AppState::transformText(TextTransform transform) {
     replaceCurrentContent(
-        [transform](const QString& text) { return TextTransformer::apply(transform, text); }, Breaks::kept);
+        [transform](const QString& text) { return TextTransformer::apply(transform, text); }, Breaks::kept,
+        true);
 }
 
 // MARK: - Running

@@ -117,6 +117,8 @@ public:
     bool hasUnsavedWork(const DocumentPtr& document);
     void formatCurrentDocument(FormatType type);
     void sortLines(bool ascending = true);
+    // A text longer than this is sorted or transformed on a worker.
+    static constexpr qsizetype asideLength = 256 * 1024;
     void transformText(TextTransform transform);
     void runCurrentFile();
     void runInTerminal();
@@ -181,8 +183,11 @@ private:
     enum class Breaks { document, kept };
     // Replaces the current document's text by what `transform` makes of it; nothing when it
     // fails (nullopt) or changes nothing.
-    void replaceCurrentContent(const std::function<std::optional<QString>(const QString&)>& transform,
-                               Breaks breaks);
+    // A text longer than `asideLength` is transformed on a worker from a snapshot, and the
+    // result goes in only if the text is still that snapshot.
+    using Transform = std::function<std::optional<QString>(const QString&)>;
+    void replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside = false);
+    int m_commandsAside = 0; // whole-text commands running on workers
 
     UserDefaults& m_defaults;
     std::unique_ptr<FilePanels> m_ownPanels;

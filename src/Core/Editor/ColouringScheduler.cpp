@@ -13,6 +13,38 @@
 #include <QTextLayout>
 #include <QThreadPool>
 
+namespace {
+
+std::atomic_int mostAtOnce{0};
+std::atomic_int stoppedEarly{0};
+
+// Counts the passes running for one text while one runs.
+class RunningPass {
+public:
+    explicit RunningPass(std::shared_ptr<std::atomic_int> running) : m_running(std::move(running)) {
+        const int now = ++*m_running;
+        int most = mostAtOnce.load();
+        while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+        }
+    }
+    ~RunningPass() { --*m_running; }
+    RunningPass(const RunningPass&) = delete;
+    RunningPass& operator=(const RunningPass&) = delete;
+
+private:
+    std::shared_ptr<std::atomic_int> m_running;
+};
+
+} // namespace
+
+int ColouringScheduler::mostPassesAtOnce() {
+    return mostAtOnce.load();
+}
+
+int ColouringScheduler::passesStoppedEarly() {
+    return stoppedEarly.load();
+}
+
 ColouringScheduler::ColouringScheduler(EditorTextView* textView, EditorMinimapView* minimapView,
                                        QObject* parent)
     : QObject(parent), m_textView(textView), m_minimapView(minimapView) {
@@ -39,6 +71,8 @@ void ColouringScheduler::show(EditorBuffer* buffer, Language language) {
 void ColouringScheduler::leave() {
     abandonPendingApply();
     m_deferredPass.stop();
+    m_passWanted = false;
+    stopRunningPass();
     ++m_passGeneration;
     m_regionsAfterLoad.reset();
     m_prefix = {};
@@ -51,6 +85,9 @@ void ColouringScheduler::setLanguage(Language language) {
 
 void ColouringScheduler::edited() {
     ++m_passGeneration;
+    // The running pass colours a text that is gone: typing with pauses in a long text would
+    // otherwise pile up a pass per pause, each holding a copy of the text.
+    stopRunningPass();
     m_deferredPass.start(); // restarts: one pass after the last of a burst of edits
 }
 
@@ -95,6 +132,7 @@ void ColouringScheduler::colourTouchedLines(int firstBlock, int lastBlock) {
 }
 
 struct ColouringScheduler::PassResult {
+    bool stopped = false;
     quint64 generation = 0;
     qsizetype length = 0;
     HighlightSpans spans;
@@ -118,6 +156,14 @@ void ColouringScheduler::debouncedHighlight() {
     // A text still loading is coloured as a whole at once: its text is whole from the start.
     if (!m_buffer)
         return;
+    if (m_passesInFlight > 0) {
+        // One pass at a time: the running one (outdated, or it would not be asked again)
+        // stops early, and this one starts when it is back.
+        stopRunningPass();
+        m_passWanted = true;
+        return;
+    }
+    m_passWanted = false;
     // The rules run over a snapshot on a worker thread. The user's text is shared with the
     // worker as it is (no copy); where its breaks differ from the document's separators (a
     // text still loading, CR LF breaks, pieces of long lines), the worker makes the
@@ -148,19 +194,38 @@ void ColouringScheduler::debouncedHighlight() {
     const QPointer<ColouringScheduler> self(this);
     ++m_passesInFlight;
     m_startedPassGeneration = generation;
+    m_passStop = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> stop = m_passStop;
+    const std::shared_ptr<std::atomic_int> running = m_buffer->passesRunning;
     QThreadPool::globalInstance()->start([=] {
-        const QString text = separate ? LineBreakBridge::separatedText(source, pieces) : source;
-        const QString& barsText = loading ? source : text;
         auto result = std::make_shared<PassResult>();
-        result->generation = generation;
-        result->length = text.size();
-        result->spans = SyntaxColoring::highlight(text, language);
-        result->regions = FoldDetectors::detect(text, language);
-        result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
-        if (bars) {
-            result->barsKey = barsKey;
-            result->bars =
-                EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
+        {
+            const RunningPass counted(running);
+            result->generation = generation;
+            // Between the steps, and within the colouring, the pass looks whether it is outdated.
+            const auto stopped = [&] { return stop->load(std::memory_order_relaxed); };
+            const QString text = stopped()  ? QString()
+                                 : separate ? LineBreakBridge::separatedText(source, pieces)
+                                            : source;
+            const QString& barsText = loading ? source : text;
+            result->length = text.size();
+            if (!stopped())
+                result->spans = SyntaxColoring::highlight(text, language, *stop);
+            if (!stopped())
+                result->regions = FoldDetectors::detect(text, language);
+            if (!stopped())
+                result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+            if (bars && !stopped()) {
+                result->barsKey = barsKey;
+                result->bars =
+                    EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
+            }
+            result->stopped = stopped();
+            if (result->stopped) {
+                ++stoppedEarly;
+                *result = PassResult(); // what it found goes now, on this thread
+                result->stopped = true;
+            }
         }
         BackgroundWork::toMainThread([self, result] {
             if (self)
@@ -171,8 +236,16 @@ void ColouringScheduler::debouncedHighlight() {
 
 void ColouringScheduler::finishDeferredPass(const PassResult& result) {
     --m_passesInFlight;
+    if (m_passWanted) {
+        // A newer pass waited for this one to end.
+        if (m_buffer && !m_deferredPass.isActive())
+            debouncedHighlight();
+        else
+            m_passWanted = false; // the timer (or the next buffer) starts it
+        return;
+    }
     // A change since the snapshot makes the result stale; that change asked for a new pass.
-    if (!m_buffer || result.generation != m_passGeneration)
+    if (result.stopped || !m_buffer || result.generation != m_passGeneration)
         return;
     QTextDocument* text = m_buffer->textDocument();
     QList<std::pair<int, int>> blocks;
@@ -301,15 +374,18 @@ void ColouringScheduler::colourVisibleBlocks(bool recolour) {
             m_prefix.end = std::min<qsizetype>(std::max(end, 2 * m_prefix.end), available);
             m_prefix.whole = m_prefix.end == available && !m_buffer->isLoading();
             const TextMirror& mirror = m_buffer->mirror();
+            const qsizetype to = std::min(m_prefix.end + prefixLookahead, available);
             QString prefix;
             if (!m_buffer->isLoading() && mirror.isTextCurrent() && mirror.matchesDocumentLines()) {
                 prefix = mirror.text(); // the document's positions already, shared, not copied
             } else {
-                const qsizetype to = std::min(m_prefix.end + prefixLookahead, available);
                 prefix = LineBreakBridge::rawText(*text, 0, int(to));
                 m_charactersRead += prefix.size();
             }
-            m_prefix.spans = SyntaxColoring::highlightPrefix(prefix, m_language, m_prefix.end);
+            // Only as far as the lines wanted and a little beyond: the rules (and the check
+            // for ill-formed text before them) would otherwise look at the whole text.
+            m_prefix.spans =
+                SyntaxColoring::highlightPrefix(QStringView(prefix).left(to), m_language, m_prefix.end);
             ++m_prefixRuns;
         }
         // Beyond the limit the lines wait for the pass, which is on its way.
@@ -354,6 +430,7 @@ void ColouringScheduler::colourWholeText() {
     // edits to find: it starts again rather than being dropped.
     const bool passPending = isDeferredPassPending();
     ++m_passGeneration;
+    stopRunningPass();
     m_deferredPass.stop();
     QTextDocument* text = m_buffer->textDocument();
     if (coloursOnScreenOnly()) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,9 +52,15 @@ public:
     // The pass colours on a worker thread and applies on this one; it is pending from the
     // edit until its colours are applied.
     bool isDeferredPassPending() const {
-        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_pendingApply != nullptr ||
-               (m_buffer && m_buffer->isLoading());
+        return m_deferredPass.isActive() || m_passesInFlight > 0 || m_passWanted ||
+               m_pendingApply != nullptr || (m_buffer && m_buffer->isLoading());
     }
+    // One pass runs at a time: a change its text does not know of stops it early (it looks
+    // at a stop flag between windows of text), and a pass wanted meanwhile starts once the
+    // running one has ended. These count, over the whole program, the most passes that ran
+    // at once for one text and the passes stopped early.
+    static int mostPassesAtOnce();
+    static int passesStoppedEarly();
     // Lines whose colours are applied per event-loop turn after a pass.
     static constexpr int applySliceLines = 4000;
     // A long text takes its colours only for the lines on screen and this many around them,
@@ -101,7 +108,7 @@ public:
     void colourVisibleBlocks(bool recolour = false);
     // Whether a long text's fold regions will come with a pass already running.
     bool regionsComeWithPass() const {
-        return m_passesInFlight > 0 && m_buffer &&
+        return passComing() && m_buffer &&
                m_buffer->textDocument()->characterCount() > synchronousColouringLimit;
     }
     // The text colouring and folding read: positions and lines those of the document.
@@ -127,6 +134,10 @@ private:
     bool hasUncolouredLine(int firstBlock, int lastBlock) const;
     // Whether a pass over today's text is running (its result will apply).
     bool passRunningForThisText() const;
+    // Whether a pass is running that has not been stopped, or one waits to start.
+    bool passComing() const { return m_passWanted || (m_passesInFlight > 0 && !m_passStop->load()); }
+    // The running pass (if any) is outdated: it stops at its next look at the flag.
+    void stopRunningPass() { m_passStop->store(true); }
 
     EditorTextView* m_textView;
     EditorMinimapView* m_minimapView;
@@ -135,7 +146,11 @@ private:
     Language m_language = Language::plainText;
     bool m_showMinimap = true;
     QTimer m_deferredPass;
-    int m_passesInFlight = 0;                      // a stale pass can still be running beside a newer one
+    int m_passesInFlight = 0; // at most one, maybe stopped and on its way out
+    // Set to stop the pass started last; each pass has its own.
+    std::shared_ptr<std::atomic_bool> m_passStop = std::make_shared<std::atomic_bool>(false);
+    // A pass was asked for while one ran: it starts when that one is back.
+    bool m_passWanted = false;
     quint64 m_passGeneration = 0;                  // moves on with every change a running pass cannot know of
     quint64 m_startedPassGeneration = ~quint64(0); // of the pass started last
     std::shared_ptr<PendingApply> m_pendingApply;

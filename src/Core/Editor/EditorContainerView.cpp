@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -84,6 +85,18 @@ EditorContainerView::EditorContainerView(QWidget* parent)
         if (self)
             self->finishLoadingForEdit();
     };
+    // A replacement that lasts shows that it is working; a quick one shows nothing.
+    m_workingDelay.setSingleShot(true);
+    m_workingDelay.setInterval(300);
+    connect(&m_workingDelay, &QTimer::timeout, this, [this] { showWorking(isReplacingText()); });
+    m_textView->onUndoPast = [self] {
+        if (self)
+            self->undo();
+    };
+    m_textView->onRedoPast = [self] {
+        if (self)
+            self->redo();
+    };
     NotificationHub::shared().observe(NotificationName::focusEditor, this,
                                       [this](const Notification&) { focusEditorRequested(); });
     applyThemeColours();
@@ -121,11 +134,20 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     if (!m_shownBuffers.contains(m_buffer))
         m_shownBuffers.append(m_buffer);
     QTextDocument* text = m_buffer->textDocument();
-    text->setDefaultFont(m_textView->font());
+    // A new font lays out every line again: a tab switch sets it only when it differs.
+    if (text->defaultFont() != m_textView->font())
+        text->setDefaultFont(m_textView->font());
     // A document shown for the first time takes its text after the view has its width:
     // the view, given a document, makes a layout for every line to set that width (about a
     // kilobyte a line), while a load it watches only marks the lines as not laid out yet.
-    m_textView->setDocument(text);
+    // The gutter takes the width of this text's line numbers first: a view narrowed after
+    // it is shown lays every line out again.
+    // (The text shown until now is let go of first, or it would be laid out at the new width.)
+    if (m_buffer->isLoaded() && gutterWidthOf(text) != m_gutterWidth) {
+        m_textView->setDocument(nullptr);
+        relayout(gutterWidthOf(text));
+    }
+    m_textView->showText(text);
     if (!m_buffer->isLoaded()) {
         // The gutter takes the width of the coming line numbers first, for the same reason.
         const int lines = int(std::min<qsizetype>(TextStatistics::lineCount(document->content()), INT_MAX));
@@ -146,8 +168,12 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         if (barComing)
             m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    // A text still loading is shown, scrolled and coloured on screen, but not edited.
-    m_textView->setReadOnly(m_buffer->isLoading());
+    // A text still loading is shown, scrolled and coloured on screen, but not edited; so
+    // is one whose replacement is on its way.
+    m_textView->setReadOnly(m_buffer->isLoading() || m_buffer->isReplacingAside());
+    showWorking(false);
+    if (m_buffer->isReplacingAside())
+        m_workingDelay.start();
     m_folding->setDocument(text);
     QTextCursor cursor(text);
     const int last = text->characterCount() - 1;
@@ -161,10 +187,18 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         connect(&m_buffer->mirror(), &TextMirror::edited, this, &EditorContainerView::textEdited),
         connect(m_buffer, &EditorBuffer::partLoaded, this, &EditorContainerView::scrolled),
         connect(m_buffer, &EditorBuffer::loaded, this, &EditorContainerView::bufferLoaded),
+        connect(m_buffer, &EditorBuffer::textDocumentSwapping, this, &EditorContainerView::keepViewState),
+        connect(m_buffer, &EditorBuffer::textDocumentSwapped, this,
+                &EditorContainerView::textDocumentSwapped),
     };
     m_lineCount = text->blockCount();
     m_colouring.show(m_buffer, m_language);
-    detectFoldRegions();
+    // The regions found for the text when it was last shown serve while it is unchanged;
+    // finding them again walks the whole text.
+    if (m_buffer->foldRegions && m_buffer->foldRegionsLanguage == m_language)
+        takeFoldRegions(*m_buffer->foldRegions);
+    else
+        detectFoldRegions();
     m_colouring.startPassForWaitingEdits();
     m_minimapView->textReplaced();
     if (gutterWidth() != m_gutterWidth)
@@ -178,9 +212,17 @@ void EditorContainerView::leaveBuffer() {
     for (const auto& connection : std::as_const(m_bufferConnections))
         disconnect(connection);
     m_bufferConnections.clear();
+    m_caretAfterReplacement.reset();
+    m_workingDelay.stop();
     if (!m_buffer)
         return;
     m_folding->clearFoldState();
+    keepViewState();
+}
+
+void EditorContainerView::keepViewState() {
+    if (!m_buffer || m_textView->document() != m_buffer->textDocument())
+        return;
     const QTextCursor cursor = m_textView->textCursor();
     m_buffer->cursorPosition = cursor.position();
     m_buffer->anchorPosition = cursor.anchor();
@@ -228,9 +270,20 @@ void EditorContainerView::setText(const QString& text) {
     const int caretBlock = loaded ? before.blockNumber() : 0;
     const int caretColumn = loaded ? before.positionInBlock() : 0;
     const int scroll = loaded ? m_textView->verticalScrollBar()->value() : 0;
+    if (loaded && !m_buffer->isLoading() && text.size() > EditorBuffer::replacedAsideLength) {
+        // Put in here, a long text would hold the window for its every line, and so would
+        // its undo: it is made beside the window and swapped in (undo swaps it out).
+        m_caretAfterReplacement = KeptCaret{caretBlock, caretColumn, scroll};
+        m_buffer->replaceTextAside(text, m_textView->font(), m_textView->viewport()->width());
+        m_textView->setReadOnly(true);
+        m_workingDelay.start();
+        return;
+    }
+    m_caretAfterReplacement.reset();
     m_replacing = true;
     m_buffer->takeText(text);
     m_replacing = false;
+    m_buffer->foldRegions.reset();
     QTextDocument* replaced = m_buffer->textDocument();
     const QTextBlock block =
         replaced->findBlockByNumber(std::clamp(caretBlock, 0, replaced->blockCount() - 1));
@@ -305,7 +358,10 @@ void EditorContainerView::resizeEvent(QResizeEvent* event) {
 }
 
 int EditorContainerView::gutterWidth() const {
-    const QTextDocument* text = m_textView->document();
+    return gutterWidthOf(m_textView->document());
+}
+
+int EditorContainerView::gutterWidthOf(const QTextDocument* text) {
     const TextMirror* mirror = TextMirror::of(text);
     int lines = mirror ? mirror->lineCount() : (text ? text->blockCount() : 1);
     // The empty line after a final line break has no number.
@@ -425,6 +481,8 @@ void EditorContainerView::detectFoldRegions() {
     if (m_colouring.regionsComeWithPass())
         return;
     m_folding->detectFoldableRegions(m_language, m_colouring.documentText());
+    m_buffer->foldRegions = m_folding->foldableRegions();
+    m_buffer->foldRegionsLanguage = m_language;
     revealCaret();
     m_lineNumberView->update();
 }
@@ -480,6 +538,10 @@ void EditorContainerView::moveCaretOutOfFolds() {
 }
 
 void EditorContainerView::takeFoldRegions(const FoldableRegions& regions) {
+    if (m_buffer) {
+        m_buffer->foldRegions = regions;
+        m_buffer->foldRegionsLanguage = m_language;
+    }
     m_folding->setFoldableRegions(regions);
     revealCaret();
     m_lineNumberView->update();
@@ -522,4 +584,60 @@ void EditorContainerView::focusEditorRequested() {
         if (self->window() && self->window()->isVisible())
             self->m_textView->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void EditorContainerView::textDocumentSwapped() {
+    const DocumentPtr document = m_document;
+    const QPointer<EditorBuffer> buffer = m_buffer;
+    const std::optional<KeptCaret> caret = m_caretAfterReplacement;
+    // Shown again as on a tab switch, which costs what the screen shows.
+    m_document.reset();
+    m_buffer = nullptr;
+    showDocument(document, m_language);
+    if (!buffer || m_buffer != buffer)
+        return;
+    if (caret) {
+        QTextDocument* text = m_buffer->textDocument();
+        const QTextBlock block = text->findBlockByNumber(std::clamp(caret->block, 0, text->blockCount() - 1));
+        QTextCursor cursor(text);
+        cursor.setPosition(block.position() + std::clamp(caret->column, 0, std::max(block.length() - 1, 0)));
+        m_textView->setTextCursor(cursor);
+        m_textView->verticalScrollBar()->setValue(caret->scroll);
+    }
+    if (m_delegate)
+        m_delegate->textDidChange(document, *m_buffer, false);
+}
+
+void EditorContainerView::undo() {
+    if (m_buffer && m_buffer->canUndoReplacement()) {
+        m_buffer->undoReplacement(); // shown again as it comes back
+        return;
+    }
+    m_textView->QPlainTextEdit::undo();
+}
+
+void EditorContainerView::redo() {
+    if (m_buffer && m_buffer->canRedoReplacement()) {
+        m_buffer->redoReplacement();
+        return;
+    }
+    m_textView->QPlainTextEdit::redo();
+}
+
+void EditorContainerView::showWorking(bool working) {
+    if (!working) {
+        if (m_working)
+            m_working->hide();
+        return;
+    }
+    if (!m_working) {
+        auto* label = new QLabel(QStringLiteral("Working…"), this);
+        label->setAutoFillBackground(true);
+        label->setMargin(6);
+        m_working = label;
+    }
+    m_working->adjustSize();
+    m_working->move(m_textView->geometry().topRight() - QPoint(m_working->width() + 24, -8));
+    m_working->raise();
+    m_working->show();
 }

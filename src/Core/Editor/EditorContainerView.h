@@ -68,8 +68,15 @@ public:
     void setLessonRegion(std::optional<GutterGeometry::LineRange> region);
 
     // Replaces the whole text (not a user edit: the delegate hears nothing). The fold
-    // state is cleared; undo can step back over the replacement.
+    // state is cleared; undo can step back over the replacement. A long text that is in
+    // already is replaced beside the window (see EditorBuffer::replaceTextAside): until the
+    // new text is in, the view shows the old one, read-only, and that it is working.
     void setText(const QString& text);
+    // Whether a whole-text replacement is on its way (the view shows the old text).
+    bool isReplacingText() const { return m_buffer && m_buffer->isReplacingAside(); }
+    // Undo and redo, also past a whole-text replacement made beside the window.
+    void undo();
+    void redo();
     QString getText() const;
 
     // Applies a theme; re-colours only when it differs from the one the text shows.
@@ -103,6 +110,7 @@ private:
     void relayout(int gutter = -1);
     // The gutter's width for the text shown (wider past 9,999 lines), or for `lines` lines.
     int gutterWidth() const;
+    static int gutterWidthOf(const QTextDocument* text);
     static int gutterWidthFor(int lines);
     void applyThemeColours();
     void textEdited(int position, int charsRemoved, int charsAdded);
@@ -125,6 +133,11 @@ private:
     void scrolled();
     void focusEditorRequested();
     void leaveBuffer();
+    // Where the caret and the view stand, kept in the buffer for when it is shown again.
+    void keepViewState();
+    // The buffer's text document was swapped for another: the buffer is shown again.
+    void textDocumentSwapped();
+    void showWorking(bool working);
 
     EditorTextView* m_textView;
     SimpleLineNumberView* m_lineNumberView;
@@ -146,5 +159,14 @@ private:
     bool m_foldsRestored = false; // by an undo, its caret not yet looked at
     QList<QPointer<EditorBuffer>> m_shownBuffers;
     int m_lineCount = 1;
+    // The caret's line and column and the scroll position a replacement on its way keeps.
+    struct KeptCaret {
+        int block = 0;
+        int column = 0;
+        int scroll = 0;
+    };
+    std::optional<KeptCaret> m_caretAfterReplacement;
+    QWidget* m_working = nullptr; // shown while a replacement lasts
+    QTimer m_workingDelay;
     int m_gutterWidth = 0; // as last laid out
 };

@@ -11,6 +11,14 @@ class EditorDocumentLayout : public QPlainTextDocumentLayout {
 public:
     explicit EditorDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
 
+    // Blocks the layouts of the window's thread were told changed, and blocks they laid out
+    // (work that should grow with what the screen shows, not with the text), counted over
+    // every layout since the program started.
+    static qint64 blocksTouched();
+    static qint64 blocksLaidOut();
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 };

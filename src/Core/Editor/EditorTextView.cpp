@@ -1,5 +1,8 @@
 #include "EditorTextView.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+
 #include <algorithm>
 
 #include "CodeFoldingManager.h"
@@ -285,7 +288,110 @@ bool EditorTextView::typesNoText(const QKeyEvent* event) {
     return !event->text().isEmpty() && (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
 }
 
+namespace {
+
+constexpr char widthProperty[] = "kelvoLayoutWidth";
+
+// Holds every editor text layout for a moment, so that no editor view becomes the view the
+// layout takes its width from: a plain-text view lays the whole text out again whenever it
+// is given the document of a layout it owns, and a tab switch would cost the whole text.
+// Never shown, never deleted: layouts may point at it for as long as they live.
+QPlainTextEdit& layoutHolder() {
+    static QPlainTextEdit* holder = [] {
+        auto* edit = new QPlainTextEdit;
+        edit->setAttribute(Qt::WA_DontShowOnScreen);
+        return edit;
+    }();
+    return *holder;
+}
+
+QPlainTextDocumentLayout* plainLayout(QTextDocument* document) {
+    return document ? qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout()) : nullptr;
+}
+
+} // namespace
+
+void EditorTextView::prepareLayout(QTextDocument* document, int width) {
+    QPlainTextDocumentLayout* layout = plainLayout(document);
+    if (!layout)
+        return;
+    const QVariant known = layout->property(widthProperty);
+    if (known.isValid() && known.toInt() == width)
+        return;
+    // The holder's width becomes the layout's, which lays every line out again: as it must
+    // for another width, and for nothing when the text is empty.
+    QPlainTextEdit& holder = layoutHolder();
+    holder.viewport()->resize(width, 64);
+    holder.setDocument(document);
+    holder.setDocument(nullptr);
+    layout->setProperty(widthProperty, width);
+}
+
+void EditorTextView::showText(QTextDocument* document) {
+    // At the layout's width (or narrower), the view leaves the layout alone; wider, it would
+    // take the layout over. So the layout gets the width the view will have with this text:
+    // a long text brings the scroll bar a short one took away, which comes first here.
+    QScrollBar* bar = verticalScrollBar();
+    bool barBrought = false;
+    int width = viewport()->width();
+    if (document && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        noteViewportWidth();
+        const double rowHeight = QFontMetricsF(document->defaultFont()).lineSpacing();
+        const bool needed = double(document->blockCount()) * rowHeight > viewport()->height();
+        if (needed && !bar->isVisibleTo(this)) {
+            barBrought = true;
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            width = viewport()->width();
+        } else if (!needed && bar->isVisibleTo(this) && m_viewportWidths.withoutBar > 0) {
+            width = m_viewportWidths.withoutBar;
+        }
+    }
+    prepareLayout(document, width);
+    setDocument(document);
+    if (barBrought)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void EditorTextView::noteViewportWidth() {
+    if (m_viewportWidths.viewWidth != this->width())
+        m_viewportWidths = {this->width(), 0, 0};
+    (verticalScrollBar()->isVisibleTo(this) ? m_viewportWidths.withBar : m_viewportWidths.withoutBar) =
+        viewport()->width();
+}
+
+void EditorTextView::resizeEvent(QResizeEvent* event) {
+    noteViewportWidth();
+    // Before the view looks at it: a layout narrower than the view would be taken over.
+    prepareLayout(document(), viewport()->width());
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void EditorTextView::undo() {
+    if (onUndoPast)
+        onUndoPast();
+    else
+        QPlainTextEdit::undo();
+}
+
+void EditorTextView::redo() {
+    if (onRedoPast)
+        onRedoPast();
+    else
+        QPlainTextEdit::redo();
+}
+
 void EditorTextView::keyPressEvent(QKeyEvent* event) {
+    // The view's own undo would stop at the text document's history.
+    if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
+        if (!isReadOnly()) {
+            if (event == QKeySequence::Undo)
+                undo();
+            else
+                redo();
+        }
+        event->accept();
+        return;
+    }
     if (typesNoText(event)) {
         event->ignore();
         return;

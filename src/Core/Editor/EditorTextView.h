@@ -57,13 +57,32 @@ public:
     void setPaintedRanges(const QList<PaintedRange>& ranges, const QColor& color);
     QList<PaintedRange> paintedRanges() const { return m_paintedRanges; }
 
+    // Shows `document` (nullptr: none). A plain-text view lays every line of a document
+    // out again when it is given one (it takes the document's layout over and sets the
+    // layout's width); here the width is set only when it differs, so showing a long text
+    // again costs what the screen shows.
+    void showText(QTextDocument* document);
+    // Sets the width `document`'s lines wrap at (laying them out again when it differs), in
+    // a way that leaves no view owning the layout. Also for a document not shown yet (it may
+    // be filled on another thread after this).
+    static void prepareLayout(QTextDocument* document, int width);
+
     // Whether a key press is a command chord that must not insert its text.
     static bool typesNoText(const QKeyEvent* event);
 
     // Called when something is to be pasted while the view is read-only, before it gives up:
     // the owner may make it editable (a text still loading finishes its load).
     std::function<void()> onEditWanted;
+    // Undo and redo (keys and menu) go here when set: the owner may step past the text
+    // document's own history.
+    std::function<void()> onUndoPast;
+    std::function<void()> onRedoPast;
 
+public slots:
+    void undo();
+    void redo();
+
+public:
     using QPlainTextEdit::blockBoundingGeometry;
     using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::contentOffset;
@@ -71,6 +90,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -92,6 +112,15 @@ private:
     void paintExtraCarets(PaintData& data, const QTextBlock& block);
 
     QPointer<CodeFoldingManager> m_folding;
+    // The viewport's width with and without the vertical scroll bar, as seen at this width
+    // of the view (0: not seen yet).
+    struct ViewportWidths {
+        int viewWidth = 0;
+        int withBar = 0;
+        int withoutBar = 0;
+    };
+    ViewportWidths m_viewportWidths;
+    void noteViewportWidth();
     std::shared_ptr<const MatchHighlights> m_matchHighlights;
     QColor m_backgroundColor{QColor::fromRgbF(0.12f, 0.12f, 0.14f)};
     QColor m_caretColor{Qt::white};

@@ -28,7 +28,7 @@ constexpr qsizetype windowSize = 32 * 1024;
 // Only the runs before `end` are painted when it is given: the rules still see the whole
 // subject (a match that starts before `end` is found whole), but none searches further.
 void colour(const QString& subject, Language language, const SpanSink& sink, Threads threads,
-            qsizetype end = -1) {
+            qsizetype end = -1, const std::atomic_bool* stop = nullptr) {
     const qsizetype n = end < 0 ? subject.size() : std::min(end, subject.size());
     if (n == 0)
         return;
@@ -54,6 +54,9 @@ void colour(const QString& subject, Language language, const SpanSink& sink, Thr
     // The last run of a window may go on in the next one; it is handed out once it ends.
     std::optional<HighlightSpan> open;
     for (qsizetype windowStart = 0; windowStart < n; windowStart += windowSize) {
+        // Leaving here ends the searches on the workers too (their sources go).
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
         const qsizetype windowEnd = std::min(n, windowStart + windowSize);
         HighlightRole* window = roles.data();
         std::fill(window, window + (windowEnd - windowStart), HighlightRole::text);
@@ -104,17 +107,27 @@ template <typename Run> void withWellFormedText(QStringView text, Run run) {
 
 } // namespace
 
-void highlight(QStringView text, Language language, const SpanSink& sink, Threads threads) {
-    withWellFormedText(text, [&](const QString& subject) { colour(subject, language, sink, threads); });
+void highlight(QStringView text, Language language, const SpanSink& sink, Threads threads,
+               const std::atomic_bool* stop) {
+    withWellFormedText(text,
+                       [&](const QString& subject) { colour(subject, language, sink, threads, -1, stop); });
+}
+
+HighlightSpans highlight(QStringView text, Language language, const std::atomic_bool& stop) {
+    HighlightSpans spans;
+    highlight(
+        text, language,
+        [&](const HighlightSpan* runs, qsizetype count) {
+            for (qsizetype i = 0; i < count; ++i)
+                spans.append(runs[i]);
+        },
+        Threads::automatic, &stop);
+    return spans;
 }
 
 HighlightSpans highlight(QStringView text, Language language) {
-    HighlightSpans spans;
-    highlight(text, language, [&](const HighlightSpan* runs, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i)
-            spans.append(runs[i]);
-    });
-    return spans;
+    const std::atomic_bool never{false};
+    return highlight(text, language, never);
 }
 
 HighlightSpans highlightPrefix(QStringView text, Language language, qsizetype end) {

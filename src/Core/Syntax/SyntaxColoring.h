@@ -4,6 +4,7 @@
 #include "Models/Language.h"
 
 #include <QStringView>
+#include <atomic>
 #include <functional>
 
 // Syntax colouring as a pure function: text and language in, coloured runs out.
@@ -30,6 +31,11 @@ namespace SyntaxColoring {
 
 HighlightSpans highlight(QStringView text, Language language);
 
+// As above, for work that a newer text can make pointless: once `stop` is set (from any
+// thread) the colouring ends within a window of text and returns what it found so far, which
+// the caller then throws away.
+HighlightSpans highlight(QStringView text, Language language, const std::atomic_bool& stop);
+
 // The same runs handed out in text order, a few at a time, as the text is
 // coloured; nothing the size of the result is kept. For very long texts that go
 // straight to output.
@@ -42,7 +48,7 @@ enum class Threads {
     perRule,    // always helped by the pool of workers
 };
 void highlight(QStringView text, Language language, const SpanSink& sink,
-               Threads threads = Threads::automatic);
+               Threads threads = Threads::automatic, const std::atomic_bool* stop = nullptr);
 
 // The runs of highlight() that lie before `end` (a run reaching past it is cut there),
 // found with work that grows with `end`, not with the text: the rules see the whole text but

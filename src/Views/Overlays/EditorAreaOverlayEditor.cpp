@@ -47,9 +47,20 @@ void EditorAreaOverlayEditor::follow() {
     if (now == m_buffer)
         return;
     disconnect(m_edits);
+    disconnect(m_swaps);
     m_buffer = now;
     if (m_buffer) {
-        m_edits = connect(&m_buffer->mirror(), &TextMirror::edited, this, [this] {
+        auto watchMirror = [this] {
+            disconnect(m_edits);
+            m_edits = connect(&m_buffer->mirror(), &TextMirror::edited, this, [this] {
+                ++m_revision;
+                emit textChanged();
+            });
+        };
+        watchMirror();
+        // A whole-text replacement, or its undo, swaps in another document: another text.
+        m_swaps = connect(m_buffer, &EditorBuffer::textDocumentSwapped, this, [this, watchMirror] {
+            watchMirror();
             ++m_revision;
             emit textChanged();
         });

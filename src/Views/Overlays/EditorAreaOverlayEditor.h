@@ -41,6 +41,7 @@ private:
     EditorArea& m_area;
     QPointer<EditorBuffer> m_buffer;
     QMetaObject::Connection m_edits;
+    QMetaObject::Connection m_swaps;
     quint64 m_revision = 0;
     std::shared_ptr<const MatchHighlights> m_highlights;
 };

@@ -53,8 +53,19 @@ qsizetype DocumentLineCount::charactersScanned() {
 void DocumentLineCount::watch(EditorBuffer* buffer) {
     if (buffer == m_buffer)
         return;
-    disconnect(m_editConnection);
+    disconnect(m_swapConnection);
     m_buffer = buffer;
+    watchMirror();
+    if (m_buffer)
+        // A whole-text replacement (or its undo) brings another document and mirror.
+        m_swapConnection = connect(m_buffer, &EditorBuffer::textDocumentSwapped, this, [this] {
+            watchMirror();
+            m_valid = false;
+        });
+}
+
+void DocumentLineCount::watchMirror() {
+    disconnect(m_editConnection);
     m_blocksAreLines = false;
     if (m_buffer)
         m_editConnection =

@@ -26,10 +26,12 @@ private:
     explicit DocumentLineCount(Document* document);
     void watch(EditorBuffer* buffer);
     void edited(int position, int charsAdded);
+    void watchMirror();
 
     Document* m_document;
     QPointer<EditorBuffer> m_buffer; // the editor may let a buffer go and make another
     QMetaObject::Connection m_editConnection;
+    QMetaObject::Connection m_swapConnection;
     qsizetype m_lines = 1;
     bool m_valid = false;
     // The editor's blocks are the text's lines (see mayMiscount); until that is known the
