@@ -86,15 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.executeCommand(QStringLiteral("cd ") + dir.path());
     const std::optional<QString> completed = session.getTabCompletion(text);
     if (completed) {
-        QStringList typed = text.split(u' ');
-        QStringList words = completed->split(u' ');
-        const QString word = typed.takeLast();
-        fuzzsupport::check(words.mid(0, typed.size()) == typed);
-        const QString newWord = words.mid(typed.size()).join(u' ');
+        // The last word as the built-ins read it (split at blanks and tabs, quotes taken away)
+        // is replaced by one word that reads back, by the built-ins and by a POSIX shell, as a
+        // path that starts with what was typed.
+        const ShellQuoting::Words typed = ShellQuoting::words(text);
+        qsizetype start = text.size();
+        QString word;
+        if (!typed.words.isEmpty() && !typed.endsInBlank) {
+            start = typed.words.last().start;
+            word = typed.words.last().text;
+        }
+        fuzzsupport::check(completed->left(start) == text.left(start));
+        const QString written = completed->mid(start);
+        const ShellQuoting::Words back = ShellQuoting::words(written);
+        fuzzsupport::check(!back.open && back.words.size() == 1);
+        const QString path = back.words.first().text;
+        if (!written.startsWith(QLatin1String("~/")))
+            fuzzsupport::check(readShellWord(written) == path);
         const QString folderPart = word.left(word.lastIndexOf(u'/') + 1);
-        fuzzsupport::check(newWord.startsWith(folderPart));
-        const std::optional<QString> entry = readShellWord(newWord.mid(folderPart.size()));
-        fuzzsupport::check(entry && entry->startsWith(word.mid(folderPart.size())));
+        fuzzsupport::check(path.startsWith(folderPart));
+        fuzzsupport::check(path.mid(folderPart.size()).startsWith(word.mid(folderPart.size())));
     }
     return 0;
 }
