@@ -2,6 +2,7 @@
 // tab comes in later takes neither the current tab nor the keyboard once the user has
 // typed, and a file opened from the Explorer leaves the keyboard where it was.
 #include "Eventually.h"
+#include "LargeText.h"
 #include "Views/BottomPanel/TerminalHolder.h"
 #include "Views/MainWindow.h"
 #include "Views/Sidebar/FileTreeModel.h"
@@ -17,14 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// About 2 MB: read beside the window, so its tab comes after the call returned.
-QByteArray largeText() {
-    QByteArray text;
-    for (int i = 0; i < 60000; ++i)
-        text += "print('a line of the large file') # " + QByteArray::number(i) + "\n";
-    return text;
-}
 
 struct Window {
     kelvotest::TestState t;
@@ -48,7 +41,7 @@ TEST(KeysFollowTheUser, aLargeFileThatComesInAfterTheUserTypedTakesNeitherTheTab
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
     const QUrl small = w.t.file("small.txt", "small\n");
-    const QUrl big = w.t.file("big.py", largeText());
+    const QUrl big = w.t.file("big.py", kelvotest::largePythonText());
     const QUrl small2 = w.t.file("small2.txt", "two\n");
     // As the command line opens them: the large one is read beside the window, and the one
     // after it waits its turn.
@@ -72,7 +65,7 @@ TEST(KeysFollowTheUser, aLargeFileThatComesInAfterTheUserTypedTakesNeitherTheTab
 TEST(KeysFollowTheUser, anExplorerClickLeavesTheKeyboardInTheTerminalWhenTheTabComesLater) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
-    const QUrl big = w.t.file("project/big.py", largeText());
+    const QUrl big = w.t.file("project/big.py", kelvotest::largePythonText());
     w.t.state.setCurrentProject(QUrl::fromLocalFile(w.t.dir.path() + "/project"));
     w.t.state.setShowBottomPanel(true);
     TerminalHolder* terminals = w.window.workbench()->terminals();

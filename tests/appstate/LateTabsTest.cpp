@@ -3,18 +3,11 @@
 // keyboard.
 #include "AppStateFixture.h"
 #include "Eventually.h"
+#include "LargeText.h"
 
 #include <functional>
 
 namespace {
-
-// About 2 MB: read beside the window.
-QByteArray largeText() {
-    QByteArray text;
-    for (int i = 0; i < 60000; ++i)
-        text += "print('a line of the large file') # " + QByteArray::number(i) + "\n";
-    return text;
-}
 
 struct LateTabCase {
     const char* name;
@@ -32,7 +25,7 @@ class LateTabs : public AppStateTest, public testing::WithParamInterface<LateTab
 
 TEST_P(LateTabs, comeInBehindWhatTheUserTypedIntoOrChose) {
     const QUrl small = makeFile("small.txt", "small\n");
-    const QUrl big = makeFile("big.py", largeText());
+    const QUrl big = makeFile("big.py", kelvotest::largePythonText());
     const QUrl small2 = makeFile("small2.txt", "two\n");
     state->openFile(small);
     state->openFile(big);
@@ -65,7 +58,7 @@ TEST_F(AppStateTest, aTabAskedToLeaveTheKeyboardLeavesItWheneverItComes) {
     QObject::connect(state.get(), &AppState::currentDocumentChanged, state.get(),
                      [&] { takes << state->currentDocumentTakesKeyboard(); });
     const QUrl small = makeFile("small.txt", "small\n");
-    const QUrl big = makeFile("big.py", largeText());
+    const QUrl big = makeFile("big.py", kelvotest::largePythonText());
     state->openFile(small, OpenKeyboard::staysWhereItWas); // at once
     state->openFile(big, OpenKeyboard::staysWhereItWas);   // later
     ASSERT_EVENTUALLY_EQ(state->documents().size(), 2);

@@ -5,6 +5,7 @@
 #include "AppStateFixture.h"
 #include "Eventually.h"
 #include "Features/OpenFiles/OpenFilesOnDisk.h"
+#include "LargeText.h"
 #include "Services/TextFiles.h"
 #include "Services/UserNotices.h"
 
@@ -17,14 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// About 2 MB of text: saved beside the window.
-QByteArray largeText() {
-    QByteArray text;
-    for (int i = 0; i < 60000; ++i)
-        text += "print('a line of the large file') # " + QByteArray::number(i) + "\n";
-    return text;
-}
 
 // Holds every write at its start until released, and remembers the thread it ran on.
 class HeldWrites {
@@ -71,7 +64,7 @@ protected:
 };
 
 TEST_F(SaveBesideTest, theTextOfTheMomentOfSaveIsWrittenOffTheWindowsThreadWhileTheUserTypes) {
-    const QByteArray big = largeText();
+    const QByteArray big = kelvotest::largePythonText();
     const DocumentPtr doc = openLarge("big.py", big);
     ASSERT_NE(doc, nullptr);
     doc->setContent(QString::fromUtf8(big + "saved\n"));
@@ -107,7 +100,7 @@ TEST_F(SaveBesideTest, theTextOfTheMomentOfSaveIsWrittenOffTheWindowsThreadWhile
 }
 
 TEST_F(SaveBesideTest, aFailureIsSaidAsForAShortTextAndKeepsTheMark) {
-    const DocumentPtr doc = openLarge("big.py", largeText());
+    const DocumentPtr doc = openLarge("big.py", kelvotest::largePythonText());
     ASSERT_NE(doc, nullptr);
     doc->setContent("changed\n" + doc->content());
     ASSERT_TRUE(QFile::setPermissions(path("big.py"), QFileDevice::ReadOwner));
@@ -124,7 +117,7 @@ TEST_F(SaveBesideTest, aFailureIsSaidAsForAShortTextAndKeepsTheMark) {
 }
 
 TEST_F(SaveBesideTest, aFileChangedOnDiskIsWrittenOnlyAfterTheQuestion) {
-    const QByteArray big = largeText();
+    const QByteArray big = kelvotest::largePythonText();
     const DocumentPtr doc = openLarge("big.py", big);
     ASSERT_NE(doc, nullptr);
     doc->setContent(QString::fromUtf8("mine\n" + big));
@@ -146,7 +139,7 @@ TEST_F(SaveBesideTest, aFileChangedOnDiskIsWrittenOnlyAfterTheQuestion) {
 }
 
 TEST_F(SaveBesideTest, quittingWaitsForASaveInFlight) {
-    const QByteArray big = largeText();
+    const QByteArray big = kelvotest::largePythonText();
     const DocumentPtr doc = openLarge("big.py", big);
     ASSERT_NE(doc, nullptr);
     doc->setContent(QString::fromUtf8(big + "last words\n"));
@@ -201,7 +194,7 @@ TEST_F(AppStateTest, saveAllSaysWhatItCouldNotSaveInOneMessage) {
 }
 
 TEST_F(AppStateTest, saveAsOntoAFileStillBeingReadKeepsOneTabWithTheSavedText) {
-    const QUrl big = makeFile("big.py", largeText());
+    const QUrl big = makeFile("big.py", kelvotest::largePythonText());
     state->openFile(big); // read beside the window
     state->createNewTab();
     const DocumentPtr mine = state->currentDocument();

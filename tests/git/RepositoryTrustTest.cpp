@@ -2,6 +2,7 @@
 // terminal, with no question. Anything else is unusual: the service lists it, and until the
 // user trusts it the repository is read-only (reads pinned to the folder, every change and
 // every network operation refused). Every fixture is first shown live with plain git.
+#include "FolderSnapshot.h"
 #include "GitFixture.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
@@ -53,42 +54,6 @@ void makeExecutable(const QString& path) {
 
 void link(const QString& target, const QString& at) {
     ASSERT_TRUE(QFile::link(target, at)) << at.toStdString();
-}
-
-// Everything under `folder`, links not followed: each path with its bytes or its link target.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        const QString key = path.mid(folder.size());
-        if (info.isSymLink())
-            files.insert(key, "link:" + info.symLinkTarget().toUtf8());
-        else if (info.isDir())
-            files.insert(key, "folder");
-        else {
-            QFile file(path);
-            files.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
-        }
-    }
-    return files;
-}
-
-QStringList differences(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
-    QStringList changed;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!after.contains(it.key()))
-            changed << "gone " + it.key();
-        else if (after.value(it.key()) != it.value())
-            changed << "changed " + it.key();
-    }
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!before.contains(it.key()))
-            changed << "new " + it.key();
-    }
-    return changed;
 }
 
 } // namespace
@@ -386,8 +351,8 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
         World world;
         fixture.arm(world);
         takeMarkers(world.markers);
-        const auto outsideBefore = snapshot(world.outside);
-        const auto folderBefore = snapshot(world.repo.path());
+        const auto outsideBefore = kelvotest::snapshot(world.outside);
+        const auto folderBefore = kelvotest::snapshot(world.repo.path());
 
         WaitingGit git;
         ASSERT_TRUE(git.open(world.repo.path()));
@@ -396,19 +361,22 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
         EXPECT_TRUE(git.unusual().join('\n').contains(fixture.listed))
             << git.unusual().join('\n').toStdString();
         processQueuedEvents();
-        EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList()) << "opening";
+        EXPECT_EQ(kelvotest::differences(outsideBefore, kelvotest::snapshot(world.outside)), QStringList())
+            << "opening";
         for (const Action& action : everyAction()) {
             SCOPED_TRACE(action.name);
             git.setLastError(std::nullopt);
             action.run(git);
             processQueuedEvents();
             EXPECT_EQ(git.lastError(), "git does not run in this repository until you trust it.");
-            EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList());
+            EXPECT_EQ(kelvotest::differences(outsideBefore, kelvotest::snapshot(world.outside)),
+                      QStringList());
         }
         git.refreshAll();
         processQueuedEvents();
-        EXPECT_EQ(differences(outsideBefore, snapshot(world.outside)), QStringList());
-        EXPECT_EQ(differences(folderBefore, snapshot(world.repo.path())), QStringList());
+        EXPECT_EQ(kelvotest::differences(outsideBefore, kelvotest::snapshot(world.outside)), QStringList());
+        EXPECT_EQ(kelvotest::differences(folderBefore, kelvotest::snapshot(world.repo.path())),
+                  QStringList());
 
         // Trusted, git does what it does from a terminal.
         git.setTrusted(true);

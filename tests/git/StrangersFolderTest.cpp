@@ -2,6 +2,7 @@
 // submodules, its remotes or the folders around it hold, no program of theirs runs, nothing
 // outside the folder changes, and the user's own branch and files stay as they were. Each row
 // is one way in, with the action that would set it off.
+#include "FolderSnapshot.h"
 #include "GitFixture.h"
 #include "TestEnvironment.h"
 
@@ -52,42 +53,6 @@ void executable(const QString& path, const QByteArray& script) {
 
 void touchLongAgo(const QString& path) {
     ASSERT_EQ(kelvotest::runProgram("touch", {"-d", "2001-01-01", path}), 0);
-}
-
-// Everything under `folder`, links not followed: each path with its bytes or its link target.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        const QString key = path.mid(folder.size());
-        if (info.isSymLink())
-            files.insert(key, "link:" + info.symLinkTarget().toUtf8());
-        else if (info.isDir())
-            files.insert(key, "folder");
-        else {
-            QFile file(path);
-            files.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
-        }
-    }
-    return files;
-}
-
-QStringList differences(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
-    QStringList changed;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!after.contains(it.key()))
-            changed << "gone " + it.key();
-        else if (after.value(it.key()) != it.value())
-            changed << "changed " + it.key();
-    }
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!before.contains(it.key()))
-            changed << "new " + it.key();
-    }
-    return changed;
 }
 
 // The stranger's folder (`folder`, opened by the user), and everything around it.
@@ -421,8 +386,8 @@ TEST(StrangersFolder, noProgramOfTheFolderRunsAndNothingOutsideOrOfTheUsersChang
         if (::testing::Test::HasFatalFailure())
             return;
         takeMarkers(s.markers);
-        const auto outsideBefore = snapshot(s.outside);
-        const auto aroundBefore = snapshot(s.around);
+        const auto outsideBefore = kelvotest::snapshot(s.outside);
+        const auto aroundBefore = kelvotest::snapshot(s.around);
         const QByteArray userFile = kelvotest::readFile(s.folder + "/a.txt");
 
         WaitingGit g;
@@ -436,11 +401,11 @@ TEST(StrangersFolder, noProgramOfTheFolderRunsAndNothingOutsideOrOfTheUsersChang
         processQueuedEvents();
 
         EXPECT_EQ(takeMarkers(s.markers), QStringList());
-        EXPECT_EQ(differences(outsideBefore, snapshot(s.outside)), QStringList());
+        EXPECT_EQ(kelvotest::differences(outsideBefore, kelvotest::snapshot(s.outside)), QStringList());
         // The user's own branches, history and files: the folder is as it was (its index too,
         // unless the user's own action wrote it).
         EXPECT_EQ(kelvotest::readFile(s.folder + "/a.txt"), userFile);
         if (!row.plainAtFirst)
-            EXPECT_EQ(differences(aroundBefore, snapshot(s.around)), QStringList());
+            EXPECT_EQ(kelvotest::differences(aroundBefore, kelvotest::snapshot(s.around)), QStringList());
     }
 }
