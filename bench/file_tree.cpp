@@ -51,36 +51,6 @@ void makeFlat(const QString& folder, int files, const char* prefix = "file") {
         touch(QStringLiteral("%1/%2%3.txt").arg(folder, QLatin1String(prefix)).arg(i));
 }
 
-// Records the longest gap between ticks of a 1 ms timer: how long the main thread was
-// kept from its event loop.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double now = m_clock.nsecsElapsed() / 1e6;
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start(1);
-    }
-    double stop() {
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_longest = 0;
-};
-
 // Signals when the list has painted rows.
 class PaintWatch : public QObject {
 public:
@@ -159,7 +129,7 @@ int main(int argc, char** argv) {
     view.resize(300, 900);
     view.show();
     FileTreeModel& model = *view.model();
-    StallMeter stalls;
+    bench::StallMeter stalls;
 
     std::printf("\n%-44s %10s %10s\n", "", "median ms", "stall ms");
     for (const QString& folder : {flat, tree}) {
