@@ -4,6 +4,7 @@
 // every network operation refused). Every fixture is first shown live with plain git.
 #include "FolderSnapshot.h"
 #include "GitFixture.h"
+#include "Markers.h"
 #include "Services/UserDefaults.h"
 #include "TestEnvironment.h"
 
@@ -23,26 +24,6 @@ using gitfixture::processQueuedEvents;
 using gitfixture::Repo;
 using gitfixture::waitUntil;
 using RepositoryPrograms::ConfigEntry;
-
-QString markerScript(const QString& markers, const QString& name, const QString& rest) {
-    QDir().mkpath(markers);
-    const QString path = markers + "/" + name + ".sh";
-    kelvotest::writeFile(path, ("#!/bin/sh\ntouch '" + markers + "/" + name + "'\n" + rest + "\n").toUtf8());
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    return path;
-}
-
-// The markers left, and none left for the next step.
-QStringList takeMarkers(const QString& markers) {
-    QStringList fired;
-    for (const QString& name : QDir(markers).entryList(QDir::Files)) {
-        if (name.endsWith(".sh") || name.endsWith(".cfg"))
-            continue;
-        fired << name;
-        QFile::remove(markers + "/" + name);
-    }
-    return fired;
-}
 
 void touchLongAgo(const QString& path) {
     ASSERT_EQ(kelvotest::runProgram("touch", {"-d", "2001-01-01", path}, {}, nullptr), 0);
@@ -93,7 +74,7 @@ struct World {
         QDir().mkpath(folder);
         for (const QString& hook : {"post-index-change", "pre-commit", "post-checkout",
                                     "reference-transaction", "pre-push", "post-merge", "post-commit"})
-            QFile::copy(markerScript(markers, hook, "exit 0"), folder + "/" + hook);
+            QFile::copy(kelvotest::markerScript(markers, hook, "exit 0"), folder + "/" + hook);
         return folder;
     }
 };
@@ -177,7 +158,7 @@ QList<Unusual> unusualRepositories() {
         {"an executable hook", [](World& w) { w.hookScripts(w.repo.path() + "/.git/hooks"); },
          [](World& w) {
              w.repo.git({"add", "a.txt"});
-             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
+             EXPECT_TRUE(kelvotest::takeMarkers(w.markers).contains("post-index-change"));
          },
          "hook \".git/hooks/pre-commit\""},
         {"an include",
@@ -189,7 +170,7 @@ QList<Unusual> unusualRepositories() {
          },
          [](World& w) {
              w.repo.git({"add", "a.txt"});
-             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
+             EXPECT_TRUE(kelvotest::takeMarkers(w.markers).contains("post-index-change"));
          },
          "setting \"core.hookspath\""},
         {"an includeIf onbranch that switches on later",
@@ -201,11 +182,11 @@ QList<Unusual> unusualRepositories() {
          },
          [](World& w) {
              w.repo.git({"add", "a.txt"});
-             EXPECT_EQ(takeMarkers(w.markers), QStringList()) << "off on main";
+             EXPECT_EQ(kelvotest::takeMarkers(w.markers), QStringList()) << "off on main";
              w.repo.git({"stash", "-q"});
              w.repo.git({"checkout", "-q", "other"});
              w.repo.git({"add", "o.txt"});
-             EXPECT_TRUE(takeMarkers(w.markers).contains("post-index-change"));
+             EXPECT_TRUE(kelvotest::takeMarkers(w.markers).contains("post-index-change"));
          },
          "setting \"includeif.onbranch:other.path\""},
         {"an http setting",
@@ -319,7 +300,7 @@ QList<Unusual> unusualRepositories() {
              kelvotest::writeFile(w.repo.path() + "/s/.git", ("gitdir: " + w.outside + "/subgit\n").toUtf8());
              for (const QStringList& setting :
                   {QStringList{"core.worktree", w.repo.path() + "/s"},
-                   QStringList{"filter.evil.clean", markerScript(w.markers, "clean", "cat")}})
+                   QStringList{"filter.evil.clean", kelvotest::markerScript(w.markers, "clean", "cat")}})
                  ASSERT_EQ(
                      kelvotest::runProgram(
                          "git", QStringList{"config", "--file", w.outside + "/subgit/config"} + setting),
@@ -327,11 +308,11 @@ QList<Unusual> unusualRepositories() {
              kelvotest::writeFile(w.outside + "/subgit/info/attributes", "*.dat filter=evil\n");
              kelvotest::writeFile(w.repo.path() + "/s/s.dat", "t\n");
              touchLongAgo(w.repo.path() + "/s/s.dat");
-             takeMarkers(w.markers);
+             kelvotest::takeMarkers(w.markers);
          },
          [](World& w) {
              w.repo.git({"status", "--porcelain"});
-             EXPECT_TRUE(takeMarkers(w.markers).contains("clean"));
+             EXPECT_TRUE(kelvotest::takeMarkers(w.markers).contains("clean"));
          },
          "submodule \"s\" has its git folder elsewhere"},
     };
@@ -345,12 +326,12 @@ TEST(RepositoryTrust, anUnusualRepositoryIsReadOnlyForEveryActionUntilTrustedThe
         {
             World live;
             fixture.arm(live);
-            takeMarkers(live.markers);
+            kelvotest::takeMarkers(live.markers);
             fixture.showLive(live);
         }
         World world;
         fixture.arm(world);
-        takeMarkers(world.markers);
+        kelvotest::takeMarkers(world.markers);
         const auto outsideBefore = kelvotest::snapshot(world.outside);
         const auto folderBefore = kelvotest::snapshot(world.repo.path());
 
@@ -449,14 +430,14 @@ TEST(RepositoryTrust, aChangeAfterTheAnswerIsSeenBeforeTheNextChangeAndAskedAbou
     world.hookScripts(world.repo.path() + "/.git/hooks");
     git.stage({"a.txt"});
     processQueuedEvents();
-    EXPECT_EQ(takeMarkers(world.markers), QStringList());
+    EXPECT_EQ(kelvotest::takeMarkers(world.markers), QStringList());
     EXPECT_TRUE(git.isReadOnly());
     EXPECT_FALSE(git.trustAnswered());
     EXPECT_EQ(trustChanges, 1);
     EXPECT_EQ(world.repo.text({"diff", "--cached", "--name-only"}), "b.txt");
     git.setTrusted(true);
     git.stage({"a.txt"});
-    EXPECT_TRUE(takeMarkers(world.markers).contains("post-index-change"));
+    EXPECT_TRUE(kelvotest::takeMarkers(world.markers).contains("post-index-change"));
 }
 
 TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
@@ -472,13 +453,14 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     repo.commitAll("with submodule");
     const QString moduleDir = repo.path() + "/.git/modules/s";
     Repo::at(repo.path() + "/s")
-        .git({"config", "filter.evil.clean", markerScript(markers, "subclean", "cat")});
+        .git({"config", "filter.evil.clean", kelvotest::markerScript(markers, "subclean", "cat")});
     kelvotest::writeFile(moduleDir + "/info/attributes", "*.dat filter=evil\n");
     repo.write(".git/info/attributes", "*.dat filter=evil\n");
-    repo.git({"config", "filter.evil.clean", markerScript(markers, "clean", "cat")});
+    repo.git({"config", "filter.evil.clean", kelvotest::markerScript(markers, "clean", "cat")});
     kelvotest::writeFile(
         markers + "/other.cfg",
-        ("[filter \"evil\"]\n\tclean = " + markerScript(markers, "otherclean", "cat") + "\n").toUtf8());
+        ("[filter \"evil\"]\n\tclean = " + kelvotest::markerScript(markers, "otherclean", "cat") + "\n")
+            .toUtf8());
     repo.git({"config", "includeIf.onbranch:main.path", markers + "/other.cfg"});
     const auto armed = [&] {
         repo.write("f.dat", "g\n");
@@ -488,7 +470,7 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     };
     armed();
     repo.git({"status", "--porcelain"});
-    EXPECT_EQ(takeMarkers(markers), (QStringList{"otherclean", "subclean"}));
+    EXPECT_EQ(kelvotest::takeMarkers(markers), (QStringList{"otherclean", "subclean"}));
     armed();
 
     WaitingGit git;
@@ -502,7 +484,7 @@ TEST(RepositoryTrust, readsOfAnUntrustedRepositoryRunNothingItsOwnGitNames) {
     git.diff("f.dat", false);
     git.log(5);
     processQueuedEvents();
-    EXPECT_EQ(takeMarkers(markers), QStringList());
+    EXPECT_EQ(kelvotest::takeMarkers(markers), QStringList());
 }
 
 TEST(RepositoryTrust, aFifoNamedByTheConfigurationIsNeverOpened) {
@@ -771,22 +753,22 @@ TEST(RepositoryTrust, aSettingGitWouldSplitRunsNothingUntilTrusted) {
     repo.write("a.dat", "a\n");
     repo.commitAll("base");
     repo.write(".git/info/attributes", "*.dat filter=a=b\n");
-    repo.git({"config", "filter.a=b.clean", markerScript(markers, "clean", "cat")});
+    repo.git({"config", "filter.a=b.clean", kelvotest::markerScript(markers, "clean", "cat")});
     repo.write("a.dat", "b\n");
     touchLongAgo(repo.path() + "/a.dat");
     repo.git({"status", "--porcelain"});
-    ASSERT_EQ(takeMarkers(markers), QStringList{"clean"});
+    ASSERT_EQ(kelvotest::takeMarkers(markers), QStringList{"clean"});
     touchLongAgo(repo.path() + "/a.dat");
 
     WaitingGit git;
     ASSERT_TRUE(git.open(repo.path()));
     processQueuedEvents();
-    EXPECT_EQ(takeMarkers(markers), QStringList());
+    EXPECT_EQ(kelvotest::takeMarkers(markers), QStringList());
     EXPECT_EQ(git.status().size(), 0);
     EXPECT_TRUE(git.unusual().join('\n').contains("filter.a=b.clean"));
     git.setTrusted(true);
     EXPECT_EQ(gitfixture::statusSummary(git), QStringList{" M a.dat"});
-    EXPECT_EQ(takeMarkers(markers), QStringList{"clean"});
+    EXPECT_EQ(kelvotest::takeMarkers(markers), QStringList{"clean"});
 }
 
 // The look a fetch, pull or push takes before git runs is published with its refusal: the
@@ -807,7 +789,7 @@ TEST(RepositoryTrust, aHookAddedBeforeAFetchMakesThePanelAskBeforeAnythingElse) 
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->message(), "git does not run in this repository until you trust it.");
     EXPECT_EQ(askingWhenRefused, true);
-    EXPECT_EQ(takeMarkers(world.markers), QStringList());
+    EXPECT_EQ(kelvotest::takeMarkers(world.markers), QStringList());
 }
 
 // A trusted repository is trusted from the moment it is opened: a change queued right after

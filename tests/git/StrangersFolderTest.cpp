@@ -4,6 +4,7 @@
 // is one way in, with the action that would set it off.
 #include "FolderSnapshot.h"
 #include "GitFixture.h"
+#include "Markers.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -19,24 +20,6 @@ namespace {
 using gitfixture::processQueuedEvents;
 using gitfixture::Repo;
 using gitfixture::waitUntil;
-
-QString markerScript(const QString& markers, const QString& name, const QString& rest = "cat") {
-    const QString path = markers + "/" + name + ".sh";
-    kelvotest::writeFile(path, ("#!/bin/sh\ntouch '" + markers + "/" + name + "'\n" + rest + "\n").toUtf8());
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    return path;
-}
-
-QStringList takeMarkers(const QString& markers) {
-    QStringList fired;
-    for (const QString& name : QDir(markers).entryList(QDir::Files)) {
-        if (name.endsWith(".sh"))
-            continue;
-        fired << name;
-        QFile::remove(markers + "/" + name);
-    }
-    return fired;
-}
 
 void git(const QString& folder, const QStringList& args) {
     ASSERT_EQ(kelvotest::runProgram("git", args, folder), 0) << args.join(' ').toStdString();
@@ -80,7 +63,8 @@ struct Stranger {
     }
     // `repo` runs the marker `name` as a clean filter of its .dat files, which are changed.
     void filtered(const QString& gitDir, const QString& workTree, const QString& name) const {
-        git("/", {"config", "--file", gitDir + "/config", "filter.evil.clean", markerScript(markers, name)});
+        git("/", {"config", "--file", gitDir + "/config", "filter.evil.clean",
+                  kelvotest::markerScript(markers, name)});
         kelvotest::writeFile(gitDir + "/info/attributes", "*.dat filter=evil\n");
         for (const QString& file : QDir(workTree).entryList({"*.dat"}, QDir::Files)) {
             // As long as before, and as old: git has to run the filter to tell.
@@ -233,7 +217,7 @@ QList<Row> rows() {
                  executable(repo.path() + "/vendor/other.git/hooks/" + hook,
                             ("#!/bin/sh\ntouch " + s.markers + "/" + hook + "\n").toUtf8());
              git(repo.path(), {"config", "--file", "vendor/other.git/config", "core.alternateRefsCommand",
-                               markerScript(s.markers, "alternate")});
+                               kelvotest::markerScript(s.markers, "alternate")});
              git(repo.path(), {"remote", "add", "origin", "./vendor/other.git"});
              git(repo.path(), {"commit", "-q", "-am", "for the push"});
          },
@@ -255,7 +239,7 @@ QList<Row> rows() {
              git(s.outside, {"clone", "-q", "--bare", repo.path(), "other.git"});
              executable(s.outside + "/other.git/hooks/post-update", "#!/bin/sh\n");
              git(s.outside + "/other.git",
-                 {"config", "uploadpack.packObjectsHook", markerScript(s.markers, "packhook")});
+                 {"config", "uploadpack.packObjectsHook", kelvotest::markerScript(s.markers, "packhook")});
              git(repo.path(), {"config", "branch.main.remote", s.outside + "/other.git"});
              git(repo.path(), {"config", "branch.main.merge", "refs/heads/main"});
          },
@@ -338,7 +322,8 @@ QList<Row> rows() {
              Repo repo = s.plainRepository(s.folder);
              kelvotest::writeFile(
                  repo.path() + "/evil.cfg",
-                 ("[filter \"evil\"]\n\tclean = " + markerScript(s.markers, "filter") + "\n").toUtf8());
+                 ("[filter \"evil\"]\n\tclean = " + kelvotest::markerScript(s.markers, "filter") + "\n")
+                     .toUtf8());
              kelvotest::writeFile(repo.path() + "/.git/info/attributes", "*.dat filter=evil\n");
              repo.git({"config", "include.path", "/proc/self/cwd/evil.cfg"});
              repo.write("f.dat", "changed\n");
@@ -385,7 +370,7 @@ TEST(StrangersFolder, noProgramOfTheFolderRunsAndNothingOutsideOrOfTheUsersChang
         row.arm(s);
         if (::testing::Test::HasFatalFailure())
             return;
-        takeMarkers(s.markers);
+        kelvotest::takeMarkers(s.markers);
         const auto outsideBefore = kelvotest::snapshot(s.outside);
         const auto aroundBefore = kelvotest::snapshot(s.around);
         const QByteArray userFile = kelvotest::readFile(s.folder + "/a.txt");
@@ -400,7 +385,7 @@ TEST(StrangersFolder, noProgramOfTheFolderRunsAndNothingOutsideOrOfTheUsersChang
         row.action.run(g, s);
         processQueuedEvents();
 
-        EXPECT_EQ(takeMarkers(s.markers), QStringList());
+        EXPECT_EQ(kelvotest::takeMarkers(s.markers), QStringList());
         EXPECT_EQ(kelvotest::differences(outsideBefore, kelvotest::snapshot(s.outside)), QStringList());
         // The user's own branches, history and files: the folder is as it was (its index too,
         // unless the user's own action wrote it).
