@@ -109,8 +109,12 @@ void OutlinedFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
             strokeFieldBorder(painter, option->rect, colour);
         return;
     case PE_Frame:
-        if (isOutlinedTextEdit(widget) && !(option->state & State_HasFocus))
-            strokeFieldBorder(painter, option->rect, colour);
+        // Fusion draws a line edit's focus itself; a text edit with the keyboard would show no
+        // frame at all, so its border takes the accent then, as a focused line edit's does.
+        if (isOutlinedTextEdit(widget))
+            strokeFieldBorder(painter, option->rect,
+                              (option->state & State_HasFocus) ? option->palette.color(QPalette::Highlight)
+                                                               : colour);
         return;
     default:
         return;

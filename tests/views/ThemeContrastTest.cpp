@@ -6,6 +6,7 @@
 #include "Core/Editor/EditorTheme.h"
 #include "Core/Editor/KelvoEditorView.h"
 #include "Core/Editor/ThemeManager.h"
+#include "Eventually.h"
 #include "Features/SourceControl/SourceControlRules.h"
 #include "PaintedContrast.h"
 #include "Style/Contrast.h"
@@ -398,6 +399,34 @@ TEST(ThemeContrast, controlOutlinesStandOutInBothAppearances) {
                     << around.name().toStdString();
             }
         }
+    }
+    switchTo(saved);
+}
+
+// A field with the keyboard keeps a frame: the multi-line field's border takes the accent, as
+// a one-line field's does, instead of going away.
+TEST(ThemeContrast, aFieldWithTheKeyboardKeepsItsFrame) {
+    const EditorTheme saved = ThemeManager::shared().currentTheme();
+    for (const EditorTheme& theme : {EditorTheme::monokai(), EditorTheme::githubLight()}) {
+        switchTo(theme);
+        SCOPED_TRACE(theme.name.toStdString());
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&host);
+        auto* text = new QPlainTextEdit(&host);
+        layout->addWidget(text);
+        host.resize(300, 200);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QApplication::setActiveWindow(&host);
+        text->setFocus(Qt::OtherFocusReason);
+        ASSERT_EVENTUALLY(text->hasFocus());
+        const QImage shot = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint edge = text->mapTo(&host, QPoint(0, text->height() / 2));
+        const QColor border = shot.pixelColor(edge);
+        const QColor fill = shot.pixelColor(edge + QPoint(4, 0));
+        EXPECT_GE(contrast(border, fill), 1.5)
+            << border.name().toStdString() << " in " << fill.name().toStdString();
     }
     switchTo(saved);
 }
