@@ -44,8 +44,9 @@ struct AppState::Opening {
 struct AppState::SaveJob {
     QUrl url;
     bool asNew = false;
-    // The text at the moment of Save: what is written, whatever is typed meanwhile.
-    QString text;
+    // The text at the moment of Save: what is written, whatever is typed meanwhile. (Made
+    // whole where it is written, beside the window for a long text.)
+    TextSnapshot text;
     OpenFilesOnDisk::SaveLookInput input;
     OpenFilesOnDisk::SaveLook look;
     std::optional<DiskStamp> written;
@@ -53,7 +54,7 @@ struct AppState::SaveJob {
     QString failure;
 
     void write() {
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = text.text().toUtf8();
         written = DocumentFiles::write(url, bytes, &failure);
         if (written)
             writtenDigest = TextFiles::digest(bytes);
@@ -435,7 +436,7 @@ void AppState::save(const DocumentPtr& document, const QUrl& url, bool asNew, Sa
     const std::shared_ptr<SaveJob> job = saving->job;
     job->url = url;
     job->asNew = asNew;
-    job->text = document->content();
+    job->text = document->contentSnapshot();
     // A short text is written at once, as it is read at once; a large one beside the window,
     // and so is one whose file has grown large (the look before writing may read it).
     saving->beside =

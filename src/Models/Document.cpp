@@ -19,10 +19,17 @@ const QString& Document::content() const {
     return m_content;
 }
 
+TextSnapshot Document::contentSnapshot() const {
+    if (m_contentStale && m_liveOwner && m_snapshotLive)
+        return m_snapshotLive();
+    return TextSnapshot(content());
+}
+
 void Document::setContent(const QString& text) {
     content(); // the text the editor had last is what this change is measured against
     m_liveOwner = nullptr;
     m_readLive = nullptr;
+    m_snapshotLive = nullptr;
     takeContent(text);
 }
 
@@ -44,9 +51,11 @@ void Document::takeContent(const QString& content) {
         setIsModified(true);
 }
 
-void Document::setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged) {
+void Document::setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged,
+                              std::function<TextSnapshot()> snapshot) {
     m_liveOwner = owner;
     m_readLive = std::move(read);
+    m_snapshotLive = std::move(snapshot);
     if (!m_isModified && !surelyChanged) {
         // Rare (a first edit since opening or saving that replaced characters): the text is
         // read to see whether it really changed.
@@ -55,6 +64,10 @@ void Document::setLiveContent(const QObject* owner, std::function<QString()> rea
         return;
     }
     m_contentStale = true;
+    // The text held here is the editor's of an earlier edit: held on, it would keep one more
+    // copy of a long text alive. (An editor that goes away first hands over its text.)
+    if (m_liveOwner && m_readLive)
+        m_content = QString();
     emit contentChanged();
     setIsModified(true);
 }

@@ -4,6 +4,7 @@
 #include "LessonInfo.h"
 #include "Services/DiskStamp.h"
 #include "TextFormat.h"
+#include "TextSnapshot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +38,12 @@ public:
     // long document as in a short one. `surelyChanged`: the edit only added or only removed
     // characters, which always changes a text (even up to canonical equivalence); any other
     // first edit of an unmodified document reads the text once to tell a change from none.
-    void setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged);
+    // `snapshot`, when given, takes that text without copying it (see contentSnapshot()).
+    void setLiveContent(const QObject* owner, std::function<QString()> read, bool surelyChanged,
+                        std::function<TextSnapshot()> snapshot = {});
+    // The text as it is now, to be read on another thread: a live text is taken without a
+    // copy of it or a walk over it here.
+    TextSnapshot contentSnapshot() const;
     // Whether the text is the live text of `owner` (then content() is always that text).
     bool isLiveContentOf(const QObject* owner) const;
 
@@ -126,6 +132,7 @@ private:
     mutable QString m_content;
     QPointer<const QObject> m_liveOwner;
     std::function<QString()> m_readLive;
+    std::function<TextSnapshot()> m_snapshotLive;
     mutable bool m_contentStale = false; // m_content is older than the live text
     QUrl m_fileURL;
     bool m_isModified = false;

@@ -190,4 +190,34 @@ TEST(WholeTextCommands, longTextsAreTransformedBesideTheWindow) {
     EXPECT_EQ(document->content(), QStringLiteral("typed meanwhile\n"));
 }
 
+// Typing into a long text, the colouring pass after it and the snapshot a save takes copy and
+// read none of the whole text here: the keys wait as an edit of the text, the pass makes the
+// whole text on its worker and hands it back.
+TEST_F(LargeTextWork, typingThenItsPassAndASaveSnapshotReadNoWholeTextHere) {
+    const int lines = 20000;
+    const QString original = longSwift(lines, QStringLiteral("\r\n"));
+    const DocumentPtr document = makeDocument(original);
+    showWhole(document);
+    EditorBuffer* buffer = container().buffer();
+    QTextCursor caret(buffer->textDocument()->findBlockByNumber(lines / 2));
+    textView().setTextCursor(caret);
+    const qint64 read = container().charactersReadForColouring();
+    const qint64 copied = buffer->mirror().charactersCopied();
+
+    QTest::keyClicks(&textView(), QStringLiteral("abc"));
+    QTest::keyClick(&textView(), Qt::Key_Return);
+    QTest::keyClicks(&textView(), QStringLiteral("d"));
+    QString expected = original;
+    expected.insert(original.indexOf(QStringLiteral("func item%1(").arg(lines / 2)),
+                    QStringLiteral("abc\r\nd"));
+    EXPECT_GT(buffer->mirror().pendingSplices(), 0u);
+    const TextSnapshot saved = document->contentSnapshot();
+    waitForDeferredPass(120000);
+    EXPECT_EQ(buffer->mirror().pendingSplices(), 0u); // the pass's whole text was taken
+    EXPECT_EQ(container().charactersReadForColouring(), read);
+    EXPECT_EQ(buffer->mirror().charactersCopied(), copied);
+    EXPECT_EQ(saved.text(), expected);
+    EXPECT_EQ(document->content(), expected);
+}
+
 } // namespace

@@ -194,12 +194,10 @@ TEST(TextMirror, formatChangesAreNotEdits) {
     EXPECT_EQ(m.mirror.text(), "abc\r\ndef");
 }
 
-// Random edits through every path QTextDocument offers; the patched text must always
-// equal the text read back from the whole document, and undoing everything restores it.
-TEST(TextMirror, randomEditsMatchAFullReread) {
-    QRandomGenerator random(20240611);
-    const QStringList pieces = {"a",      "bc",     "\r\n",   "\r", "\n",     "\u2028",
-                                "\u00a0", "\u2029", "x\r\ny", "\f", "\u0085", "\U0001F600"};
+// One random edit through one of the paths QTextDocument offers (undo and redo too).
+void randomEdit(QRandomGenerator& random, QTextDocument& document) {
+    static const QStringList pieces = {"a",      "bc",     "\r\n",   "\r", "\n",     "\u2028",
+                                       "\u00a0", "\u2029", "x\r\ny", "\f", "\u0085", "\U0001F600"};
     auto randomText = [&] {
         QString s;
         const int n = random.bounded(1, 6);
@@ -207,44 +205,62 @@ TEST(TextMirror, randomEditsMatchAFullReread) {
             s += pieces[random.bounded(int(pieces.size()))];
         return s;
     };
+    const int length = document.characterCount() - 1;
+    QTextCursor cursor(&document);
+    const int a = random.bounded(length + 1);
+    const int b = random.bounded(length + 1);
+    switch (random.bounded(8)) {
+    case 0:
+        cursor.setPosition(a);
+        LineBreakBridge::insert(cursor, randomText());
+        break;
+    case 1:
+        cursor.setPosition(a);
+        cursor.setPosition(b, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        break;
+    case 2:
+        cursor.setPosition(a);
+        cursor.insertBlock();
+        break;
+    case 3:
+        cursor.setPosition(a);
+        cursor.insertText(randomText()); // Qt's own insertion: its breaks become plain LF
+        break;
+    case 4:
+        document.undo();
+        break;
+    case 5:
+        document.redo();
+        break;
+    case 6: {
+        // Typing a few keys in one place, a backspace among them.
+        cursor.setPosition(a);
+        for (int key = random.bounded(1, 6); key > 0; --key) {
+            if (random.bounded(4) == 0)
+                cursor.deletePreviousChar();
+            else
+                cursor.insertText(QString(QChar(u'a' + random.bounded(26))));
+        }
+        break;
+    }
+    default:
+        cursor.setPosition(a);
+        cursor.setPosition(b, QTextCursor::KeepAnchor);
+        LineBreakBridge::insert(cursor, randomText());
+        break;
+    }
+}
+
+// Random edits; the text must always equal the text read back from the whole document, and
+// undoing everything restores it.
+TEST(TextMirror, randomEditsMatchAFullReread) {
+    QRandomGenerator random(20240611);
     MirroredDocument m;
     const QString original = "start\r\nmiddle\rline\u2028more\nend";
     m.mirror.load(original);
     for (int step = 0; step < 400; ++step) {
-        const int length = m.document.characterCount() - 1;
-        QTextCursor cursor(&m.document);
-        const int a = random.bounded(length + 1);
-        const int b = random.bounded(length + 1);
-        switch (random.bounded(7)) {
-        case 0:
-            cursor.setPosition(a);
-            LineBreakBridge::insert(cursor, randomText());
-            break;
-        case 1:
-            cursor.setPosition(a);
-            cursor.setPosition(b, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            break;
-        case 2:
-            cursor.setPosition(a);
-            cursor.insertBlock();
-            break;
-        case 3:
-            cursor.setPosition(a);
-            cursor.insertText(randomText()); // Qt's own insertion: its breaks become plain LF
-            break;
-        case 4:
-            m.document.undo();
-            break;
-        case 5:
-            m.document.redo();
-            break;
-        default:
-            cursor.setPosition(a);
-            cursor.setPosition(b, QTextCursor::KeepAnchor);
-            LineBreakBridge::insert(cursor, randomText());
-            break;
-        }
+        randomEdit(random, m.document);
         ASSERT_EQ(m.mirror.text(), LineBreakBridge::text(m.document)) << "step " << step;
         // Every CR LF read back is one break of the document: no lone CR and line feed joined.
         ASSERT_EQ(m.mirror.text().count(u"\r\n"), m.mirror.wideBreakCount()) << "step " << step;
@@ -252,6 +268,82 @@ TEST(TextMirror, randomEditsMatchAFullReread) {
     while (m.document.isUndoAvailable())
         m.document.undo();
     EXPECT_EQ(m.mirror.text(), original);
+}
+
+// The text is asked for only now and then, as a colouring pass or a save asks: edits wait as
+// splices meanwhile. Snapshots taken along the way keep the text of their moment while the
+// edits go on, and the whole text a worker makes of one serves the edits after it.
+TEST(TextMirror, editsWaitingAsSplicesMakeTheTextOfEveryMoment) {
+    for (const bool pieces : {false, true}) {
+        QRandomGenerator random(pieces ? 77 : 20261216);
+        MirroredDocument m;
+        m.mirror.setSplitsLongLines(pieces);
+        // A line long enough to be laid out in pieces, among breaks of every kind.
+        const QString original = "start\r\nmiddle\rline\u2028more\n" + QString(12000, u'w') + "\r\nend\r\r\n";
+        m.mirror.load(original);
+        struct Taken {
+            TextSnapshot snapshot;
+            QString expected;
+        };
+        std::vector<Taken> taken;
+        for (int step = 0; step < 1500; ++step) {
+            randomEdit(random, m.document);
+            const QString now = LineBreakBridge::text(m.document);
+            switch (random.bounded(12)) {
+            case 0:
+                ASSERT_EQ(m.mirror.text(), now) << "step " << step;
+                ASSERT_EQ(m.mirror.pendingSplices(), 0u);
+                break;
+            case 1:
+            case 2:
+                taken.push_back({m.mirror.snapshot(), now});
+                ASSERT_EQ(taken.back().snapshot.size(), now.size()) << "step " << step;
+                break;
+            case 3:
+                if (!taken.empty()) {
+                    // A worker made the whole text of an earlier snapshot.
+                    const Taken& older = taken[size_t(random.bounded(int(taken.size())))];
+                    const QString whole = older.snapshot.text();
+                    ASSERT_EQ(whole, older.expected) << "step " << step;
+                    m.mirror.takeWholeText(older.snapshot, whole);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        for (const Taken& t : taken)
+            EXPECT_EQ(t.snapshot.text(), t.expected);
+        EXPECT_EQ(m.mirror.snapshot().text(), LineBreakBridge::text(m.document));
+        EXPECT_EQ(m.mirror.text(), LineBreakBridge::text(m.document));
+        while (m.document.isUndoAvailable())
+            m.document.undo();
+        EXPECT_EQ(m.mirror.text(), original) << "pieces " << pieces;
+    }
+}
+
+// Typing into a long text copies nothing of it: the keys wait as one splice.
+TEST(TextMirror, typingInOnePlaceCopiesNothingAndMakesOneSplice) {
+    MirroredDocument m;
+    QString original;
+    for (int line = 0; line < 20000; ++line)
+        original += QStringLiteral("line %1 of the text\r\n").arg(line);
+    m.mirror.load(original);
+    const qint64 copied = m.mirror.charactersCopied();
+    QTextCursor cursor(&m.document);
+    cursor.setPosition(m.document.findBlockByNumber(10000).position() + 4);
+    for (const QChar c : QStringLiteral("typed"))
+        cursor.insertText(QString(c));
+    cursor.deletePreviousChar();
+    EXPECT_EQ(m.mirror.pendingSplices(), 1u);
+    EXPECT_LT(m.mirror.charactersCopied() - copied, 200);
+    const qint64 typed = m.mirror.charactersCopied();
+    const TextSnapshot snapshot = m.mirror.snapshot();
+    EXPECT_EQ(m.mirror.charactersCopied(), typed); // taking a snapshot copies nothing either
+    QString expected = original;
+    expected.insert(original.indexOf(QStringLiteral("line 10000")) + 4, QStringLiteral("type"));
+    EXPECT_EQ(snapshot.text(), expected);
+    EXPECT_EQ(m.mirror.text(), expected);
 }
 
 } // namespace

@@ -30,6 +30,9 @@ EditorBuffer::EditorBuffer(const DocumentPtr& document)
 }
 
 EditorBuffer::~EditorBuffer() {
+    // The document reads its text from here until then: it keeps the last of it.
+    if (const DocumentPtr document = m_document.lock(); document && document->isLiveContentOf(this))
+        document->content();
     // A long text leaves the heap full of freed lines and layouts: give those pages back once
     // the closing is done.
     if (m_textDocument->characterCount() > 1024 * 1024)

@@ -82,7 +82,8 @@ void KelvoEditorView::textDidChange(const DocumentPtr& document, EditorBuffer& b
     // a transform), not per keystroke.
     const QPointer<EditorBuffer> source(&buffer);
     document->setLiveContent(
-        &buffer, [source] { return source ? source->text() : QString(); }, surelyChanged);
+        &buffer, [source] { return source ? source->text() : QString(); }, surelyChanged,
+        [source] { return source ? source->mirror().snapshot() : TextSnapshot(); });
 }
 
 void KelvoEditorView::cursorPositionChanged(const DocumentPtr& document, int line, int column) {

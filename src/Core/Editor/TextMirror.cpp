@@ -1,15 +1,27 @@
 #include "TextMirror.h"
 
-#include "Models/TextStatistics.h"
-
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
 namespace {
+
 constexpr char mirrorProperty[] = "kelvoTextMirror";
+
+// How many more characters a break of `kind` has in the text than its one separator.
+int extraOf(LineBreakKind kind) {
+    return kind == LineBreakKind::crlf ? 1 : kind == LineBreakKind::piece ? -1 : 0;
 }
+
+template <typename Iterator> qsizetype extraOf(Iterator begin, Iterator end) {
+    qsizetype extra = 0;
+    for (auto it = begin; it != end; ++it)
+        extra += extraOf(*it);
+    return extra;
+}
+
+} // namespace
 
 TextMirror::TextMirror(QTextDocument* document, QObject* parent) : QObject(parent), m_document(document) {
     document->setProperty(mirrorProperty, QVariant::fromValue(static_cast<QObject*>(this)));
@@ -35,19 +47,6 @@ qsizetype partEnd(QStringView text, qsizetype from, qsizetype characters) {
     return text.size();
 }
 
-qsizetype breakCount(QStringView text) {
-    qsizetype count = 0;
-    TextStatistics::visitUnitsNearBreaks(text, &count, [&](qsizetype i) -> qsizetype {
-        const char16_t c = text[i].unicode();
-        if (c > u'\r' && c < 0x85) // most characters: none of the breaks
-            return i + 1;
-        const int length = LineBreakBridge::breakAt(text, i);
-        count += length > 0 ? 1 : 0;
-        return i + std::max(length, 1);
-    });
-    return count;
-}
-
 } // namespace
 
 void TextMirror::load(const QString& text, qsizetype firstPart) {
@@ -63,7 +62,7 @@ void TextMirror::load(const QString& text, qsizetype firstPart) {
         m_document->setUndoRedoEnabled(false);
         m_rest = text;
         m_restFrom = end;
-        m_restBreaks = breakCount(QStringView(text).mid(end));
+        m_restBreaks = LineBreakBridge::breakCount(QStringView(text).mid(end));
     }
     adopt(text, std::move(kinds));
 }
@@ -103,8 +102,7 @@ bool TextMirror::loadMore(qsizetype characters) {
 }
 
 void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
-    m_text = text;
-    m_textCurrent = true;
+    setWholeText(text);
     m_kinds = std::move(kinds);
     countBreaks();
     m_blockCount = m_document->blockCount();
@@ -113,12 +111,86 @@ void TextMirror::adopt(const QString& text, std::vector<LineBreakKind> kinds) {
 }
 
 const QString& TextMirror::text() const {
-    if (!m_textCurrent && m_document) {
-        m_text = documentText();
+    if (!m_document)
+        return m_text;
+    if (!m_textCurrent) {
+        setWholeText(documentText());
         m_charactersCopied += m_text.size();
-        m_textCurrent = true;
+    } else if (pendingSplices() > 0) {
+        QString whole = snapshot().text();
+        m_charactersCopied += whole.size();
+        setWholeText(std::move(whole));
     }
     return m_text;
+}
+
+TextSnapshot TextMirror::snapshot() const {
+    if (!m_textCurrent)
+        text();
+    if (pendingSplices() == 0)
+        return TextSnapshot(m_text);
+    // These splices stay as they are from now on: the snapshot holds them.
+    m_frozenSplices = m_splices->size();
+    return TextSnapshot(m_text, m_splices, m_splices->size(), m_length, m_origin);
+}
+
+void TextMirror::takeWholeText(const TextSnapshot& snapshot, const QString& whole) {
+    const size_t count = snapshot.spliceCount();
+    if (!m_textCurrent || snapshot.origin() != m_origin || count == 0 || count > pendingSplices() ||
+        whole.size() != snapshot.size())
+        return;
+    // The edits made since the snapshot apply to its whole text as they did to it.
+    auto rest =
+        std::make_shared<std::vector<TextSplice>>(m_splices->begin() + qsizetype(count), m_splices->end());
+    m_text = whole;
+    m_splices = rest->empty() ? nullptr : std::move(rest);
+    m_frozenSplices = m_frozenSplices > count ? m_frozenSplices - count : 0;
+    ++m_origin;
+}
+
+void TextMirror::setWholeText(QString text) const {
+    m_text = std::move(text);
+    m_textCurrent = true;
+    m_splices.reset();
+    m_frozenSplices = 0;
+    m_length = m_text.size();
+    ++m_origin;
+}
+
+void TextMirror::addSplice(qsizetype at, qsizetype removed, QString inserted) {
+    if (removed == 0 && inserted.isEmpty())
+        return;
+    if (!m_splices)
+        m_splices = std::make_shared<std::vector<TextSplice>>();
+    else if (m_splices.use_count() > 1) // a snapshot shares them: they stay as they are for it
+        m_splices = std::make_shared<std::vector<TextSplice>>(*m_splices);
+    std::vector<TextSplice>& splices = *m_splices;
+    m_length += inserted.size() - removed;
+    if (splices.size() > m_frozenSplices) {
+        // Typing in one place makes one splice: an edit that touches the characters the last
+        // one wrote is merged into it.
+        TextSplice& last = splices.back();
+        const qsizetype lastEnd = last.at + last.inserted.size();
+        if (at <= lastEnd && at + removed >= last.at) {
+            const qsizetype from = std::max(at, last.at) - last.at;
+            const qsizetype to = std::min(at + removed, lastEnd) - last.at;
+            last.inserted.replace(from, to - from, inserted);
+            last.removed +=
+                std::max<qsizetype>(last.at - at, 0) + std::max<qsizetype>(at + removed - lastEnd, 0);
+            last.at = std::min(at, last.at);
+            return;
+        }
+    }
+    splices.push_back({at, removed, std::move(inserted)});
+    if (splices.size() > maxPendingSplices)
+        text(); // edits all over a long text with no pause for a pass: made whole here, once
+}
+
+qsizetype TextMirror::expectedLength() const {
+    qsizetype length = std::max(m_document->characterCount() - 1, 0) + m_wideBreaks - m_pieceBreaks;
+    if (isLoading())
+        length += m_rest.size() - m_restFrom;
+    return length;
 }
 
 void TextMirror::replaceAll(const QString& text) {
@@ -150,10 +222,7 @@ qsizetype TextMirror::extraBefore(size_t blockNumber) const {
     if (m_wideBreaks == 0 && m_pieceBreaks == 0)
         return 0;
     blockNumber = std::min(blockNumber, m_kinds.size());
-    qsizetype extra = 0;
-    for (auto it = m_kinds.begin(); it != m_kinds.begin() + qsizetype(blockNumber); ++it)
-        extra += *it == LineBreakKind::crlf ? 1 : *it == LineBreakKind::piece ? -1 : 0;
-    return extra;
+    return extraOf(m_kinds.begin(), m_kinds.begin() + qsizetype(blockNumber));
 }
 
 int TextMirror::lineOfBlock(int block) const {
@@ -222,9 +291,8 @@ QString TextMirror::documentText() const {
 }
 
 void TextMirror::rebuild() {
-    m_text = documentText();
+    setWholeText(documentText());
     m_charactersCopied += m_text.size();
-    m_textCurrent = true;
     m_kinds = LineBreakBridge::breakKinds(*m_document);
     countBreaks();
     m_blockCount = m_document->blockCount();
@@ -254,8 +322,9 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     }
     const size_t blockNumber = size_t(firstBlock.blockNumber());
 
-    const QString added = LineBreakBridge::rawText(*m_document, position, position + charsAdded);
-    const qsizetype addedSeparators = added.count(QChar::ParagraphSeparator);
+    const int addedEnd = position + charsAdded;
+    QString raw = LineBreakBridge::rawText(*m_document, position, addedEnd);
+    const qsizetype addedSeparators = raw.count(QChar::ParagraphSeparator);
     const qsizetype removedSeparators = qsizetype(m_blockCount) - newBlockCount + addedSeparators;
     if (removedSeparators < 0 || blockNumber + size_t(removedSeparators) > m_kinds.size()) {
         rebuildAndReport(position, charsRemoved, charsAdded);
@@ -265,25 +334,54 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     std::vector<LineBreakKind> addedKinds;
     addedKinds.reserve(size_t(addedSeparators));
     QTextBlock block = firstBlock;
-    for (qsizetype i = 0; i < added.size(); ++i) {
-        if (added[i] != QChar::ParagraphSeparator)
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != QChar::ParagraphSeparator)
             continue;
         addedKinds.push_back(LineBreakBridge::breakAfter(block));
         block = block.next();
     }
+    // Next to a lone CR, what the edit wrote is read back with what may read otherwise after
+    // it: the rest of the line it ends in, and the empty lines after that, whose line feeds are
+    // written as CRs after a lone CR (see LineBreakBridge::text). The edit may have made or
+    // undone that. With no lone CR before the edit or after it, no line feed is written so.
+    const bool nearLoneCr =
+        m_crBreaks > 0 || std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::cr) > 0;
+    int readEnd = addedEnd;
+    for (QTextBlock line = m_document->findBlock(addedEnd); nearLoneCr && line.isValid();) {
+        const QTextBlock next = line.next();
+        if (!next.isValid()) {
+            readEnd = std::max(readEnd, documentLength);
+            break;
+        }
+        readEnd = std::max(readEnd, next.position());
+        const LineBreakKind kind = LineBreakBridge::breakAfter(next);
+        if (next.length() > 1 || (kind != LineBreakKind::lf && kind != LineBreakKind::piece))
+            break;
+        line = next;
+    }
+    raw += LineBreakBridge::rawText(*m_document, addedEnd, readEnd);
     const auto removedBegin = m_kinds.begin() + qsizetype(blockNumber);
     const auto removedEnd = removedBegin + removedSeparators;
     m_blockCount = newBlockCount;
 
-    // A change that keeps the length may be a format change or a relayout request rather
-    // than an edit. That is known for sure only while the text before it is at hand; after
-    // an edit it counts as an edit (which at worst republishes the same text).
-    if (m_textCurrent && charsRemoved == charsAdded &&
+    // The splice: where the edit starts in the text, what it wrote there (with what was read
+    // after it), and how long that was before. The lines read after the edit are as long as
+    // they were (only a line feed may read as a CR now).
+    const qsizetype start = position + extraBefore(blockNumber);
+    const QString replacement = LineBreakBridge::expand(*m_document, position, raw);
+    const qsizetype removedLength = charsRemoved + extraOf(removedBegin, removedEnd);
+    const qsizetype addedLength = charsAdded + extraOf(addedKinds.begin(), addedKinds.end());
+    const qsizetype replacedLength = replacement.size() - addedLength + removedLength;
+
+    // A change that keeps the text may be a format change or a relayout request rather than
+    // an edit.
+    if (m_textCurrent && replacedLength == replacement.size() &&
         std::equal(removedBegin, removedEnd, addedKinds.begin(), addedKinds.end())) {
-        const qsizetype start = position + extraBefore(blockNumber);
-        const QString replacement = LineBreakBridge::expand(*m_document, position, added);
-        m_charactersCopied += replacement.size();
-        if (QStringView(m_text).mid(start, replacement.size()) == replacement)
+        const QString before = pendingSplices() == 0
+                                   ? m_text.mid(start, replacedLength)
+                                   : TextSnapshot(m_text, m_splices, m_splices->size(), m_length, m_origin)
+                                         .mid(start, replacedLength);
+        if (before == replacement)
             return;
     }
 
@@ -295,9 +393,23 @@ void TextMirror::documentChanged(int position, int charsRemoved, int charsAdded)
     m_pieceBreaks += std::count(addedKinds.begin(), addedKinds.end(), LineBreakKind::piece);
     const auto at = m_kinds.erase(removedBegin, removedEnd);
     m_kinds.insert(at, addedKinds.begin(), addedKinds.end());
-    // Whoever shares the old text keeps it; the new one is read back when asked for.
-    m_text = QString();
-    m_textCurrent = false;
+
+    if (m_textCurrent) {
+        if (start < 0 || replacedLength < 0 || start + replacedLength > m_length) {
+            m_textCurrent = false;
+        } else {
+            addSplice(start, replacedLength, replacement);
+            // A change QTextDocument reported otherwise than it made: the text is read back
+            // from the document when it is next asked for.
+            if (m_length != expectedLength())
+                m_textCurrent = false;
+        }
+        if (!m_textCurrent) {
+            m_text = QString();
+            m_splices.reset();
+            m_frozenSplices = 0;
+        }
+    }
 
     if (m_kinds.size() + 1 != size_t(m_blockCount))
         rebuild();

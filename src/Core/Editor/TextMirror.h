@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineBreakBridge.h"
+#include "Models/TextSnapshot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,10 @@
 class QTextDocument;
 
 // Keeps the user's exact text (with every line's own break) in step with a QTextDocument.
-// An edit only updates the kinds of the breaks it touched; the whole text is read back from
-// the document when it is next asked for, so a keystroke costs no walk over the whole text.
+// An edit updates the kinds of the breaks it touched and notes what it changed in the text
+// (a splice: the characters it replaced, and those it wrote); the whole text is made of the
+// splices when it is next asked for, on whichever thread asks (see snapshot()). So a
+// keystroke costs no walk over the whole text and no copy of it.
 class TextMirror : public QObject {
     Q_OBJECT
 public:
@@ -24,12 +27,23 @@ public:
     bool splitsLongLines() const { return m_splitsLongLines; }
     void setSplitsLongLines(bool split) { m_splitsLongLines = split; }
 
-    // The text as the user's file holds it (read back from the document after edits).
+    // The text as the user's file holds it (made of the edits since it was last whole, or
+    // read back from the document when an edit could not be followed).
     const QString& text() const;
-    // Whether text() is at hand without reading the document.
-    bool isTextCurrent() const { return m_textCurrent; }
-    // Characters read back from the document or compared so far (main-thread work that
-    // grows with the text; edits should not add to it).
+    // Whether text() is at hand as it is: no edit to apply, nothing to read.
+    bool isTextCurrent() const { return m_textCurrent && pendingSplices() == 0; }
+    // The text as it is now, to read on any thread: no copy and no reading of the document
+    // here (unless an edit could not be followed).
+    TextSnapshot snapshot() const;
+    // `whole`, the text of `snapshot` made on a worker, becomes the text the edits since
+    // that snapshot apply to, if the mirror's text is still of its making.
+    void takeWholeText(const TextSnapshot& snapshot, const QString& whole);
+    // Edits not applied to the whole text yet.
+    size_t pendingSplices() const { return m_splices ? m_splices->size() : 0; }
+    // At most this many edits wait to be applied; the next makes the whole text here.
+    static constexpr size_t maxPendingSplices = 4096;
+    // Characters read back from the document, copied or compared so far (main-thread work
+    // that grows with the text; edits should not add to it).
     qint64 charactersCopied() const { return m_charactersCopied; }
 
     // Loads `text` into the document outside its undo history. Given `firstPart`, only the
@@ -91,10 +105,23 @@ private:
     // Takes `text` as loaded into the document with breaks of `kinds`.
     void adopt(const QString& text, std::vector<LineBreakKind> kinds);
     qsizetype extraBefore(size_t blockNumber) const;
+    // The whole text is `text` from now on, no edit pending.
+    void setWholeText(QString text) const;
+    // Notes an edit of the text (merged into the last one where they touch).
+    void addSplice(qsizetype at, qsizetype removed, QString inserted);
+    // The length the text must have, by the document and the breaks' kinds.
+    qsizetype expectedLength() const;
 
     QPointer<QTextDocument> m_document;
+    // The whole text as it was before the pending splices (when m_textCurrent).
     mutable QString m_text;
     mutable bool m_textCurrent = true;
+    mutable std::shared_ptr<std::vector<TextSplice>> m_splices;
+    // The splices a snapshot holds (never merged into), from the first.
+    mutable size_t m_frozenSplices = 0;
+    // Changes whenever m_text is replaced, so a snapshot's whole text is taken only in its place.
+    mutable quint64 m_origin = 0;
+    mutable qsizetype m_length = 0; // of the text with the splices applied
     mutable qint64 m_charactersCopied = 0;
     std::vector<LineBreakKind> m_kinds; // kind of the break after block i
     qsizetype m_wideBreaks = 0;
