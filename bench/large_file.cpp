@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -103,7 +104,8 @@ void waitForPasses(MainWindow& window) {
         if (!container || !container->isDeferredPassPending())
             break;
         container->startDeferredPassNow();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     settle();
 }
@@ -124,6 +126,16 @@ struct StallMeter {
         ++turns;
         longest = std::max(longest, took);
     }
+    // One timed turn of the event loop; when it found nothing to do, a millisecond's rest
+    // (not timed), so the loop does not spin and take a core from the workers.
+    void turn() {
+        const double before = longest;
+        QElapsedTimer timer;
+        timer.start();
+        run([] { QCoreApplication::processEvents(); });
+        if (timer.nsecsElapsed() < 200000 && longest == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };
 
 // Opens the file and returns the milliseconds until the editor painted its first page; with
@@ -139,7 +151,7 @@ double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded
     // A large file is read on a worker: the window turns until its tab is there.
     auto shown = [&] { return state.currentDocument() && state.currentDocument()->fileURL() == url; };
     while (!shown() && timer.elapsed() < 120000)
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        meter.turn();
     meter.run([] { QCoreApplication::processEvents(); });
     EditorContainerView* container = editorOf(window);
     if (!container)
@@ -147,16 +159,16 @@ double open(AppState& state, MainWindow& window, const QUrl& url, double* loaded
     PaintWatch watch;
     container->textView()->viewport()->installEventFilter(&watch);
     while (!watch.painted && timer.elapsed() < 120000)
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        meter.turn();
     container->textView()->viewport()->removeEventFilter(&watch);
     const double painted = double(timer.nsecsElapsed()) / 1e6;
     while (loaded && container->buffer()->isLoading())
-        meter.run([] { QCoreApplication::processEvents(); });
+        meter.turn();
     if (loaded)
         *loaded = double(timer.nsecsElapsed()) / 1e6;
     // The passes that colour the whole text and find its folds, applied on this thread.
     while (stalls && container->isDeferredPassPending() && timer.elapsed() < 120000)
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        meter.turn();
     return painted;
 }
 
@@ -180,11 +192,11 @@ void turnUntil(StallMeter& meter, Done done, int quietMs = 300, int limitMs = 12
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < limitMs)
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        meter.turn();
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < quietMs)
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+        meter.turn();
 }
 
 struct Goals {
@@ -264,6 +276,17 @@ void switchAndCommands(AppState& state, MainWindow& window, const QString& folde
     command("longest stall of Sort Lines", [&] { state.sortLines(true); });
 }
 
+// The resident memory, read at most every 20 ms (reading it takes a while).
+long sampledResidentKiB() {
+    static QElapsedTimer since;
+    static long last = 0;
+    if (!since.isValid() || since.elapsed() >= 20) {
+        last = residentKiB();
+        since.restart();
+    }
+    return last;
+}
+
 // Twelve keys 250 ms apart in a long file: the colouring passes each pause starts must not pile up.
 void typingWithPauses(AppState& state, MainWindow& window, const QString& folder, int lines, Goals& goals) {
     QByteArray text;
@@ -288,16 +311,16 @@ void typingWithPauses(AppState& state, MainWindow& window, const QString& folder
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 250) {
-            meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
-            most = std::max(most, residentKiB());
+            meter.turn();
+            most = std::max(most, sampledResidentKiB());
         }
     }
     QElapsedTimer afterLast;
     afterLast.start();
     afterLast.restart();
     while (container->isDeferredPassPending() && afterLast.elapsed() < 600000) {
-        meter.run([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
-        most = std::max(most, residentKiB());
+        meter.turn();
+        most = std::max(most, sampledResidentKiB());
     }
     // (The last key came 250 ms before the clock started.)
     const double colours = bench::ms(afterLast) + 250;

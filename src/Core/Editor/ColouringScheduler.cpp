@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <future>
 
 namespace {
 
@@ -141,6 +142,7 @@ struct ColouringScheduler::PassResult {
     QImage bars; // the minimap's, for a long text
     EditorMinimapView::BarsKey barsKey;
     qsizetype barsLineCount = 0;
+    QString whole; // the user's text the pass was made of
 };
 
 void ColouringScheduler::startDeferredPassNow() {
@@ -165,21 +167,16 @@ void ColouringScheduler::debouncedHighlight() {
     }
     m_passWanted = false;
     // The rules run over a snapshot on a worker thread. The user's text is shared with the
-    // worker as it is (no copy); where its breaks differ from the document's separators (a
-    // text still loading, CR LF breaks, pieces of long lines), the worker makes the
-    // document's text of it. Only text the mirror does not hold current is read here.
-    const TextMirror& mirror = m_buffer->mirror();
+    // worker as it is (no copy): the worker applies the edits made since it was last whole,
+    // and hands that whole text back to the mirror. Where its breaks differ from the
+    // document's separators (a text still loading, CR LF breaks, pieces of long lines), the
+    // worker makes the document's text of it.
+    TextMirror& mirror = m_buffer->mirror();
     const bool loading = m_buffer->isLoading();
     const bool pieces = mirror.splitsLongLines();
-    QString source;
-    bool separate = false;
-    if (loading || mirror.isTextCurrent()) {
-        source = m_buffer->text();
-        separate = loading || !mirror.matchesDocumentLines();
-    } else {
-        source = m_buffer->textDocument()->toRawText();
-        m_charactersRead += source.size();
-    }
+    const TextSnapshot source = mirror.snapshot();
+    const bool separate = loading || !mirror.matchesDocumentLines();
+    const QPointer<TextMirror> madeFor(&mirror);
     const Language language = m_language;
     const HighlightSpans before = m_buffer->colouredSpans;
     const qsizetype beforeLength = m_buffer->colouredLength;
@@ -204,30 +201,52 @@ void ColouringScheduler::debouncedHighlight() {
             result->generation = generation;
             // Between the steps, and within the colouring, the pass looks whether it is outdated.
             const auto stopped = [&] { return stop->load(std::memory_order_relaxed); };
+            // Made even for a pass that is stopped: the mirror takes it, so the next pass
+            // does not apply the same edits again.
+            result->whole = source.text();
             const QString text = stopped()  ? QString()
-                                 : separate ? LineBreakBridge::separatedText(source, pieces)
-                                            : source;
-            const QString& barsText = loading ? source : text;
+                                 : separate ? LineBreakBridge::separatedText(result->whole, pieces)
+                                            : result->whole;
+            const QString& barsText = loading ? result->whole : text;
             result->length = text.size();
+            // The colouring has workers of its own; the fold regions and the minimap's bars
+            // are found side by side after it, the regions on a second thread when the pool
+            // has one free.
             if (!stopped())
                 result->spans = SyntaxColoring::highlight(text, language, *stop);
             if (!stopped())
-                result->regions = FoldDetectors::detect(text, language);
-            if (!stopped())
                 result->changed = ColourDiff::changedRange(before, beforeLength, result->spans, text.size());
+            auto findRegions = [&] {
+                if (!stopped())
+                    result->regions = FoldDetectors::detect(text, language, stop.get());
+            };
+            std::promise<void> regionsFound;
+            const bool beside = bars && !stopped() && QThreadPool::globalInstance()->tryStart([&] {
+                findRegions();
+                regionsFound.set_value();
+            });
+            if (!beside)
+                findRegions();
             if (bars && !stopped()) {
                 result->barsKey = barsKey;
-                result->bars =
-                    EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount, barsBreakKinds);
+                result->bars = EditorMinimapView::renderBars(barsText, barsKey, &result->barsLineCount,
+                                                             barsBreakKinds, stop.get());
             }
+            if (beside)
+                regionsFound.get_future().wait();
             result->stopped = stopped();
             if (result->stopped) {
                 ++stoppedEarly;
+                QString whole = std::move(result->whole);
                 *result = PassResult(); // what it found goes now, on this thread
                 result->stopped = true;
+                result->whole = std::move(whole);
             }
         }
-        BackgroundWork::toMainThread([self, result] {
+        BackgroundWork::toMainThread([self, result, source, madeFor] {
+            if (madeFor && !source.isWhole())
+                madeFor->takeWholeText(source, result->whole);
+            result->whole = QString();
             if (self)
                 self->finishDeferredPass(*result);
         });

@@ -72,19 +72,16 @@ void EditorMinimapView::setRenderedBars(const QImage& bars, const BarsKey& key, 
 }
 
 QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount,
-                                     const std::vector<LineBreakKind>& breakKinds) {
+                                     const std::vector<LineBreakKind>& breakKinds,
+                                     const std::atomic_bool* stop) {
     // The `index`-th break of the text ends a line unless it only parts the pieces of a long one.
     auto endsLine = [&breakKinds](size_t index) {
         return index >= breakKinds.size() || breakKinds[index] != LineBreakKind::piece;
     };
-    qsizetype lines = 1;
+    const qsizetype breakTotal = LineBreakBridge::breakCount(text);
+    const auto kindsInText = breakKinds.begin() + std::min(qsizetype(breakKinds.size()), breakTotal);
+    qsizetype lines = 1 + breakTotal - std::count(breakKinds.begin(), kindsInText, LineBreakKind::piece);
     size_t breaks = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const int length = LineBreakBridge::breakAt(text, i);
-        if (length > 0 && endsLine(breaks++))
-            ++lines;
-        i += std::max(length, 1);
-    }
     if (lineCount)
         *lineCount = lines;
     QImage image((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -102,14 +99,27 @@ QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsize
     qsizetype start = 0;
     breaks = 0;
     QString joined; // a line in pieces, without the separators between them
+    // Where the next break from `from` on starts (the end of the text when none), and its length.
+    const char16_t* units = text.utf16();
+    auto nextBreak = [&](qsizetype from, int* length) {
+        for (qsizetype i = from; i < text.size(); ++i) {
+            if (units[i] > u'\r' && units[i] < 0x85) // most characters: none of the breaks
+                continue;
+            if ((*length = LineBreakBridge::breakAt(text, i)) > 0)
+                return i;
+        }
+        *length = 0;
+        return text.size();
+    };
     for (qsizetype i = 0; i < count && start <= text.size(); ++i) {
+        if (stop && i % 4096 == 0 && stop->load(std::memory_order_relaxed))
+            return QImage();
         qsizetype end = start;
         qsizetype lineStart = start;
         joined.clear();
         while (true) {
             int breakLength = 0;
-            while (end < text.size() && (breakLength = LineBreakBridge::breakAt(text, end)) == 0)
-                ++end;
+            end = nextBreak(end, &breakLength);
             if (end >= text.size() || endsLine(breaks++)) {
                 start = end + std::max(breakLength, 1);
                 break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "Core/Editor/EditorTheme.h"
 #include "LineBreakBridge.h"
 #include "MinimapGeometry.h"
@@ -59,8 +61,10 @@ public:
     // The bars of every line of `text` (lines end at every line break), drawn for `key`.
     // Safe on any thread. Sets *lineCount to the number of lines. Given the kinds of the
     // text's breaks in order (`text` a document's raw text), a piece break ends no line.
+    // Once `stop` is set (when given) it gives up and returns no image.
     static QImage renderBars(QStringView text, const BarsKey& key, qsizetype* lineCount,
-                             const std::vector<LineBreakKind>& breakKinds = {});
+                             const std::vector<LineBreakKind>& breakKinds = {},
+                             const std::atomic_bool* stop = nullptr);
     // Takes bars drawn by renderBars for the current text; ignored when drawn for another size
     // or theme.
     void setRenderedBars(const QImage& bars, const BarsKey& key, qsizetype lineCount);

@@ -23,9 +23,17 @@ void appendRegion(FoldableRegions& regions, int startLine, int endLine, Foldable
     regions.append({int(regions.size()), startLine, endLine, type});
 }
 
+// How often the detectors look whether they are to stop: every so many units, lines or tags.
+constexpr qsizetype stopCheckUnits = 64 * 1024;
+constexpr int stopCheckLines = 4096;
+
+bool stopped(const std::atomic_bool* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 } // namespace
 
-FoldableRegions detectBraces(QStringView text) {
+FoldableRegions detectBraces(QStringView text, const std::atomic_bool* stop) {
     FoldableRegions regions;
     std::vector<int> openLines;
     bool inString = false;
@@ -34,6 +42,8 @@ FoldableRegions detectBraces(QStringView text) {
     char16_t previous = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        if (i % stopCheckUnits == 0 && stopped(stop))
+            break;
         const char16_t c = text[i].unicode();
         if (c == u'"' && previous != u'\\' && !inLineComment)
             inString = !inString;
@@ -59,7 +69,7 @@ FoldableRegions detectBraces(QStringView text) {
     return regions;
 }
 
-FoldableRegions detectIndent(QStringView text) {
+FoldableRegions detectIndent(QStringView text, const std::atomic_bool* stop) {
     struct Recorded {
         int line;
         int indent;
@@ -67,7 +77,8 @@ FoldableRegions detectIndent(QStringView text) {
     std::vector<Recorded> recorded;
     int lineNumber = 0;
     for (QStringView line : TextUtilities::splitLines(text)) {
-        ++lineNumber;
+        if (++lineNumber % stopCheckLines == 0 && stopped(stop))
+            break;
         if (Whitespace::trimmed(line, Whitespace::isSpaceOrTab).isEmpty())
             continue;
         int indent = 0;
@@ -108,7 +119,7 @@ FoldableRegions detectIndent(QStringView text) {
     return regions;
 }
 
-FoldableRegions detectTags(QStringView text) {
+FoldableRegions detectTags(QStringView text, const std::atomic_bool* stop) {
     // Possessive runs keep a long text from exhausting the matcher's backtracking.
     static const auto options = QRegularExpression::UseUnicodePropertiesOption;
     thread_local const QRegularExpression opening(QStringLiteral("(*ANY)<([a-zA-Z][a-zA-Z0-9]*+)\\b[^>]*+>"),
@@ -131,6 +142,8 @@ FoldableRegions detectTags(QStringView text) {
     for (const auto* pattern : {&opening, &closing}) {
         auto it = pattern->globalMatch(safeText);
         while (it.hasNext()) {
+            if (tags.size() % stopCheckLines == 0 && stopped(stop))
+                break;
             const auto match = it.next();
             if (match.capturedStart(1) < 0)
                 continue;
@@ -170,18 +183,18 @@ FoldableRegions detectTags(QStringView text) {
     return regions;
 }
 
-FoldableRegions detect(QStringView text, Language language) {
+FoldableRegions detect(QStringView text, Language language, const std::atomic_bool* stop) {
     FoldableRegions regions;
     switch (language) {
     case Language::xml:
     case Language::html:
-        regions = detectTags(text);
+        regions = detectTags(text, stop);
         break;
     case Language::python:
-        regions = detectIndent(text);
+        regions = detectIndent(text, stop);
         break;
     default:
-        regions = detectBraces(text);
+        regions = detectBraces(text, stop);
         break;
     }
     std::stable_sort(regions.begin(), regions.end(), [](const FoldableRegion& a, const FoldableRegion& b) {

@@ -1,5 +1,6 @@
 #include "LineBreakBridge.h"
 
+#include "Models/TextStatistics.h"
 #include "Services/TextUtilities.h"
 
 #include <QTextBlock>
@@ -137,6 +138,19 @@ int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind) {
         }
     }
     return 0;
+}
+
+qsizetype breakCount(QStringView text) {
+    qsizetype count = 0;
+    TextStatistics::visitUnitsNearBreaks(text, &count, [&](qsizetype i) -> qsizetype {
+        const char16_t c = text[i].unicode();
+        if (c > u'\r' && c < 0x85) // most characters: none of the breaks
+            return i + 1;
+        const int length = breakAt(text, i);
+        count += length > 0 ? 1 : 0;
+        return i + std::max(length, 1);
+    });
+    return count;
 }
 
 QTextCharFormat separatorFormat(LineBreakKind kind) {

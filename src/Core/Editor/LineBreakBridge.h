@@ -36,6 +36,9 @@ QStringView breakText(LineBreakKind kind);
 // Covers every break of the line-break set plus the two QTextDocument frame characters.
 int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind = nullptr);
 
+// The line breaks in `text`, as breakAt() finds them (a CR LF is one), counted fast.
+qsizetype breakCount(QStringView text);
+
 // The character format of a separator of this kind (an empty format for lf).
 QTextCharFormat separatorFormat(LineBreakKind kind);
 
