@@ -143,9 +143,12 @@ inline double peakRssMiB() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// Written and on disk: a bench's own large write, still being flushed, would otherwise hold up
+// the small writes (settings) of what it measures.
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+           ::fsync(file.handle()) == 0;
 }
 
 // For building a bench's files, where going on without one would measure nonsense.

@@ -350,11 +350,8 @@ int main(int argc, char** argv) {
                              : shortRun ? 1
                                         : 10;
     const QByteArray bytes = pythonSource(qsizetype(megabytes * 1000 * 1000));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-    }
+    if (!bench::writeFile(path, bytes))
+        return 1;
     UserDefaults defaults(root.path() + "/prefs.ini");
     AppState state(defaults);
     MainWindow window(state, {});
@@ -406,13 +403,20 @@ int main(int argc, char** argv) {
             typeMs = std::max(typeMs, bench::ms(keystroke));
         }
         waitForPasses(window);
-        QElapsedTimer save;
-        save.start();
-        state.saveCurrentDocument();
-        saveMs[round] = bench::ms(save);
+        // The save's turns, from Save until the file is written (beside the window).
+        StallMeter save;
+        save.run([&] { state.saveCurrentDocument(); });
+        while (state.isSaving(state.currentDocument()))
+            save.turn();
+        saveMs[round] = save.longest;
         afterEdits[round] = residentKiB();
     }
     const std::weak_ptr<Document> closed = state.currentDocument();
+    // A large text is written beside the window: the last save ends before the tab closes.
+    QElapsedTimer saving;
+    saving.start();
+    while (state.isSaving(state.currentDocument()) && saving.elapsed() < 60000)
+        settle(10);
     state.closeTab(0);
     settle(500);
     if (!closed.expired())
@@ -440,7 +444,8 @@ int main(int argc, char** argv) {
                 painted, loaded, mib(before), mib(opened), mib(opened - before), liveOpened);
     std::printf("after 20, 40, 60 edits (saved each time): %6.1f, %6.1f, %6.1f MiB\n", mib(afterEdits[0]),
                 mib(afterEdits[1]), mib(afterEdits[2]));
-    std::printf("whole text coloured after %.1f ms | slowest keystroke %.1f ms | saves %.1f, %.1f, %.1f ms | "
+    std::printf("whole text coloured after %.1f ms | slowest keystroke %.1f ms | longest stall of saves "
+                "%.1f, %.1f, %.1f ms | "
                 "peak resident %.1f MiB\n",
                 colouredMs, typeMs, saveMs[0], saveMs[1], saveMs[2], mib(bench::peakResidentKiB()));
     std::printf("after closing, cycles 1..%d:", cycles);

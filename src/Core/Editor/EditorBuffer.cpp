@@ -49,10 +49,10 @@ bool EditorBuffer::holds(const QString& content) const {
     return mine == content;
 }
 
-void EditorBuffer::takeText(const QString& content) {
+void EditorBuffer::takeText(const QString& content, std::optional<LineBreakBridge::BreakCount> breaks) {
     if (!m_loaded) {
         m_loaded = true;
-        m_mirror->load(content, content.size() > partedLoadLength ? firstPartLength : -1);
+        m_mirror->load(content, content.size() > partedLoadLength ? firstPartLength : -1, breaks);
         if (m_mirror->isLoading())
             QTimer::singleShot(0, this, &EditorBuffer::loadPart);
         return;

@@ -32,7 +32,8 @@ public:
 
     // Takes `content` from the document: the first time outside the undo history,
     // later as one undoable replacement, so undo can step back over it.
-    void takeText(const QString& content);
+    // `breaks`, when known, are the line breaks in `content` (see TextMirror::load).
+    void takeText(const QString& content, std::optional<LineBreakBridge::BreakCount> breaks = std::nullopt);
     bool isLoaded() const { return m_loaded; }
     // A long text is loaded a part per turn of the event loop after its first lines, so
     // those are shown at once and the window keeps answering; loaded() tells the end.

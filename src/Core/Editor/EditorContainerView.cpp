@@ -1,6 +1,6 @@
 #include "EditorContainerView.h"
 
-#include "Models/TextStatistics.h"
+#include "LineBreakBridge.h"
 
 #include "CodeFoldingManager.h"
 #include "EditorBuffer.h"
@@ -150,7 +150,9 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
     m_textView->showText(text);
     if (!m_buffer->isLoaded()) {
         // The gutter takes the width of the coming line numbers first, for the same reason.
-        const int lines = int(std::min<qsizetype>(TextStatistics::lineCount(document->content()), INT_MAX));
+        // (Counted once: the buffer takes the count with the text.)
+        const LineBreakBridge::BreakCount breaks = LineBreakBridge::countBreaks(document->content());
+        const int lines = int(std::min<qsizetype>(breaks.breaks + 1, INT_MAX));
         if (gutterWidthFor(lines) != m_gutterWidth)
             relayout(gutterWidthFor(lines));
         // So does the scroll bar a long text brings: shown only once the text is in, it would
@@ -163,7 +165,7 @@ void EditorContainerView::showDocument(const DocumentPtr& document, Language lan
         if (barComing)
             m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_replacing = true;
-        m_buffer->takeText(document->content());
+        m_buffer->takeText(document->content(), breaks);
         m_replacing = false;
         if (barComing)
             m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

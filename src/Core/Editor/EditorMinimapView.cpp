@@ -78,7 +78,7 @@ QImage EditorMinimapView::renderBars(QStringView text, const BarsKey& key, qsize
     auto endsLine = [&breakKinds](size_t index) {
         return index >= breakKinds.size() || breakKinds[index] != LineBreakKind::piece;
     };
-    const qsizetype breakTotal = LineBreakBridge::breakCount(text);
+    const qsizetype breakTotal = LineBreakBridge::countBreaks(text).breaks;
     const auto kindsInText = breakKinds.begin() + std::min(qsizetype(breakKinds.size()), breakTotal);
     qsizetype lines = 1 + breakTotal - std::count(breakKinds.begin(), kindsInText, LineBreakKind::piece);
     size_t breaks = 0;

@@ -140,14 +140,19 @@ int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind) {
     return 0;
 }
 
-qsizetype breakCount(QStringView text) {
-    qsizetype count = 0;
-    TextStatistics::visitUnitsNearBreaks(text, &count, [&](qsizetype i) -> qsizetype {
+BreakCount countBreaks(QStringView text) {
+    BreakCount count;
+    TextStatistics::visitUnitsNearBreaks(text, &count.breaks, [&](qsizetype i) -> qsizetype {
         const char16_t c = text[i].unicode();
         if (c > u'\r' && c < 0x85) // most characters: none of the breaks
             return i + 1;
-        const int length = breakAt(text, i);
-        count += length > 0 ? 1 : 0;
+        LineBreakKind kind = LineBreakKind::lf;
+        const int length = breakAt(text, i, &kind);
+        if (length > 0) {
+            ++count.breaks;
+            count.unusual += kind == LineBreakKind::cr || kind == LineBreakKind::frameStart ||
+                             kind == LineBreakKind::frameEnd;
+        }
         return i + std::max(length, 1);
     });
     return count;

@@ -36,8 +36,14 @@ QStringView breakText(LineBreakKind kind);
 // Covers every break of the line-break set plus the two QTextDocument frame characters.
 int breakAt(QStringView text, qsizetype pos, LineBreakKind* kind = nullptr);
 
-// The line breaks in `text`, as breakAt() finds them (a CR LF is one), counted fast.
-qsizetype breakCount(QStringView text);
+// The line breaks in `text`, as breakAt() finds them (a CR LF is one), counted fast, and
+// those of them that the user's lines may not end at: a lone CR (an edit next to it can
+// join it with a line feed) and the two frame characters (no break to the user).
+struct BreakCount {
+    qsizetype breaks = 0;
+    qsizetype unusual = 0;
+};
+BreakCount countBreaks(QStringView text);
 
 // The character format of a separator of this kind (an empty format for lf).
 QTextCharFormat separatorFormat(LineBreakKind kind);

@@ -49,9 +49,11 @@ qsizetype partEnd(QStringView text, qsizetype from, qsizetype characters) {
 
 } // namespace
 
-void TextMirror::load(const QString& text, qsizetype firstPart) {
+void TextMirror::load(const QString& text, qsizetype firstPart,
+                      std::optional<LineBreakBridge::BreakCount> breaks) {
     m_rest = QString();
     m_restBreaks = 0;
+    m_restUnusualBreaks = 0;
     const qsizetype end = firstPart < 0 ? text.size() : partEnd(text, 0, firstPart);
     m_loading = true;
     std::vector<LineBreakKind> kinds;
@@ -62,7 +64,19 @@ void TextMirror::load(const QString& text, qsizetype firstPart) {
         m_document->setUndoRedoEnabled(false);
         m_rest = text;
         m_restFrom = end;
-        m_restBreaks = LineBreakBridge::breakCount(QStringView(text).mid(end));
+        // The rest's breaks: those of the whole text but the first part's, when known.
+        LineBreakBridge::BreakCount first;
+        for (const LineBreakKind kind : kinds) {
+            first.breaks += kind != LineBreakKind::piece;
+            first.unusual += kind == LineBreakKind::cr || kind == LineBreakKind::frameStart ||
+                             kind == LineBreakKind::frameEnd;
+        }
+        const LineBreakBridge::BreakCount rest =
+            breaks && breaks->breaks >= first.breaks && breaks->unusual >= first.unusual
+                ? LineBreakBridge::BreakCount{breaks->breaks - first.breaks, breaks->unusual - first.unusual}
+                : LineBreakBridge::countBreaks(QStringView(text).mid(end));
+        m_restBreaks = rest.breaks;
+        m_restUnusualBreaks = rest.unusual;
     }
     adopt(text, std::move(kinds));
 }
@@ -95,6 +109,7 @@ bool TextMirror::loadMore(qsizetype characters) {
         return false;
     m_rest = QString();
     m_restBreaks = 0;
+    m_restUnusualBreaks = 0;
     if (m_kinds.size() + 1 != size_t(m_blockCount))
         rebuild();
     m_document->setUndoRedoEnabled(true);
@@ -241,6 +256,14 @@ int TextMirror::firstBlockOfLine(int line) const {
             return int(i) + 1;
     }
     return int(m_kinds.size());
+}
+
+bool TextMirror::breaksAreLineEnds() const {
+    if (m_crBreaks > 0 || m_restUnusualBreaks > 0)
+        return false;
+    return std::none_of(m_kinds.begin(), m_kinds.end(), [](LineBreakKind kind) {
+        return kind == LineBreakKind::frameStart || kind == LineBreakKind::frameEnd;
+    });
 }
 
 int TextMirror::lineCount() const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QTextDocument;
@@ -49,8 +50,10 @@ public:
     // Loads `text` into the document outside its undo history. Given `firstPart`, only the
     // lines in about that many characters go in now; loadMore() adds the rest a part at a
     // time (undo stays off until the last is in). text() and lineCount() speak of the whole
-    // text all along.
-    void load(const QString& text, qsizetype firstPart = -1);
+    // text all along. `breaks`, when known, are the line breaks in `text` (as
+    // LineBreakBridge::countBreaks() counts them), which spares counting them again.
+    void load(const QString& text, qsizetype firstPart = -1,
+              std::optional<LineBreakBridge::BreakCount> breaks = std::nullopt);
     // Whether part of the loaded text is not in the document yet.
     bool isLoading() const { return !m_rest.isNull(); }
     // Adds the lines in about `characters` more characters of the text; true once all is in.
@@ -91,6 +94,9 @@ public:
     // The text positions where the pieces of long lines meet, in order.
     std::vector<qsizetype> pieceBreakPositions() const;
     const std::vector<LineBreakKind>& breakKinds() const { return m_kinds; }
+    // Whether every break of the text is one the user's lines end at (no lone CR and no
+    // frame character; see LineBreakBridge::BreakCount), so lineCount() is the user's count.
+    bool breaksAreLineEnds() const;
 
 signals:
     // The text really changed: document positions as QTextDocument reported them.
@@ -133,6 +139,7 @@ private:
     QString m_rest;
     qsizetype m_restFrom = 0;
     qsizetype m_restBreaks = 0;
+    qsizetype m_restUnusualBreaks = 0;
     qsizetype m_largestPart = 0;
     bool m_loading = false;
     bool m_splitsLongLines = false;

@@ -106,6 +106,10 @@ qsizetype DocumentLineCount::lines() {
     }
     const QString& content = m_document->content();
     const bool editorHoldsText = buffer && buffer->isLoaded() && sameString(buffer->text(), content);
+    if (editorHoldsText && !m_blocksAreLines && buffer->mirror().breaksAreLineEnds()) {
+        // The editor counted every break of the text as it took it: its lines are the user's.
+        m_blocksAreLines = true;
+    }
     if (editorHoldsText && m_blocksAreLines) {
         m_lines = buffer->mirror().lineCount();
     } else {
