@@ -141,10 +141,12 @@ TEST(SyntaxPatternForms, combiningMarksStayWithTheirCharacter) {
 // digits of other scripts, listed words and their neighbours) the scan finds exactly what the
 // pattern finds.
 TEST(SyntaxPatternForms, scannedRulesFindExactlyWhatTheirPatternsFind) {
-    const QStringList pieces{"in",     "int",        "if",         "True",       "print",  "0",
-                             "12",     ".",          "_",          " ",          "(",      "\u0301",
-                             "\u0308", "\u200D",     "\u200C",     "\u00e9",     "\u0661", "x",
-                             "-",      "\U0001D400", "\U0001D7CE", "\U0001F600", "\n",     "@"};
+    const QStringList pieces{
+        "in", "int", "if", "True", "print", "0", "12", ".", "_", " ", "(", "\u0301", "\u0308", "\u200D",
+        "\u200C", "\u00e9", "\u0661", "x", "-", "\U0001D400", "\U0001D7CE", "\U0001F600", "\n", "@",
+        // What comments and strings turn on: quotes, escapes, markers and
+        // every line break.
+        "\"", "'", "\\", "\\\"", "#", "/", "//", "\r", "\r\n", "\u2028", "\u0085", "\f", "\v"};
     QRandomGenerator random(7);
     int scannedRules = 0;
     for (int list = 0; list < SyntaxRules::ruleListCount; ++list) {

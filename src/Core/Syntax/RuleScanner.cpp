@@ -6,6 +6,11 @@
 
 namespace {
 
+// A line break as the patterns know it: "." matches none, "$" matches before each.
+bool isLineBreak(char16_t c) {
+    return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 // The character that starts at `i` (a surrogate pair read whole), and its length.
 char32_t scannedCharacterAt(QStringView text, qsizetype i, int& length) {
     const char16_t c = text[i].unicode();
@@ -127,8 +132,73 @@ std::shared_ptr<const RuleScanner> RuleScanner::forNumbers() {
     return std::shared_ptr<RuleScanner>(new RuleScanner(Shape::number));
 }
 
+std::shared_ptr<const RuleScanner> RuleScanner::forLineComment(const QString& marker) {
+    if (marker.isEmpty())
+        return nullptr;
+    auto scanner = std::shared_ptr<RuleScanner>(new RuleScanner(Shape::lineComment));
+    scanner->m_marker = marker;
+    return scanner;
+}
+
+std::shared_ptr<const RuleScanner> RuleScanner::forQuoted(QChar quote) {
+    if (quote == u'\\' || isLineBreak(quote.unicode()))
+        return nullptr;
+    auto scanner = std::shared_ptr<RuleScanner>(new RuleScanner(Shape::quoted));
+    scanner->m_quote = quote.unicode();
+    return scanner;
+}
+
 bool RuleScanner::next(QStringView text, qsizetype from, Range& range) const {
-    return m_shape == Shape::words ? nextWord(text, from, range) : nextNumber(text, from, range);
+    switch (m_shape) {
+    case Shape::words:
+        return nextWord(text, from, range);
+    case Shape::number:
+        return nextNumber(text, from, range);
+    case Shape::lineComment:
+        return nextLineComment(text, from, range);
+    case Shape::quoted:
+        return nextQuoted(text, from, range);
+    }
+    return false;
+}
+
+bool RuleScanner::nextLineComment(QStringView text, qsizetype from, Range& range) const {
+    const qsizetype start = text.indexOf(m_marker, std::max<qsizetype>(from, 0));
+    if (start < 0)
+        return false;
+    qsizetype end = start + m_marker.size();
+    while (end < text.size() && !isLineBreak(text[end].unicode()))
+        ++end;
+    range = {start, end};
+    return true;
+}
+
+bool RuleScanner::nextQuoted(QStringView text, qsizetype from, Range& range) const {
+    const qsizetype n = text.size();
+    qsizetype start = text.indexOf(QChar(m_quote), std::max<qsizetype>(from, 0));
+    while (start >= 0) {
+        qsizetype i = start + 1;
+        for (; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c == m_quote) {
+                range = {start, i + 1};
+                return true;
+            }
+            if (c == u'\\') {
+                if (i + 1 < n && !isLineBreak(text[i + 1].unicode())) {
+                    ++i; // the escaped character (a low surrogate after it is no quote either)
+                    continue;
+                }
+                break; // a backslash before a line break or at the end escapes nothing
+            }
+        }
+        // No string starts here. Nor at any quote up to where this one stopped: from each, the
+        // scan meets the same characters in the same state, and stops there too.
+        if (i >= n)
+            return false;
+        start = text.indexOf(QChar(m_quote), i + 1);
+    }
+    return false;
 }
 
 bool RuleScanner::nextWord(QStringView text, qsizetype from, Range& range) const {

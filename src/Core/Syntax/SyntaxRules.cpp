@@ -73,6 +73,20 @@ RuleDefinition wordListRule(HighlightRole role, const QStringList& words) {
     return {role, wordListPattern(words), false, RuleScanner::forWords(words)};
 }
 
+// Line comments and quoted strings, scanned rather than matched.
+RuleDefinition hashComment() {
+    return {R::comment, lineCommentHash, true, RuleScanner::forLineComment(QStringLiteral("#"))};
+}
+
+RuleDefinition slashesComment() {
+    return {R::comment, lineCommentSlashes, true, RuleScanner::forLineComment(QStringLiteral("//"))};
+}
+
+RuleDefinition quotedString(char16_t quote) {
+    return {R::string, quote == u'"' ? doubleQuoted : singleQuoted, false,
+            RuleScanner::forQuoted(QChar(quote))};
+}
+
 QString callBefore(const QString& wordFirsts, const QString& otherFirsts = {}) {
     const QString startCharacters = wordFirsts + otherFirsts;
     return boundaryBefore(wordFirsts, otherFirsts) + QStringLiteral(R"re([)re") + startCharacters +
@@ -81,10 +95,10 @@ QString callBefore(const QString& wordFirsts, const QString& otherFirsts = {}) {
 
 std::vector<RuleDefinition> swiftRules() {
     return {
-        {R::comment, lineCommentSlashes, true},
+        slashesComment(),
         {R::comment, blockComment},
         {R::string, tripleDoubleQuoted},
-        {R::string, doubleQuoted},
+        quotedString(u'"'),
         {R::number, number, false, RuleScanner::forNumbers()},
         wordListRule(R::keyword, SyntaxWords::swiftKeywords()),
         wordListRule(R::type, SyntaxWords::swiftTypes()),
@@ -95,11 +109,11 @@ std::vector<RuleDefinition> swiftRules() {
 
 std::vector<RuleDefinition> pythonRules() {
     return {
-        {R::comment, lineCommentHash, true},
+        hashComment(),
         {R::string, tripleDoubleQuoted},
         {R::string, tripleSingleQuoted},
-        {R::string, doubleQuoted},
-        {R::string, singleQuoted},
+        quotedString(u'"'),
+        quotedString(u'\''),
         {R::number, number, false, RuleScanner::forNumbers()},
         wordListRule(R::keyword, SyntaxWords::pythonKeywords()),
         wordListRule(R::function, SyntaxWords::pythonBuiltIns()),
@@ -111,11 +125,11 @@ std::vector<RuleDefinition> pythonRules() {
 
 std::vector<RuleDefinition> javaScriptRules() {
     return {
-        {R::comment, lineCommentSlashes, true},
+        slashesComment(),
         {R::comment, blockComment},
         {R::string, backtickQuoted},
-        {R::string, doubleQuoted},
-        {R::string, singleQuoted},
+        quotedString(u'"'),
+        quotedString(u'\''),
         {R::number, number, false, RuleScanner::forNumbers()},
         wordListRule(R::keyword, SyntaxWords::javascriptKeywords()),
         {R::function, callBefore(QStringLiteral("a-zA-Z_"), QStringLiteral("$"))},
@@ -174,8 +188,8 @@ std::vector<RuleDefinition> markdownRules() {
 
 std::vector<RuleDefinition> shellRules() {
     return {
-        {R::comment, lineCommentHash, true},
-        {R::string, doubleQuoted},
+        hashComment(),
+        quotedString(u'"'),
         {R::string, QStringLiteral(R"re('[^']*')re")},
         {R::variable, QStringLiteral(R"re(\$[a-zA-Z_][a-zA-Z0-9_]*)re")},
         {R::variable, QStringLiteral(R"re(\$\{[^}]+\})re")},
@@ -185,9 +199,9 @@ std::vector<RuleDefinition> shellRules() {
 
 std::vector<RuleDefinition> goRules() {
     return {
-        {R::comment, lineCommentSlashes, true},
+        slashesComment(),
         {R::comment, blockComment},
-        {R::string, doubleQuoted},
+        quotedString(u'"'),
         {R::string, backtickQuoted},
         {R::number, number, false, RuleScanner::forNumbers()},
         wordListRule(R::keyword, SyntaxWords::goKeywords()),
@@ -198,9 +212,9 @@ std::vector<RuleDefinition> goRules() {
 
 std::vector<RuleDefinition> rustRules() {
     return {
-        {R::comment, lineCommentSlashes, true},
+        slashesComment(),
         {R::comment, blockComment},
-        {R::string, doubleQuoted},
+        quotedString(u'"'),
         // r#"[\s\S]*?"#
         {R::string, QStringLiteral(R"re(r#"(?:[^"]++|"(?!#))*+"#)re")},
         {R::number, number, false, RuleScanner::forNumbers()},
@@ -213,8 +227,8 @@ std::vector<RuleDefinition> rustRules() {
 
 std::vector<RuleDefinition> genericRules() {
     return {
-        {R::string, doubleQuoted},
-        {R::string, singleQuoted},
+        quotedString(u'"'),
+        quotedString(u'\''),
         {R::number, number, false, RuleScanner::forNumbers()},
     };
 }
