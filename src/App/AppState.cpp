@@ -654,7 +654,8 @@ std::optional<QString> commandResult(const QString& before, const std::optional<
 
 } // namespace
 
-void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside) {
+void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside,
+                                     std::function<void()> done) {
     const DocumentPtr document = currentDocument();
     if (!document)
         return;
@@ -667,6 +668,8 @@ void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, 
         if (const std::optional<QString> result =
                 commandResult(before, transform(before), documentBreaks, ending))
             document->setContent(*result);
+        if (done)
+            done();
         return;
     }
     // A long text: the new text is made beside the window from a snapshot (which the
@@ -675,14 +678,16 @@ void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, 
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     const std::weak_ptr<Document> target = document;
     const QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, target, before, transform, documentBreaks, ending] {
+    QThreadPool::globalInstance()->start([self, target, before, transform, documentBreaks, ending, done] {
         auto result = std::make_shared<std::optional<QString>>(
             commandResult(before, transform(before), documentBreaks, ending));
-        BackgroundWork::toMainThread([self, target, before, result] {
+        BackgroundWork::toMainThread([self, target, before, result, done] {
             if (!self)
                 return;
             if (--self->m_commandsAside == 0)
                 QGuiApplication::restoreOverrideCursor();
+            if (done)
+                done();
             const DocumentPtr document = target.lock();
             if (!document || !*result)
                 return;
@@ -698,22 +703,25 @@ void AppState::replaceCurrentContent(const Transform& transform, Breaks breaks, 
 }
 
 void AppState::formatCurrentDocument(FormatType type) {
-    QString error;
+    // Written by the formatter (beside the window for a long text), read once it has ended.
+    const auto error = std::make_shared<QString>();
     replaceCurrentContent(
-        [type, &error](const QString& text) -> std::optional<QString> {
-            QString formatted = type == FormatType::json ? JSONFormatter::format(text, 2, &error)
-                                                         : XMLFormatter::format(text, 2, &error);
-            if (!error.isEmpty())
+        [type, error](const QString& text) -> std::optional<QString> {
+            QString formatted = type == FormatType::json ? JSONFormatter::format(text, 2, error.get())
+                                                         : XMLFormatter::format(text, 2, error.get());
+            if (!error->isEmpty())
                 return std::nullopt;
             return formatted;
         },
-        Breaks::document);
-    // The text stays as it was; the user learns why.
-    if (!error.isEmpty())
-        UserNotices::shared().post(type == FormatType::json
-                                       ? QStringLiteral("The JSON couldn’t be formatted.")
-                                       : QStringLiteral("The XML couldn’t be formatted."),
-                                   error);
+        Breaks::document, true,
+        [type, error] {
+            // The text stays as it was; the user learns why.
+            if (!error->isEmpty())
+                UserNotices::shared().post(type == FormatType::json
+                                               ? QStringLiteral("The JSON couldn’t be formatted.")
+                                               : QStringLiteral("The XML couldn’t be formatted."),
+                                           *error);
+        });
 }
 
 void AppState::sortLines(bool ascending) {

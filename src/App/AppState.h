@@ -185,8 +185,11 @@ private:
     // fails (nullopt) or changes nothing.
     // A text longer than `asideLength` is transformed on a worker from a snapshot, and the
     // result goes in only if the text is still that snapshot.
+    // `done` runs once the command has ended (beside the window: when its result is back),
+    // whether or not it changed the text.
     using Transform = std::function<std::optional<QString>(const QString&)>;
-    void replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside = false);
+    void replaceCurrentContent(const Transform& transform, Breaks breaks, bool aside = false,
+                               std::function<void()> done = {});
     int m_commandsAside = 0; // whole-text commands running on workers
 
     UserDefaults& m_defaults;

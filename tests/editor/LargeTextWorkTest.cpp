@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 #include "Eventually.h"
 #include "Features/Formatter/TextTransformer.h"
+#include "Services/UserNotices.h"
 
 #include <QScrollBar>
 #include <QThreadPool>
@@ -188,6 +189,44 @@ TEST(WholeTextCommands, longTextsAreTransformedBesideTheWindow) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(document->content(), QStringLiteral("typed meanwhile\n"));
+}
+
+// Format JSON and Format XML on a long text run beside the window too; a text that cannot be
+// formatted stays as it was, and the window says why once the formatter has ended.
+TEST(WholeTextCommands, formattingALongTextRunsBesideTheWindowAndTellsAFailure) {
+    QTemporaryDir root{kelvotest::testHome() + "/format-XXXXXX"};
+    UserDefaults defaults{root.path() + "/prefs.ini"};
+    AppState state(defaults);
+    QStringList notices;
+    QObject context;
+    QObject::connect(&UserNotices::shared(), &UserNotices::posted, &context,
+                     [&notices](const UserNotice& notice) { notices.append(notice.title); });
+    QString json = QStringLiteral("[");
+    for (int i = 0; i < 40000; ++i)
+        json += QStringLiteral("{\"b\":%1,\"a\":\"x\"},").arg(i);
+    json += QStringLiteral("{}]");
+    ASSERT_GT(json.size(), AppState::asideLength);
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "well-formed");
+        const QString text = broken ? json.chopped(1) : json;
+        state.openSnippet(text, Language::json, std::nullopt);
+        const DocumentPtr document = state.currentDocument();
+        document->setIsModified(false);
+        notices.clear();
+        state.formatCurrentDocument(FormatType::json);
+        EXPECT_EQ(document->content(), text); // not yet: the result comes on a later turn
+        if (broken) {
+            ASSERT_EVENTUALLY_WITHIN(60000, !notices.isEmpty());
+            EXPECT_EQ(notices, QStringList{QStringLiteral("The JSON couldn’t be formatted.")});
+            EXPECT_EQ(document->content(), text);
+            EXPECT_FALSE(document->isModified());
+        } else {
+            ASSERT_EVENTUALLY_WITHIN(60000, document->content() != text);
+            EXPECT_TRUE(
+                document->content().startsWith(QStringLiteral("[\n  {\n    \"a\": \"x\",\n    \"b\": 0\n")));
+            EXPECT_TRUE(notices.isEmpty());
+        }
+    }
 }
 
 // Typing into a long text, the colouring pass after it and the snapshot a save takes copy and
