@@ -8,9 +8,10 @@
 // Then, with a 12 MB file beside a small one: the longest stall of a tab switch to the large
 // file, of Edit > Transform > UPPERCASE, of its undo and of Sort Lines; and in an 800,000-line
 // file, twelve keys typed 250 ms apart: the longest stall, how long after the last key the
-// colours of the whole text are back, and the resident memory before and after.
-// KELVO_LARGE_FILE_SECTIONS picks sections (a comma list of open, switch, commands, typing;
-// all by default). KELVO_BENCH_SHORT=1 runs every section on small inputs and enforces no goal;
+// colours of the whole text are back, and the resident memory before and after; and the
+// longest stall while a modified 60 MB log changes on disk every 50 ms.
+// KELVO_LARGE_FILE_SECTIONS picks sections (a comma list of open, switch, commands, typing,
+// disk; all by default). KELVO_BENCH_SHORT=1 runs every section on small inputs and enforces no goal;
 // otherwise a missed goal of the later sections ends the program with status 1.
 #include "App/AppState.h"
 #include "BenchSupport.h"
@@ -334,6 +335,50 @@ void typingWithPauses(AppState& state, MainWindow& window, const QString& folder
     goals.check("whole-text colours after the last key", colours, 2000);
 }
 
+// A modified 60 MB log that another program appends a line to every 50 ms: the window looks at
+// each change (the file is read and hashed beside it) and keeps answering.
+void diskChanges(AppState& state, MainWindow& window, const QString& folder, qsizetype bytes, Goals& goals) {
+    QByteArray text;
+    text.reserve(bytes + 100);
+    for (int n = 0; text.size() < bytes; ++n)
+        text += "2026-12-16 10:00:00 INFO request " + QByteArray::number(n) + " served in 12 ms\n";
+    const QString path = folder + "/server.log";
+    if (!bench::writeFile(path, text))
+        std::exit(1);
+    open(state, window, QUrl::fromLocalFile(path));
+    waitForPasses(window);
+    EditorContainerView* container = editorOf(window);
+    EditorTextView* view = container->textView();
+    view->setFocus();
+    type(view, u'x'); // modified: the text stays, the window notes the file changed
+    settle(300);
+    const DocumentPtr document = state.currentDocument();
+    QFile log(path);
+    if (!log.open(QIODevice::Append))
+        std::exit(1);
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    int appended = 0;
+    while (clock.elapsed() < 3000) {
+        if (clock.elapsed() >= appended * 50) {
+            log.write("2026-12-16 10:00:01 INFO one more line\n");
+            log.flush();
+            ++appended;
+        }
+        meter.turn();
+    }
+    // The looks already on their way come back.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 1000)
+        meter.turn();
+    std::printf(
+        "%lld-byte log, modified, a line appended every 50 ms for 3 s (%d lines); changed on disk: %s\n",
+        static_cast<long long>(text.size()), appended, document->changedOnDisk() ? "yes" : "no");
+    goals.check("longest stall while it changes on disk", meter.longest, 50);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -364,6 +409,8 @@ int main(int argc, char** argv) {
             switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
         if (sectionWanted("typing"))
             typingWithPauses(state, window, root.path(), shortRun ? 20000 : 800000, goals);
+        if (sectionWanted("disk"))
+            diskChanges(state, window, root.path(), shortRun ? 2 * 1000 * 1000 : 60 * 1000 * 1000, goals);
         return goals.missed && !shortRun ? 1 : 0;
     }
     const long before = residentKiB();
@@ -458,5 +505,7 @@ int main(int argc, char** argv) {
         switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
     if (sectionWanted("typing"))
         typingWithPauses(state, window, root.path(), shortRun ? 20000 : 800000, goals);
+    if (sectionWanted("disk"))
+        diskChanges(state, window, root.path(), shortRun ? 2 * 1000 * 1000 : 60 * 1000 * 1000, goals);
     return goals.missed && !shortRun ? 1 : 0;
 }

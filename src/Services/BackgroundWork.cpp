@@ -69,6 +69,10 @@ QThreadPool& newPool(int maxThreads) {
     return *pool;
 }
 
+void runBeside(std::function<void()> work) {
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
 QThreadPool& waitingPool() {
     // No bound worth the name: what waits here waits on the outside, not for a processor, and
     // a task that had to wait for a thread could wait behind one that never ends.

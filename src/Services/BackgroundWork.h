@@ -41,6 +41,14 @@ template <typename Work> void toMainThread(Work&& work) {
             Qt::QueuedConnection);
 }
 
+// Lets go of `value` on a worker: when it holds the last reference to a large text or list,
+// the memory goes back to the system there, not on the window's thread (giving back a
+// hundred megabytes takes the system tens of milliseconds). Any thread.
+void runBeside(std::function<void()> work);
+template <typename Value> void releaseBeside(Value&& value) {
+    runBeside([held = std::forward<Value>(value)]() mutable { auto gone = std::move(held); });
+}
+
 // A pool whose work `end()` waits for. The pool must outlive the application: it has no
 // parent, and nothing deletes it before the process ends (a pool's destructor waits for its
 // workers without a bound). Pools made by newPool() are adopted already.

@@ -243,12 +243,14 @@ void ColouringScheduler::debouncedHighlight() {
                 result->whole = std::move(whole);
             }
         }
-        BackgroundWork::toMainThread([self, result, source, madeFor] {
+        BackgroundWork::toMainThread([self, result, source, madeFor]() mutable {
             if (madeFor && !source.isWhole())
                 madeFor->takeWholeText(source, result->whole);
-            result->whole = QString();
             if (self)
                 self->finishDeferredPass(*result);
+            // A long text's pass holds tens of megabytes: they go back to the system beside.
+            BackgroundWork::releaseBeside(std::move(result));
+            BackgroundWork::releaseBeside(std::move(source));
         });
     });
 }
@@ -288,7 +290,7 @@ void ColouringScheduler::finishDeferredPass(const PassResult& result) {
     if (!result.bars.isNull())
         m_minimapView->setRenderedBars(result.bars, result.barsKey, result.barsLineCount);
     if (coloursOnScreenOnly()) {
-        m_buffer->colouredSpans = result.spans;
+        BackgroundWork::releaseBeside(std::exchange(m_buffer->colouredSpans, result.spans));
         m_buffer->colouredLength = int(result.length);
         m_buffer->spansCurrent = true;
         m_buffer->clearEdits();
@@ -346,7 +348,7 @@ void ColouringScheduler::applySlice() {
         return;
     }
     m_pendingApply.reset();
-    m_buffer->colouredSpans = apply->spans;
+    BackgroundWork::releaseBeside(std::exchange(m_buffer->colouredSpans, apply->spans));
     m_buffer->colouredLength = int(apply->length);
     m_buffer->clearEdits();
     m_touchedLinesUncoloured = false;

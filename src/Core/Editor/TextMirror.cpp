@@ -1,5 +1,7 @@
 #include "TextMirror.h"
 
+#include "Services/BackgroundWork.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -157,14 +159,15 @@ void TextMirror::takeWholeText(const TextSnapshot& snapshot, const QString& whol
     // The edits made since the snapshot apply to its whole text as they did to it.
     auto rest =
         std::make_shared<std::vector<TextSplice>>(m_splices->begin() + qsizetype(count), m_splices->end());
-    m_text = whole;
+    // (A long text is given back to the system beside the window.)
+    BackgroundWork::releaseBeside(std::exchange(m_text, whole));
     m_splices = rest->empty() ? nullptr : std::move(rest);
     m_frozenSplices = m_frozenSplices > count ? m_frozenSplices - count : 0;
     ++m_origin;
 }
 
 void TextMirror::setWholeText(QString text) const {
-    m_text = std::move(text);
+    BackgroundWork::releaseBeside(std::exchange(m_text, std::move(text)));
     m_textCurrent = true;
     m_splices.reset();
     m_frozenSplices = 0;
