@@ -288,20 +288,26 @@ long sampledResidentKiB() {
     return last;
 }
 
+// Writes `text` to `path`, opens it, waits for its colours and gives its text view the keyboard.
+EditorTextView* openWritten(AppState& state, MainWindow& window, const QString& path,
+                            const QByteArray& text) {
+    if (!bench::writeFile(path, text))
+        std::exit(1);
+    open(state, window, QUrl::fromLocalFile(path));
+    waitForPasses(window);
+    EditorTextView* view = editorOf(window)->textView();
+    view->setFocus();
+    return view;
+}
+
 // Twelve keys 250 ms apart in a long file: the colouring passes each pause starts must not pile up.
 void typingWithPauses(AppState& state, MainWindow& window, const QString& folder, int lines, Goals& goals) {
     QByteArray text;
     text.reserve(qsizetype(lines) * 40);
     for (int n = 0; n < lines; ++n)
         text += "    value_" + QByteArray::number(n) + " = \"text\"  # line\n";
-    const QString path = folder + "/typing.py";
-    if (!bench::writeFile(path, text))
-        std::exit(1);
-    open(state, window, QUrl::fromLocalFile(path));
-    waitForPasses(window);
+    EditorTextView* view = openWritten(state, window, folder + "/typing.py", text);
     EditorContainerView* container = editorOf(window);
-    EditorTextView* view = container->textView();
-    view->setFocus();
     bench::caretToMiddle(*view, lines);
     settle(300);
     const long before = residentKiB();
@@ -343,13 +349,7 @@ void diskChanges(AppState& state, MainWindow& window, const QString& folder, qsi
     for (int n = 0; text.size() < bytes; ++n)
         text += "2026-12-16 10:00:00 INFO request " + QByteArray::number(n) + " served in 12 ms\n";
     const QString path = folder + "/server.log";
-    if (!bench::writeFile(path, text))
-        std::exit(1);
-    open(state, window, QUrl::fromLocalFile(path));
-    waitForPasses(window);
-    EditorContainerView* container = editorOf(window);
-    EditorTextView* view = container->textView();
-    view->setFocus();
+    EditorTextView* view = openWritten(state, window, path, text);
     type(view, u'x'); // modified: the text stays, the window notes the file changed
     settle(300);
     const DocumentPtr document = state.currentDocument();
