@@ -95,6 +95,15 @@ bool Document::canonicallyEquivalent(const QString& a, const QString& b) {
     qsizetype front = 0;
     while (front < shorter && a[front] == b[front])
         ++front;
+    // The first difference is between two ASCII characters, each followed by ASCII or the end:
+    // both stand alone there (nothing before them reaches them, nothing after them combines
+    // with them), so no normalising makes the texts alike. A whole-text command's result
+    // (UPPERCASE) is told from its text so, without a copy of either.
+    auto standsAlone = [](const QString& s, qsizetype i) {
+        return i < s.size() && isBoundary(s[i]) && (i + 1 == s.size() || isBoundary(s[i + 1]));
+    };
+    if (standsAlone(a, front) && standsAlone(b, front))
+        return false;
     qsizetype back = 0;
     while (back < shorter - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
         ++back;

@@ -35,6 +35,31 @@ TEST(Document, contentChangesMarkModifiedOnlyForRealChanges) {
     EXPECT_TRUE(doc.isModified());
 }
 
+TEST(Document, canonicalEquivalenceLooksPastAsciiOnlyWhereMarksCanCombine) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equivalent;
+    } cases[] = {
+        {"caf\xC3\xA9 au lait", "cafe\xCC\x81 au lait", true}, // é against e + acute
+        {"cafe\xCC\x81", "cafE\xCC\x81", false},               // E and e with the same mark
+        {"cafe", "cafe\xCC\x81", false},                       // a mark added at the end
+        {"cafex", "cafe\xCC\x81", false},                      // x against a mark
+        {"a\xCC\x81"
+         "b",
+         "a\xCC\x81"
+         "c",
+         false},                         // after a mark, ASCII alone
+        {"abc", "aBc", false},           // ASCII alone on both sides
+        {"ab", "abc", false},            // one the start of the other
+        {"A\xCC\x8A", "\xC3\x85", true}, // A + ring against Å
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Document::canonicallyEquivalent(QString::fromUtf8(c.a), QString::fromUtf8(c.b)),
+                  c.equivalent)
+            << c.a << " / " << c.b;
+}
+
 TEST(Document, signalsFireOnlyOnRealChange) {
     Document doc;
     QSignalSpy modified(&doc, &Document::isModifiedChanged);
