@@ -70,6 +70,9 @@ QThreadPool& newPool(int maxThreads) {
 }
 
 void runBeside(std::function<void()> work) {
+    // Once the application ends no new work starts: it runs here.
+    if (ending())
+        return work();
     QThreadPool::globalInstance()->start(std::move(work));
 }
 
