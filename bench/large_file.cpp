@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -353,21 +354,25 @@ void diskChanges(AppState& state, MainWindow& window, const QString& folder, qsi
     type(view, u'x'); // modified: the text stays, the window notes the file changed
     settle(300);
     const DocumentPtr document = state.currentDocument();
-    QFile log(path);
-    if (!log.open(QIODevice::Append))
-        std::exit(1);
+    // The other program writes on a thread of its own: its writes may wait for the disk, and
+    // that wait is not the window's.
+    std::atomic_int appended{0};
+    std::thread writer([&path, &appended] {
+        QFile log(path);
+        if (!log.open(QIODevice::Append))
+            return;
+        for (; appended < 60; ++appended) {
+            log.write("2026-12-16 10:00:01 INFO one more line\n");
+            log.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     StallMeter meter;
     QElapsedTimer clock;
     clock.start();
-    int appended = 0;
-    while (clock.elapsed() < 3000) {
-        if (clock.elapsed() >= appended * 50) {
-            log.write("2026-12-16 10:00:01 INFO one more line\n");
-            log.flush();
-            ++appended;
-        }
+    while (clock.elapsed() < 3000 || appended < 60)
         meter.turn();
-    }
+    writer.join();
     // The looks already on their way come back.
     QElapsedTimer quiet;
     quiet.start();
@@ -375,7 +380,7 @@ void diskChanges(AppState& state, MainWindow& window, const QString& folder, qsi
         meter.turn();
     std::printf(
         "%lld-byte log, modified, a line appended every 50 ms for 3 s (%d lines); changed on disk: %s\n",
-        static_cast<long long>(text.size()), appended, document->changedOnDisk() ? "yes" : "no");
+        static_cast<long long>(text.size()), appended.load(), document->changedOnDisk() ? "yes" : "no");
     goals.check("longest stall while it changes on disk", meter.longest, 50);
 }
 
