@@ -409,7 +409,8 @@ int main(int argc, char** argv) {
     window.show();
     settle();
     Goals goals;
-    if (!sectionWanted("open")) {
+    // The sections after the open, each on files of its own.
+    auto laterSections = [&] {
         if (sectionWanted("switch") || sectionWanted("commands"))
             switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
         if (sectionWanted("typing"))
@@ -417,7 +418,9 @@ int main(int argc, char** argv) {
         if (sectionWanted("disk"))
             diskChanges(state, window, root.path(), shortRun ? 2 * 1000 * 1000 : 60 * 1000 * 1000, goals);
         return goals.missed && !shortRun ? 1 : 0;
-    }
+    };
+    if (!sectionWanted("open"))
+        return laterSections();
     const long before = residentKiB();
     const QUrl url = QUrl::fromLocalFile(path);
 
@@ -506,11 +509,5 @@ int main(int argc, char** argv) {
     std::printf(" MiB | last - first %+.1f MiB\n", mib(afterClose[cycles - 1] - afterClose[0]));
     std::printf("added memory while open: %.1f times the file\n",
                 (mib(opened - before) * 1024.0 * 1024.0) / double(bytes.size()));
-    if (sectionWanted("switch") || sectionWanted("commands"))
-        switchAndCommands(state, window, root.path(), shortRun ? 1000 * 1000 : 12 * 1000 * 1000, goals);
-    if (sectionWanted("typing"))
-        typingWithPauses(state, window, root.path(), shortRun ? 20000 : 800000, goals);
-    if (sectionWanted("disk"))
-        diskChanges(state, window, root.path(), shortRun ? 2 * 1000 * 1000 : 60 * 1000 * 1000, goals);
-    return goals.missed && !shortRun ? 1 : 0;
+    return laterSections();
 }
